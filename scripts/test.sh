@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Set up, build every test with AddressSanitizer and UndefinedBehaviorSanitizer
+# and run them all under a virtual X server with the software renderer.
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
+bash scripts/setup.sh
+cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+  -DGAME_SANITIZE=ON -DGAME_WERROR=ON -DGAME_TESTS=ON -DGAME_BENCH=ON >/dev/null
+cmake --build build/test --parallel
+export ASAN_OPTIONS="abort_on_error=1:detect_stack_use_after_return=1"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
+export SDL_AUDIODRIVER=dummy
+export LIBGL_ALWAYS_SOFTWARE=1
+export GALLIUM_DRIVER=llvmpipe
+unset DISPLAY
+xvfb-run -a -s "-screen 0 1280x1024x24" \
+  ctest --test-dir build/test --output-on-failure --parallel "$(nproc)" --no-tests=error
