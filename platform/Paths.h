@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+// The one path service. Game names use either "\" or "/" and upper-case folder names
+// ("MENUS\BLACK.PNG") while the files on disk are whatever case the content tools wrote,
+// so every file the game opens goes through here:
+// - both separators work and doubled separators collapse;
+// - each component is matched without regard to case (exact spelling first), from a
+//   cached index of each folder, so repeated look-ups do not scan folders again;
+// - no path with a ".." component is ever opened.
+// Names that come from data files additionally go through IsSafeDataName / OpenDataFile,
+// which refuse absolute names so a data file cannot reach outside the program folder.
+
+// The executable's folder, ending in "/".
+const std::string& ProgramDirectory();
+// Tests point the program folder at their own temporary folder; empty restores the real one.
+void SetProgramDirectoryForTesting(const std::string& directory);
+
+// Both separators become "/", runs of them collapse to one. Case is kept.
+std::string CleanPathSeparators(const std::string& name);
+
+// The spelling on disk of an existing file or folder, or "" when there is none (or the
+// name is refused). Relative names start from the working folder.
+std::string FindOnDisk(const std::string& name);
+
+// fopen through the service. Reading modes need the file to exist (in any case); writing
+// modes need its folder to exist and reuse an existing file of the same name in any case.
+// nullptr when missing, refused or unopenable.
+std::FILE* OpenGameFile(const std::string& name, const char* mode);
+
+// False for names that are empty, absolute ("/x", "\x"), drive-qualified ("C:x") or that
+// climb with "..".
+bool IsSafeDataName(const std::string& name);
+// A data-file name opened relative to the program folder; unsafe names count as missing.
+std::FILE* OpenDataFile(const std::string& name, const char* mode);
+
+enum class MakeDirectoryResult
+{
+    Created,
+    AlreadyExists,
+    Failed
+};
+MakeDirectoryResult MakeDirectory(const std::string& name);
+bool RemoveGameFile(const std::string& name);
+// Replaces an existing target (used for write-to-temporary-then-rename saves).
+bool RenameGameFile(const std::string& from, const std::string& to);
+
+struct DirectoryEntry
+{
+    std::string name;
+    bool isDirectory = false;
+};
+// The entries of a folder (without "." and ".."), sorted by name; empty when it is missing.
+std::vector<DirectoryEntry> ListDirectory(const std::string& name);
+
+bool SetWorkingDirectory(const std::string& name);

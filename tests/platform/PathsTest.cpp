@@ -1,0 +1,114 @@
+#include "platform/Paths.h"
+
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+namespace
+{
+std::string ReadAll(std::FILE* f)
+{
+    std::string s;
+    if (!f)
+        return s;
+    int c;
+    while ((c = std::fgetc(f)) != EOF)
+        s += static_cast<char>(c);
+    std::fclose(f);
+    return s;
+}
+
+class PathsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { SetProgramDirectoryForTesting(dir.Path() + "game"); }
+    void TearDown() override { SetProgramDirectoryForTesting(""); }
+    TempFolder dir;
+};
+} // namespace
+
+TEST_F(PathsTest, OpensNamesWhateverTheirCaseAndSeparators)
+{
+    dir.Write("game/menus/black.png", "png");
+    for (const char* name : {"MENUS\\BLACK.PNG", "menus/black.png", "Menus//Black.png", "MENUS\\\\black.PNG"})
+    {
+        EXPECT_EQ("png", ReadAll(OpenDataFile(name, "rb"))) << name;
+        EXPECT_EQ("png", ReadAll(OpenGameFile(ProgramDirectory() + name, "rb"))) << name;
+    }
+    EXPECT_EQ(dir.Path() + "game/menus/black.png", FindOnDisk(dir.Path() + "game\\MENUS\\Black.PNG"));
+    EXPECT_EQ(nullptr, OpenDataFile("MENUS\\WHITE.PNG", "rb"));
+}
+
+TEST_F(PathsTest, RefusesNamesThatLeaveTheProgramFolder)
+{
+    dir.Write("x", "outside");
+    dir.Write("game/inside", "inside");
+    for (const char* name : {"../x", "..\\x", "sub/../../x", "/etc/passwd", "\\etc\\passwd", "C:\\x", ""})
+    {
+        EXPECT_FALSE(IsSafeDataName(name)) << name;
+        EXPECT_EQ(nullptr, OpenDataFile(name, "rb")) << name;
+    }
+    // ".." is never followed, even in a name the code built itself.
+    EXPECT_EQ(nullptr, OpenGameFile(ProgramDirectory() + "../x", "rb"));
+    EXPECT_TRUE(IsSafeDataName("ITEMS\\items.dat"));
+    EXPECT_TRUE(IsSafeDataName("a..b/c"));
+}
+
+TEST_F(PathsTest, FilesCreatedLaterAreFoundAfterTheFolderWasIndexed)
+{
+    dir.Write("game/Items/one.dat", "1");
+    EXPECT_EQ("1", ReadAll(OpenDataFile("ITEMS/ONE.DAT", "rb")));
+    dir.Write("game/Items/two.dat", "2");
+    EXPECT_EQ("2", ReadAll(OpenDataFile("ITEMS/TWO.DAT", "rb")));
+}
+
+TEST_F(PathsTest, WritingReusesExistingFileAndFolderSpelling)
+{
+    dir.Write("game/Saves/hero.sav", "old");
+    std::FILE* f = OpenDataFile("SAVES\\HERO.SAV", "wb");
+    ASSERT_NE(nullptr, f);
+    std::fputs("new", f);
+    std::fclose(f);
+    EXPECT_EQ("new", ReadAll(std::fopen((dir.Path() + "game/Saves/hero.sav").c_str(), "rb")));
+    EXPECT_EQ(1u, ListDirectory(dir.Path() + "game/saves").size());
+
+    // A missing folder on the way is not created by an open.
+    EXPECT_EQ(nullptr, OpenDataFile("NOFOLDER/x.sav", "wb"));
+}
+
+TEST_F(PathsTest, DirectoriesRenameRemoveAndListing)
+{
+    EXPECT_EQ(MakeDirectoryResult::Failed, MakeDirectory(ProgramDirectory() + "a/b"));
+    EXPECT_EQ(MakeDirectoryResult::Created, MakeDirectory(dir.Path() + "game"));
+    EXPECT_EQ(MakeDirectoryResult::AlreadyExists, MakeDirectory(dir.Path() + "GAME"));
+    dir.Write("game/t.tmp", "data");
+    EXPECT_TRUE(RenameGameFile(ProgramDirectory() + "T.TMP", ProgramDirectory() + "final.dat"));
+    EXPECT_EQ("data", ReadAll(OpenDataFile("FINAL.DAT", "rb")));
+    EXPECT_EQ(nullptr, OpenDataFile("t.tmp", "rb"));
+
+    const auto entries = ListDirectory(dir.Path());
+    ASSERT_EQ(1u, entries.size());
+    EXPECT_EQ("game", entries[0].name);
+    EXPECT_TRUE(entries[0].isDirectory);
+
+    EXPECT_TRUE(RemoveGameFile(ProgramDirectory() + "Final.Dat"));
+    EXPECT_FALSE(RemoveGameFile(ProgramDirectory() + "Final.Dat"));
+    EXPECT_TRUE(ListDirectory(dir.Path() + "missing").empty());
+}
+
+TEST(PathsCleanTest, SeparatorsCollapseAndCaseIsKept)
+{
+    EXPECT_EQ("ITEMS/Sub/a.dat", CleanPathSeparators("ITEMS\\\\Sub//\\a.dat"));
+    EXPECT_EQ("/abs/", CleanPathSeparators("\\abs\\\\"));
+}
+
+TEST(PathsProgramTest, ProgramFolderIsTheExecutablesFolder)
+{
+    const std::string& folder = ProgramDirectory();
+    ASSERT_FALSE(folder.empty());
+    EXPECT_EQ('/', folder.back());
+    EXPECT_FALSE(FindOnDisk(folder + "platform_tests").empty());
+}
