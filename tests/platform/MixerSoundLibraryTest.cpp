@@ -1,0 +1,264 @@
+#include "platform/MixerSoundLibrary.h"
+
+#include "OggWriter.h"
+#include "support/SoundFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+// Waits for something the mixer thread does in real time; the limit only guards
+// against a hang, it is not a speed check.
+bool WaitFor(const std::function<bool()>& done, int limitMs = 10000)
+{
+    const auto start = std::chrono::steady_clock::now();
+    while (!done())
+    {
+        if (std::chrono::steady_clock::now() - start > std::chrono::milliseconds(limitMs))
+        {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+class MixerSoundLibraryTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        // Without a sound card the dummy driver still runs the mixer in real time.
+        setenv("SDL_AUDIODRIVER", "dummy", 0);
+        dir = fs::path(::testing::TempDir()) /
+              ("mixer_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override
+    {
+        library.Close();
+        fs::remove_all(dir);
+    }
+
+    void Open(int channels = 16)
+    {
+        ASSERT_TRUE(library.Init(44100, channels, 0)) << "the sound output could not be opened "
+                                                         "(tests run with SDL_AUDIODRIVER=dummy)";
+    }
+
+    std::string Wav(const std::string& name, int milliseconds)
+    {
+        const std::string path = (dir / name).string();
+        EXPECT_TRUE(WriteWavFile(path, 22050, 1, milliseconds));
+        return path;
+    }
+
+    std::string Ogg(const std::string& name, int milliseconds)
+    {
+        const std::string path = (dir / name).string();
+        const std::vector<uint8_t> bytes = MakeOggBytes(44100, milliseconds);
+        EXPECT_FALSE(bytes.empty());
+        EXPECT_TRUE(WriteBytes(path, bytes));
+        return path;
+    }
+
+    fs::path dir;
+    MixerSoundLibrary library;
+};
+
+TEST_F(MixerSoundLibraryTest, GeneratedWavPlaysOnAChannelUntilItEnds)
+{
+    Open();
+    SoundSample* sample = library.LoadSample(Wav("blip.wav", 60), false);
+    ASSERT_NE(sample, nullptr);
+
+    const int channel = library.PlaySample(sample);
+    ASSERT_NE(channel, kNoChannel);
+    EXPECT_TRUE(library.IsChannelPlaying(channel));
+    library.SetChannelVolume(channel, 200);
+    library.SetChannelPan(channel, kPanRight);
+    library.SetEffectsMasterVolume(153);
+
+    EXPECT_TRUE(WaitFor([&] { return !library.IsChannelPlaying(channel); }));
+    // Calls on the finished channel are harmless.
+    library.SetChannelVolume(channel, 10);
+    library.StopChannel(channel);
+    library.FreeSample(sample);
+}
+
+TEST_F(MixerSoundLibraryTest, OldChannelNumberNeverReachesALaterSound)
+{
+    Open(1);
+    SoundSample* blip = library.LoadSample(Wav("blip.wav", 30), false);
+    SoundSample* hum = library.LoadSample(Wav("hum.wav", 100), true);
+    ASSERT_NE(blip, nullptr);
+    ASSERT_NE(hum, nullptr);
+
+    const int first = library.PlaySample(blip);
+    ASSERT_NE(first, kNoChannel);
+    ASSERT_TRUE(WaitFor([&] { return !library.IsChannelPlaying(first); }));
+
+    const int second = library.PlaySample(hum); // the same mixer voice, a new number
+    ASSERT_NE(second, kNoChannel);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(library.PlaySample(blip), kNoChannel) << "the only channel is busy";
+
+    library.StopChannel(first);
+    library.SetChannelVolume(first, 0);
+    EXPECT_TRUE(library.IsChannelPlaying(second));
+
+    // A looping sample keeps going past its length until it is stopped.
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    EXPECT_TRUE(library.IsChannelPlaying(second));
+    library.StopChannel(second);
+    EXPECT_FALSE(library.IsChannelPlaying(second));
+}
+
+TEST_F(MixerSoundLibraryTest, GeneratedOggStreamsReportsItsLengthAndEnds)
+{
+    Open();
+    SoundStream* stream = library.OpenStream(Ogg("tune.ogg", 400), false);
+    ASSERT_NE(stream, nullptr);
+    const int length = library.GetStreamLengthMs(stream);
+    EXPECT_NEAR(length, 400, 25);
+    EXPECT_EQ(library.GetStreamTimeMs(stream), 0);
+
+    const int channel = library.PlayStream(stream);
+    ASSERT_NE(channel, kNoChannel);
+    library.SetChannelVolumeAbsolute(channel, 128);
+
+    EXPECT_TRUE(WaitFor([&] { return library.GetStreamTimeMs(stream) >= library.GetStreamLengthMs(stream); }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_GE(library.GetStreamTimeMs(stream), length) << "an ended stream stays ended";
+    library.CloseStream(stream);
+    EXPECT_EQ(library.GetStreamTimeMs(stream), 0);
+}
+
+TEST_F(MixerSoundLibraryTest, LoopingStreamNeverReachesItsLength)
+{
+    Open();
+    SoundStream* stream = library.OpenStream(Ogg("loop.ogg", 150), true);
+    ASSERT_NE(stream, nullptr);
+    const int length = library.GetStreamLengthMs(stream);
+    ASSERT_GT(length, 0);
+    ASSERT_NE(library.PlayStream(stream), kNoChannel);
+
+    const auto start = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(500))
+    {
+        ASSERT_LT(library.GetStreamTimeMs(stream), length);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    library.CloseStream(stream);
+}
+
+TEST_F(MixerSoundLibraryTest, BrokenFilesFailToLoadWithoutHarm)
+{
+    Open();
+    const std::vector<uint8_t> wav = MakeWavBytes(MakeTone(22050, 1, 50), 22050, 1);
+    const std::vector<uint8_t> ogg = MakeOggBytes(44100, 200);
+    std::vector<uint8_t> hugeClaim = wav;
+    hugeClaim[40] = 0xFF; // the data chunk claims far more than the file holds
+    hugeClaim[41] = 0xFF;
+    hugeClaim[42] = 0xFF;
+    hugeClaim[43] = 0x7F;
+
+    struct Case
+    {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        bool mustFail;
+    };
+    const std::vector<Case> cases = {
+        {"empty", {}, true},
+        {"riff tag only", {'R', 'I', 'F', 'F'}, true},
+        {"wav header cut short", std::vector<uint8_t>(wav.begin(), wav.begin() + 30), true},
+        {"wav data cut short", std::vector<uint8_t>(wav.begin(), wav.begin() + 200), false},
+        {"wav claiming too much data", hugeClaim, false},
+        {"text", {'h', 'e', 'l', 'l', 'o', '\n'}, true},
+        {"ogg cut in its headers", std::vector<uint8_t>(ogg.begin(), ogg.begin() + 40), true},
+        {"ogg cut in half", std::vector<uint8_t>(ogg.begin(), ogg.begin() + static_cast<long>(ogg.size() / 2)), false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string path = (dir / "broken.bin").string();
+        ASSERT_TRUE(WriteBytes(path, c.bytes));
+
+        SoundSample* sample = library.LoadSample(path, false);
+        if (c.mustFail)
+        {
+            EXPECT_EQ(sample, nullptr);
+        }
+        const int channel = library.PlaySample(sample);
+        library.StopChannel(channel);
+        library.FreeSample(sample);
+
+        SoundStream* stream = library.OpenStream(path, false);
+        if (c.mustFail)
+        {
+            EXPECT_EQ(stream, nullptr);
+        }
+        if (stream != nullptr)
+        {
+            library.PlayStream(stream);
+            EXPECT_TRUE(WaitFor([&] { return library.GetStreamTimeMs(stream) >= library.GetStreamLengthMs(stream); }));
+            library.CloseStream(stream);
+        }
+    }
+    EXPECT_EQ(library.LoadSample((dir / "missing.wav").string(), false), nullptr);
+    EXPECT_EQ(library.OpenStream((dir / "missing.ogg").string(), false), nullptr);
+}
+
+TEST_F(MixerSoundLibraryTest, EveryCallIsHarmlessWithoutAnOpenOutput)
+{
+    const std::string wav = Wav("blip.wav", 20);
+    auto* stranger = reinterpret_cast<SoundSample*>(&library);
+    auto* strangeStream = reinterpret_cast<SoundStream*>(&library);
+    const auto exercise = [&] {
+        EXPECT_EQ(library.LoadSample(wav, false), nullptr);
+        EXPECT_EQ(library.PlaySample(stranger), kNoChannel);
+        library.FreeSample(stranger);
+        library.StopChannel(3);
+        library.SetChannelVolume(3, 100);
+        library.SetChannelPan(3, 0);
+        library.SetEffectsMasterVolume(0);
+        EXPECT_EQ(library.OpenStream(wav, false), nullptr);
+        EXPECT_EQ(library.PlayStream(strangeStream), kNoChannel);
+        EXPECT_EQ(library.GetStreamTimeMs(strangeStream), 0);
+        library.CloseStream(strangeStream);
+    };
+    exercise(); // before Init
+
+    Open();
+    SoundSample* sample = library.LoadSample(wav, true);
+    SoundStream* stream = library.OpenStream(Ogg("tune.ogg", 200), false);
+    ASSERT_NE(sample, nullptr);
+    ASSERT_NE(stream, nullptr);
+    EXPECT_EQ(library.PlaySample(stranger), kNoChannel) << "a handle the library never gave out";
+    library.Close(); // frees what is still loaded
+    library.FreeSample(sample);
+    library.CloseStream(stream);
+    exercise(); // after Close
+}
+
+TEST_F(MixerSoundLibraryTest, MissingSoundDeviceFailsInit)
+{
+    const char* before = std::getenv("SDL_AUDIODRIVER");
+    const std::string saved = before != nullptr ? before : "dummy";
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    EXPECT_FALSE(library.Init(44100, 16, 0));
+    EXPECT_FALSE(library.IsOpen());
+    EXPECT_EQ(library.PlaySample(nullptr), kNoChannel);
+    setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
+}
+} // namespace
