@@ -1,0 +1,99 @@
+#include "app/FileUtils.h"
+
+#include "platform/Paths.h"
+
+#include <cstdio>
+
+namespace
+{
+bool StartsWithIgnoringCase(const std::string& text, const std::string& prefix)
+{
+    if (prefix.empty() || text.size() < prefix.size())
+        return false;
+    for (size_t i = 0; i < prefix.size(); ++i)
+    {
+        char a = text[i], b = prefix[i];
+        if (a >= 'A' && a <= 'Z')
+            a = static_cast<char>(a - 'A' + 'a');
+        if (b >= 'A' && b <= 'Z')
+            b = static_cast<char>(b - 'A' + 'a');
+        if (a != b)
+            return false;
+    }
+    return true;
+}
+
+bool IsAbsolute(const std::string& cleaned) { return !cleaned.empty() && cleaned[0] == '/'; }
+
+std::string WithTrailingSlash(std::string s)
+{
+    if (!s.empty() && s.back() != '/')
+        s += '/';
+    return s;
+}
+} // namespace
+
+bool FileExists(const std::string& name)
+{
+    std::FILE* f = OpenGameFile(name, "rb");
+    if (!f)
+        return false;
+    std::fclose(f);
+    return true;
+}
+
+std::string GetExeDirectory() { return ProgramDirectory(); }
+
+void CreateDirectoryChain(const std::string& path)
+{
+    // Either separator splits; the search starts at the second character so a leading
+    // separator (the file system root) is never created on its own.
+    for (size_t i = 1; i + 1 < path.size(); ++i)
+    {
+        if (path[i] != '\\' && path[i] != '/')
+            continue;
+        if (MakeDirectory(path.substr(0, i)) == MakeDirectoryResult::Failed)
+            return;
+    }
+    MakeDirectory(path);
+}
+
+std::string ResolveDataPath(const std::string& base, const std::string& name)
+{
+    if (name.empty())
+        return name;
+    const std::string cleaned = CleanPathSeparators(name);
+    if (IsAbsolute(cleaned))
+    {
+        // Names this program built itself (already resolved against its folder) pass;
+        // anything else absolute is refused.
+        const std::string cleanBase = WithTrailingSlash(CleanPathSeparators(base));
+        const bool inside = StartsWithIgnoringCase(cleaned, ProgramDirectory()) ||
+                            (IsAbsolute(cleanBase) && StartsWithIgnoringCase(cleaned, cleanBase));
+        if (!inside || !IsSafeDataName(cleaned.substr(1)))
+            return std::string();
+        return name;
+    }
+    if (!IsSafeDataName(name))
+        return std::string();
+    if (FileExists(name))
+        return name;
+    return base + name;
+}
+
+std::string GetPathDirectory(const std::string& path)
+{
+    std::string result = path;
+    const size_t slash = path.rfind('/');
+    if (slash != std::string::npos)
+        result = path.substr(0, slash + 1);
+    if (result.size() == path.size())
+    {
+        const size_t backslash = path.rfind('\\');
+        if (backslash != std::string::npos)
+            result = path.substr(0, backslash + 1);
+    }
+    return result;
+}
+
+std::string NormalizePath(const std::string& path) { return CleanPathSeparators(path); }

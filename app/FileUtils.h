@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+
+// File and path helpers over the platform path service. Names may use either separator
+// and any case; see platform/Paths.h.
+
+// True when the name opens for binary reading.
+bool FileExists(const std::string& name);
+// The program's folder, ending in a separator.
+std::string GetExeDirectory();
+// Creates every missing folder of a path ("a\b\c\" or "a/b/c"); stops at the first folder
+// that cannot be created. Reports nothing.
+void CreateDirectoryChain(const std::string& path);
+// A data-file name turned into the name to open: the name itself when it opens as is,
+// else base followed directly by the name (base carries its own separator). A name that
+// would reach outside the program folder (absolute elsewhere, drive-qualified, or with
+// "..") gives "", which opens nothing.
+std::string ResolveDataPath(const std::string& base, const std::string& name);
+// The folder part of a path, with its final separator; the whole path when it has none.
+std::string GetPathDirectory(const std::string& path);
+// The one form the resource cache compares: forward slashes, no doubled separators, case kept.
+std::string NormalizePath(const std::string& path);
