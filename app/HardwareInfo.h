@@ -1,0 +1,87 @@
+#pragma once
+
+#include <array>
+#include <string>
+
+// Capability values, asked through HardwareInfo::GetCapValue.
+namespace CapValue
+{
+enum : int
+{
+    MipFilter,         // 2 linear, 1 point
+    ClampAddressMode,  // 4 border, 3 clamp
+    Lights,
+    SimultaneousTextures,
+    TextureBlendStages,
+    ShadowTextureSize,
+    Count
+};
+}
+
+// Capability flags, asked through HardwareInfo::HasCap.
+namespace Cap
+{
+enum : int
+{
+    RenderTargetTextures,
+    StencilShadows,
+    CubeEnvironmentMaps,
+    ProjectedTextures,
+    ProjectedShadows,
+    ShadowsWithoutProjection,
+    BlendFactorAlpha,
+    PointSprites,
+    ModulateAlphaAddColor,
+    AdditiveBlending,
+    AddSmooth,
+    AddSigned2x,
+    Modulate2x,
+    Modulate4x,
+    DotProduct3,
+    AlphaTestGreater,
+    TableFog,
+    UserClipPlanes,
+    ReflectionSpecularPass,
+    SpecularPass,
+    Dxt1Textures,
+    Dxt2Textures,
+    Dxt3Textures,
+    Count
+};
+}
+
+// What the video card can do, filled once the device exists.
+class HardwareInfo
+{
+  public:
+    HardwareInfo();
+
+    int GetVram() const;
+    int GetCapValue(int index) const;
+    bool HasCap(int index) const;
+
+    const std::string& GetAdapterName() const { return adapterName; }
+    bool IsDetected() const { return detected; }
+    bool IsIntelCard() const { return intelCard; }
+    bool IsIntegrated() const { return integrated; }
+
+  protected:
+    // Detection fills these; tests reach them through a subclass.
+    std::string adapterName = "UNKNOWN";
+    int vramMB = 0;
+    std::array<int, CapValue::Count> capValues{};
+    std::array<bool, Cap::Count> caps{};
+    bool detected = false;
+    bool intelCard = false;
+    bool integrated = false;
+};
+
+// Total physical memory in MB.
+int GetPhysicalMemoryMB();
+// Processor speed in MHz, -1 when it cannot be read.
+int GetCpuMHz();
+// The processor speed from the text of a cpuinfo listing, -1 when it holds none.
+int ParseCpuMHz(const std::string& cpuinfo);
+
+// Operating-system generation code; codes 0 to 2 are the old systems without working CD audio.
+int GetWindowsVersionCode();
