@@ -8,7 +8,6 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <deque>
 #include <locale>
 #include <sstream>
 #include <vector>
@@ -234,7 +233,7 @@ void Settings::Load(const std::string& fileName)
         }
     }
 
-    std::deque<std::string> tokens;
+    TokenQueue tokens;
     while (!file.AtEnd())
     {
         file.ReadTokens(tokens, kSeparators, kComment);
