@@ -29,6 +29,8 @@ struct DrawCall {
     const uint8_t* indexMemory = nullptr;
     uint32_t indexSize = 2;
     uint32_t startIndex = 0;
+    // Vertices caller memory holds (what the caller declared; unlimited for plain draws).
+    uint64_t memoryVertexLimit = UINT64_MAX;
 };
 
 // The fixed-function state of a device.

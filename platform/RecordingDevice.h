@@ -72,6 +72,9 @@ public:
     // Resources are logged by the order they were made in: "#1", "#2", ...; null is "null".
     std::string ResourceTag(const DeviceResource* resource) const;
 
+protected:
+    void OnResourceGone(DeviceResource* resource) override;
+
 private:
     void Write(std::string line);
     void Remember(const DeviceResource* resource);
