@@ -1,6 +1,7 @@
 #include "platform/VideoFile.h"
 
-#include "tests/support/TestVideo.h"
+#include "support/TempFolder.h"
+#include "support/TestVideo.h"
 
 #include <gtest/gtest.h>
 
@@ -19,12 +20,8 @@ class VideoFileTest : public ::testing::Test
   protected:
     void SetUp() override
     {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir = fs::path(::testing::TempDir()) / (std::string("VideoFileTest_") + info->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        dir = fs::path(temp.Path());
     }
-    void TearDown() override { fs::remove_all(dir); }
 
     std::string Make(const std::string& name, const TestVideoSpec& spec)
     {
@@ -33,6 +30,7 @@ class VideoFileTest : public ::testing::Test
         return path;
     }
 
+    TempFolder temp;
     fs::path dir;
 };
 
