@@ -1,5 +1,7 @@
 #include "platform/MixerSoundLibrary.h"
 
+#include "platform/Paths.h"
+
 #include <SDL.h>
 #include <SDL_mixer.h>
 
@@ -108,7 +110,13 @@ SoundSample* MixerSoundLibrary::LoadSample(const std::string& path, bool loop)
     {
         return nullptr;
     }
-    Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
+    // Game names come with either slash and upper-case folders; the disk decides the case.
+    const std::string onDisk = FindOnDisk(path);
+    if (onDisk.empty())
+    {
+        return nullptr;
+    }
+    Mix_Chunk* chunk = Mix_LoadWAV(onDisk.c_str());
     if (chunk == nullptr)
     {
         return nullptr;
@@ -235,7 +243,12 @@ SoundStream* MixerSoundLibrary::OpenStream(const std::string& path, bool loop)
     {
         return nullptr;
     }
-    Mix_Music* music = Mix_LoadMUS(path.c_str());
+    const std::string onDisk = FindOnDisk(path);
+    if (onDisk.empty())
+    {
+        return nullptr;
+    }
+    Mix_Music* music = Mix_LoadMUS(onDisk.c_str());
     if (music == nullptr)
     {
         return nullptr;

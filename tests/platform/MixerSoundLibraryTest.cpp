@@ -161,6 +161,21 @@ TEST_F(MixerSoundLibraryTest, LoopingStreamNeverReachesItsLength)
     library.CloseStream(stream);
 }
 
+TEST_F(MixerSoundLibraryTest, FindsFilesWhateverTheCaseAndSlashesOfTheName)
+{
+    Open();
+    fs::create_directories(dir / "Sounds");
+    ASSERT_TRUE(WriteWavFile((dir / "Sounds" / "Hit.wav").string(), 22050, 1, 20));
+    ASSERT_TRUE(WriteBytes((dir / "Sounds" / "Tune.ogg").string(), MakeOggBytes(44100, 100)));
+
+    SoundSample* sample = library.LoadSample(dir.string() + "\\SOUNDS\\HIT.WAV", false);
+    EXPECT_NE(sample, nullptr);
+    SoundStream* stream = library.OpenStream(dir.string() + "/sounds//TUNE.OGG", true);
+    EXPECT_NE(stream, nullptr);
+    library.FreeSample(sample);
+    library.CloseStream(stream);
+}
+
 TEST_F(MixerSoundLibraryTest, BrokenFilesFailToLoadWithoutHarm)
 {
     Open();
