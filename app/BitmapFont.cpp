@@ -11,7 +11,7 @@ namespace
 {
 // The leading decimal number of a token, 0 when it has none; values beyond the int range
 // are clamped instead of overflowing.
-int32_t LeadingInteger(const std::string &token)
+int32_t LeadingInteger(const std::string& token)
 {
     errno = 0;
     const long value = std::strtol(token.c_str(), nullptr, 10);
@@ -23,7 +23,7 @@ int32_t LeadingInteger(const std::string &token)
 }
 } // namespace
 
-BitmapFont &BitmapFont::LoadMetrics(std::string fileName)
+BitmapFont& BitmapFont::LoadMetrics(std::string fileName)
 {
     spacing = 0.0f;
     extraWidth = 0;
@@ -48,7 +48,8 @@ BitmapFont &BitmapFont::LoadMetrics(std::string fileName)
             {
                 // A negative width would wrap to a huge advance; no glyph is narrower than nothing.
                 const int32_t glyphWidth = LeadingInteger(tokens[1]);
-                glyphWidths[static_cast<size_t>(index)] = glyphWidth < 0 ? 0u : static_cast<uint32_t>(glyphWidth);
+                glyphWidths[static_cast<size_t>(index)] =
+                    glyphWidth < 0 ? 0u : static_cast<uint32_t>(glyphWidth);
             }
         }
         ClearTokens(tokens);

@@ -17,5 +17,5 @@ struct BitmapFont
     // -1: the layout takes one sixteenth of the font image's width.
     float lineHeight = -1.0f;
 
-    BitmapFont &LoadMetrics(std::string fileName);
+    BitmapFont& LoadMetrics(std::string fileName);
 };

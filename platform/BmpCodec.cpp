@@ -4,8 +4,14 @@
 
 namespace
 {
-uint32_t Read16(const uint8_t *p) { return uint32_t(p[0]) | (uint32_t(p[1]) << 8); }
-uint32_t Read32(const uint8_t *p) { return Read16(p) | (Read16(p + 2) << 16); }
+uint32_t Read16(const uint8_t* p)
+{
+    return uint32_t(p[0]) | (uint32_t(p[1]) << 8);
+}
+uint32_t Read32(const uint8_t* p)
+{
+    return Read16(p) | (Read16(p + 2) << 16);
+}
 
 // Expands one channel picked out by a bit mask to 8 bits.
 uint32_t MaskedChannel(uint32_t value, uint32_t mask)
@@ -25,7 +31,7 @@ uint32_t MaskedChannel(uint32_t value, uint32_t mask)
 }
 } // namespace
 
-bool DecodeBmp(const uint8_t *data, size_t size, Image &out)
+bool DecodeBmp(const uint8_t* data, size_t size, Image& out)
 {
     out = Image{};
     if (data == nullptr || size < 14 + 12 || data[0] != 'B' || data[1] != 'M')
@@ -40,7 +46,7 @@ bool DecodeBmp(const uint8_t *data, size_t size, Image &out)
     uint32_t compression = 0;
     uint32_t paletteCount = 0;
     uint32_t paletteEntrySize = 4;
-    const uint8_t *info = data + 14;
+    const uint8_t* info = data + 14;
     if (headerSize == 12)
     {
         width = Read16(info + 4);
@@ -114,7 +120,7 @@ bool DecodeBmp(const uint8_t *data, size_t size, Image &out)
         const size_t available = (size - paletteOffset) / paletteEntrySize;
         for (uint32_t i = 0; i < entries && i < available; ++i)
         {
-            const uint8_t *e = data + paletteOffset + size_t(i) * paletteEntrySize;
+            const uint8_t* e = data + paletteOffset + size_t(i) * paletteEntrySize;
             palette[i] = 0xFF000000u | (uint32_t(e[2]) << 16) | (uint32_t(e[1]) << 8) | e[0];
         }
     }
@@ -131,7 +137,7 @@ bool DecodeBmp(const uint8_t *data, size_t size, Image &out)
 
     for (uint32_t row = 0; row < out.height; ++row)
     {
-        const uint8_t *src = data + pixelOffset + row * rowBytes;
+        const uint8_t* src = data + pixelOffset + row * rowBytes;
         const uint32_t y = topDown ? row : out.height - 1 - row;
         for (uint32_t x = 0; x < out.width; ++x)
         {
@@ -154,8 +160,8 @@ bool DecodeBmp(const uint8_t *data, size_t size, Image &out)
                 for (uint32_t b = 0; b < bytes; ++b)
                     value |= uint32_t(src[x * bytes + b]) << (8 * b);
                 const uint32_t a = alphaMask ? MaskedChannel(value, alphaMask) : 0xFF;
-                argb = (a << 24) | (MaskedChannel(value, redMask) << 16) | (MaskedChannel(value, greenMask) << 8) |
-                       MaskedChannel(value, blueMask);
+                argb = (a << 24) | (MaskedChannel(value, redMask) << 16) |
+                       (MaskedChannel(value, greenMask) << 8) | MaskedChannel(value, blueMask);
                 break;
             }
             }

@@ -33,24 +33,24 @@ constexpr Masks kMaskTable[] = {
     {surface::kA4R4G4B4, 16, 0x0F00, 0x00F0, 0x000F, 0xF000},
 };
 
-uint32_t Read32(const uint8_t *p)
+uint32_t Read32(const uint8_t* p)
 {
     return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
 }
 
-void Put32(std::vector<uint8_t> &out, size_t offset, uint32_t value)
+void Put32(std::vector<uint8_t>& out, size_t offset, uint32_t value)
 {
     for (int i = 0; i < 4; ++i)
         out[offset + i] = uint8_t(value >> (8 * i));
 }
 } // namespace
 
-bool ReadDds(const uint8_t *data, size_t size, DdsTexture &out)
+bool ReadDds(const uint8_t* data, size_t size, DdsTexture& out)
 {
     out = DdsTexture{};
     if (data == nullptr || size < 4 + kHeaderSize || Read32(data) != kMagic)
         return false;
-    const uint8_t *h = data + 4;
+    const uint8_t* h = data + 4;
     if (Read32(h) != kHeaderSize || Read32(h + 72) != kPixelFormatSize)
         return false;
     const uint32_t flags = Read32(h + 4);
@@ -60,7 +60,8 @@ bool ReadDds(const uint8_t *data, size_t size, DdsTexture &out)
     const uint32_t pfFlags = Read32(h + 76);
     const uint32_t fourCC = Read32(h + 80);
     const uint32_t bits = Read32(h + 84);
-    const uint32_t red = Read32(h + 88), green = Read32(h + 92), blue = Read32(h + 96), alpha = Read32(h + 100);
+    const uint32_t red = Read32(h + 88), green = Read32(h + 92), blue = Read32(h + 96),
+                   alpha = Read32(h + 100);
     const uint32_t caps2 = Read32(h + 108);
 
     if (!ImageSizeAllowed(width, height))
@@ -75,7 +76,7 @@ bool ReadDds(const uint8_t *data, size_t size, DdsTexture &out)
     else if (pfFlags & kRgb)
     {
         const uint32_t alphaMask = (pfFlags & kAlphaPixels) ? alpha : 0;
-        for (const Masks &m : kMaskTable)
+        for (const Masks& m : kMaskTable)
         {
             if (m.bits == bits && m.red == red && m.green == green && m.blue == blue && m.alpha == alphaMask)
                 format = m.format;
@@ -124,7 +125,7 @@ bool ReadDds(const uint8_t *data, size_t size, DdsTexture &out)
     return true;
 }
 
-bool WriteDds(const DdsTexture &texture, std::vector<uint8_t> &out)
+bool WriteDds(const DdsTexture& texture, std::vector<uint8_t>& out)
 {
     out.clear();
     if (!surface::IsSupported(texture.format) || !ImageSizeAllowed(texture.width, texture.height) ||
@@ -172,7 +173,7 @@ bool WriteDds(const DdsTexture &texture, std::vector<uint8_t> &out)
     }
     else
     {
-        for (const Masks &m : kMaskTable)
+        for (const Masks& m : kMaskTable)
         {
             if (m.format != texture.format)
                 continue;
@@ -187,7 +188,7 @@ bool WriteDds(const DdsTexture &texture, std::vector<uint8_t> &out)
     Put32(out, 108, caps);
     Put32(out, 112, texture.cube ? (kCubeMap | kAllFaces) : 0);
     out.reserve(total);
-    for (const std::vector<uint8_t> &s : texture.surfaces)
+    for (const std::vector<uint8_t>& s : texture.surfaces)
         out.insert(out.end(), s.begin(), s.end());
     return true;
 }

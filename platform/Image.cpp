@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-bool ResizeImageStorage(Image &image, uint32_t width, uint32_t height, uint32_t fill)
+bool ResizeImageStorage(Image& image, uint32_t width, uint32_t height, uint32_t fill)
 {
     image.width = 0;
     image.height = 0;
@@ -15,7 +15,7 @@ bool ResizeImageStorage(Image &image, uint32_t width, uint32_t height, uint32_t 
     return true;
 }
 
-bool DecodeImage(const uint8_t *data, size_t size, Image &out)
+bool DecodeImage(const uint8_t* data, size_t size, Image& out)
 {
     out = Image{};
     if (data == nullptr || size < 4)

@@ -15,7 +15,7 @@ struct Image
     bool hasAlpha = false;
 
     bool Empty() const { return width == 0 || height == 0; }
-    uint32_t &At(uint32_t x, uint32_t y) { return pixels[static_cast<size_t>(y) * width + x]; }
+    uint32_t& At(uint32_t x, uint32_t y) { return pixels[static_cast<size_t>(y) * width + x]; }
     uint32_t At(uint32_t x, uint32_t y) const { return pixels[static_cast<size_t>(y) * width + x]; }
 };
 
@@ -31,18 +31,18 @@ inline bool ImageSizeAllowed(uint64_t width, uint64_t height)
 
 // Sets the image to width x height, every pixel `fill`; false (and an empty image) when the
 // size is out of bounds.
-bool ResizeImageStorage(Image &image, uint32_t width, uint32_t height, uint32_t fill = 0);
+bool ResizeImageStorage(Image& image, uint32_t width, uint32_t height, uint32_t fill = 0);
 
 // Decoders for the picture files the art uses. Each returns false on a truncated or corrupt
 // file and leaves `out` empty; none of them trusts a size field before checking it.
-bool DecodePng(const uint8_t *data, size_t size, Image &out);
-bool DecodeJpeg(const uint8_t *data, size_t size, Image &out);
-bool DecodeBmp(const uint8_t *data, size_t size, Image &out);
-bool DecodeTga(const uint8_t *data, size_t size, Image &out);
+bool DecodePng(const uint8_t* data, size_t size, Image& out);
+bool DecodeJpeg(const uint8_t* data, size_t size, Image& out);
+bool DecodeBmp(const uint8_t* data, size_t size, Image& out);
+bool DecodeTga(const uint8_t* data, size_t size, Image& out);
 
 // Picks the decoder by the file's leading bytes rather than its name, so a JPEG saved with
 // a .png name still loads. TGA has no signature and is tried last.
-bool DecodeImage(const uint8_t *data, size_t size, Image &out);
+bool DecodeImage(const uint8_t* data, size_t size, Image& out);
 
 // Writes a PNG (used by tests and tools to make fixtures).
-bool EncodePng(const Image &image, std::vector<uint8_t> &out);
+bool EncodePng(const Image& image, std::vector<uint8_t>& out);

@@ -25,10 +25,13 @@ uint32_t NextPowerOfTwo(uint32_t value)
 
 namespace
 {
-uint32_t Channel(uint32_t argb, int shift) { return (argb >> shift) & 0xFF; }
+uint32_t Channel(uint32_t argb, int shift)
+{
+    return (argb >> shift) & 0xFF;
+}
 } // namespace
 
-Image ResizeLinear(const Image &source, uint32_t width, uint32_t height)
+Image ResizeLinear(const Image& source, uint32_t width, uint32_t height)
 {
     Image result;
     if (source.Empty() || !ResizeImageStorage(result, width, height))
@@ -70,7 +73,7 @@ Image ResizeLinear(const Image &source, uint32_t width, uint32_t height)
     return result;
 }
 
-Image BoxDownsample(const Image &source)
+Image BoxDownsample(const Image& source)
 {
     Image result;
     if (source.Empty())
@@ -107,7 +110,7 @@ Image BoxDownsample(const Image &source)
     return result;
 }
 
-std::vector<Image> BuildMipChain(const Image &top, uint32_t levels)
+std::vector<Image> BuildMipChain(const Image& top, uint32_t levels)
 {
     std::vector<Image> chain;
     if (top.Empty())
@@ -125,9 +128,9 @@ std::vector<Image> BuildMipChain(const Image &top, uint32_t levels)
     return chain;
 }
 
-void ApplyColorKey(Image &image, uint32_t key)
+void ApplyColorKey(Image& image, uint32_t key)
 {
-    for (uint32_t &p : image.pixels)
+    for (uint32_t& p : image.pixels)
     {
         if (p == key)
             p = 0;

@@ -17,20 +17,20 @@ struct JpegErrorTrap
 
 [[noreturn]] void OnJpegError(j_common_ptr info)
 {
-    std::longjmp(reinterpret_cast<JpegErrorTrap *>(info->err)->jump, 1);
+    std::longjmp(reinterpret_cast<JpegErrorTrap*>(info->err)->jump, 1);
 }
 
 void OnJpegMessage(j_common_ptr info, int level)
 {
     // The library pads a cut-off file with grey and calls it a warning; for us a file that
     // ends early is a broken file.
-    auto *trap = reinterpret_cast<JpegErrorTrap *>(info->err);
+    auto* trap = reinterpret_cast<JpegErrorTrap*>(info->err);
     if (level < 0 && info->err->msg_code == JWRN_JPEG_EOF)
         trap->truncated = true;
 }
 
 // Kept free of objects with destructors: a longjmp out of the library lands here.
-bool DecodeJpegInto(const uint8_t *data, size_t size, Image &out)
+bool DecodeJpegInto(const uint8_t* data, size_t size, Image& out)
 {
     jpeg_decompress_struct info;
     JpegErrorTrap trap;
@@ -69,10 +69,10 @@ bool DecodeJpegInto(const uint8_t *data, size_t size, Image &out)
         const uint32_t y = info.output_scanline;
         if (jpeg_read_scanlines(&info, row, 1) != 1)
             break;
-        uint32_t *target = &out.pixels[static_cast<size_t>(y) * out.width];
+        uint32_t* target = &out.pixels[static_cast<size_t>(y) * out.width];
         for (uint32_t x = 0; x < out.width; ++x)
         {
-            const uint8_t *rgb = row[0] + x * 3;
+            const uint8_t* rgb = row[0] + x * 3;
             target[x] = 0xFF000000u | (uint32_t(rgb[0]) << 16) | (uint32_t(rgb[1]) << 8) | rgb[2];
         }
     }
@@ -84,7 +84,7 @@ bool DecodeJpegInto(const uint8_t *data, size_t size, Image &out)
 }
 } // namespace
 
-bool DecodeJpeg(const uint8_t *data, size_t size, Image &out)
+bool DecodeJpeg(const uint8_t* data, size_t size, Image& out)
 {
     out = Image{};
     if (data == nullptr || size == 0)

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-bool DecodePng(const uint8_t *data, size_t size, Image &out)
+bool DecodePng(const uint8_t* data, size_t size, Image& out)
 {
     out = Image{};
     png_image png;
@@ -21,7 +21,8 @@ bool DecodePng(const uint8_t *data, size_t size, Image &out)
         png_image_free(&png);
         return false;
     }
-    if (!png_image_finish_read(&png, nullptr, out.pixels.data(), static_cast<png_int_32>(png.width * 4), nullptr))
+    if (!png_image_finish_read(&png, nullptr, out.pixels.data(), static_cast<png_int_32>(png.width * 4),
+                               nullptr))
     {
         png_image_free(&png);
         out = Image{};
@@ -31,7 +32,7 @@ bool DecodePng(const uint8_t *data, size_t size, Image &out)
     return true;
 }
 
-bool EncodePng(const Image &image, std::vector<uint8_t> &out)
+bool EncodePng(const Image& image, std::vector<uint8_t>& out)
 {
     out.clear();
     if (image.Empty() || image.pixels.size() != static_cast<size_t>(image.width) * image.height)
@@ -43,7 +44,7 @@ bool EncodePng(const Image &image, std::vector<uint8_t> &out)
     png.height = image.height;
     png.format = image.hasAlpha ? PNG_FORMAT_BGRA : PNG_FORMAT_BGRA & ~PNG_FORMAT_FLAG_ALPHA;
     std::vector<uint8_t> packed;
-    const void *source = image.pixels.data();
+    const void* source = image.pixels.data();
     if (!image.hasAlpha)
     {
         packed.resize(image.pixels.size() * 3);

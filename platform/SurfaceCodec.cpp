@@ -61,8 +61,8 @@ uint32_t UnpackPixel(uint32_t format, uint32_t v)
         return ((v & 0x8000) ? 0xFF000000u : 0u) | (Expand((v >> 10) & 31, 5) << 16) |
                (Expand((v >> 5) & 31, 5) << 8) | Expand(v & 31, 5);
     case kA4R4G4B4:
-        return (Expand(v >> 12, 4) << 24) | (Expand((v >> 8) & 15, 4) << 16) | (Expand((v >> 4) & 15, 4) << 8) |
-               Expand(v & 15, 4);
+        return (Expand(v >> 12, 4) << 24) | (Expand((v >> 8) & 15, 4) << 16) |
+               (Expand((v >> 4) & 15, 4) << 8) | Expand(v & 15, 4);
     default:
         return 0;
     }
@@ -85,9 +85,15 @@ uint32_t BytesPerPixel(uint32_t format)
 }
 } // namespace
 
-bool IsSupported(uint32_t format) { return BytesPerPixel(format) != 0 || IsBlockCompressed(format); }
+bool IsSupported(uint32_t format)
+{
+    return BytesPerPixel(format) != 0 || IsBlockCompressed(format);
+}
 
-bool IsBlockCompressed(uint32_t format) { return format == kDxt1 || format == kDxt2 || format == kDxt3; }
+bool IsBlockCompressed(uint32_t format)
+{
+    return format == kDxt1 || format == kDxt2 || format == kDxt3;
+}
 
 bool HasAlpha(uint32_t format)
 {
@@ -102,7 +108,10 @@ size_t RowPitch(uint32_t format, uint32_t width)
     return size_t(width) * BytesPerPixel(format);
 }
 
-uint32_t RowCount(uint32_t format, uint32_t height) { return IsBlockCompressed(format) ? (height + 3) / 4 : height; }
+uint32_t RowCount(uint32_t format, uint32_t height)
+{
+    return IsBlockCompressed(format) ? (height + 3) / 4 : height;
+}
 
 size_t LevelSize(uint32_t format, uint32_t width, uint32_t height)
 {
@@ -111,7 +120,7 @@ size_t LevelSize(uint32_t format, uint32_t width, uint32_t height)
     return RowPitch(format, width) * RowCount(format, height);
 }
 
-bool Encode(uint32_t format, const Image &image, std::vector<uint8_t> &out)
+bool Encode(uint32_t format, const Image& image, std::vector<uint8_t>& out)
 {
     out.clear();
     if (!IsSupported(format) || image.Empty() || image.pixels.size() != size_t(image.width) * image.height)
@@ -138,7 +147,8 @@ bool Encode(uint32_t format, const Image &image, std::vector<uint8_t> &out)
             rgba[i * 4 + 3] = uint8_t(a);
         }
         // DXT1 keeps pixels with alpha below one half as its one-bit transparency.
-        squish::CompressImage(rgba.data(), int(image.width), int(image.height), out.data(), SquishFlags(format));
+        squish::CompressImage(rgba.data(), int(image.width), int(image.height), out.data(),
+                              SquishFlags(format));
         return true;
     }
     const uint32_t bpp = BytesPerPixel(format);
@@ -151,7 +161,7 @@ bool Encode(uint32_t format, const Image &image, std::vector<uint8_t> &out)
     return true;
 }
 
-bool Decode(uint32_t format, uint32_t width, uint32_t height, const uint8_t *data, size_t size, Image &out)
+bool Decode(uint32_t format, uint32_t width, uint32_t height, const uint8_t* data, size_t size, Image& out)
 {
     out = Image{};
     if (!IsSupported(format) || data == nullptr || size < LevelSize(format, width, height) ||

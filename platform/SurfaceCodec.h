@@ -37,7 +37,7 @@ uint32_t RowCount(uint32_t format, uint32_t height);
 size_t LevelSize(uint32_t format, uint32_t width, uint32_t height);
 
 // Packs an image into `format` (compressing the DXT layouts); false for an unknown layout.
-bool Encode(uint32_t format, const Image &image, std::vector<uint8_t> &out);
+bool Encode(uint32_t format, const Image& image, std::vector<uint8_t>& out);
 // Unpacks `size` bytes of one level; false when the data is short or the layout unknown.
-bool Decode(uint32_t format, uint32_t width, uint32_t height, const uint8_t *data, size_t size, Image &out);
+bool Decode(uint32_t format, uint32_t width, uint32_t height, const uint8_t* data, size_t size, Image& out);
 } // namespace surface

@@ -4,12 +4,18 @@
 
 namespace
 {
-uint32_t Read16(const uint8_t *p) { return uint32_t(p[0]) | (uint32_t(p[1]) << 8); }
+uint32_t Read16(const uint8_t* p)
+{
+    return uint32_t(p[0]) | (uint32_t(p[1]) << 8);
+}
 
-uint32_t Expand5(uint32_t v) { return (v << 3) | (v >> 2); }
+uint32_t Expand5(uint32_t v)
+{
+    return (v << 3) | (v >> 2);
+}
 
 // One stored pixel of `bytes` bytes to 0xAARRGGBB.
-uint32_t TgaPixel(const uint8_t *p, uint32_t bytes, bool grey, bool useAlpha)
+uint32_t TgaPixel(const uint8_t* p, uint32_t bytes, bool grey, bool useAlpha)
 {
     if (grey)
     {
@@ -28,12 +34,13 @@ uint32_t TgaPixel(const uint8_t *p, uint32_t bytes, bool grey, bool useAlpha)
     case 3:
         return 0xFF000000u | (uint32_t(p[2]) << 16) | (uint32_t(p[1]) << 8) | p[0];
     default:
-        return ((useAlpha ? uint32_t(p[3]) : 0xFFu) << 24) | (uint32_t(p[2]) << 16) | (uint32_t(p[1]) << 8) | p[0];
+        return ((useAlpha ? uint32_t(p[3]) : 0xFFu) << 24) | (uint32_t(p[2]) << 16) | (uint32_t(p[1]) << 8) |
+               p[0];
     }
 }
 } // namespace
 
-bool DecodeTga(const uint8_t *data, size_t size, Image &out)
+bool DecodeTga(const uint8_t* data, size_t size, Image& out)
 {
     out = Image{};
     if (data == nullptr || size < 18)
@@ -79,7 +86,8 @@ bool DecodeTga(const uint8_t *data, size_t size, Image &out)
         {
             const uint32_t index = mapFirst + i;
             if (index < palette.size())
-                palette[index] = TgaPixel(data + offset + size_t(i) * entryBytes, entryBytes, false, useAlpha);
+                palette[index] =
+                    TgaPixel(data + offset + size_t(i) * entryBytes, entryBytes, false, useAlpha);
         }
         offset += size_t(mapLength) * entryBytes;
     }
@@ -94,7 +102,8 @@ bool DecodeTga(const uint8_t *data, size_t size, Image &out)
 
     const bool topOrigin = (descriptor & 0x20) != 0;
     const bool rightOrigin = (descriptor & 0x10) != 0;
-    auto store = [&](uint64_t index, const uint8_t *p) {
+    auto store = [&](uint64_t index, const uint8_t* p)
+    {
         const uint32_t x0 = uint32_t(index % width);
         const uint32_t y0 = uint32_t(index / width);
         const uint32_t x = rightOrigin ? width - 1 - x0 : x0;
@@ -102,8 +111,8 @@ bool DecodeTga(const uint8_t *data, size_t size, Image &out)
         out.At(x, y) = mapped ? palette[p[0]] : TgaPixel(p, bytes, grey, useAlpha);
     };
 
-    const uint8_t *src = data + offset;
-    const uint8_t *end = data + size;
+    const uint8_t* src = data + offset;
+    const uint8_t* end = data + size;
     uint64_t index = 0;
     while (index < pixelCount)
     {

@@ -24,7 +24,7 @@ TEST(BitmapFontTest, LineFormsSetTheGlyphTheyName)
 {
     struct Case
     {
-        const char *text;
+        const char* text;
         size_t glyph;
         uint32_t width;
     };
@@ -36,12 +36,12 @@ TEST(BitmapFontTest, LineFormsSetTheGlyphTheyName)
         {"65\t12 99 trailing\n", 65, 12},
         {"65=12 # comment\n", 65, 12},
         {"65=12\r\n", 65, 12},
-        {"width=9\n", 0, 9},        // a word reads as index 0
-        {"65=12px\n", 65, 12},      // only leading digits count
-        {"65=1\n65=20\n", 65, 20},  // a later entry wins
-        {"65=-3\n", 65, 0},         // no negative widths
+        {"width=9\n", 0, 9},       // a word reads as index 0
+        {"65=12px\n", 65, 12},     // only leading digits count
+        {"65=1\n65=20\n", 65, 20}, // a later entry wins
+        {"65=-3\n", 65, 0},        // no negative widths
     };
-    for (const Case &c : cases)
+    for (const Case& c : cases)
     {
         SCOPED_TRACE(c.text);
         TempFolder folder;

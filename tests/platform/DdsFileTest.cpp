@@ -20,7 +20,7 @@ DdsTexture Solid(uint32_t format, uint32_t size, uint32_t levels, bool cube)
     return t;
 }
 
-uint32_t At32(const std::vector<uint8_t> &v, size_t offset)
+uint32_t At32(const std::vector<uint8_t>& v, size_t offset)
 {
     return uint32_t(v[offset]) | (uint32_t(v[offset + 1]) << 8) | (uint32_t(v[offset + 2]) << 16) |
            (uint32_t(v[offset + 3]) << 24);
@@ -32,28 +32,28 @@ TEST(DdsFileTest, HeaderFieldsArePinned)
     std::vector<uint8_t> file;
     ASSERT_TRUE(WriteDds(Solid(surface::kDxt1, 8, 4, false), file));
     ASSERT_EQ(file.size(), 128u + 32 + 8 + 8 + 8);
-    EXPECT_EQ(At32(file, 0), 0x20534444u);  // "DDS "
+    EXPECT_EQ(At32(file, 0), 0x20534444u); // "DDS "
     EXPECT_EQ(At32(file, 4), 124u);
-    EXPECT_EQ(At32(file, 8), 0x000A1007u);  // caps, height, width, pixel format, mip count, linear size
+    EXPECT_EQ(At32(file, 8), 0x000A1007u); // caps, height, width, pixel format, mip count, linear size
     EXPECT_EQ(At32(file, 12), 8u);
     EXPECT_EQ(At32(file, 16), 8u);
-    EXPECT_EQ(At32(file, 20), 32u);         // size of level 0
+    EXPECT_EQ(At32(file, 20), 32u); // size of level 0
     EXPECT_EQ(At32(file, 28), 4u);
     EXPECT_EQ(At32(file, 76), 32u);
-    EXPECT_EQ(At32(file, 80), 0x4u);        // four-character code follows
+    EXPECT_EQ(At32(file, 80), 0x4u); // four-character code follows
     EXPECT_EQ(At32(file, 84), surface::kDxt1);
-    EXPECT_EQ(At32(file, 108), 0x401008u);  // complex, texture, mip map
+    EXPECT_EQ(At32(file, 108), 0x401008u); // complex, texture, mip map
     EXPECT_EQ(At32(file, 112), 0u);
 
     ASSERT_TRUE(WriteDds(Solid(surface::kA8R8G8B8, 4, 1, true), file));
-    EXPECT_EQ(At32(file, 8), 0x100Fu);      // with pitch, no mip count
+    EXPECT_EQ(At32(file, 8), 0x100Fu); // with pitch, no mip count
     EXPECT_EQ(At32(file, 20), 16u);
-    EXPECT_EQ(At32(file, 80), 0x41u);       // RGB with alpha
+    EXPECT_EQ(At32(file, 80), 0x41u); // RGB with alpha
     EXPECT_EQ(At32(file, 88), 32u);
     EXPECT_EQ(At32(file, 92), 0x00FF0000u);
     EXPECT_EQ(At32(file, 104), 0xFF000000u);
     EXPECT_EQ(At32(file, 108), 0x1008u);
-    EXPECT_EQ(At32(file, 112), 0xFE00u);    // cube with all six faces
+    EXPECT_EQ(At32(file, 112), 0xFE00u); // cube with all six faces
 }
 
 TEST(DdsFileTest, EveryLayoutRoundTripsWithMipsAndFaces)

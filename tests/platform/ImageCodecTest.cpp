@@ -9,18 +9,18 @@
 
 namespace
 {
-std::vector<uint8_t> ReadFixture(const std::string &name)
+std::vector<uint8_t> ReadFixture(const std::string& name)
 {
     std::ifstream in(std::string(TEST_FIXTURE_DIR) + "/platform/" + name, std::ios::binary);
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-void Put16(std::vector<uint8_t> &v, uint32_t x)
+void Put16(std::vector<uint8_t>& v, uint32_t x)
 {
     v.push_back(uint8_t(x));
     v.push_back(uint8_t(x >> 8));
 }
-void Put32(std::vector<uint8_t> &v, uint32_t x)
+void Put32(std::vector<uint8_t>& v, uint32_t x)
 {
     Put16(v, x & 0xFFFF);
     Put16(v, x >> 16);
@@ -28,7 +28,7 @@ void Put32(std::vector<uint8_t> &v, uint32_t x)
 
 // A BMP with an info header of 40 bytes, optional channel masks and palette, and rows as given.
 std::vector<uint8_t> MakeBmp(int32_t width, int32_t height, uint16_t bits, uint32_t compression,
-                             const std::vector<uint32_t> &masksOrPalette, const std::vector<uint8_t> &rows)
+                             const std::vector<uint32_t>& masksOrPalette, const std::vector<uint8_t>& rows)
 {
     std::vector<uint8_t> v = {'B', 'M'};
     const uint32_t offset = 14 + 40 + uint32_t(masksOrPalette.size()) * 4;
@@ -53,7 +53,7 @@ std::vector<uint8_t> MakeBmp(int32_t width, int32_t height, uint16_t bits, uint3
 }
 
 std::vector<uint8_t> MakeTga(uint8_t type, uint16_t width, uint16_t height, uint8_t bits, uint8_t descriptor,
-                             const std::vector<uint8_t> &body)
+                             const std::vector<uint8_t>& body)
 {
     std::vector<uint8_t> v = {0, 0, type, 0, 0, 0, 0, 0, 0, 0, 0, 0};
     Put16(v, width);
@@ -70,7 +70,8 @@ Image Picture(uint32_t w, uint32_t h, bool alpha)
     ResizeImageStorage(image, w, h);
     for (uint32_t y = 0; y < h; ++y)
         for (uint32_t x = 0; x < w; ++x)
-            image.At(x, y) = ((alpha ? (x * 40 + 15) & 0xFF : 0xFF) << 24) | ((x * 50) << 16) | ((y * 60) << 8) | 7;
+            image.At(x, y) =
+                ((alpha ? (x * 40 + 15) & 0xFF : 0xFF) << 24) | ((x * 50) << 16) | ((y * 60) << 8) | 7;
     image.hasAlpha = alpha;
     return image;
 }
@@ -99,25 +100,27 @@ TEST(ImageCodecTest, BmpLayoutsDecodeToTheSamePixels)
     const uint32_t bottom[2] = {0xFF0000FF, 0xFFFFFFFF};
     struct Case
     {
-        const char *name;
+        const char* name;
         std::vector<uint8_t> file;
         bool alpha;
     };
     const std::vector<Case> cases = {
         // 24 bits, bottom-up, rows padded to four bytes.
-        {"24-bit", MakeBmp(2, 2, 24, 0, {}, {0xFF, 0, 0, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0xFF, 0, 0xFF, 0, 0, 0}),
-         false},
+        {"24-bit",
+         MakeBmp(2, 2, 24, 0, {}, {0xFF, 0, 0, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0xFF, 0, 0xFF, 0, 0, 0}), false},
         // 8-bit palette, top-down.
-        {"8-bit", MakeBmp(2, -2, 8, 0, {0x00FF0000, 0x0000FF00, 0x000000FF, 0x00FFFFFF}, {0, 1, 0, 0, 2, 3, 0, 0}),
+        {"8-bit",
+         MakeBmp(2, -2, 8, 0, {0x00FF0000, 0x0000FF00, 0x000000FF, 0x00FFFFFF}, {0, 1, 0, 0, 2, 3, 0, 0}),
          false},
         // 32 bits with channel masks including alpha.
-        {"bitfields", MakeBmp(2, 2, 32, 3, {0x00FF0000, 0x0000FF00, 0x000000FF},
-                              {0xFF, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0xFF, 0, 0, 0xFF, 0, 0}),
+        {"bitfields",
+         MakeBmp(2, 2, 32, 3, {0x00FF0000, 0x0000FF00, 0x000000FF},
+                 {0xFF, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0xFF, 0, 0, 0xFF, 0, 0}),
          false},
         // 16 bits 5-5-5.
         {"16-bit", MakeBmp(2, 2, 16, 0, {}, {0x1F, 0x00, 0xFF, 0x7F, 0x00, 0x7C, 0xE0, 0x03}), false},
     };
-    for (const Case &c : cases)
+    for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
         Image image;
@@ -166,7 +169,8 @@ TEST(ImageCodecTest, JpegDecodesColoursCloseToTheOriginal)
     EXPECT_EQ(image.width, 16u);
     EXPECT_EQ(image.height, 8u);
     EXPECT_FALSE(image.hasAlpha);
-    auto near = [](uint32_t p, int r, int g, int b) {
+    auto near = [](uint32_t p, int r, int g, int b)
+    {
         return std::abs(int((p >> 16) & 0xFF) - r) < 12 && std::abs(int((p >> 8) & 0xFF) - g) < 12 &&
                std::abs(int(p & 0xFF) - b) < 12 && (p >> 24) == 0xFF;
     };
@@ -184,7 +188,7 @@ TEST(ImageCodecTest, EveryTruncationFailsCleanly)
         MakeBmp(2, 2, 24, 0, {}, {0xFF, 0, 0, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0xFF, 0, 0, 0xFF, 0, 0}),
         MakeTga(10, 2, 2, 32, 0x28, {0x82, 0, 0, 0xFF, 0x80, 0x00, 0xFF, 0, 0, 0xFF}),
     };
-    for (const auto &file : files)
+    for (const auto& file : files)
     {
         ASSERT_FALSE(file.empty());
         for (size_t length = 0; length < file.size(); ++length)

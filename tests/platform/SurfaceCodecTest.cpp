@@ -12,16 +12,18 @@ Image Gradient(uint32_t size)
     ResizeImageStorage(image, size, size);
     for (uint32_t y = 0; y < size; ++y)
         for (uint32_t x = 0; x < size; ++x)
-            image.At(x, y) = 0xFF000000u | ((x * 255 / (size - 1)) << 16) | ((y * 255 / (size - 1)) << 8) | 0x40;
+            image.At(x, y) =
+                0xFF000000u | ((x * 255 / (size - 1)) << 16) | ((y * 255 / (size - 1)) << 8) | 0x40;
     return image;
 }
 
-int WorstChannelError(const Image &a, const Image &b)
+int WorstChannelError(const Image& a, const Image& b)
 {
     int worst = 0;
     for (size_t i = 0; i < a.pixels.size(); ++i)
         for (int shift = 0; shift < 32; shift += 8)
-            worst = std::max(worst, std::abs(int((a.pixels[i] >> shift) & 0xFF) - int((b.pixels[i] >> shift) & 0xFF)));
+            worst = std::max(
+                worst, std::abs(int((a.pixels[i] >> shift) & 0xFF) - int((b.pixels[i] >> shift) & 0xFF)));
     return worst;
 }
 } // namespace
@@ -44,7 +46,7 @@ TEST(SurfaceCodecTest, PackedLayoutsStoreTheExpectedBits)
         {surface::kA1R5G5B5, 0x80FFFFFF, {0xFF, 0xFF}, 0xFFFFFFFF},
         {surface::kA4R4G4B4, 0x8811FF00, {0xF0, 0x81}, 0x8811FF00},
     };
-    for (const Case &c : cases)
+    for (const Case& c : cases)
     {
         SCOPED_TRACE(c.format);
         Image one;
