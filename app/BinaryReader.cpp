@@ -1,5 +1,6 @@
 #include "app/BinaryReader.h"
 
+#include <cstddef>
 #include <cstring>
 
 namespace

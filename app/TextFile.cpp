@@ -2,6 +2,7 @@
 
 #include "platform/Paths.h"
 
+#include <cstddef>
 #include <cstring>
 
 TextFile::~TextFile() { Close(); }

@@ -1,5 +1,6 @@
 #include "platform/Paths.h"
 
+#include <cstddef>
 #include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
