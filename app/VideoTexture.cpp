@@ -1,0 +1,193 @@
+#include "app/VideoTexture.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "platform/GraphicsDevice.h"
+#include "platform/GraphicsSystem.h"
+#include "platform/Paths.h"
+#include "platform/VideoFile.h"
+
+namespace
+{
+
+// Whether the card can hold textures of this format while showing the current display mode. A device
+// without a graphics object behind it (the loaders' tests) takes everything it can create.
+bool DeviceTakes(GraphicsDevice* device, PixelFormat format)
+{
+    GraphicsSystem* system = device->GetGraphicsSystem();
+    DisplayMode mode;
+    if (!system || Failed(device->GetDisplayMode(mode)))
+        return true;
+    return Succeeded(system->CheckDeviceFormat(0, DeviceType::Hardware, mode.format, 0, ResourceType::Texture, format));
+}
+
+// A one-level managed texture that really has the asked-for layout (a 32-bit one may come back with or
+// without its alpha byte), or null.
+DeviceTexture* MakeTexture(GraphicsDevice* device, uint32_t width, uint32_t height, PixelFormat format)
+{
+    DeviceTexture* made = nullptr;
+    if (Failed(device->CreateTexture(width, height, 1, 0, format, MemoryPool::Managed, &made)) || !made)
+        return nullptr;
+    SurfaceDesc desc;
+    const bool usable = Succeeded(made->GetLevelDesc(0, desc)) && desc.width >= width && desc.height >= height &&
+                        (format == PixelFormat::R5G6B5 ? desc.format == PixelFormat::R5G6B5
+                                                       : desc.format == PixelFormat::A8R8G8B8 ||
+                                                             desc.format == PixelFormat::X8R8G8B8);
+    if (!usable)
+    {
+        made->Release();
+        return nullptr;
+    }
+    return made;
+}
+
+} // namespace
+
+VideoTexture::VideoTexture(const std::string& fileName, GraphicsDevice* device, bool loop)
+    : name(fileName), loop(loop), stream(std::make_unique<VideoFile>())
+{
+    // Cache names are upper-cased; the file on disk keeps whatever case it was written in.
+    const std::string path = FindOnDisk(fileName);
+    if (path.empty() || !stream->Open(path))
+    {
+        stream.reset();
+        return;
+    }
+    Open(device);
+}
+
+VideoTexture::~VideoTexture()
+{
+    Close();
+    if (texture)
+        texture->Release();
+}
+
+bool VideoTexture::Open(GraphicsDevice* device)
+{
+    if (!stream || !stream->IsOpen() || !device || open)
+        return false;
+    if (stream->GetScale() == 0)
+        return false;
+    frameCount = stream->GetFrameCount();
+
+    const int w = stream->GetWidth();
+    const int h = stream->GetHeight();
+    if (w <= 0 || h <= 0 || w > std::numeric_limits<uint16_t>::max() || h > std::numeric_limits<uint16_t>::max())
+        return false;
+    width = static_cast<uint16_t>(w);
+    height = static_cast<uint16_t>(h);
+
+    // Full-colour frames when both the decoder and the card take them, else 5-6-5 words.
+    DeviceTexture* made = nullptr;
+    if (DeviceTakes(device, PixelFormat::A8R8G8B8) && stream->SetOutputFormat(VideoPixelFormat::Argb8888))
+    {
+        made = MakeTexture(device, width, height, PixelFormat::A8R8G8B8);
+        bytesPerPixel = 4;
+    }
+    if (!made && DeviceTakes(device, PixelFormat::R5G6B5) && stream->SetOutputFormat(VideoPixelFormat::Rgb565))
+    {
+        made = MakeTexture(device, width, height, PixelFormat::R5G6B5);
+        bytesPerPixel = 2;
+    }
+    if (!made)
+        return false;
+
+    rowSize = bytesPerPixel * width;
+    stride = (rowSize + 3u) & ~3u;
+    decoded.assign(static_cast<size_t>(stride) * height, 0);
+
+    framesPerSecond = static_cast<uint16_t>(stream->GetRate() / stream->GetScale());
+    // A rate below its scale plays nothing: the frame never comes due.
+    frameDuration = framesPerSecond ? 1.0f / framesPerSecond : std::numeric_limits<float>::infinity();
+    timer = frameDuration;
+    copyRows = height;
+
+    texture = made;
+    open = true;
+    return true;
+}
+
+void VideoTexture::Advance(float seconds)
+{
+    if (!open || !std::isfinite(seconds))
+        return;
+    timer += seconds;
+    if (!(timer >= frameDuration))
+        return;
+
+    // The frames that play before the loop starts again; the stream's very last frame is never shown.
+    const uint32_t period = frameCount > 1 ? frameCount - 1 : 1;
+    // After a long stall (a minimised window, a breakpoint) owe at most a couple of cycles: whole cycles
+    // end on the same frame, so dropping them changes nothing but the time spent stepping.
+    const float cycle = frameDuration * static_cast<float>(period);
+    if (timer > cycle * 3.0f)
+        timer = std::fmod(timer, cycle) + cycle;
+
+    do
+    {
+        timer -= frameDuration;
+        ++frame;
+        if (static_cast<uint64_t>(frame) + 1 >= frameCount)
+        {
+            if (loop)
+                frame = 0;
+            else
+            {
+                // Without a loop the video stops short of its last frame and shows nothing more.
+                frame = frame - 1;
+                return;
+            }
+        }
+    } while (timer >= frameDuration);
+
+    DecodeFrame(frame);
+    CopyToTexture(texture);
+}
+
+void VideoTexture::DecodeFrame(uint32_t index)
+{
+    if (!open || index >= frameCount)
+        return;
+    std::lock_guard<std::mutex> hold(frameLock);
+    // A frame that fails to decode leaves the buffer as it was.
+    stream->DecodeFrame(index, decoded.data(), stride);
+}
+
+void VideoTexture::CopyToTexture(DeviceTexture* target)
+{
+    if (!open || !target)
+        return;
+    SurfaceDesc desc;
+    if (Failed(target->GetLevelDesc(0, desc)) || desc.width < width || BytesPerPixel(desc.format) != bytesPerPixel)
+        return;
+    LockedRect locked;
+    if (Failed(target->LockRect(0, locked, nullptr, 0)) || !locked.bits ||
+        locked.pitch < static_cast<int32_t>(rowSize))
+    {
+        if (locked.bits)
+            target->UnlockRect(0);
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> hold(frameLock);
+        const uint32_t rows = std::min(copyRows, desc.height);
+        auto* dst = static_cast<uint8_t*>(locked.bits);
+        for (uint32_t y = 0; y < rows; ++y)
+            std::memcpy(dst + static_cast<size_t>(y) * locked.pitch, decoded.data() + static_cast<size_t>(y) * stride,
+                        rowSize);
+    }
+    target->UnlockRect(0);
+}
+
+void VideoTexture::Close()
+{
+    std::lock_guard<std::mutex> hold(frameLock);
+    stream.reset();
+    decoded.clear();
+    decoded.shrink_to_fit();
+    open = false;
+}
