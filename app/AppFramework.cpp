@@ -12,6 +12,7 @@ namespace
 {
 
 AppFramework* g_frame = nullptr;
+AppFramework::GraphicsSystemFactory g_graphicsFactory = nullptr;
 
 constexpr const char* kExitSuffix = "\n\nThis game will now exit.";
 constexpr const char* kLockFileName = "DornTheGame.lock";
@@ -115,9 +116,14 @@ void AppFramework::SetWindowTitle(const std::string& title)
         window->SetTitle(title);
 }
 
+void AppFramework::SetGraphicsSystemFactory(GraphicsSystemFactory factory)
+{
+    g_graphicsFactory = factory;
+}
+
 std::unique_ptr<GraphicsSystem> AppFramework::CreateGraphicsSystem()
 {
-    return ::CreateGraphicsSystem();
+    return g_graphicsFactory ? g_graphicsFactory() : nullptr;
 }
 
 bool AppFramework::CreateAppWindow()

@@ -126,6 +126,11 @@ public:
     HResult DisplayErrorMsg(HResult code, int type);
     bool HasDisplayMode(int width, int height);
 
+    // Where the real graphics object comes from; the program entry installs it so
+    // the frame itself stays free of any one backend.
+    using GraphicsSystemFactory = std::unique_ptr<GraphicsSystem> (*)();
+    static void SetGraphicsSystemFactory(GraphicsSystemFactory factory);
+
     // The window procedure: hands every message to the one frame of the process.
     static intptr_t StaticWndProc(Window* window, unsigned message, WParam wParam, LParam lParam);
 
@@ -157,8 +162,7 @@ protected:
     virtual std::unique_ptr<GraphicsSystem> CreateGraphicsSystem();
     // Makes the window; false when it cannot be made.
     virtual bool CreateAppWindow();
-    // The installed graphics-layer version word and whether this counts as the
-    // one system the old-layer fullscreen check spares.
+    // The installed graphics-layer version word ((major << 16) + (minor << 8) + letter).
     virtual uint32_t GraphicsLayerVersion();
     virtual int DesktopColorDepth();
     // Where the single-instance lock lives.
