@@ -1,0 +1,330 @@
+#include "app/AppFramework.h"
+#include "platform/Clock.h"
+#include "platform/MessageBox.h"
+#include "platform/NullDevice.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+#include <unistd.h>
+
+namespace
+{
+
+double g_fakeNow = 0.0;
+double FakeClock()
+{
+    return g_fakeNow;
+}
+
+std::vector<std::string> g_boxes;
+void RecordBox(const std::string& text, const std::string& title)
+{
+    g_boxes.push_back(title + "|" + text);
+}
+
+// The frame on a null graphics object, without a window, with scripted hooks.
+class TestFrame : public AppFramework
+{
+public:
+    explicit TestFrame(std::string lockPath) : lockFile(std::move(lockPath)) {}
+
+    std::vector<HResult> renderResults; // consumed one per frame; then success
+    int stopAfterFrames = -1;           // IsDone answers true from this frame on
+    double secondsPerFrame = 0.0;       // advances the fake clock in FrameMove
+    NullAdapterConfig adapter;
+    int desktopDepth = 32;
+    bool withGraphics = true;
+
+    int frameMoves = 0;
+    int renders = 0;
+    int restores = 0;
+    int invalidates = 0;
+    int deletes = 0;
+    int finalCleanups = 0;
+    std::vector<std::string> fpsSeen;
+
+    using AppFramework::BuildPresentParams;
+    using AppFramework::deviceSettings;
+    using AppFramework::presentParams;
+    using AppFramework::startFullscreen;
+    using AppFramework::vsyncWanted;
+    using AppFramework::windowed;
+
+    NullDevice* Device() { return static_cast<NullDevice*>(device); }
+    bool IsReady() const { return ready; }
+    bool IsClosing() const { return closing; }
+    void SetMinimized(bool value) { minimized = value; }
+
+protected:
+    std::unique_ptr<GraphicsSystem> CreateGraphicsSystem() override
+    {
+        if (!withGraphics)
+            return nullptr;
+        return std::make_unique<NullGraphicsSystem>(std::vector<NullAdapterConfig>{adapter});
+    }
+    bool CreateAppWindow() override
+    {
+        windowCreated = true;
+        return true;
+    }
+    int DesktopColorDepth() override { return desktopDepth; }
+    std::string InstanceLockPath() override { return lockFile; }
+
+    HResult FrameMove() override
+    {
+        ++frameMoves;
+        g_fakeNow += secondsPerFrame;
+        return kResultOk;
+    }
+    HResult Render() override
+    {
+        fpsSeen.push_back(GetFpsText());
+        const size_t index = static_cast<size_t>(renders++);
+        return index < renderResults.size() ? renderResults[index] : kResultOk;
+    }
+    HResult RestoreDeviceObjects() override
+    {
+        ++restores;
+        return kResultOk;
+    }
+    HResult InvalidateDeviceObjects() override
+    {
+        ++invalidates;
+        return kResultOk;
+    }
+    HResult DeleteDeviceObjects() override
+    {
+        ++deletes;
+        return kResultOk;
+    }
+    HResult FinalCleanup() override
+    {
+        ++finalCleanups;
+        return kResultOk;
+    }
+    bool IsDone() override { return stopAfterFrames >= 0 && frameMoves >= stopAfterFrames; }
+
+private:
+    std::string lockFile;
+};
+
+class AppFrameworkTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        folder = std::filesystem::path(::testing::TempDir()) /
+                 ("app_frame_" + std::to_string(getpid()) + "_" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(folder);
+        lockPath = (folder / "game.lock").string();
+        g_fakeNow = 100.0;
+        SetClockSource(&FakeClock);
+        g_boxes.clear();
+        SetMessageBoxHook(&RecordBox);
+    }
+    void TearDown() override
+    {
+        SetMessageBoxHook(nullptr);
+        SetClockSource(nullptr);
+        std::filesystem::remove_all(folder);
+    }
+
+    std::filesystem::path folder;
+    std::string lockPath;
+};
+
+TEST_F(AppFrameworkTest, TwoFailedFramesThenAGoodOneKeepRunning)
+{
+    TestFrame frame(lockPath);
+    frame.renderResults = {kResultFail, kResultFail, kResultOk, kResultFail, kResultFail};
+    frame.stopAfterFrames = 8;
+    ASSERT_EQ(frame.Create(), kResultOk);
+    EXPECT_EQ(frame.Run(), 0);
+    EXPECT_EQ(frame.renders, 8);
+    EXPECT_EQ(frame.finalCleanups, 1);
+    EXPECT_TRUE(g_boxes.empty());
+}
+
+TEST_F(AppFrameworkTest, ThreeFailedFramesInARowCloseTheGame)
+{
+    TestFrame frame(lockPath);
+    frame.renderResults = {kResultFail, kResultFail, kResultFail};
+    ASSERT_EQ(frame.Create(), kResultOk);
+    EXPECT_EQ(frame.Run(), 0);
+    EXPECT_EQ(frame.renders, 3);
+    EXPECT_EQ(frame.finalCleanups, 1);
+    EXPECT_EQ(frame.deletes, 1);
+    EXPECT_EQ(frame.GetDevice(), nullptr);
+}
+
+TEST_F(AppFrameworkTest, FpsTextAppearsOnlyAfterMoreThanOneSecond)
+{
+    TestFrame frame(lockPath);
+    frame.secondsPerFrame = 0.25;
+    frame.stopAfterFrames = 10;
+    ASSERT_EQ(frame.Create(), kResultOk);
+    frame.Run();
+    // Render sees the text of the frames before it: after four frames exactly 1.0 s
+    // has passed, which is not yet more than a second.
+    ASSERT_EQ(frame.fpsSeen.size(), 10u);
+    for (size_t i = 0; i < 5; ++i)
+        EXPECT_EQ(frame.fpsSeen[i], "") << "frame " << i;
+    EXPECT_EQ(frame.fpsSeen[5], "FPS : 4.00");
+    // It changes at most once a second.
+    EXPECT_EQ(frame.fpsSeen[9], "FPS : 4.00");
+}
+
+TEST_F(AppFrameworkTest, MinimizedFramesStillMoveButDoNotRender)
+{
+    TestFrame frame(lockPath);
+    frame.stopAfterFrames = 3;
+    ASSERT_EQ(frame.Create(), kResultOk);
+    frame.SetMinimized(true);
+    frame.Run();
+    EXPECT_EQ(frame.frameMoves, 3);
+    EXPECT_EQ(frame.renders, 0);
+}
+
+TEST_F(AppFrameworkTest, LostDeviceIsResetAndItsObjectsRestored)
+{
+    TestFrame frame(lockPath);
+    frame.stopAfterFrames = 4;
+    ASSERT_EQ(frame.Create(), kResultOk);
+    EXPECT_EQ(frame.restores, 1);
+    frame.Device()->SimulateDeviceLost();
+    frame.Run();
+    EXPECT_EQ(frame.invalidates, 2); // once for the reset, once at shutdown
+    EXPECT_EQ(frame.restores, 2);
+    EXPECT_EQ(frame.finalCleanups, 1);
+}
+
+TEST_F(AppFrameworkTest, SecondInstanceEndsSilently)
+{
+    InstanceLock first;
+    ASSERT_EQ(first.Acquire(lockPath), InstanceLock::Result::Acquired);
+    TestFrame frame(lockPath);
+    EXPECT_EQ(frame.Create(), kResultFail);
+    EXPECT_TRUE(g_boxes.empty());
+    EXPECT_EQ(frame.GetDevice(), nullptr);
+}
+
+TEST_F(AppFrameworkTest, DesktopDepthMustBe16Or32Bits)
+{
+    const struct
+    {
+        int depth;
+        bool starts;
+    } cases[] = {{8, false}, {15, false}, {16, true}, {24, false}, {32, true}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.depth);
+        g_boxes.clear();
+        TestFrame frame(lockPath);
+        frame.desktopDepth = c.depth;
+        EXPECT_EQ(frame.Create() == kResultOk, c.starts);
+        if (c.starts)
+        {
+            EXPECT_TRUE(g_boxes.empty());
+        }
+        else
+        {
+            ASSERT_EQ(g_boxes.size(), 1u);
+            EXPECT_NE(g_boxes[0].find("16- or 32-bit color mode"), std::string::npos);
+        }
+    }
+}
+
+TEST_F(AppFrameworkTest, KnownBadCardStartsWindowedInAnyCase)
+{
+    TestFrame frame(lockPath);
+    frame.adapter.description = "3dfx Voodoo3 3000";
+    frame.startFullscreen = true;
+    ASSERT_EQ(frame.Create(), kResultOk);
+    EXPECT_TRUE(frame.windowed);
+    EXPECT_FALSE(frame.startFullscreen);
+
+    TestFrame good(lockPath + "2");
+    good.startFullscreen = true;
+    ASSERT_EQ(good.Create(), kResultOk);
+    EXPECT_FALSE(good.windowed);
+}
+
+TEST_F(AppFrameworkTest, OnlyTheFirstFatalMessageIsShownAndItClosesTheGame)
+{
+    TestFrame frame(lockPath);
+    ASSERT_EQ(frame.Create(), kResultOk);
+    EXPECT_EQ(frame.DisplayErrorMsg(AppError::kResetFailed, 1), kResultFail);
+    EXPECT_EQ(frame.DisplayErrorMsg(kDeviceErrorOutOfVideoMemory, 1), kDeviceErrorOutOfVideoMemory);
+    ASSERT_EQ(g_boxes.size(), 1u);
+    EXPECT_EQ(g_boxes[0], "GAME|Could not reset the Direct3D device.\n\nThis game will now exit.");
+    EXPECT_TRUE(frame.IsClosing());
+    EXPECT_EQ(frame.finalCleanups, 1);
+    EXPECT_EQ(frame.Run(), 0);
+    // Every later close request finds nothing left to tear down.
+    frame.MsgProc(nullptr, msg::kClose, 0, 0);
+    EXPECT_EQ(frame.finalCleanups, 1);
+}
+
+TEST_F(AppFrameworkTest, MissingGraphicsShowsTheInitialisationMessage)
+{
+    TestFrame frame(lockPath);
+    frame.withGraphics = false;
+    EXPECT_EQ(frame.Create(), kResultFail);
+    ASSERT_EQ(g_boxes.size(), 1u);
+    EXPECT_NE(g_boxes[0].find("Could not initialize Direct3D"), std::string::npos);
+}
+
+TEST_F(AppFrameworkTest, ErrorTextsCoverTheFrameCodes)
+{
+    EXPECT_STREQ(AppErrorText(AppError::kNoCompatibleDevices), "Could not find any compatible Direct3D\ndevices.");
+    EXPECT_STREQ(AppErrorText(kResultOutOfMemory), "Not enough memory.");
+    EXPECT_STREQ(AppErrorText(AppError::kFileNotFound), "Could not load required media.");
+    EXPECT_STREQ(AppErrorText(kDeviceErrorDriverInternal), "A serious problem occured inside the display driver.");
+    EXPECT_STREQ(AppErrorText(0x12345), "Application Error");
+}
+
+TEST_F(AppFrameworkTest, VsyncIntervalOnlyForFullscreenDevicesThatCanHoldIt)
+{
+    const struct
+    {
+        bool dither;
+        bool windowedMode;
+        uint32_t expected;
+    } cases[] = {
+        {true, false, PresentInterval::kOne},
+        {false, false, PresentInterval::kImmediate},
+        {true, true, PresentInterval::kDefault},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.dither * 2 + c.windowedMode);
+        TestFrame frame(lockPath);
+        if (!c.dither)
+            frame.adapter.caps.rasterCaps &= ~RasterCap::kDither;
+        else
+            frame.adapter.caps.rasterCaps |= RasterCap::kDither;
+        frame.startFullscreen = !c.windowedMode;
+        frame.vsyncWanted = true;
+        ASSERT_EQ(frame.Create(), kResultOk);
+        EXPECT_EQ(frame.windowed, c.windowedMode);
+        EXPECT_EQ(frame.presentParams.presentationInterval, c.expected);
+    }
+}
+
+TEST_F(AppFrameworkTest, SystemCommandsAreSwallowedOnlyInFullscreen)
+{
+    TestFrame frame(lockPath);
+    ASSERT_EQ(frame.Create(), kResultOk);
+    EXPECT_EQ(frame.MsgProc(nullptr, msg::kSysCommand, msg::kSysKeyMenu, 0), 0);
+    EXPECT_EQ(frame.MsgProc(nullptr, msg::kNcHitTest, 0, 0), 0);
+    frame.windowed = false;
+    EXPECT_EQ(frame.MsgProc(nullptr, msg::kSysCommand, msg::kSysKeyMenu, 0), 1);
+    EXPECT_EQ(frame.MsgProc(nullptr, msg::kSysCommand, msg::kSysMinimize, 0), 0);
+    EXPECT_EQ(frame.MsgProc(nullptr, msg::kNcHitTest, 0, 0), static_cast<intptr_t>(msg::kHitClient));
+}
+
+} // namespace
