@@ -113,7 +113,7 @@ bool Resolve(const std::string& name, bool allowMissingLast, std::string& out)
     const bool absolute = cleaned[0] == '/';
     if (parts.empty())
     {
-        out = absolute ? "/" : ".";
+        out.assign(1, absolute ? '/' : '.');
         return true;
     }
     std::string path = absolute ? "/" : "";
