@@ -1,5 +1,7 @@
 #include "app/MouseState.h"
 
+#include "platform/WindowControl.h"
+
 #include <cmath>
 #include <cstring>
 
@@ -82,6 +84,8 @@ void MouseState::ClearPressed()
     std::memset(doubleClicked, 0, sizeof doubleClicked);
     wheelDelta = 0;
 }
+
+void MouseState::UpdateCursor(Window* window) { GetCursorClientPosition(window, cursorX, cursorY); }
 
 MousePoint MouseState::ScaledPosition(float screenWidth, float screenHeight, float virtualWidth,
                                       float virtualHeight)

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+class Window;
+
 struct MousePoint
 {
     int x = 0;
@@ -25,6 +27,8 @@ public:
     bool WasDoubleClicked(int button) const;
     // Once per frame: pressed and double-click flags and the wheel; held flags stay.
     void ClearPressed();
+    // The cursor in the window's client coordinates (0, 0 without a window).
+    void UpdateCursor(Window* window);
     // The cursor scaled from the back buffer to the virtual screen, truncated; stored in
     // scaledX / scaledY and returned. A screen size of 0 gives 0 on that axis.
     MousePoint ScaledPosition(float screenWidth, float screenHeight, float virtualWidth, float virtualHeight);

@@ -176,3 +176,13 @@ TEST(MouseStateTest, CursorScalesToTheVirtualScreen)
     EXPECT_EQ(0, none.x);
     EXPECT_EQ(0, none.y);
 }
+
+TEST(MouseStateTest, CursorWithoutAWindowIsTheOrigin)
+{
+    MouseState m;
+    m.cursorX = 5;
+    m.cursorY = 6;
+    m.UpdateCursor(nullptr);
+    EXPECT_EQ(0, m.cursorX);
+    EXPECT_EQ(0, m.cursorY);
+}
