@@ -121,16 +121,13 @@ std::string FloatText(float value)
 // Writes beside the target and renames over it, so a crash mid-save never leaves half a file.
 bool WriteFileReplacing(const std::string& path, const std::string& text)
 {
-    // Replace the file that is there under whatever case it was written with.
-    const std::string onDisk = FindOnDisk(path);
-    const std::string target = onDisk.empty() ? path : onDisk;
-    const std::string temporary = target + ".tmp";
+    const std::string temporary = path + ".tmp";
     std::FILE* file = OpenGameFile(temporary, "wb");
     if (!file)
         return false;
     const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
     const bool closed = std::fclose(file) == 0;
-    if (!written || !closed || !RenameGameFile(temporary, target))
+    if (!written || !closed || !RenameGameFile(temporary, path))
     {
         RemoveGameFile(temporary);
         return false;

@@ -391,6 +391,24 @@ TEST_F(SettingsTest, SaveReplacesTheOldFileAndFailsQuietlyWithoutAFolder)
     EXPECT_TRUE(boxes.empty());
 }
 
+TEST_F(SettingsTest, SaveReplacesAFileNamedInAnotherCase)
+{
+    Write("CONFIG.DAT", "SCREENWIDTH:800\n");
+    Settings settings(hardware, folder, folder);
+    settings.Load(folder + "config.dat");
+    ASSERT_EQ(settings.GetInt(IntSetting::ScreenWidth), 800);
+    settings.SetInt(IntSetting::ScreenWidth, 1024);
+    settings.Save();
+
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir))
+        names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"CONFIG.DAT"});
+    Settings reloaded(hardware, folder, folder);
+    reloaded.Load(folder + "config.dat");
+    EXPECT_EQ(reloaded.GetInt(IntSetting::ScreenWidth), 1024);
+}
+
 TEST_F(SettingsTest, SetIntRaisesTheModeFlagOnlyForASizeChange)
 {
     Settings settings(hardware, folder, folder);
