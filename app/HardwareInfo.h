@@ -1,7 +1,12 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string>
+
+class GraphicsDevice;
+class GraphicsSystem;
+struct PresentParameters;
 
 // Capability values, asked through HardwareInfo::GetCapValue.
 namespace CapValue
@@ -56,6 +61,10 @@ class HardwareInfo
   public:
     HardwareInfo();
 
+    // Fills everything from the new device; the texture stages it tries out are put back to
+    // their defaults afterwards.
+    void Detect(GraphicsDevice& device, GraphicsSystem& system, const PresentParameters& params);
+
     int GetVram() const;
     int GetCapValue(int index) const;
     bool HasCap(int index) const;
@@ -74,6 +83,10 @@ class HardwareInfo
     bool detected = false;
     bool intelCard = false;
     bool integrated = false;
+
+  private:
+    bool Validates(GraphicsDevice& device, bool current) const;
+    void SetClampAddressMode(uint32_t addressCaps);
 };
 
 // Total physical memory in MB.
