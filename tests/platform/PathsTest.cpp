@@ -112,3 +112,14 @@ TEST(PathsProgramTest, ProgramFolderIsTheExecutablesFolder)
     EXPECT_EQ('/', folder.back());
     EXPECT_FALSE(FindOnDisk(folder + "platform_tests").empty());
 }
+
+TEST_F(PathsTest, UpperCasedFullNamesStillOpen)
+{
+    // The resource cache compares upper-cased full names and hands them to the loaders.
+    dir.Write("game/menus/black.png", "png");
+    std::string canonical = ProgramDirectory() + "menus/black.png";
+    for (char& c : canonical)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    EXPECT_EQ("png", ReadAll(OpenGameFile(canonical, "rb")));
+}
