@@ -1,5 +1,6 @@
 #include "app/AppFramework.h"
 
+#include "app/FrameTimer.h"
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
 #include "platform/Paths.h"
@@ -262,7 +263,7 @@ HResult AppFramework::Create()
         return DisplayErrorMsg(result, 1);
     }
 
-    lastFpsUpdateTime = ClockSeconds();
+    lastFpsUpdateTime = FrameTimer(kTimerGetAbsoluteTime);
     ready = true;
     ShowSystemCursor(showCursor);
     return kResultOk;
@@ -468,7 +469,7 @@ HResult AppFramework::Render3DEnvironment()
             return result;
     }
 
-    const double now = ClockSeconds();
+    const double now = FrameTimer(kTimerGetAbsoluteTime);
     ++framesSinceFpsUpdate;
     if (now - lastFpsUpdateTime > 1.0)
     {

@@ -1,0 +1,495 @@
+#include "app/GameApp.h"
+
+#include "app/FileUtils.h"
+#include "app/FrameTimer.h"
+#include "app/Geometry.h"
+#include "app/StringUtils.h"
+#include "platform/Clock.h"
+#include "platform/Paths.h"
+#include "platform/VirtualKeys.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+namespace
+{
+
+constexpr uint32_t kTrue = 1;
+constexpr uint32_t kFalse = 0;
+constexpr Color kOpaqueBlack = 0xFF000000u;
+constexpr uint32_t kClearTargetAndDepth = ClearFlag::kTarget | ClearFlag::kZBuffer;
+// The gamma setting counts down from this to the curve's exponent.
+constexpr int kGammaBase = 331;
+
+// The shutdown trail a developer follows in a debugger's output.
+void DebugString(const char* text)
+{
+    std::fputs(text, stderr);
+}
+
+bool EndsWith(const std::string& text, const char* suffix)
+{
+    const std::string tail(suffix);
+    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// A linked folder may lead anywhere on the disk; cache clean-up and image scans
+// stay inside the program's own tree.
+bool IsLink(const std::string& path)
+{
+    std::error_code error;
+    return std::filesystem::is_symlink(path, error);
+}
+
+struct DisplaySizeFlag
+{
+    int width;
+    int height;
+    int setting;
+};
+
+constexpr DisplaySizeFlag kDisplaySizeFlags[] = {
+    {800, 600, IntSetting::Mode800x600},     {1024, 768, IntSetting::Mode1024x768},
+    {1152, 864, IntSetting::Mode1152x864},   {1280, 1024, IntSetting::Mode1280x1024},
+    {1600, 1200, IntSetting::Mode1600x1200}, {1280, 768, IntSetting::Mode1280x768},
+    {1920, 1200, IntSetting::Mode1920x1200},
+};
+
+} // namespace
+
+GameApp::GameApp(const std::string& /*commandLine*/)
+{
+    SetWindowTitle("DORN");
+
+    programFolder = GetExeDirectory();
+    SetWorkingDirectory(programFolder);
+
+    hardware = std::make_unique<HardwareInfo>();
+    settings = std::make_unique<Settings>(*hardware, programFolder, programFolder);
+    settings->Load("config.dat");
+
+    showCursor = settings->GetInt(IntSetting::CustomCursor) == 0;
+    if (settings->GetFloat(FloatSetting::Version) != dataVersion)
+        DeleteCachedTextures(programFolder);
+    SetScreenSize(settings->GetInt(IntSetting::ScreenWidth), settings->GetInt(IntSetting::ScreenHeight));
+    startFullscreen = settings->GetInt(IntSetting::Fullscreen) == 1;
+    vsyncWanted = settings->GetInt(IntSetting::Vsync) == 1;
+
+    // Later: the sound manager and the resource cache are built here, before the queue.
+    stateQueue = std::make_unique<AppStateQueue>();
+}
+
+GameApp::~GameApp() = default;
+
+void GameApp::DeleteCachedTextures(const std::string& folder)
+{
+    for (const DirectoryEntry& entry : ListDirectory(folder))
+    {
+        const std::string path = folder + "/" + entry.name;
+        if (entry.isDirectory)
+        {
+            if (!IsLink(path))
+                DeleteCachedTextures(path);
+            continue;
+        }
+        const std::string upper = StringToUpper(entry.name);
+        if (upper.size() > 4 && EndsWith(upper, "DDS") && !EndsWith(upper, "ENVMAP.DDS"))
+            RemoveGameFile(path);
+    }
+}
+
+void GameApp::CollectImageFiles(const std::string& folder, std::vector<std::string>& list)
+{
+    for (const DirectoryEntry& entry : ListDirectory(folder))
+    {
+        const std::string path = folder + "/" + entry.name;
+        if (entry.isDirectory)
+        {
+            if (!IsLink(path))
+                CollectImageFiles(path, list);
+            continue;
+        }
+        const std::string upper = StringToUpper(entry.name);
+        if (upper.size() > 4 && (EndsWith(upper, "PNG") || EndsWith(upper, "JPG")))
+            list.push_back(path);
+    }
+}
+
+std::string GameApp::FindNextScreenshotNumber(const std::string& folder)
+{
+    std::vector<int> taken;
+    for (const DirectoryEntry& entry : ListDirectory(folder))
+    {
+        if (entry.isDirectory)
+            continue;
+        const std::string upper = StringToUpper(entry.name);
+        if (upper.size() > 4 && EndsWith(upper, "BMP"))
+            taken.push_back(std::atoi(entry.name.substr(0, entry.name.size() - 4).c_str()));
+    }
+    int next = 0;
+    while (std::find(taken.begin(), taken.end(), next) != taken.end())
+        ++next;
+    return folder + "\\" + IntToString(next) + ".bmp";
+}
+
+HResult GameApp::StartTimer()
+{
+    FrameTimer(kTimerStart);
+    return kResultOk;
+}
+
+HResult GameApp::InitDeviceObjects()
+{
+    // Later: hardware detection over the new device, before the limits apply.
+    settings->ApplyCapabilityLimits();
+    // Later: the font texture and metrics ("FONT/font.png", "FONT/fonta.png",
+    // "FONT/font.ini") through the resource cache, and the FPS label over them.
+    fpsLabelText = "FPS : 0";
+
+    stateQueue->Push(AppStateQueue::kStateMenus, 0.0f);
+    // Later: the loading screen is made for the device here.
+
+    if (settings->GetInt(IntSetting::Vsync) != 0)
+        vsyncWanted = settings->GetInt(IntSetting::Vsync) == 1;
+
+    for (const DisplaySizeFlag& size : kDisplaySizeFlags)
+        if (!HasDisplayMode(size.width, size.height))
+            settings->SetInt(size.setting, 0);
+    return kResultOk;
+}
+
+HResult GameApp::RestoreDeviceObjects()
+{
+    settings->ApplyCapabilityLimits();
+    device->SetTransform(TransformType::World, MatrixIdentity());
+
+    const auto linear = static_cast<uint32_t>(TextureFilter::Linear);
+    const auto mipFilter = static_cast<uint32_t>(settings->GetInt(IntSetting::MipFilter));
+    for (uint32_t stage = 0; stage < 3; ++stage)
+    {
+        device->SetTextureStageState(stage, TextureStageState::MinFilter, linear);
+        device->SetTextureStageState(stage, TextureStageState::MagFilter, linear);
+        device->SetTextureStageState(stage, TextureStageState::MipFilter, mipFilter);
+    }
+
+    device->SetTextureStageState(0, TextureStageState::ColorOp, static_cast<uint32_t>(TextureOp::Modulate));
+    device->SetTextureStageState(0, TextureStageState::AlphaOp, static_cast<uint32_t>(TextureOp::Modulate));
+    device->SetTextureStageState(0, TextureStageState::AlphaArg1, TextureArg::kDiffuse);
+    device->SetTextureStageState(0, TextureStageState::AlphaArg2, TextureArg::kCurrent);
+    device->SetTextureStageState(0, TextureStageState::ColorArg1, TextureArg::kTexture);
+    device->SetTextureStageState(0, TextureStageState::ColorArg2, TextureArg::kCurrent);
+    for (uint32_t stage = 1; stage < 3; ++stage)
+    {
+        device->SetTextureStageState(stage, TextureStageState::ColorOp, static_cast<uint32_t>(TextureOp::Disable));
+        device->SetTextureStageState(stage, TextureStageState::AlphaOp, static_cast<uint32_t>(TextureOp::Modulate));
+        device->SetTextureStageState(stage, TextureStageState::AlphaArg1, TextureArg::kDiffuse);
+        device->SetTextureStageState(stage, TextureStageState::AlphaArg2, TextureArg::kCurrent);
+        device->SetTextureStageState(stage, TextureStageState::TexCoordIndex, 0);
+        device->SetTextureStageState(stage, TextureStageState::ColorArg1, TextureArg::kTexture);
+        device->SetTextureStageState(stage, TextureStageState::ColorArg2, TextureArg::kCurrent);
+    }
+
+    device->SetRenderState(RenderState::SrcBlend, static_cast<uint32_t>(Blend::One));
+    device->SetRenderState(RenderState::DestBlend, static_cast<uint32_t>(Blend::Zero));
+    device->SetRenderState(RenderState::Lighting, kTrue);
+    device->SetRenderState(RenderState::AlphaTestEnable, kFalse);
+    if (settings->GetInt(IntSetting::Specular) != 0)
+    {
+        device->SetRenderState(RenderState::SpecularEnable, kTrue);
+        device->SetRenderState(RenderState::LocalViewer, kFalse);
+    }
+    device->SetRenderState(RenderState::CullMode, static_cast<uint32_t>(Cull::CounterClockwise));
+
+    // Later: the resource cache, the running game and the front end restore
+    // their device objects here.
+    return kResultOk;
+}
+
+void GameApp::CreatePlayObjects()
+{
+    // The window shows opaque black at once instead of whatever was under it.
+    if (Succeeded(device->BeginScene()))
+    {
+        device->Clear(0, nullptr, kClearTargetAndDepth, kOpaqueBlack, 1.0f, 0);
+        device->EndScene();
+    }
+    device->Present();
+    // Later: the running game and the front end are created here.
+    playObjectsCreated = true;
+}
+
+HResult GameApp::FrameMove()
+{
+    if (!playObjectsCreated)
+        CreatePlayObjects();
+    if (!active && windowed)
+        SleepMs(100);
+
+    const float dt = static_cast<float>(FrameTimer(kTimerGetElapsedTime));
+    // Later: the sound manager's poll and the resource cache's update come first.
+    stateQueue->Update(dt);
+
+    if (!initialLoadDone && playObjectsCreated && stateQueue->currentState == AppStateQueue::kStateEnterMenus &&
+        stateQueue->currentParameter == 0)
+    {
+        // Later: the loading screen draws a frame of its own first.
+        InitialLoad();
+        if (settings->GetInt(IntSetting::Fullscreen) == 1 && windowed)
+            ToggleFullscreen();
+    }
+
+    if (gammaApplied)
+    {
+        switch (stateQueue->currentState)
+        {
+        case AppStateQueue::kStateEnterMenus:
+            // Later: the front end switches to the screen in the parameter and updates.
+            stateQueue->Push(AppStateQueue::kStateMenus, 0.0f);
+            break;
+        case AppStateQueue::kStateMenus:
+            // Later: motion blur follows the frame rate; the front end updates.
+            break;
+        case AppStateQueue::kStateStartGame:
+            // Later: the front end lets its backdrop go and the game enters its first level.
+            stateQueue->Push(AppStateQueue::kStateGame, 0.0f);
+            break;
+        case AppStateQueue::kStateGame:
+            // Later: the running game's per-frame update.
+            break;
+        case AppStateQueue::kStateLeaveGame:
+            // Later: leave the level and bring the front end back, with progress shown;
+            // then the resource cache purges what nobody holds.
+            stateQueue->Push(AppStateQueue::kStateMenus, 0.0f);
+            break;
+        case AppStateQueue::kStateQuit:
+            quit = true;
+            break;
+        default:
+            break;
+        }
+    }
+
+    if (settings->GetInt(IntSetting::ShowFps) > 0)
+        // Later: the running game's statistics follow the line break.
+        fpsLabelText = GetFpsText() + "\n";
+
+    vsyncWanted = settings->GetInt(IntSetting::Vsync) == 1;
+    return kResultOk;
+}
+
+void GameApp::InitialLoad()
+{
+    // Later: when the cached data is from another version and the adapter takes
+    // compressed textures in the display format, every image is compressed once
+    // ("Compressing Textures...") before the tips start rotating.
+    settings->SetFloat(FloatSetting::Version, dataVersion);
+    settings->Save();
+    // Later: the game data loads and the front end enters, with progress 10, 40 and 80.
+    initialLoadDone = true;
+}
+
+void GameApp::DrawLoadingProgress(bool /*ownFrame*/)
+{
+    // Later: the loading screen draws one complete frame of its own.
+}
+
+HResult GameApp::Render()
+{
+    if (!playObjectsCreated)
+        return kResultOk;
+
+    // The gamma ramp waits for the second frame so the first black frame is
+    // already on screen when the ramp changes.
+    if (!firstFrameDrawn)
+    {
+        firstFrameDrawn = true;
+    }
+    else if (!gammaApplied)
+    {
+        SetGamma();
+        gammaApplied = true;
+    }
+
+    const bool fsaa = settings->GetInt(IntSetting::Fsaa) != 0;
+    const bool multiSampleInUse = windowed ? windowedMultiSampleInUse : fullscreenMultiSampleInUse;
+    if (antialiasSwitchable)
+        device->SetRenderState(RenderState::MultiSampleAntialias, fsaa && multiSampleInUse ? kTrue : kFalse);
+
+    // Later: off-screen passes of the front end (menus) or the running game.
+
+    if (Failed(device->BeginScene()))
+        return 1;
+
+    DeviceViewport viewport;
+    viewport.x = 0;
+    viewport.y = 0;
+    viewport.width = static_cast<uint32_t>(std::max(0, settings->GetInt(IntSetting::ScreenWidth)));
+    viewport.height = static_cast<uint32_t>(std::max(0, settings->GetInt(IntSetting::ScreenHeight)));
+    viewport.minZ = 0.0f;
+    viewport.maxZ = 1.0f;
+    device->SetViewport(viewport);
+    device->Clear(0, nullptr, kClearTargetAndDepth, kOpaqueBlack, 1.0f, 0);
+
+    // Later: the front end's backdrop (states 3 and 5) or the running game's scene (state 8).
+
+    if (gammaApplied)
+        RenderOverlay();
+    device->EndScene();
+
+    if (settings->TakeVideoModeChanged())
+    {
+        ChangeDisplayMode(settings->GetInt(IntSetting::ScreenWidth), settings->GetInt(IntSetting::ScreenHeight));
+        // Later: the front end puts its system cursor back.
+    }
+
+    if (!antialiasSwitchable && device)
+    {
+        // This device cannot switch multisampling per frame: it is made again.
+        const bool available = windowed ? windowed2SampleAvailable : fullscreen2SampleAvailable;
+        if (fsaa && available && !multiSampleWanted)
+        {
+            multiSampleWanted = true;
+            ChangeDisplayMode(settings->GetInt(IntSetting::ScreenWidth), settings->GetInt(IntSetting::ScreenHeight));
+        }
+        else if (!fsaa && multiSampleInUse)
+        {
+            multiSampleWanted = false;
+            ChangeDisplayMode(settings->GetInt(IntSetting::ScreenWidth), settings->GetInt(IntSetting::ScreenHeight));
+        }
+    }
+    return kResultOk;
+}
+
+void GameApp::RenderOverlay()
+{
+    device->SetTransform(TransformType::Projection, MatrixOrthoLH(1024.0f, 768.0f, 1.0f, 10.0f));
+    device->SetTransform(TransformType::World, MatrixIdentity());
+    device->SetTransform(TransformType::View, MatrixIdentity());
+
+    device->SetRenderState(RenderState::Lighting, kFalse);
+    device->SetRenderState(RenderState::AlphaBlendEnable, kTrue);
+    device->SetTextureStageState(0, TextureStageState::AlphaArg1, TextureArg::kTexture);
+    device->SetRenderState(RenderState::SrcBlend, static_cast<uint32_t>(Blend::SrcAlpha));
+    device->SetRenderState(RenderState::DestBlend, static_cast<uint32_t>(Blend::InvSrcAlpha));
+    device->SetRenderState(RenderState::ZWriteEnable, kFalse);
+    device->SetRenderState(RenderState::ZEnable, ZBufferType::kFalse);
+
+    // Later: the front end (states 3 and 5) or the game's interface (state 8)
+    // draws here, and the FPS label when "SHOWFPS" is on.
+
+    device->SetRenderState(RenderState::ZWriteEnable, kTrue);
+    device->SetRenderState(RenderState::ZEnable, ZBufferType::kTrue);
+    device->SetRenderState(RenderState::AlphaBlendEnable, kFalse);
+    device->SetTextureStageState(0, TextureStageState::AlphaArg1, TextureArg::kDiffuse);
+    device->SetRenderState(RenderState::SrcBlend, static_cast<uint32_t>(Blend::One));
+    device->SetRenderState(RenderState::DestBlend, static_cast<uint32_t>(Blend::Zero));
+    device->SetRenderState(RenderState::Lighting, kTrue);
+}
+
+void GameApp::SetGamma()
+{
+    if (!device)
+        return;
+    // A setting beyond the curve's range would give a black screen; the
+    // brightest curve is as far as it goes.
+    const int exponent = std::clamp(kGammaBase - settings->GetInt(IntSetting::GammaRamp), 1, kGammaBase);
+    GammaRamp ramp;
+    BuildGammaRamp(ramp, static_cast<unsigned>(exponent));
+    device->SetGammaRamp(GammaFlag::kNoCalibration, ramp);
+}
+
+HResult GameApp::InvalidateDeviceObjects()
+{
+    // Later: the resource cache invalidates its device objects.
+    return kResultOk;
+}
+
+HResult GameApp::DeleteDeviceObjects()
+{
+    DebugString("Delete Device Objects\n");
+    if (settings)
+        settings->Save();
+    // Later: the loading screen, the front end and the running game go here.
+    DebugString("Delete FPS Text\n");
+    fpsLabelText.clear();
+    DebugString("Delete Ref Manager\n");
+    // Later: the resource cache goes here.
+    DebugString("Done Deleting Ref Manager\n");
+    return kResultOk;
+}
+
+HResult GameApp::FinalCleanup()
+{
+    // Later: the font, then the sound manager (shut down first).
+    settings.reset();
+    hardware.reset();
+    stateQueue.reset();
+    return kResultOk;
+}
+
+HResult GameApp::OnDeactivate()
+{
+    // Later: a running game opens its pause menu unless a panel is open, and
+    // the sound manager mutes.
+    active = false;
+    return kResultOk;
+}
+
+HResult GameApp::OnActivate()
+{
+    // Later: the sound manager unmutes.
+    if (playObjectsCreated)
+        SetGamma();
+    active = true;
+    return kResultOk;
+}
+
+void GameApp::TakeScreenshot()
+{
+    if (!playObjectsCreated)
+        return;
+    // Later: the front buffer is saved as the next numbered file in "SCREENSHOTS\".
+}
+
+intptr_t GameApp::MsgProc(Window* window, unsigned message, WParam wParam, LParam lParam)
+{
+    if (HasWindow() && ready)
+    {
+        switch (message)
+        {
+        case msg::kSetCursor:
+            // Later: the running game applies its cursor.
+            return AppFramework::MsgProc(window, message, wParam, lParam);
+        case msg::kKeyDown:
+        case msg::kKeyUp:
+        case msg::kSysKeyDown:
+        case msg::kSysKeyUp:
+            if (wParam == static_cast<WParam>(key::kPrintScreen))
+                TakeScreenshot();
+            // Later: keys go to the front end in state 5 and the running game in state 8.
+            break;
+        case msg::kLButtonDown:
+        case msg::kLButtonUp:
+        case msg::kLButtonDblClk:
+        case msg::kRButtonDown:
+        case msg::kRButtonUp:
+        case msg::kRButtonDblClk:
+        case msg::kMButtonDown:
+        case msg::kMButtonUp:
+        case msg::kMButtonDblClk:
+        case msg::kMouseWheel:
+            // Later: buttons and the wheel go to the front end in state 5 and the
+            // running game in state 8.
+            break;
+        default:
+            break;
+        }
+    }
+    // System keys never reach the default handling: Alt+F4 and the menu keys do nothing.
+    if (message == msg::kSysKeyDown || message == msg::kSysKeyUp)
+        return 0;
+    return AppFramework::MsgProc(window, message, wParam, lParam);
+}
