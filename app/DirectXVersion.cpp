@@ -26,8 +26,8 @@ class RendererVersionSource : public GraphicsVersionSource
 struct FileRow
 {
     const char* file;
-    uint64_t minimum;        // the only minimum, or the one for files of major version 4
-    uint64_t minimumMajor5;  // 0 for rows with a single minimum
+    uint64_t minimum;       // the only minimum, or the one for files of major version 4
+    uint64_t minimumMajor5; // 0 for rows with a single minimum
     uint32_t major;
     uint32_t minor;
     char letter;
@@ -79,7 +79,10 @@ GraphicsVersionSource& SystemGraphicsVersionSource()
     return source;
 }
 
-int CompareVersions(uint64_t a, uint64_t b) { return a > b ? 1 : a < b ? -1 : 0; }
+int CompareVersions(uint64_t a, uint64_t b)
+{
+    return a > b ? 1 : a < b ? -1 : 0;
+}
 
 HResult GetFileVersion(GraphicsVersionSource& source, const char* path, uint64_t* version)
 {
@@ -107,7 +110,8 @@ HResult GetDxDiagVersion(GraphicsVersionSource& source, uint32_t* major, uint32_
     return kResultOk;
 }
 
-HResult GetDirectXVersionFromFiles(GraphicsVersionSource& source, uint32_t* major, uint32_t* minor, char* letter)
+HResult GetDirectXVersionFromFiles(GraphicsVersionSource& source, uint32_t* major, uint32_t* minor,
+                                   char* letter)
 {
     uint32_t foundMajor = 0;
     uint32_t foundMinor = 0;

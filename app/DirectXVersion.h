@@ -37,7 +37,8 @@ GraphicsVersionSource& SystemGraphicsVersionSource();
 // A four-part file version as one 64-bit number, most significant part first.
 constexpr uint64_t MakeFileVersion(uint32_t a, uint32_t b, uint32_t c, uint32_t d)
 {
-    return (uint64_t(a & 0xFFFF) << 48) | (uint64_t(b & 0xFFFF) << 32) | (uint64_t(c & 0xFFFF) << 16) | (d & 0xFFFF);
+    return (uint64_t(a & 0xFFFF) << 48) | (uint64_t(b & 0xFFFF) << 32) | (uint64_t(c & 0xFFFF) << 16) |
+           (d & 0xFFFF);
 }
 
 // The installed version as (major << 16) + (minor << 8) + letter number (a = 1), and as text
@@ -46,7 +47,8 @@ HResult GetDirectXVersion(uint32_t* version, char* text, size_t textLength);
 HResult GetDirectXVersion(GraphicsVersionSource& source, uint32_t* version, char* text, size_t textLength);
 
 HResult GetDxDiagVersion(GraphicsVersionSource& source, uint32_t* major, uint32_t* minor, char* letter);
-HResult GetDirectXVersionFromFiles(GraphicsVersionSource& source, uint32_t* major, uint32_t* minor, char* letter);
+HResult GetDirectXVersionFromFiles(GraphicsVersionSource& source, uint32_t* major, uint32_t* minor,
+                                   char* letter);
 HResult GetFileVersion(GraphicsVersionSource& source, const char* path, uint64_t* version);
 
 // 1 when a is newer, -1 when older, 0 when equal.

@@ -21,15 +21,27 @@ constexpr int kNewestWindowsVersionCode = 7;
 
 } // namespace
 
-HardwareInfo::HardwareInfo() { caps.fill(true); }
+HardwareInfo::HardwareInfo()
+{
+    caps.fill(true);
+}
 
 namespace
 {
 
-bool Begins(const std::string& name, const char* prefix) { return name.rfind(prefix, 0) == 0; }
-bool Contains(const std::string& name, const char* part) { return name.find(part) != std::string::npos; }
+bool Begins(const std::string& name, const char* prefix)
+{
+    return name.rfind(prefix, 0) == 0;
+}
+bool Contains(const std::string& name, const char* part)
+{
+    return name.find(part) != std::string::npos;
+}
 
-int ToInt(uint32_t value) { return value > INT_MAX ? INT_MAX : static_cast<int>(value); }
+int ToInt(uint32_t value)
+{
+    return value > INT_MAX ? INT_MAX : static_cast<int>(value);
+}
 
 // Every state the trial set-ups touch, so detection can hand the device back as it was made.
 struct TouchedStageState
@@ -38,18 +50,17 @@ struct TouchedStageState
     TextureStageState state;
 };
 constexpr TouchedStageState kTouchedStageStates[] = {
-    {0, TextureStageState::AlphaArg1},
-    {1, TextureStageState::TextureTransformFlags},
-    {1, TextureStageState::TexCoordIndex},
-    {1, TextureStageState::ColorArg1},
-    {1, TextureStageState::ColorArg2},
-    {1, TextureStageState::ColorOp},
-    {2, TextureStageState::ColorArg1},
-    {2, TextureStageState::ColorArg2},
+    {0, TextureStageState::AlphaArg1},     {1, TextureStageState::TextureTransformFlags},
+    {1, TextureStageState::TexCoordIndex}, {1, TextureStageState::ColorArg1},
+    {1, TextureStageState::ColorArg2},     {1, TextureStageState::ColorOp},
+    {2, TextureStageState::ColorArg1},     {2, TextureStageState::ColorArg2},
     {2, TextureStageState::ColorOp},
 };
 
-uint32_t Op(TextureOp op) { return static_cast<uint32_t>(op); }
+uint32_t Op(TextureOp op)
+{
+    return static_cast<uint32_t>(op);
+}
 
 } // namespace
 
@@ -111,7 +122,8 @@ void HardwareInfo::Detect(GraphicsDevice& device, GraphicsSystem& system, const 
         backBuffer = SurfaceDesc{};
     const PixelFormat format = backBuffer.format;
 
-    const auto formatWorks = [&](uint32_t usage, PixelFormat checked) {
+    const auto formatWorks = [&](uint32_t usage, PixelFormat checked)
+    {
         return Succeeded(
             system.CheckDeviceFormat(0, DeviceType::Hardware, format, usage, ResourceType::Texture, checked));
     };
@@ -135,7 +147,8 @@ void HardwareInfo::Detect(GraphicsDevice& device, GraphicsSystem& system, const 
 
     if (Begins(name, "DIAMOND VIPER II Z200") || Begins(name, "TRIDENT CYBERBLADE"))
         caps[Cap::StencilShadows] = false;
-    const uint32_t stencilNeeded = StencilCap::kKeep | StencilCap::kIncr | StencilCap::kIncrSat | StencilCap::kDecr;
+    const uint32_t stencilNeeded =
+        StencilCap::kKeep | StencilCap::kIncr | StencilCap::kIncrSat | StencilCap::kDecr;
     const uint32_t depthNeeded = CmpCap::kLessEqual | CmpCap::kAlways;
     const PixelFormat depth = params.autoDepthStencilFormat;
     if ((dc.stencilCaps & stencilNeeded) != stencilNeeded || (dc.zCmpCaps & depthNeeded) != depthNeeded ||
@@ -143,17 +156,19 @@ void HardwareInfo::Detect(GraphicsDevice& device, GraphicsSystem& system, const 
         caps[Cap::StencilShadows] = false;
 
     caps[Cap::ModulateAlphaAddColor] = (dc.textureOpCaps & TextureOpCap::kModulateAlphaAddColor) != 0;
-    if (!(dc.textureCaps & TextureCap::kCubeMap) || dc.maxSimultaneousTextures < 2 || Begins(name, "MOBILITY") ||
-        Begins(name, "TRIDENT CYBERBLADE"))
+    if (!(dc.textureCaps & TextureCap::kCubeMap) || dc.maxSimultaneousTextures < 2 ||
+        Begins(name, "MOBILITY") || Begins(name, "TRIDENT CYBERBLADE"))
         caps[Cap::CubeEnvironmentMaps] = false;
     device.SetTextureStageState(1, TextureStageState::TextureTransformFlags, TextureTransform::kDisable);
-    device.SetTextureStageState(1, TextureStageState::TexCoordIndex, TexCoordIndex::kCameraSpaceReflectionVector);
+    device.SetTextureStageState(1, TextureStageState::TexCoordIndex,
+                                TexCoordIndex::kCameraSpaceReflectionVector);
     caps[Cap::CubeEnvironmentMaps] = Validates(device, caps[Cap::CubeEnvironmentMaps]);
 
     if (caps[Cap::CubeEnvironmentMaps] && caps[Cap::ModulateAlphaAddColor])
     {
         device.SetTextureStageState(0, TextureStageState::AlphaArg1, TextureArg::kTexture);
-        device.SetTextureStageState(1, TextureStageState::TexCoordIndex, TexCoordIndex::kCameraSpaceReflectionVector);
+        device.SetTextureStageState(1, TextureStageState::TexCoordIndex,
+                                    TexCoordIndex::kCameraSpaceReflectionVector);
         device.SetTextureStageState(1, TextureStageState::ColorArg1, TextureArg::kCurrent);
         device.SetTextureStageState(1, TextureStageState::ColorArg2, TextureArg::kTexture);
         device.SetTextureStageState(1, TextureStageState::ColorOp, Op(TextureOp::ModulateAlphaAddColor));
@@ -188,7 +203,8 @@ void HardwareInfo::Detect(GraphicsDevice& device, GraphicsSystem& system, const 
     {
         device.SetTextureStageState(1, TextureStageState::TextureTransformFlags,
                                     TextureTransform::kCount3 | TextureTransform::kProjected);
-        device.SetTextureStageState(1, TextureStageState::TexCoordIndex, TexCoordIndex::kCameraSpacePosition | 2);
+        device.SetTextureStageState(1, TextureStageState::TexCoordIndex,
+                                    TexCoordIndex::kCameraSpacePosition | 2);
         caps[Cap::ProjectedTextures] = Validates(device, caps[Cap::ProjectedTextures]);
         if (Begins(name, "AG315-64"))
             caps[Cap::ProjectedTextures] = false;
@@ -198,8 +214,8 @@ void HardwareInfo::Detect(GraphicsDevice& device, GraphicsSystem& system, const 
     if (!projected)
         caps[Cap::ProjectedShadows] = false;
     if (Contains(name, "INTEL(R) 82810") || Contains(name, "MATROX MILLENNIUM G400") ||
-        Contains(name, "MATROX MILLENNIUM G450") || Contains(name, "3DFX VOODOO") || Contains(name, "VOODOO3") ||
-        Contains(name, "DIAMOND VIPER II Z200"))
+        Contains(name, "MATROX MILLENNIUM G450") || Contains(name, "3DFX VOODOO") ||
+        Contains(name, "VOODOO3") || Contains(name, "DIAMOND VIPER II Z200"))
     {
         caps[Cap::ProjectedShadows] = false;
         caps[Cap::ShadowsWithoutProjection] = false;
@@ -281,6 +297,12 @@ int ParseCpuMHz(const std::string& cpuinfo)
     return -1;
 }
 
-int GetCpuMHz() { return ParseCpuMHz(SystemCpuInfoText()); }
+int GetCpuMHz()
+{
+    return ParseCpuMHz(SystemCpuInfoText());
+}
 
-int GetWindowsVersionCode() { return kNewestWindowsVersionCode; }
+int GetWindowsVersionCode()
+{
+    return kNewestWindowsVersionCode;
+}

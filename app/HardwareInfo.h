@@ -13,8 +13,8 @@ namespace CapValue
 {
 enum : int
 {
-    MipFilter,         // 2 linear, 1 point
-    ClampAddressMode,  // 4 border, 3 clamp
+    MipFilter,        // 2 linear, 1 point
+    ClampAddressMode, // 4 border, 3 clamp
     Lights,
     SimultaneousTextures,
     TextureBlendStages,

@@ -108,7 +108,10 @@ int ToInt(const std::string& text)
     return static_cast<int>(value);
 }
 
-float ToFloat(const std::string& text) { return static_cast<float>(std::strtod(text.c_str(), nullptr)); }
+float ToFloat(const std::string& text)
+{
+    return static_cast<float>(std::strtod(text.c_str(), nullptr));
+}
 
 std::string FloatText(float value)
 {
@@ -137,9 +140,18 @@ bool WriteFileReplacing(const std::string& path, const std::string& text)
 
 } // namespace
 
-std::span<const SettingKey<int>> Settings::IntKeys() { return kIntKeys; }
-std::span<const SettingKey<float>> Settings::FloatKeys() { return kFloatKeys; }
-std::span<const KeywordRecord> Settings::StringKeys() { return {&StringKey(0), StringSetting::Count}; }
+std::span<const SettingKey<int>> Settings::IntKeys()
+{
+    return kIntKeys;
+}
+std::span<const SettingKey<float>> Settings::FloatKeys()
+{
+    return kFloatKeys;
+}
+std::span<const KeywordRecord> Settings::StringKeys()
+{
+    return {&StringKey(0), StringSetting::Count};
+}
 
 bool Settings::CheckKeyOrder(std::span<const SettingKey<int>> table)
 {
@@ -154,7 +166,8 @@ bool Settings::CheckKeyOrder(std::span<const SettingKey<int>> table)
     return true;
 }
 
-Settings::Settings(const HardwareInfo& hardware, std::string settingsFolder, std::string defaultSettingsFolder)
+Settings::Settings(const HardwareInfo& hardware, std::string settingsFolder,
+                   std::string defaultSettingsFolder)
     : hardware(hardware), settingsFolder(std::move(settingsFolder)),
       defaultSettingsFolder(std::move(defaultSettingsFolder))
 {
@@ -359,7 +372,10 @@ int Settings::DetectDetailTier() const
     return DetailTierFor(GetCpuMHz(), GetPhysicalMemoryMB(), hardware.GetVram(), hardware.IsIntelCard());
 }
 
-void Settings::ApplyDetailPreset() { ApplyTierPreset(DetectDetailTier()); }
+void Settings::ApplyDetailPreset()
+{
+    ApplyTierPreset(DetectDetailTier());
+}
 
 void Settings::ApplyTierPreset(int tier)
 {
@@ -393,7 +409,8 @@ void Settings::ApplyCapabilityLimits()
     }
 
     const HardwareInfo& hw = hardware;
-    const auto off = [this](std::initializer_list<int> ids) {
+    const auto off = [this](std::initializer_list<int> ids)
+    {
         for (const int id : ids)
             SetInt(id, 0);
     };

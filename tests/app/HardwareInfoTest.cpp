@@ -12,7 +12,10 @@ namespace
 {
 
 std::vector<std::string> boxes;
-void CaptureBox(const std::string& text, const std::string& title) { boxes.push_back(title + ": " + text); }
+void CaptureBox(const std::string& text, const std::string& title)
+{
+    boxes.push_back(title + ": " + text);
+}
 
 class HardwareInfoTest : public ::testing::Test
 {
@@ -41,15 +44,17 @@ NullAdapterConfig CapableCard(const std::string& name = "GENERIC 3D CARD")
     card.caps.alphaCmpCaps |= CmpCap::kGreater;
     card.caps.textureCaps |= TextureCap::kCubeMap | TextureCap::kProjected;
     card.caps.textureOpCaps |= TextureOpCap::kModulateAlphaAddColor | TextureOpCap::kAddSmooth |
-                               TextureOpCap::kAddSigned2x | TextureOpCap::kModulate2x | TextureOpCap::kModulate4x |
-                               TextureOpCap::kBlendFactorAlpha | TextureOpCap::kDotProduct3;
+                               TextureOpCap::kAddSigned2x | TextureOpCap::kModulate2x |
+                               TextureOpCap::kModulate4x | TextureOpCap::kBlendFactorAlpha |
+                               TextureOpCap::kDotProduct3;
     card.caps.srcBlendCaps |= BlendCap::kOne;
     card.caps.destBlendCaps |= BlendCap::kOne;
     card.caps.rasterCaps |= RasterCap::kFogTable | RasterCap::kZFog;
     card.caps.maxPointSize = 64.0f;
     card.caps.maxUserClipPlanes = 6;
     // Every trial set-up draws unless a test says otherwise.
-    card.validate = [](const DeviceState&, uint32_t* passes) {
+    card.validate = [](const DeviceState&, uint32_t* passes)
+    {
         if (passes)
             *passes = 1;
         return kResultOk;
@@ -79,8 +84,8 @@ Detection Detect(const NullAdapterConfig& card, PresentParameters params = Prese
     NullGraphicsSystem system({card});
     GraphicsDevice* device = nullptr;
     Detection result;
-    if (Failed(system.CreateDevice(0, DeviceType::Hardware, nullptr, CreateFlag::kHardwareVertexProcessing, params,
-                                   &device)) ||
+    if (Failed(system.CreateDevice(0, DeviceType::Hardware, nullptr, CreateFlag::kHardwareVertexProcessing,
+                                   params, &device)) ||
         !device)
     {
         ADD_FAILURE() << "the null device could not be made";
@@ -134,7 +139,8 @@ TEST_F(HardwareInfoTest, QueriesBeforeDetectionWarnEveryTimeAndGiveTheDefaults)
     EXPECT_EQ(info.GetVram(), 0);
     ASSERT_EQ(boxes.size(), Cap::Count + 3u);
     EXPECT_EQ(boxes[0], "DETECTION ERROR: D3D Capability requested before D3D setup completed");
-    EXPECT_EQ(boxes[Cap::Count], "DETECTION ERROR: D3D Capability Value requested before D3D setup completed");
+    EXPECT_EQ(boxes[Cap::Count],
+              "DETECTION ERROR: D3D Capability Value requested before D3D setup completed");
     EXPECT_EQ(boxes[Cap::Count + 1], "DETECTION ERROR: VRAM requested before D3D setup completed");
 }
 
@@ -166,34 +172,56 @@ TEST_F(HardwareInfoTest, KnownAdaptersLoseWhatTheyMisdraw)
         std::function<void(NullAdapterConfig&)> tweak = nullptr;
     };
     const std::vector<Case> cases = {
-        {"Mobility Radeon 9000", {{{Cap::CubeEnvironmentMaps, false}, {Cap::ReflectionSpecularPass, false}},
-                                  {{CapValue::ShadowTextureSize, 256}}}},
-        {"MOBILITY RADEON 7500", {{{Cap::RenderTargetTextures, false}, {Cap::CubeEnvironmentMaps, false},
-                                   {Cap::ReflectionSpecularPass, false}}, {}},
+        {"Mobility Radeon 9000",
+         {{{Cap::CubeEnvironmentMaps, false}, {Cap::ReflectionSpecularPass, false}},
+          {{CapValue::ShadowTextureSize, 256}}}},
+        {"MOBILITY RADEON 7500",
+         {{{Cap::RenderTargetTextures, false},
+           {Cap::CubeEnvironmentMaps, false},
+           {Cap::ReflectionSpecularPass, false}},
+          {}},
          [](NullAdapterConfig& card) { card.renderTargetFormats.clear(); }},
         {"ATI RADEON MOBILITY", {}},
         {"S3 Graphics SuperSavage/IX", {{{Cap::RenderTargetTextures, false}}, {}}},
         {"S3 GRAPHICS SAVAGE/IX", {{{Cap::RenderTargetTextures, false}}, {}}},
         {"Matrox Millennium G450 DualHead",
-         {{{Cap::RenderTargetTextures, false}, {Cap::ProjectedShadows, false},
-           {Cap::ShadowsWithoutProjection, false}}, {}}},
-        {"Matrox Millennium G400", {{{Cap::ProjectedShadows, false}, {Cap::ShadowsWithoutProjection, false}}, {}}},
+         {{{Cap::RenderTargetTextures, false},
+           {Cap::ProjectedShadows, false},
+           {Cap::ShadowsWithoutProjection, false}},
+          {}}},
+        {"Matrox Millennium G400",
+         {{{Cap::ProjectedShadows, false}, {Cap::ShadowsWithoutProjection, false}}, {}}},
         {"Intel(R) 82810 Graphics Controller",
-         {{{Cap::RenderTargetTextures, false}, {Cap::ProjectedShadows, false},
-           {Cap::ShadowsWithoutProjection, false}}, {}}},
+         {{{Cap::RenderTargetTextures, false},
+           {Cap::ProjectedShadows, false},
+           {Cap::ShadowsWithoutProjection, false}},
+          {}}},
         {"3Dfx Voodoo3",
-         {{{Cap::ProjectedShadows, false}, {Cap::ShadowsWithoutProjection, false}, {Cap::Dxt1Textures, false},
-           {Cap::Dxt2Textures, false}, {Cap::Dxt3Textures, false}}, {}}},
+         {{{Cap::ProjectedShadows, false},
+           {Cap::ShadowsWithoutProjection, false},
+           {Cap::Dxt1Textures, false},
+           {Cap::Dxt2Textures, false},
+           {Cap::Dxt3Textures, false}},
+          {}}},
         {"Diamond Viper II Z200",
-         {{{Cap::StencilShadows, false}, {Cap::ProjectedShadows, false}, {Cap::ShadowsWithoutProjection, false},
-           {Cap::Dxt1Textures, false}, {Cap::Dxt2Textures, false}, {Cap::Dxt3Textures, false}}, {}}},
-        {"Trident CyberBlade XP", {{{Cap::StencilShadows, false}, {Cap::CubeEnvironmentMaps, false},
-                                    {Cap::ReflectionSpecularPass, false}}, {}}},
+         {{{Cap::StencilShadows, false},
+           {Cap::ProjectedShadows, false},
+           {Cap::ShadowsWithoutProjection, false},
+           {Cap::Dxt1Textures, false},
+           {Cap::Dxt2Textures, false},
+           {Cap::Dxt3Textures, false}},
+          {}}},
+        {"Trident CyberBlade XP",
+         {{{Cap::StencilShadows, false},
+           {Cap::CubeEnvironmentMaps, false},
+           {Cap::ReflectionSpecularPass, false}},
+          {}}},
         {"AG315-64", {{{Cap::ProjectedTextures, false}}, {}}},
         {"NVIDIA GeForce FX 5200", {{{Cap::UserClipPlanes, false}}, {}}},
         {"NVIDIA Quadro FX 500", {{{Cap::UserClipPlanes, false}}, {}}},
         {"NVIDIA GeForce4 MX 440", {}, [](NullAdapterConfig& card) { card.caps.maxUserClipPlanes = 0; }},
-        {"ASUS GEFORCE4 MX", {{{Cap::UserClipPlanes, false}}, {}},
+        {"ASUS GEFORCE4 MX",
+         {{{Cap::UserClipPlanes, false}}, {}},
          [](NullAdapterConfig& card) { card.caps.maxUserClipPlanes = 0; }},
     };
     const Detection baseline = Detect(CapableCard());
@@ -227,60 +255,89 @@ TEST_F(HardwareInfoTest, CardsWithoutAnOptionalCapabilityLoseItsFlags)
     using C = NullAdapterConfig;
     using P = PresentParameters;
     const std::vector<Case> cases = {
-        {"point mip filter only", [](C& c, P&) { c.caps.textureFilterCaps &= ~FilterCap::kMipLinear; },
+        {"point mip filter only",
+         [](C& c, P&) { c.caps.textureFilterCaps &= ~FilterCap::kMipLinear; },
          {{}, {{CapValue::MipFilter, 1}}}},
-        {"clamp without border", [](C& c, P&) { c.caps.textureAddressCaps &= ~AddressCap::kBorder; },
+        {"clamp without border",
+         [](C& c, P&) { c.caps.textureAddressCaps &= ~AddressCap::kBorder; },
          {{}, {{CapValue::ClampAddressMode, 3}}}},
         {"neither border nor clamp",
          [](C& c, P&) { c.caps.textureAddressCaps &= ~(AddressCap::kBorder | AddressCap::kClamp); },
-         {{{Cap::ProjectedTextures, false}, {Cap::ProjectedShadows, false}, {Cap::ShadowsWithoutProjection, false}},
+         {{{Cap::ProjectedTextures, false},
+           {Cap::ProjectedShadows, false},
+           {Cap::ShadowsWithoutProjection, false}},
           {}}},
         {"no lights", [](C& c, P&) { c.caps.maxActiveLights = 0; }, {{}, {{CapValue::Lights, 1}}}},
-        {"one texture at a time", [](C& c, P&) { c.caps.maxSimultaneousTextures = 1; },
+        {"one texture at a time",
+         [](C& c, P&) { c.caps.maxSimultaneousTextures = 1; },
          {{{Cap::CubeEnvironmentMaps, false}, {Cap::ReflectionSpecularPass, false}},
           {{CapValue::SimultaneousTextures, 1}}}},
-        {"two blend stages", [](C& c, P&) { c.caps.maxTextureBlendStages = 2; },
+        {"two blend stages",
+         [](C& c, P&) { c.caps.maxTextureBlendStages = 2; },
          {{}, {{CapValue::TextureBlendStages, 2}}}},
-        {"no render-target textures", [](C& c, P&) { c.renderTargetFormats.clear(); },
+        {"no render-target textures",
+         [](C& c, P&) { c.renderTargetFormats.clear(); },
          {{{Cap::RenderTargetTextures, false}}, {}}},
-        {"no stencil increment", [](C& c, P&) { c.caps.stencilCaps &= ~StencilCap::kIncr; },
+        {"no stencil increment",
+         [](C& c, P&) { c.caps.stencilCaps &= ~StencilCap::kIncr; },
          {{{Cap::StencilShadows, false}}, {}}},
-        {"no always depth test", [](C& c, P&) { c.caps.zCmpCaps &= ~CmpCap::kAlways; },
+        {"no always depth test",
+         [](C& c, P&) { c.caps.zCmpCaps &= ~CmpCap::kAlways; },
          {{{Cap::StencilShadows, false}}, {}}},
-        {"depth buffer without stencil", [](C&, P& p) { p.autoDepthStencilFormat = PixelFormat::D24X8; },
+        {"depth buffer without stencil",
+         [](C&, P& p) { p.autoDepthStencilFormat = PixelFormat::D24X8; },
          {{{Cap::StencilShadows, false}}, {}}},
-        {"no cube textures", [](C& c, P&) { c.caps.textureCaps &= ~TextureCap::kCubeMap; },
+        {"no cube textures",
+         [](C& c, P&) { c.caps.textureCaps &= ~TextureCap::kCubeMap; },
          {{{Cap::CubeEnvironmentMaps, false}, {Cap::ReflectionSpecularPass, false}}, {}}},
-        {"no projected textures", [](C& c, P&) { c.caps.textureCaps &= ~TextureCap::kProjected; },
+        {"no projected textures",
+         [](C& c, P&) { c.caps.textureCaps &= ~TextureCap::kProjected; },
          {{{Cap::ProjectedTextures, false}, {Cap::ProjectedShadows, false}}, {}}},
         {"no modulate-alpha-add-colour",
          [](C& c, P&) { c.caps.textureOpCaps &= ~TextureOpCap::kModulateAlphaAddColor; },
-         {{{Cap::ModulateAlphaAddColor, false}, {Cap::ReflectionSpecularPass, false}, {Cap::SpecularPass, false}},
+         {{{Cap::ModulateAlphaAddColor, false},
+           {Cap::ReflectionSpecularPass, false},
+           {Cap::SpecularPass, false}},
           {}}},
-        {"no additive blending", [](C& c, P&) { c.caps.destBlendCaps &= ~BlendCap::kOne; },
+        {"no additive blending",
+         [](C& c, P&) { c.caps.destBlendCaps &= ~BlendCap::kOne; },
          {{{Cap::AdditiveBlending, false}}, {}}},
-        {"no add smooth", [](C& c, P&) { c.caps.textureOpCaps &= ~TextureOpCap::kAddSmooth; },
+        {"no add smooth",
+         [](C& c, P&) { c.caps.textureOpCaps &= ~TextureOpCap::kAddSmooth; },
          {{{Cap::AddSmooth, false}}, {}}},
-        {"no add signed 2x", [](C& c, P&) { c.caps.textureOpCaps &= ~TextureOpCap::kAddSigned2x; },
+        {"no add signed 2x",
+         [](C& c, P&) { c.caps.textureOpCaps &= ~TextureOpCap::kAddSigned2x; },
          {{{Cap::AddSigned2x, false}}, {}}},
-        {"no modulate 2x", [](C& c, P&) { c.caps.textureOpCaps &= ~TextureOpCap::kModulate2x; },
+        {"no modulate 2x",
+         [](C& c, P&) { c.caps.textureOpCaps &= ~TextureOpCap::kModulate2x; },
          {{{Cap::Modulate2x, false}}, {}}},
-        {"no modulate 4x", [](C& c, P&) { c.caps.textureOpCaps &= ~TextureOpCap::kModulate4x; },
+        {"no modulate 4x",
+         [](C& c, P&) { c.caps.textureOpCaps &= ~TextureOpCap::kModulate4x; },
          {{{Cap::Modulate4x, false}}, {}}},
-        {"no blend-factor alpha", [](C& c, P&) { c.caps.textureOpCaps &= ~TextureOpCap::kBlendFactorAlpha; },
+        {"no blend-factor alpha",
+         [](C& c, P&) { c.caps.textureOpCaps &= ~TextureOpCap::kBlendFactorAlpha; },
          {{{Cap::BlendFactorAlpha, false}}, {}}},
-        {"no dot product 3", [](C& c, P&) { c.caps.textureOpCaps &= ~TextureOpCap::kDotProduct3; },
+        {"no dot product 3",
+         [](C& c, P&) { c.caps.textureOpCaps &= ~TextureOpCap::kDotProduct3; },
          {{{Cap::DotProduct3, false}}, {}}},
-        {"no alpha test greater", [](C& c, P&) { c.caps.alphaCmpCaps &= ~CmpCap::kGreater; },
+        {"no alpha test greater",
+         [](C& c, P&) { c.caps.alphaCmpCaps &= ~CmpCap::kGreater; },
          {{{Cap::AlphaTestGreater, false}}, {}}},
-        {"fog table without z fog", [](C& c, P&) { c.caps.rasterCaps &= ~RasterCap::kZFog; },
+        {"fog table without z fog",
+         [](C& c, P&) { c.caps.rasterCaps &= ~RasterCap::kZFog; },
          {{{Cap::TableFog, false}}, {}}},
-        {"points of size one", [](C& c, P&) { c.caps.maxPointSize = 1.0f; }, {{{Cap::PointSprites, false}}, {}}},
-        {"no clip planes", [](C& c, P&) { c.caps.maxUserClipPlanes = 0; }, {{{Cap::UserClipPlanes, false}}, {}}},
-        {"no DXT1", [](C& c, P&) { std::erase(c.textureFormats, PixelFormat::Dxt1); },
+        {"points of size one",
+         [](C& c, P&) { c.caps.maxPointSize = 1.0f; },
+         {{{Cap::PointSprites, false}}, {}}},
+        {"no clip planes",
+         [](C& c, P&) { c.caps.maxUserClipPlanes = 0; },
+         {{{Cap::UserClipPlanes, false}}, {}}},
+        {"no DXT1",
+         [](C& c, P&) { std::erase(c.textureFormats, PixelFormat::Dxt1); },
          {{{Cap::Dxt1Textures, false}}, {}}},
         {"no DXT2 or DXT3",
-         [](C& c, P&) {
+         [](C& c, P&)
+         {
              std::erase(c.textureFormats, PixelFormat::Dxt2);
              std::erase(c.textureFormats, PixelFormat::Dxt3);
          },
@@ -299,9 +356,8 @@ TEST_F(HardwareInfoTest, CardsWithoutAnOptionalCapabilityLoseItsFlags)
 
 TEST_F(HardwareInfoTest, FailedTrialSetUpsClearTheirFlagButALostDeviceDoesNot)
 {
-    const auto stage1 = [](const DeviceState& s, TextureStageState state) {
-        return s.stageStates[1][static_cast<size_t>(state)];
-    };
+    const auto stage1 = [](const DeviceState& s, TextureStageState state)
+    { return s.stageStates[1][static_cast<size_t>(state)]; };
     struct Case
     {
         const char* name;
@@ -311,21 +367,26 @@ TEST_F(HardwareInfoTest, FailedTrialSetUpsClearTheirFlagButALostDeviceDoesNot)
     };
     const std::vector<Case> cases = {
         {"reflection lookup refused",
-         [&](const DeviceState& s) {
-             return stage1(s, TextureStageState::TexCoordIndex) == TexCoordIndex::kCameraSpaceReflectionVector &&
-                    stage1(s, TextureStageState::ColorOp) != static_cast<uint32_t>(TextureOp::ModulateAlphaAddColor);
+         [&](const DeviceState& s)
+         {
+             return stage1(s, TextureStageState::TexCoordIndex) ==
+                        TexCoordIndex::kCameraSpaceReflectionVector &&
+                    stage1(s, TextureStageState::ColorOp) !=
+                        static_cast<uint32_t>(TextureOp::ModulateAlphaAddColor);
          },
          kDeviceErrorUnsupportedColorArg,
          {{{Cap::CubeEnvironmentMaps, false}, {Cap::ReflectionSpecularPass, false}}, {}}},
         {"projection refused",
-         [&](const DeviceState& s) {
+         [&](const DeviceState& s)
+         {
              return stage1(s, TextureStageState::TextureTransformFlags) ==
                     (TextureTransform::kCount3 | TextureTransform::kProjected);
          },
          kDeviceErrorTooManyOperations,
          {{{Cap::ProjectedTextures, false}}, {}}},
         {"specular stage refused",
-         [&](const DeviceState& s) {
+         [&](const DeviceState& s)
+         {
              return stage1(s, TextureStageState::ColorArg2) == TextureArg::kSpecular &&
                     stage1(s, TextureStageState::TextureTransformFlags) == TextureTransform::kDisable;
          },
@@ -338,9 +399,8 @@ TEST_F(HardwareInfoTest, FailedTrialSetUpsClearTheirFlagButALostDeviceDoesNot)
     {
         SCOPED_TRACE(c.name);
         NullAdapterConfig card = CapableCard();
-        card.validate = [&c](const DeviceState& state, uint32_t*) {
-            return c.refuses(state) ? c.answer : kResultOk;
-        };
+        card.validate = [&c](const DeviceState& state, uint32_t*)
+        { return c.refuses(state) ? c.answer : kResultOk; };
         ExpectOnlyChanges(baseline.info, Detect(card).info, c.changes);
     }
 }

@@ -1,5 +1,5 @@
-#include "app/HardwareInfo.h"
 #include "app/Settings.h"
+#include "app/HardwareInfo.h"
 #include "platform/MessageBox.h"
 
 #include <gtest/gtest.h>
@@ -38,7 +38,8 @@ class SettingsTest : public ::testing::Test
     void SetUp() override
     {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir = fs::path(::testing::TempDir()) / "settings" / (std::string(info->test_suite_name()) + "." + info->name());
+        dir = fs::path(::testing::TempDir()) / "settings" /
+              (std::string(info->test_suite_name()) + "." + info->name());
         fs::remove_all(dir);
         fs::create_directories(dir);
         folder = dir.string() + "/";
@@ -213,7 +214,8 @@ void ExpectSameSettings(const Settings& expected, const Settings& actual)
         EXPECT_EQ(actual.GetKey(action), expected.GetKey(action)) << action;
         EXPECT_EQ(actual.GetJoystickButton(action), expected.GetJoystickButton(action)) << action;
         EXPECT_EQ(actual.GetJoystickAxis(action), expected.GetJoystickAxis(action)) << action;
-        EXPECT_EQ(actual.GetJoystickAxisDirection(action), expected.GetJoystickAxisDirection(action)) << action;
+        EXPECT_EQ(actual.GetJoystickAxisDirection(action), expected.GetJoystickAxisDirection(action))
+            << action;
     }
 }
 
@@ -255,51 +257,59 @@ TEST_F(SettingsTest, LoadEdgeCases)
     using namespace IntSetting;
     const std::vector<LoadCase> cases = {
         {"blank and comment-only lines are passed over",
-         "SCREENWIDTH:800\n\nSCREENHEIGHT:600\n\t# hand-written note\nFSAA:1\n",
-         std::nullopt,
-         [](Settings& s) {
+         "SCREENWIDTH:800\n\nSCREENHEIGHT:600\n\t# hand-written note\nFSAA:1\n", std::nullopt,
+         [](Settings& s)
+         {
              EXPECT_EQ(s.GetInt(ScreenWidth), 800);
              EXPECT_EQ(s.GetInt(ScreenHeight), 600);
              EXPECT_EQ(s.GetInt(Fsaa), 1);
          }},
         {"lower-case key matches nothing", "screenwidth:800\nFov:90\n", std::nullopt,
-         [](Settings& s) {
+         [](Settings& s)
+         {
              EXPECT_EQ(s.GetInt(ScreenWidth), 640);
              EXPECT_FLOAT_EQ(s.GetFloat(FloatSetting::Fov), 45.0f);
          }},
         {"key without value changes nothing", "SCREENWIDTH\nFOV:\nGAMENAME\n", std::nullopt,
-         [](Settings& s) {
+         [](Settings& s)
+         {
              EXPECT_EQ(s.GetInt(ScreenWidth), 640);
              EXPECT_FLOAT_EQ(s.GetFloat(FloatSetting::Fov), 45.0f);
              EXPECT_EQ(s.GetString(StringSetting::GameName), "");
          }},
         {"tokens after the value are ignored", "FOV:60:70\nGUID:X,Y\n", std::nullopt,
-         [](Settings& s) {
+         [](Settings& s)
+         {
              EXPECT_FLOAT_EQ(s.GetFloat(FloatSetting::Fov), 60.0f);
              EXPECT_EQ(s.GetString(StringSetting::Guid), "X");
          }},
-        {"numbers read the way atoi reads them", "SCREENWIDTH:abc\nSCREENHEIGHT:12px\nGAMMARAMP:99999999999\n",
-         std::nullopt,
-         [](Settings& s) {
+        {"numbers read the way atoi reads them",
+         "SCREENWIDTH:abc\nSCREENHEIGHT:12px\nGAMMARAMP:99999999999\n", std::nullopt,
+         [](Settings& s)
+         {
              EXPECT_EQ(s.GetInt(ScreenWidth), 0);
              EXPECT_EQ(s.GetInt(ScreenHeight), 12);
              EXPECT_EQ(s.GetInt(GammaRamp), 2147483647);
          }},
         {"KEYMAP takes the key from the default action holding it", "KEYMAP:3:37\n", std::nullopt,
-         [](Settings& s) {
+         [](Settings& s)
+         {
              EXPECT_EQ(s.GetKey(0), -1);
              EXPECT_EQ(s.GetKey(3), 37);
          }},
         {"KEYMAP past the last action only unbinds", "KEYMAP:300:65\nKEYMAP:-1:32\n", std::nullopt,
-         [](Settings& s) {
+         [](Settings& s)
+         {
              EXPECT_EQ(s.GetKey(9), -1);
              EXPECT_EQ(s.GetKey(11), -1);
              EXPECT_EQ(s.GetKey(300), -1);
          }},
         {"KEYMAP without its key code is ignored", "KEYMAP:3\n", std::nullopt,
          [](Settings& s) { EXPECT_EQ(s.GetKey(3), 40); }},
-        {"JOYBUTTONMAP moves the button and drops the axis", "JOYBUTTONMAP:4:2\nJOYBUTTONMAP:0:9\n", std::nullopt,
-         [](Settings& s) {
+        {"JOYBUTTONMAP moves the button and drops the axis", "JOYBUTTONMAP:4:2\nJOYBUTTONMAP:0:9\n",
+         std::nullopt,
+         [](Settings& s)
+         {
              EXPECT_EQ(s.GetJoystickButton(6), -1);
              EXPECT_EQ(s.GetJoystickButton(4), 2);
              EXPECT_EQ(s.GetJoystickAxis(4), -1);
@@ -308,7 +318,8 @@ TEST_F(SettingsTest, LoadEdgeCases)
              EXPECT_EQ(s.GetJoystickAxisDirection(0), 0);
          }},
         {"JOYAXISMAP needs all three numbers", "JOYAXISMAP:5:1\nJOYAXISMAP:6:1:-1\n", std::nullopt,
-         [](Settings& s) {
+         [](Settings& s)
+         {
              EXPECT_EQ(s.GetJoystickButton(5), 5);
              EXPECT_EQ(s.GetJoystickAxis(0), -1);
              EXPECT_EQ(s.GetJoystickAxis(6), 1);
@@ -316,27 +327,32 @@ TEST_F(SettingsTest, LoadEdgeCases)
              EXPECT_EQ(s.GetJoystickButton(6), -1);
          }},
         {"a size from the file is no mode change", "SCREENWIDTH:1024\n", std::nullopt,
-         [](Settings& s) {
+         [](Settings& s)
+         {
              EXPECT_EQ(s.GetInt(ScreenWidth), 1024);
              EXPECT_FALSE(s.TakeVideoModeChanged());
          }},
         {"the file cannot switch stencil shadows on", "STENCILSHADOWS:1\nPROJECTEDSHADOWS:0\n", std::nullopt,
-         [](Settings& s) {
+         [](Settings& s)
+         {
              EXPECT_EQ(s.GetInt(StencilShadows), 0);
              EXPECT_EQ(s.GetInt(ShadowDetail), 0);
          }},
         {"missing config.dat falls back to default_config.dat", std::nullopt, "SCREENWIDTH:1280\n",
-         [](Settings& s) {
+         [](Settings& s)
+         {
              EXPECT_EQ(s.GetInt(ScreenWidth), 1280);
              EXPECT_TRUE(s.NoSettingsFile());
          }},
         {"config.dat wins over default_config.dat", "SCREENWIDTH:800\n", "SCREENWIDTH:1280\n",
-         [](Settings& s) {
+         [](Settings& s)
+         {
              EXPECT_EQ(s.GetInt(ScreenWidth), 800);
              EXPECT_FALSE(s.NoSettingsFile());
          }},
         {"neither file keeps the defaults", std::nullopt, std::nullopt,
-         [](Settings& s) {
+         [](Settings& s)
+         {
              EXPECT_EQ(s.GetInt(ScreenWidth), 640);
              EXPECT_EQ(s.GetKey(0), 37);
              EXPECT_TRUE(s.NoSettingsFile());
@@ -468,25 +484,16 @@ TEST(DetailTier, FromMachineFigures)
         int tier;
     };
     const Case cases[] = {
-        {3000, 1024, 128, false, 4},
-        {3000, 1024, 128, true, 2},  // these cards never get the two top tiers
-        {700, 128, 32, false, 1},
-        {-1, 1024, 128, false, 3},   // unreadable speed counts as 1000 MHz
-        {250, 1024, 128, false, 3},
-        {301, 1024, 128, false, 0},
-        {3000, 1024, 0, false, 3},   // unknown video memory counts as 32 MB
-        {3000, 1024, 14, false, 0},
-        {3000, 1024, 15, false, 1},
-        {3000, 1024, 20, false, 2},
-        {3000, 1024, 39, false, 3},
-        {1299, 1024, 128, false, 3},
-        {899, 1024, 128, false, 2},
-        {799, 1024, 128, false, 1},
-        {599, 1024, 128, false, 0},
-        {3000, 191, 128, false, 3},
-        {3000, 149, 128, false, 2},
-        {3000, 109, 128, false, 0},
-        {700, 1024, 128, true, 1},
+        {3000, 1024, 128, false, 4}, {3000, 1024, 128, true, 2}, // these cards never get the two top tiers
+        {700, 128, 32, false, 1},    {-1, 1024, 128, false, 3},  // unreadable speed counts as 1000 MHz
+        {250, 1024, 128, false, 3},  {301, 1024, 128, false, 0},
+        {3000, 1024, 0, false, 3}, // unknown video memory counts as 32 MB
+        {3000, 1024, 14, false, 0},  {3000, 1024, 15, false, 1},
+        {3000, 1024, 20, false, 2},  {3000, 1024, 39, false, 3},
+        {1299, 1024, 128, false, 3}, {899, 1024, 128, false, 2},
+        {799, 1024, 128, false, 1},  {599, 1024, 128, false, 0},
+        {3000, 191, 128, false, 3},  {3000, 149, 128, false, 2},
+        {3000, 109, 128, false, 0},  {700, 1024, 128, true, 1},
     };
     for (const Case& c : cases)
         EXPECT_EQ(DetailTierFor(c.mhz, c.memory, c.vram, c.intel), c.tier)
@@ -531,23 +538,36 @@ TEST_F(SettingsTest, ApplyCapabilityLimitsTurnsOffWhatTheCardLacks)
         std::vector<std::pair<int, int>> changed;
     };
     const std::vector<Case> cases = {
-        {"no modulate-alpha-add-colour", [](FakeHardware& h) { h.SetCap(Cap::ModulateAlphaAddColor, false); },
+        {"no modulate-alpha-add-colour",
+         [](FakeHardware& h) { h.SetCap(Cap::ModulateAlphaAddColor, false); },
          {{SceneReflection, 0}, {CubeMapping, 0}, {SpecularMapping, 0}, {ReflectionSpecularMapping, 0}}},
-        {"small shadow textures", [](FakeHardware& h) { h.SetCapValue(CapValue::ShadowTextureSize, 256); },
+        {"small shadow textures",
+         [](FakeHardware& h) { h.SetCapValue(CapValue::ShadowTextureSize, 256); },
          {{ShadowResolution, 256}}},
-        {"no projected textures", [](FakeHardware& h) { h.SetCap(Cap::ProjectedTextures, false); },
+        {"no projected textures",
+         [](FakeHardware& h) { h.SetCap(Cap::ProjectedTextures, false); },
          {{SceneReflection, 0}}},
-        {"no render-target textures", [](FakeHardware& h) { h.SetCap(Cap::RenderTargetTextures, false); },
-         {{DynamicReflections, 0}, {SceneReflection, 0}, {MotionBlur, 0}, {ProjectedShadows, 0}, {ShadowDetail, 0}}},
-        {"one texture at a time", [](FakeHardware& h) { h.SetCapValue(CapValue::SimultaneousTextures, 1); },
+        {"no render-target textures",
+         [](FakeHardware& h) { h.SetCap(Cap::RenderTargetTextures, false); },
+         {{DynamicReflections, 0},
+          {SceneReflection, 0},
+          {MotionBlur, 0},
+          {ProjectedShadows, 0},
+          {ShadowDetail, 0}}},
+        {"one texture at a time",
+         [](FakeHardware& h) { h.SetCapValue(CapValue::SimultaneousTextures, 1); },
          {{SceneReflection, 0}, {NormalMapping, 0}, {CubeMapping, 0}}},
-        {"reflection-specular pass fails", [](FakeHardware& h) { h.SetCap(Cap::ReflectionSpecularPass, false); },
+        {"reflection-specular pass fails",
+         [](FakeHardware& h) { h.SetCap(Cap::ReflectionSpecularPass, false); },
          {{ReflectionSpecularMapping, 0}}},
-        {"specular pass fails", [](FakeHardware& h) { h.SetCap(Cap::SpecularPass, false); },
+        {"specular pass fails",
+         [](FakeHardware& h) { h.SetCap(Cap::SpecularPass, false); },
          {{SpecularMapping, 0}}},
-        {"two blend stages", [](FakeHardware& h) { h.SetCapValue(CapValue::TextureBlendStages, 2); },
+        {"two blend stages",
+         [](FakeHardware& h) { h.SetCapValue(CapValue::TextureBlendStages, 2); },
          {{NormalMapping, 0}, {ReflectionSpecularMapping, 0}}},
-        {"one blend stage", [](FakeHardware& h) { h.SetCapValue(CapValue::TextureBlendStages, 1); },
+        {"one blend stage",
+         [](FakeHardware& h) { h.SetCapValue(CapValue::TextureBlendStages, 1); },
          {{NormalMapping, 0},
           {ReflectionSpecularMapping, 0},
           {SceneReflection, 0},
@@ -555,30 +575,45 @@ TEST_F(SettingsTest, ApplyCapabilityLimitsTurnsOffWhatTheCardLacks)
           {SpecularMapping, 0}}},
         {"no modulate 4x", [](FakeHardware& h) { h.SetCap(Cap::Modulate4x, false); }, {{NormalModulate, 5}}},
         {"no modulate 4x or 2x",
-         [](FakeHardware& h) {
+         [](FakeHardware& h)
+         {
              h.SetCap(Cap::Modulate4x, false);
              h.SetCap(Cap::Modulate2x, false);
          },
          {{NormalModulate, 4}}},
         {"no add smooth", [](FakeHardware& h) { h.SetCap(Cap::AddSmooth, false); }, {{NormalAdditive, 7}}},
-        {"no additive blending", [](FakeHardware& h) { h.SetCap(Cap::AdditiveBlending, false); },
+        {"no additive blending",
+         [](FakeHardware& h) { h.SetCap(Cap::AdditiveBlending, false); },
          {{NormalMapping, 0}}},
-        {"no dot product 3", [](FakeHardware& h) { h.SetCap(Cap::DotProduct3, false); }, {{NormalMapping, 0}}},
-        {"no cube maps", [](FakeHardware& h) { h.SetCap(Cap::CubeEnvironmentMaps, false); }, {{CubeMapping, 0}}},
-        {"no blend-factor alpha", [](FakeHardware& h) { h.SetCap(Cap::BlendFactorAlpha, false); },
+        {"no dot product 3",
+         [](FakeHardware& h) { h.SetCap(Cap::DotProduct3, false); },
+         {{NormalMapping, 0}}},
+        {"no cube maps",
+         [](FakeHardware& h) { h.SetCap(Cap::CubeEnvironmentMaps, false); },
+         {{CubeMapping, 0}}},
+        {"no blend-factor alpha",
+         [](FakeHardware& h) { h.SetCap(Cap::BlendFactorAlpha, false); },
          {{AlphaFade, 0}}},
-        {"no alpha test greater", [](FakeHardware& h) { h.SetCap(Cap::AlphaTestGreater, false); },
+        {"no alpha test greater",
+         [](FakeHardware& h) { h.SetCap(Cap::AlphaTestGreater, false); },
          {{AlphaWrite, 0}}},
         {"no table fog", [](FakeHardware& h) { h.SetCap(Cap::TableFog, false); }, {{FogTable, 0}}},
-        {"no point sprites", [](FakeHardware& h) { h.SetCap(Cap::PointSprites, false); }, {{PointSprites, 0}}},
+        {"no point sprites",
+         [](FakeHardware& h) { h.SetCap(Cap::PointSprites, false); },
+         {{PointSprites, 0}}},
         {"three lights", [](FakeHardware& h) { h.SetCapValue(CapValue::Lights, 3); }, {{MaxLights, 3}}},
-        {"clamp addressing", [](FakeHardware& h) { h.SetCapValue(CapValue::ClampAddressMode, 3); },
+        {"clamp addressing",
+         [](FakeHardware& h) { h.SetCapValue(CapValue::ClampAddressMode, 3); },
          {{ClampUvs, 3}}},
-        {"point mip filter", [](FakeHardware& h) { h.SetCapValue(CapValue::MipFilter, 1); }, {{MipFilter, 1}}},
-        {"shadows without projection are enough", [](FakeHardware& h) { h.SetCap(Cap::ProjectedShadows, false); },
+        {"point mip filter",
+         [](FakeHardware& h) { h.SetCapValue(CapValue::MipFilter, 1); },
+         {{MipFilter, 1}}},
+        {"shadows without projection are enough",
+         [](FakeHardware& h) { h.SetCap(Cap::ProjectedShadows, false); },
          {}},
         {"no shadow path at all",
-         [](FakeHardware& h) {
+         [](FakeHardware& h)
+         {
              h.SetCap(Cap::ProjectedShadows, false);
              h.SetCap(Cap::ShadowsWithoutProjection, false);
          },
@@ -586,7 +621,8 @@ TEST_F(SettingsTest, ApplyCapabilityLimitsTurnsOffWhatTheCardLacks)
     };
 
     // Everything on that a capable card keeps, so each row shows only its own limit.
-    const auto start = [&](const HardwareInfo& card) {
+    const auto start = [&](const HardwareInfo& card)
+    {
         auto settings = std::make_unique<Settings>(card, folder, folder);
         settings->SetInt(MotionBlur, 1);
         settings->SetInt(ProjectedShadows, 0); // the card decides, not the file
