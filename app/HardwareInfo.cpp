@@ -19,16 +19,6 @@ constexpr const char* kDetectionError = "DETECTION ERROR";
 // The newest system generation the code table knows; every system we run on is at least that.
 constexpr int kNewestWindowsVersionCode = 7;
 
-} // namespace
-
-HardwareInfo::HardwareInfo()
-{
-    caps.fill(true);
-}
-
-namespace
-{
-
 bool Begins(const std::string& name, const char* prefix)
 {
     return name.rfind(prefix, 0) == 0;
@@ -63,6 +53,11 @@ uint32_t Op(TextureOp op)
 }
 
 } // namespace
+
+HardwareInfo::HardwareInfo()
+{
+    caps.fill(true);
+}
 
 bool HardwareInfo::Validates(GraphicsDevice& device, bool current) const
 {
