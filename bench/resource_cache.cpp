@@ -15,7 +15,8 @@ namespace
 
 namespace fs = std::filesystem;
 
-void CacheUpdate500MaterialsTwoVideos(benchmark::State& state)
+// state.range(0): how many playing videos (2 for the figure that matters, 0 for the materials alone).
+void CacheUpdate500Materials(benchmark::State& state)
 {
     const fs::path dir = fs::temp_directory_path() / "resource_cache_bench";
     fs::create_directories(dir);
@@ -40,8 +41,10 @@ void CacheUpdate500MaterialsTwoVideos(benchmark::State& state)
             material->SetStageFlipbook(0, 4, 4, 0.05f);
             material->SetStageScroll(1, 0.1f, 0.2f);
         }
-        cache.AddVideoTexture(device, "water.avi", true);
-        cache.AddVideoTexture(device, "lava.avi", true);
+        if (state.range(0) > 0)
+            cache.AddVideoTexture(device, "water.avi", true);
+        if (state.range(0) > 1)
+            cache.AddVideoTexture(device, "lava.avi", true);
 
         // At 60 frames a second each video shows a new frame every other update.
         for (auto _ : state)
@@ -52,6 +55,6 @@ void CacheUpdate500MaterialsTwoVideos(benchmark::State& state)
     fs::remove_all(dir);
 }
 
-BENCHMARK(CacheUpdate500MaterialsTwoVideos)->Unit(benchmark::kMicrosecond);
+BENCHMARK(CacheUpdate500Materials)->ArgName("videos")->Arg(2)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -70,6 +71,18 @@ TEST(MaterialStages, ZeroFrameTimeStepsOncePerNonZeroUpdate)
     EXPECT_EQ(material.stages[1].column, 2u);
     material.UpdateStageAnimation(0.0f);
     EXPECT_EQ(material.stages[1].column, 2u);
+}
+
+// A grid of no columns or rows would step by an infinite amount and never wrap.
+TEST(MaterialStages, EmptyFlipbookGridStaysFinite)
+{
+    Material material(nullptr, false);
+    material.SetStageFlipbook(0, 0, 0, 0.1f);
+    for (int i = 0; i < 3; ++i)
+        material.UpdateStageAnimation(0.2f);
+    EXPECT_TRUE(std::isfinite(material.stages[0].offsetU));
+    EXPECT_TRUE(std::isfinite(material.stages[0].offsetV));
+    EXPECT_EQ(material.stages[0].column, 0u);
 }
 
 TEST(MaterialStages, ScrollAndFlipbookAddUpAndReachTheFirstTextureMatrix)
