@@ -128,16 +128,14 @@ bool VideoFile::Open(const std::string& path)
     auto s = std::make_unique<State>();
     if (avformat_open_input(&s->format, path.c_str(), nullptr, nullptr) < 0)
         return false;
-    // The AVI headers carry everything needed; probing packets only slows the open and fails on short files.
-    s->stream = av_find_best_stream(s->format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    // The first video stream, as the AVI headers describe it; probing packets would only slow the open and
+    // fail on short files.
+    for (unsigned i = 0; i < s->format->nb_streams && s->stream < 0; ++i)
+        if (s->format->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO &&
+            !(s->format->streams[i]->disposition & AV_DISPOSITION_ATTACHED_PIC))
+            s->stream = static_cast<int>(i);
     if (s->stream < 0)
-    {
-        if (avformat_find_stream_info(s->format, nullptr) < 0)
-            return false;
-        s->stream = av_find_best_stream(s->format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-        if (s->stream < 0)
-            return false;
-    }
+        return false;
     AVStream* st = s->format->streams[s->stream];
     const AVCodecParameters* par = st->codecpar;
     const AVCodec* codec = avcodec_find_decoder(par->codec_id);
