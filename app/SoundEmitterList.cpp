@@ -42,7 +42,8 @@ SoundPlacement PlaceSound(const Vec3& listenerPosition, const Matrix& listenerIn
     return placement;
 }
 
-SoundEmitter::SoundEmitter(RefManager* cache, ResourceId sample, float radius, int volume, const Vec3& position)
+SoundEmitter::SoundEmitter(RefManager* cache, ResourceId sample, float radius, int volume,
+                           const Vec3& position)
     : cache(cache), sample(sample), radius(radius), volume(volume), position(position)
 {
 }
@@ -69,7 +70,8 @@ SoundEmitterList::~SoundEmitterList()
     Clear();
 }
 
-SoundEmitter* SoundEmitterList::Add(const Vec3& position, const std::string& sampleFile, int volume, float radius)
+SoundEmitter* SoundEmitterList::Add(const Vec3& position, const std::string& sampleFile, int volume,
+                                    float radius)
 {
     const ResourceId sample = cache != nullptr ? cache->AddSample(sampleFile, true) : 0;
     return emitters->AddToFront(new SoundEmitter(cache, sample, radius, volume, position));

@@ -246,8 +246,8 @@ const FakeSoundLibrary::Channel* FakeSoundLibrary::FindChannel(int channel) cons
 
 int FakeSoundLibrary::PlayingChannelCount() const
 {
-    return static_cast<int>(
-        std::count_if(channels.begin(), channels.end(), [](const Channel& channel) { return channel.playing; }));
+    return static_cast<int>(std::count_if(channels.begin(), channels.end(),
+                                          [](const Channel& channel) { return channel.playing; }));
 }
 
 std::string FakeSoundLibrary::SamplePath(SoundSample* sample) const
@@ -316,7 +316,8 @@ void FakeSoundLibrary::StopChannelsOf(SoundSample* sample, SoundStream* stream)
 {
     for (Channel& channel : channels)
     {
-        if ((sample != nullptr && channel.sample == sample) || (stream != nullptr && channel.stream == stream))
+        if ((sample != nullptr && channel.sample == sample) ||
+            (stream != nullptr && channel.stream == stream))
         {
             channel.playing = false;
         }

@@ -327,7 +327,8 @@ int MixerSoundLibrary::GetStreamLengthMs(SoundStream* handle)
         // Unknown length: only the stream stopping can end it.
         return INT_MAX;
     }
-    return static_cast<int>(std::min(std::lround(stream->lengthSeconds * 1000.0), static_cast<long>(INT_MAX)));
+    return static_cast<int>(
+        std::min(std::lround(stream->lengthSeconds * 1000.0), static_cast<long>(INT_MAX)));
 }
 
 void MixerSoundLibrary::CloseStream(SoundStream* handle)

@@ -1,5 +1,5 @@
-#include "app/RefManager.h"
 #include "app/SoundEmitterList.h"
+#include "app/RefManager.h"
 #include "platform/FakeSoundLibrary.h"
 #include "support/SoundFixtures.h"
 #include "support/TempFolder.h"
@@ -46,7 +46,8 @@ TEST(PlaceSoundTest, FallsOffToTheRadiusAndPansByTheListenersSide)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        const SoundPlacement placement = PlaceSound({0, 0, 0}, MatrixIdentity(), c.position, c.volume, c.radius);
+        const SoundPlacement placement =
+            PlaceSound({0, 0, 0}, MatrixIdentity(), c.position, c.volume, c.radius);
         EXPECT_EQ(placement.inRange, c.inRange);
         if (c.inRange)
         {

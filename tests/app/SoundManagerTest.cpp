@@ -1,6 +1,6 @@
+#include "app/SoundManager.h"
 #include "app/HardwareInfo.h"
 #include "app/Settings.h"
-#include "app/SoundManager.h"
 #include "platform/FakeSoundLibrary.h"
 #include "support/TempFolder.h"
 

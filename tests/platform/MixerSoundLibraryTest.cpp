@@ -136,7 +136,8 @@ TEST_F(MixerSoundLibraryTest, GeneratedOggStreamsReportsItsLengthAndEnds)
     ASSERT_NE(channel, kNoChannel);
     library.SetChannelVolumeAbsolute(channel, 128);
 
-    EXPECT_TRUE(WaitFor([&] { return library.GetStreamTimeMs(stream) >= library.GetStreamLengthMs(stream); }));
+    EXPECT_TRUE(
+        WaitFor([&] { return library.GetStreamTimeMs(stream) >= library.GetStreamLengthMs(stream); }));
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_GE(library.GetStreamTimeMs(stream), length) << "an ended stream stays ended";
     library.CloseStream(stream);
@@ -201,7 +202,8 @@ TEST_F(MixerSoundLibraryTest, BrokenFilesFailToLoadWithoutHarm)
         {"wav claiming too much data", hugeClaim, false},
         {"text", {'h', 'e', 'l', 'l', 'o', '\n'}, true},
         {"ogg cut in its headers", std::vector<uint8_t>(ogg.begin(), ogg.begin() + 40), true},
-        {"ogg cut in half", std::vector<uint8_t>(ogg.begin(), ogg.begin() + static_cast<long>(ogg.size() / 2)), false},
+        {"ogg cut in half",
+         std::vector<uint8_t>(ogg.begin(), ogg.begin() + static_cast<long>(ogg.size() / 2)), false},
     };
     for (const Case& c : cases)
     {
@@ -226,7 +228,8 @@ TEST_F(MixerSoundLibraryTest, BrokenFilesFailToLoadWithoutHarm)
         if (stream != nullptr)
         {
             library.PlayStream(stream);
-            EXPECT_TRUE(WaitFor([&] { return library.GetStreamTimeMs(stream) >= library.GetStreamLengthMs(stream); }));
+            EXPECT_TRUE(WaitFor(
+                [&] { return library.GetStreamTimeMs(stream) >= library.GetStreamLengthMs(stream); }));
             library.CloseStream(stream);
         }
     }
@@ -239,7 +242,8 @@ TEST_F(MixerSoundLibraryTest, EveryCallIsHarmlessWithoutAnOpenOutput)
     const std::string wav = Wav("blip.wav", 20);
     auto* stranger = reinterpret_cast<SoundSample*>(&library);
     auto* strangeStream = reinterpret_cast<SoundStream*>(&library);
-    const auto exercise = [&] {
+    const auto exercise = [&]
+    {
         EXPECT_EQ(library.LoadSample(wav, false), nullptr);
         EXPECT_EQ(library.PlaySample(stranger), kNoChannel);
         library.FreeSample(stranger);

@@ -1,6 +1,6 @@
+#include "platform/SoundLibrary.h"
 #include "platform/FakeSoundLibrary.h"
 #include "platform/MixerSoundLibrary.h"
-#include "platform/SoundLibrary.h"
 
 #include <gtest/gtest.h>
 

@@ -11,7 +11,8 @@ std::vector<int16_t> MakeTone(int sampleRate, int channels, int milliseconds, do
     const double step = 2.0 * 3.14159265358979323846 * frequency / sampleRate;
     for (long frame = 0; frame < frames; ++frame)
     {
-        const auto value = static_cast<int16_t>(std::lround(std::sin(step * static_cast<double>(frame)) * 8000.0));
+        const auto value =
+            static_cast<int16_t>(std::lround(std::sin(step * static_cast<double>(frame)) * 8000.0));
         for (int channel = 0; channel < channels; ++channel)
         {
             samples.push_back(value);
