@@ -2,6 +2,7 @@
 
 #include "OggWriter.h"
 #include "support/SoundFixtures.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -38,16 +39,10 @@ class MixerSoundLibraryTest : public ::testing::Test
     {
         // Without a sound card the dummy driver still runs the mixer in real time.
         setenv("SDL_AUDIODRIVER", "dummy", 0);
-        dir = fs::path(::testing::TempDir()) /
-              ("mixer_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        ASSERT_FALSE(folder.Path().empty());
+        dir = fs::path(folder.Path());
     }
-    void TearDown() override
-    {
-        library.Close();
-        fs::remove_all(dir);
-    }
+    void TearDown() override { library.Close(); }
 
     void Open(int channels = 16)
     {
@@ -71,6 +66,7 @@ class MixerSoundLibraryTest : public ::testing::Test
         return path;
     }
 
+    TempFolder folder; // private to this process: other test runs share the temporary folder
     fs::path dir;
     MixerSoundLibrary library;
 };
