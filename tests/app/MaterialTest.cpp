@@ -1,6 +1,7 @@
 #include "app/Material.h"
 
 #include "app/CubeTexture.h"
+#include "app/HardwareInfo.h"
 #include "app/RefManager.h"
 #include "app/Texture.h"
 #include "app/VideoTexture.h"
@@ -110,6 +111,17 @@ TEST(MaterialStages, ScrollAndFlipbookAddUpAndReachTheFirstTextureMatrix)
     device->Release();
 }
 
+class TestHardware : public HardwareInfo
+{
+  public:
+    TestHardware()
+    {
+        detected = true;
+        caps[Cap::Dxt1Textures] = true;
+        caps[Cap::Dxt3Textures] = true;
+    }
+};
+
 // Files on disk, a device behind a graphics object that may or may not take DXT textures, and a cache.
 class MaterialFiles : public ::testing::Test
 {
@@ -161,6 +173,20 @@ TEST_F(MaterialFiles, MergedCacheNameLosesFourCharacters)
     EXPECT_TRUE(material.alphaMerged);
     EXPECT_TRUE(material.mainHasAlpha);
     EXPECT_TRUE(OnDisk("a._merged.DDS"));
+}
+
+// The cache hands the loaders upper-cased names; the merged file still lands beside its pictures.
+TEST_F(MaterialFiles, MergedCacheFromCanonicalNamesLandsBesideThePictures)
+{
+    folder.Write("ROCKS/grey.png", PngBytes(8, 8, 0xFF336699u));
+    folder.Write("ROCKS/grey_a.png", PngBytes(8, 8, 0xFF808080u));
+    TestHardware dxt;
+    RefManager dxtCache(nullptr, &dxt, folder.Path());
+    const ResourceId id = dxtCache.AddTexture(dxtDevice, "rocks\\grey.png", "ROCKS/grey_a.png", false, true);
+    EXPECT_TRUE(FromId<Material>(id)->alphaMerged);
+    const std::string written = FindOnDisk(Path("ROCKS/GREY_MERGED.DDS"));
+    ASSERT_FALSE(written.empty());
+    EXPECT_EQ(written.substr(written.size() - 15), "GREY_merged.DDS");
 }
 
 // Only a real colour image with its alpha merged in is cached; otherwise the next run would find a broken
