@@ -43,7 +43,6 @@ std::unique_ptr<Window> Window::Create(const std::string& title, int clientWidth
                                           sdlFlags);
     if (!window) {
         ErrorText() = std::string("window could not be made: ") + SDL_GetError();
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
     }
     return std::unique_ptr<Window>(new Window(window));
@@ -51,11 +50,9 @@ std::unique_ptr<Window> Window::Create(const std::string& title, int clientWidth
 
 Window::Window(SDL_Window* sdlWindow) : window(sdlWindow) {}
 
-Window::~Window()
-{
-    SDL_DestroyWindow(window);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-}
+// Video stays up once started (until the program's SDL_Quit): taking it down with the
+// window would unload the GL driver under live objects of other windows and devices.
+Window::~Window() { SDL_DestroyWindow(window); }
 
 uint32_t Window::GetWindowId() const { return SDL_GetWindowID(window); }
 

@@ -1,0 +1,256 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "support/GlTestDevice.h"
+
+namespace {
+
+struct ScreenVertex {
+    float x, y, z, rhw;
+    uint32_t color;
+};
+constexpr uint32_t kScreenFvf = Fvf::kXyzRhw | Fvf::kDiffuse;
+
+void Quad(ScreenVertex out[4], float x0, float y0, float x1, float y1, float z, uint32_t color)
+{
+    out[0] = {x0, y0, z, 1.0f, color};
+    out[1] = {x1, y0, z, 1.0f, color};
+    out[2] = {x0, y1, z, 1.0f, color};
+    out[3] = {x1, y1, z, 1.0f, color};
+}
+
+// Alpha from the diffuse colour alone.
+void UseDiffuseAlpha(GraphicsDevice* device)
+{
+    device->SetTextureStageState(0, TextureStageState::AlphaOp, static_cast<uint32_t>(TextureOp::SelectArg1));
+    device->SetTextureStageState(0, TextureStageState::AlphaArg1, TextureArg::kDiffuse);
+}
+
+void DrawQuad(GraphicsDevice* device, float x0, float y0, float x1, float y1, float z, uint32_t color)
+{
+    ScreenVertex v[4];
+    Quad(v, x0, y0, x1, y1, z, color);
+    device->SetVertexFormat(kScreenFvf);
+    ASSERT_EQ(device->DrawPrimitiveUser(PrimitiveType::TriangleStrip, 2, v, sizeof(ScreenVertex)), kResultOk);
+}
+
+} // namespace
+
+TEST(GlDevice, ClearFillsEveryPixel)
+{
+    GlTestDevice gl;
+    REQUIRE_GL_DEVICE(gl);
+    gl.device->BeginScene();
+    ASSERT_EQ(gl.device->Clear(0, nullptr, ClearFlag::kTarget | ClearFlag::kZBuffer, 0xFF336699u, 1.0f, 0), kResultOk);
+    gl.device->EndScene();
+    const std::vector<uint32_t> pixels = gl.PresentAndRead();
+    ASSERT_EQ(pixels.size(), 64u * 64u);
+    size_t wrong = 0;
+    for (uint32_t p : pixels)
+        wrong += p != 0xFF336699u;
+    EXPECT_EQ(wrong, 0u) << "first pixel " << ColorText(pixels[0]);
+}
+
+TEST(GlDevice, ScreenQuadCoversExactlyItsRectangle)
+{
+    GlTestDevice gl;
+    REQUIRE_GL_DEVICE(gl);
+    gl.device->Clear(0, nullptr, ClearFlag::kTarget, 0xFF000000u, 1.0f, 0);
+    gl.device->SetRenderState(RenderState::ZEnable, 0);
+    DrawQuad(gl.device, 10, 20, 30, 50, 0.5f, 0xFFFFFFFFu);
+    const std::vector<uint32_t> pixels = gl.PresentAndRead();
+    size_t wrong = 0;
+    for (uint32_t y = 0; y < 64; ++y)
+        for (uint32_t x = 0; x < 64; ++x) {
+            const bool inside = x >= 10 && x < 30 && y >= 20 && y < 50;
+            wrong += gl.Pixel(pixels, x, y) != (inside ? 0xFFFFFFFFu : 0xFF000000u);
+        }
+    EXPECT_EQ(wrong, 0u);
+    EXPECT_EQ(gl.Pixel(pixels, 10, 20), 0xFFFFFFFFu) << "top-left corner pixel is inside";
+    EXPECT_EQ(gl.Pixel(pixels, 29, 49), 0xFFFFFFFFu);
+    EXPECT_EQ(gl.Pixel(pixels, 30, 49), 0xFF000000u);
+    EXPECT_EQ(gl.Pixel(pixels, 29, 50), 0xFF000000u);
+}
+
+TEST(GlDevice, CounterClockwiseCullingDropsTheBackFacingHalfOfAFan)
+{
+    GlTestDevice gl(100, 100);
+    REQUIRE_GL_DEVICE(gl);
+    // Centre, then the right triangle (clockwise on screen), a degenerate one, and the
+    // left triangle (counter-clockwise on screen).
+    const ScreenVertex fan[5] = {{50, 50, 0.5f, 1, 0xFFFF0000u},
+                                 {90, 10, 0.5f, 1, 0xFFFF0000u},
+                                 {90, 90, 0.5f, 1, 0xFFFF0000u},
+                                 {10, 10, 0.5f, 1, 0xFFFF0000u},
+                                 {10, 90, 0.5f, 1, 0xFFFF0000u}};
+    gl.device->SetVertexFormat(kScreenFvf);
+    for (const bool culled : {true, false}) {
+        SCOPED_TRACE(culled ? "cull counter-clockwise" : "cull none");
+        gl.device->Clear(0, nullptr, ClearFlag::kTarget | ClearFlag::kZBuffer, 0xFF000000u, 1.0f, 0);
+        gl.device->SetRenderState(RenderState::CullMode,
+                                  static_cast<uint32_t>(culled ? Cull::CounterClockwise : Cull::None));
+        ASSERT_EQ(gl.device->DrawPrimitiveUser(PrimitiveType::TriangleFan, 3, fan, sizeof(ScreenVertex)), kResultOk);
+        const std::vector<uint32_t> pixels = gl.PresentAndRead();
+        EXPECT_EQ(gl.Pixel(pixels, 80, 50), 0xFFFF0000u);
+        EXPECT_EQ(gl.Pixel(pixels, 20, 50), culled ? 0xFF000000u : 0xFFFF0000u);
+    }
+    // Clockwise culling keeps the other half.
+    gl.device->Clear(0, nullptr, ClearFlag::kTarget, 0xFF000000u, 1.0f, 0);
+    gl.device->SetRenderState(RenderState::CullMode, static_cast<uint32_t>(Cull::Clockwise));
+    gl.device->DrawPrimitiveUser(PrimitiveType::TriangleFan, 3, fan, sizeof(ScreenVertex));
+    const std::vector<uint32_t> pixels = gl.PresentAndRead();
+    EXPECT_EQ(gl.Pixel(pixels, 80, 50), 0xFF000000u);
+    EXPECT_EQ(gl.Pixel(pixels, 20, 50), 0xFFFF0000u);
+}
+
+namespace {
+
+struct WorldVertex {
+    float x, y, z;
+    uint32_t color;
+};
+
+// Two overlapping quads of a perspective scene; the nearer must win whatever the order.
+void DrawDepthPair(GraphicsDevice* device, bool nearFirst)
+{
+    const WorldVertex nearQuad[4] = {{-1, -1, 2, 0xFFFF0000u}, {-1, 1, 2, 0xFFFF0000u}, {1, -1, 2, 0xFFFF0000u},
+                                     {1, 1, 2, 0xFFFF0000u}};
+    const WorldVertex farQuad[4] = {{-4, -4, 5, 0xFF00FF00u}, {-4, 4, 5, 0xFF00FF00u}, {4, -4, 5, 0xFF00FF00u},
+                                    {4, 4, 5, 0xFF00FF00u}};
+    device->SetVertexFormat(Fvf::kXyz | Fvf::kDiffuse);
+    const WorldVertex* order[2] = {nearFirst ? nearQuad : farQuad, nearFirst ? farQuad : nearQuad};
+    for (const WorldVertex* quad : order)
+        device->DrawPrimitiveUser(PrimitiveType::TriangleStrip, 2, quad, sizeof(WorldVertex));
+}
+
+} // namespace
+
+TEST(GlDevice, DepthTestResolvesTheNearerSurfaceAndClipsBeforeTheNearPlane)
+{
+    GlTestDevice gl;
+    REQUIRE_GL_DEVICE(gl);
+    gl.device->SetRenderState(RenderState::Lighting, 0);
+    gl.device->SetRenderState(RenderState::CullMode, static_cast<uint32_t>(Cull::None));
+    gl.device->SetTransform(TransformType::Projection, MatrixPerspectiveFovLH(math::kPi / 2, 1.0f, 1.0f, 10.0f));
+    for (const bool nearFirst : {true, false}) {
+        SCOPED_TRACE(nearFirst ? "near first" : "far first");
+        gl.device->Clear(0, nullptr, ClearFlag::kTarget | ClearFlag::kZBuffer, 0xFF000000u, 1.0f, 0);
+        DrawDepthPair(gl.device, nearFirst);
+        const std::vector<uint32_t> pixels = gl.PresentAndRead();
+        EXPECT_EQ(gl.Pixel(pixels, 32, 32), 0xFFFF0000u) << ColorText(gl.Pixel(pixels, 32, 32));
+        EXPECT_EQ(gl.Pixel(pixels, 10, 10), 0xFF00FF00u) << "the far quad shows around the near one";
+    }
+    // In front of the near plane nothing is drawn.
+    gl.device->Clear(0, nullptr, ClearFlag::kTarget | ClearFlag::kZBuffer, 0xFF000000u, 1.0f, 0);
+    const WorldVertex tooNear[4] = {{-1, -1, 0.5f, 0xFFFFFFFFu}, {-1, 1, 0.5f, 0xFFFFFFFFu},
+                                    {1, -1, 0.5f, 0xFFFFFFFFu}, {1, 1, 0.5f, 0xFFFFFFFFu}};
+    gl.device->DrawPrimitiveUser(PrimitiveType::TriangleStrip, 2, tooNear, sizeof(WorldVertex));
+    const std::vector<uint32_t> pixels = gl.PresentAndRead();
+    EXPECT_EQ(gl.Pixel(pixels, 32, 32), 0xFF000000u);
+}
+
+TEST(GlDevice, FilledVertexBufferSurvivesAResetAndOutOfRangeLocksFail)
+{
+    GlTestDevice gl;
+    REQUIRE_GL_DEVICE(gl);
+    VertexBuffer* vb = nullptr;
+    ASSERT_EQ(gl.device->CreateVertexBuffer(4 * sizeof(ScreenVertex), Usage::kWriteOnly, kScreenFvf,
+                                            MemoryPool::Managed, &vb),
+              kResultOk);
+    uint8_t* data = nullptr;
+    ASSERT_EQ(vb->Lock(0, 0, &data, 0), kResultOk);
+    ScreenVertex quad[4];
+    Quad(quad, 0, 0, 16, 16, 0.5f, 0xFF00FF00u);
+    std::memcpy(data, quad, sizeof quad);
+    vb->Unlock();
+    EXPECT_FALSE(Succeeded(vb->Lock(sizeof quad - 4, 8, &data, 0)));
+    EXPECT_EQ(data, nullptr);
+
+    auto draw = [&] {
+        gl.device->Clear(0, nullptr, ClearFlag::kTarget | ClearFlag::kZBuffer, 0xFF000000u, 1.0f, 0);
+        gl.device->SetVertexFormat(kScreenFvf);
+        gl.device->SetStreamSource(0, vb, sizeof(ScreenVertex));
+        ASSERT_EQ(gl.device->DrawPrimitive(PrimitiveType::TriangleStrip, 0, 2), kResultOk);
+    };
+    draw();
+    std::vector<uint32_t> pixels = gl.PresentAndRead();
+    EXPECT_EQ(gl.Pixel(pixels, 8, 8), 0xFF00FF00u);
+
+    PresentParameters params = gl.device->GetPresentParameters();
+    params.backBufferWidth = 32;
+    params.backBufferHeight = 48;
+    ASSERT_EQ(gl.device->Reset(params), kResultOk);
+    draw();
+    uint32_t w = 0;
+    uint32_t h = 0;
+    gl.device->Present();
+    gl.device->GetFrontBufferData(pixels, w, h);
+    ASSERT_EQ(w, 32u);
+    ASSERT_EQ(h, 48u);
+    EXPECT_EQ(pixels[8 * w + 8], 0xFF00FF00u);
+    EXPECT_EQ(pixels[20 * w + 20], 0xFF000000u);
+    vb->Release();
+}
+
+TEST(GlDevice, TexturedTriangleLitAtSixtyDegreesGivesHalfTheTexel)
+{
+    GlTestDevice gl;
+    REQUIRE_GL_DEVICE(gl);
+    DeviceTexture* texture = nullptr;
+    ASSERT_EQ(gl.device->CreateTexture(1, 1, 1, 0, PixelFormat::A8R8G8B8, MemoryPool::Managed, &texture), kResultOk);
+    LockedRect locked;
+    texture->LockRect(0, locked, nullptr, 0);
+    const uint32_t texel = 0xFFC08040u;
+    std::memcpy(locked.bits, &texel, 4);
+    texture->UnlockRect(0);
+
+    DeviceMaterial material;
+    material.diffuse = {1, 1, 1, 1};
+    gl.device->SetMaterial(material);
+    DeviceLight light;
+    light.type = LightType::Directional;
+    light.diffuse = {1, 1, 1, 1};
+    light.direction = {std::sin(math::kPi / 3), 0.0f, std::cos(math::kPi / 3)}; // 60 degrees off the normal
+    gl.device->SetLight(0, light);
+    gl.device->LightEnable(0, true);
+    gl.device->SetTexture(0, texture);
+    gl.device->SetRenderState(RenderState::CullMode, static_cast<uint32_t>(Cull::None));
+
+    struct LitVertex {
+        float x, y, z, nx, ny, nz, u, v;
+    };
+    const LitVertex triangle[3] = {
+        {-1, -1, 0.5f, 0, 0, -1, 0, 0}, {-1, 3, 0.5f, 0, 0, -1, 0, 0}, {3, -1, 0.5f, 0, 0, -1, 0, 0}};
+    gl.device->Clear(0, nullptr, ClearFlag::kTarget | ClearFlag::kZBuffer, 0xFF000000u, 1.0f, 0);
+    gl.device->SetVertexFormat(0x112);
+    ASSERT_EQ(gl.device->DrawPrimitiveUser(PrimitiveType::TriangleList, 1, triangle, sizeof(LitVertex)), kResultOk);
+    const std::vector<uint32_t> pixels = gl.PresentAndRead();
+    const uint32_t expected = 0xFF604020u; // (192, 128, 64) x cos 60
+    EXPECT_TRUE(ColorsNear(gl.Pixel(pixels, 32, 32), expected)) << ColorText(gl.Pixel(pixels, 32, 32));
+    texture->Release();
+}
+
+TEST(GlDevice, AlphaBlendAndAlphaTestGiveTheExpectedPixels)
+{
+    GlTestDevice gl;
+    REQUIRE_GL_DEVICE(gl);
+    UseDiffuseAlpha(gl.device);
+    gl.device->SetRenderState(RenderState::ZEnable, 0);
+    gl.device->Clear(0, nullptr, ClearFlag::kTarget, 0xFF0000FFu, 1.0f, 0);
+    gl.device->SetRenderState(RenderState::AlphaBlendEnable, 1);
+    gl.device->SetRenderState(RenderState::SrcBlend, static_cast<uint32_t>(Blend::SrcAlpha));
+    gl.device->SetRenderState(RenderState::DestBlend, static_cast<uint32_t>(Blend::InvSrcAlpha));
+    DrawQuad(gl.device, 0, 0, 32, 64, 0.5f, 0x80FF0000u);
+    gl.device->SetRenderState(RenderState::AlphaBlendEnable, 0);
+    gl.device->SetRenderState(RenderState::AlphaTestEnable, 1);
+    gl.device->SetRenderState(RenderState::AlphaRef, 50);
+    gl.device->SetRenderState(RenderState::AlphaFunc, static_cast<uint32_t>(CompareFunc::Greater));
+    DrawQuad(gl.device, 32, 0, 64, 32, 0.5f, 0x33FFFFFFu);  // alpha 51: kept
+    DrawQuad(gl.device, 32, 32, 64, 64, 0.5f, 0x32FFFFFFu); // alpha 50: dropped
+    const std::vector<uint32_t> pixels = gl.PresentAndRead();
+    EXPECT_TRUE(ColorsNear(gl.Pixel(pixels, 16, 16), 0xFF80007Fu)) << ColorText(gl.Pixel(pixels, 16, 16));
+    EXPECT_EQ(gl.Pixel(pixels, 48, 16), 0xFFFFFFFFu);
+    EXPECT_EQ(gl.Pixel(pixels, 48, 48), 0xFF0000FFu);
+}

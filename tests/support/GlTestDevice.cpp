@@ -1,0 +1,71 @@
+#include "support/GlTestDevice.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+GlTestDevice::GlTestDevice(uint32_t w, uint32_t h, PixelFormat depth, MultiSampleType samples) : width(w), height(h)
+{
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
+        failure = "no display: GL tests run under a virtual X server (xvfb-run)";
+        return;
+    }
+    window = Window::Create("device test", static_cast<int>(w), static_cast<int>(h), WindowFlag::kHidden);
+    if (!window) {
+        failure = "no window: " + Window::LastError();
+        return;
+    }
+    system = std::make_unique<GlGraphicsSystem>();
+    PresentParameters params;
+    params.backBufferWidth = w;
+    params.backBufferHeight = h;
+    params.backBufferFormat = PixelFormat::X8R8G8B8;
+    params.deviceWindow = window.get();
+    params.windowed = true;
+    params.enableAutoDepthStencil = depth != PixelFormat::Unknown;
+    params.autoDepthStencilFormat = depth;
+    params.multiSampleType = samples;
+    params.presentationInterval = PresentInterval::kImmediate;
+    GraphicsDevice* made = nullptr;
+    if (Failed(system->CreateDevice(0, DeviceType::Hardware, window.get(), CreateFlag::kHardwareVertexProcessing,
+                                    params, &made))) {
+        failure = "no GL device: " + system->LastError();
+        return;
+    }
+    device = static_cast<GlDevice*>(made);
+}
+
+GlTestDevice::~GlTestDevice()
+{
+    if (device)
+        device->Release();
+    system.reset();
+    window.reset();
+}
+
+std::vector<uint32_t> GlTestDevice::PresentAndRead()
+{
+    device->Present();
+    std::vector<uint32_t> pixels;
+    uint32_t w = 0;
+    uint32_t h = 0;
+    device->GetFrontBufferData(pixels, w, h);
+    return pixels;
+}
+
+bool ColorsNear(uint32_t a, uint32_t b, int step)
+{
+    for (int shift = 0; shift < 32; shift += 8) {
+        const int ca = static_cast<int>((a >> shift) & 0xFF);
+        const int cb = static_cast<int>((b >> shift) & 0xFF);
+        if (ca - cb > step || cb - ca > step)
+            return false;
+    }
+    return true;
+}
+
+std::string ColorText(uint32_t color)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%08X", color);
+    return text;
+}

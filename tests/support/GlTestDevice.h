@@ -1,0 +1,41 @@
+#pragma once
+
+// A GL device on a small hidden window for tests that draw and read pixels back. Needs a
+// display (the test script runs everything under a virtual X server); without one,
+// Failure says why and the test fails rather than silently passing.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/GlDevice.h"
+#include "platform/GlGraphicsSystem.h"
+#include "platform/Window.h"
+
+struct GlTestDevice {
+    explicit GlTestDevice(uint32_t width = 64, uint32_t height = 64, PixelFormat depth = PixelFormat::D24S8,
+                          MultiSampleType samples = MultiSampleType::None);
+    ~GlTestDevice();
+
+    bool Ok() const { return device != nullptr; }
+    const std::string& Failure() const { return failure; }
+
+    // Presents and reads the shown frame back (0xAARRGGBB, top row first).
+    std::vector<uint32_t> PresentAndRead();
+    uint32_t Pixel(const std::vector<uint32_t>& pixels, uint32_t x, uint32_t y) const { return pixels[y * width + x]; }
+
+    uint32_t width;
+    uint32_t height;
+    std::unique_ptr<Window> window;
+    std::unique_ptr<GlGraphicsSystem> system;
+    GlDevice* device = nullptr;
+    std::string failure;
+};
+
+// Each channel of two colours within the given step.
+bool ColorsNear(uint32_t a, uint32_t b, int step = 1);
+std::string ColorText(uint32_t color);
+
+// Asserts the fixture has a device, with the reason when it has none.
+#define REQUIRE_GL_DEVICE(fixture) ASSERT_TRUE((fixture).Ok()) << (fixture).Failure()
