@@ -11,14 +11,12 @@
 // requesters can turn the id straight back into the object. 0 means no resource.
 using ResourceId = std::uintptr_t;
 
-template <typename Resource>
-ResourceId IdOf(const Resource* resource)
+template <typename Resource> ResourceId IdOf(const Resource* resource)
 {
     return reinterpret_cast<ResourceId>(resource);
 }
 
-template <typename Resource>
-Resource* FromId(ResourceId id)
+template <typename Resource> Resource* FromId(ResourceId id)
 {
     return reinterpret_cast<Resource*>(id);
 }
@@ -32,8 +30,7 @@ struct NoCacheKey
 // One kind of cached resource: the entries in request order, each owning its resource, with a reference
 // count. Releasing never destroys anything; only Purge (count exactly 0) and Clear do, so a resource given
 // back between two screens is found again by the next request for it.
-template <typename Resource, typename Key = std::string>
-class CacheList
+template <typename Resource, typename Key = std::string> class CacheList
 {
   public:
     struct Entry
@@ -104,7 +101,8 @@ class CacheList
     }
 
     // Destroys every resource whose count is exactly 0. The last entry moves into a freed position, so the
-    // survivors' order may change. A resource destroyed here may give back references it holds in other lists.
+    // survivors' order may change. A resource destroyed here may give back references it holds in other
+    // lists.
     void Purge()
     {
         size_t i = 0;
@@ -138,8 +136,7 @@ class CacheList
     const Entry& At(size_t index) const { return entries[index]; }
 
     // Calls fn(entry) for each entry in list order. Entries added while walking are not visited.
-    template <typename Fn>
-    void ForEach(Fn&& fn)
+    template <typename Fn> void ForEach(Fn&& fn)
     {
         const size_t n = entries.size();
         for (size_t i = 0; i < n && i < entries.size(); ++i)

@@ -27,8 +27,9 @@ class EngineResources
     virtual StaticMesh* CreateStaticMesh(RefManager& cache, Settings* settings, GraphicsDevice* device,
                                          const std::string& name, const std::string& textureFolder,
                                          bool ignoreObjectOrigins, bool loadMaterials) = 0;
-    virtual Scene* CreateScene(RefManager& cache, Settings* settings, GraphicsDevice* device, const std::string& name,
-                               const std::string& folder, bool firstFlag, bool secondFlag, int mode) = 0;
+    virtual Scene* CreateScene(RefManager& cache, Settings* settings, GraphicsDevice* device,
+                               const std::string& name, const std::string& folder, bool firstFlag,
+                               bool secondFlag, int mode) = 0;
     virtual CollisionModel* CreateCollisionModel(const std::string& name, int loaderOption) = 0;
     virtual AnimatedMesh* CreateAnimatedMesh(RefManager& cache, Settings* settings, GraphicsDevice* device,
                                              const std::string& name, const std::string& folder) = 0;

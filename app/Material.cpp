@@ -72,7 +72,8 @@ Texture* Material::NewTexture(bool withCompress) const
     return new Texture(withCompress);
 }
 
-int Material::LoadTexture(GraphicsDevice* device, const std::string& fileName, bool colorKeyed, Color colorKey)
+int Material::LoadTexture(GraphicsDevice* device, const std::string& fileName, bool colorKeyed,
+                          Color colorKey)
 {
     name = StringToUpper(fileName);
     hasTexture = false;
@@ -173,7 +174,8 @@ int Material::LoadTextureWithAlpha(GraphicsDevice* device, const std::string& co
         {
             delete mainTexture;
             mainTexture = NewTexture(compress);
-            if (Succeeded(mainTexture->CreateBlank(device, alphaTexture->GetWidth(), alphaTexture->GetHeight())))
+            if (Succeeded(
+                    mainTexture->CreateBlank(device, alphaTexture->GetWidth(), alphaTexture->GetHeight())))
             {
                 mainIsPlaceholder = true;
                 hasTexture = true;

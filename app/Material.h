@@ -52,7 +52,8 @@ class Material
     Material& operator=(const Material&) = delete;
 
     int LoadTexture(GraphicsDevice* device, const std::string& fileName, bool colorKeyed, Color colorKey);
-    int LoadTextureWithAlpha(GraphicsDevice* device, const std::string& colorName, const std::string& alphaName);
+    int LoadTextureWithAlpha(GraphicsDevice* device, const std::string& colorName,
+                             const std::string& alphaName);
     int LoadSecondTexture(GraphicsDevice* device, const std::string& fileName);
     int LoadNormalMap(GraphicsDevice* device, const std::string& fileName);
     int LoadEnvironmentMap(GraphicsDevice* device, const std::string& fileName);

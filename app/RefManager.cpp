@@ -16,10 +16,10 @@ namespace
 
 // Destroys an engine object through the engine, which may already have gone at shutdown only if it never
 // made anything.
-template <typename T>
-std::function<void(T*)> EngineDestroyer(EngineResources* const* engine)
+template <typename T> std::function<void(T*)> EngineDestroyer(EngineResources* const* engine)
 {
-    return [engine](T* object) {
+    return [engine](T* object)
+    {
         if (*engine)
             (*engine)->Destroy(object);
     };
@@ -62,8 +62,8 @@ bool RefManager::CompressAllowed(bool compress) const
 }
 
 ResourceId RefManager::AddMaterial(GraphicsDevice* device, std::string colorName, std::string alphaName,
-                                   std::string secondName, std::string normalMapName, std::string environmentName,
-                                   bool forceNew, bool compress)
+                                   std::string secondName, std::string normalMapName,
+                                   std::string environmentName, bool forceNew, bool compress)
 {
     compress = CompressAllowed(compress);
     MaterialKey key = {CanonicalName(colorName), CanonicalName(alphaName), CanonicalName(secondName),
@@ -216,8 +216,8 @@ ResourceId RefManager::CreateAnimatedModel(GraphicsDevice* device, std::string n
 {
     if (!engineResources)
         return 0;
-    return animatedModels.Add(engineResources->CreateAnimatedModel(*this, settings, device, CanonicalName(name),
-                                                                   folder, animationListPath),
+    return animatedModels.Add(engineResources->CreateAnimatedModel(
+                                  *this, settings, device, CanonicalName(name), folder, animationListPath),
                               NoCacheKey{});
 }
 
@@ -291,10 +291,12 @@ void RefManager::ClearAll()
 
 void RefManager::Update(float seconds)
 {
-    videoTextures.ForEach([&](auto& entry) {
-        if (entry.autoAdvance)
-            entry.resource->Advance(seconds);
-    });
+    videoTextures.ForEach(
+        [&](auto& entry)
+        {
+            if (entry.autoAdvance)
+                entry.resource->Advance(seconds);
+        });
     materials.ForEach([&](auto& entry) { entry.resource->UpdateStageAnimation(seconds); });
 }
 
@@ -302,7 +304,8 @@ void RefManager::InvalidateAll()
 {
     if (engineResources)
     {
-        animatedMeshes.ForEach([&](auto& entry) { engineResources->InvalidateDeviceObjects(entry.resource); });
+        animatedMeshes.ForEach([&](auto& entry)
+                               { engineResources->InvalidateDeviceObjects(entry.resource); });
         skinnedMeshes.ForEach([&](auto& entry) { engineResources->InvalidateDeviceObjects(entry.resource); });
         staticMeshes.ForEach([&](auto& entry) { engineResources->InvalidateDeviceObjects(entry.resource); });
     }
@@ -314,9 +317,12 @@ void RefManager::RestoreAll(GraphicsDevice* device)
 {
     if (engineResources)
     {
-        animatedMeshes.ForEach([&](auto& entry) { engineResources->RestoreDeviceObjects(entry.resource, device); });
-        skinnedMeshes.ForEach([&](auto& entry) { engineResources->RestoreDeviceObjects(entry.resource, device); });
-        staticMeshes.ForEach([&](auto& entry) { engineResources->RestoreDeviceObjects(entry.resource, device); });
+        animatedMeshes.ForEach([&](auto& entry)
+                               { engineResources->RestoreDeviceObjects(entry.resource, device); });
+        skinnedMeshes.ForEach([&](auto& entry)
+                              { engineResources->RestoreDeviceObjects(entry.resource, device); });
+        staticMeshes.ForEach([&](auto& entry)
+                             { engineResources->RestoreDeviceObjects(entry.resource, device); });
     }
     cubeTextures.ForEach([&](auto& entry) { entry.resource->RestoreDeviceObjects(device); });
     materials.ForEach([&](auto& entry) { entry.resource->RestoreRenderTarget(device); });

@@ -62,8 +62,8 @@ class RefManager
                            bool forceNew, bool compress);
     ResourceId AddTexture(GraphicsDevice* device, std::string colorName, std::string alphaName, bool forceNew,
                           bool compress);
-    ResourceId AddColorKeyedTexture(GraphicsDevice* device, std::string name, bool useColorKey, Color colorKey,
-                                    bool forceNew, bool compress);
+    ResourceId AddColorKeyedTexture(GraphicsDevice* device, std::string name, bool useColorKey,
+                                    Color colorKey, bool forceNew, bool compress);
     // Hands a material the caller built to the cache, which owns it from then on.
     ResourceId AddMaterialReference(Material* material);
     ResourceId AddVideoTexture(GraphicsDevice* device, std::string name, bool autoAdvance);

@@ -21,7 +21,8 @@ bool DeviceTakes(GraphicsDevice* device, PixelFormat format)
     DisplayMode mode;
     if (!system || Failed(device->GetDisplayMode(mode)))
         return true;
-    return Succeeded(system->CheckDeviceFormat(0, DeviceType::Hardware, mode.format, 0, ResourceType::Texture, format));
+    return Succeeded(
+        system->CheckDeviceFormat(0, DeviceType::Hardware, mode.format, 0, ResourceType::Texture, format));
 }
 
 // A one-level managed texture that really has the asked-for layout (a 32-bit one may come back with or
@@ -32,10 +33,11 @@ DeviceTexture* MakeTexture(GraphicsDevice* device, uint32_t width, uint32_t heig
     if (Failed(device->CreateTexture(width, height, 1, 0, format, MemoryPool::Managed, &made)) || !made)
         return nullptr;
     SurfaceDesc desc;
-    const bool usable = Succeeded(made->GetLevelDesc(0, desc)) && desc.width >= width && desc.height >= height &&
-                        (format == PixelFormat::R5G6B5 ? desc.format == PixelFormat::R5G6B5
-                                                       : desc.format == PixelFormat::A8R8G8B8 ||
-                                                             desc.format == PixelFormat::X8R8G8B8);
+    const bool usable = Succeeded(made->GetLevelDesc(0, desc)) && desc.width >= width &&
+                        desc.height >= height &&
+                        (format == PixelFormat::R5G6B5
+                             ? desc.format == PixelFormat::R5G6B5
+                             : desc.format == PixelFormat::A8R8G8B8 || desc.format == PixelFormat::X8R8G8B8);
     if (!usable)
     {
         made->Release();
@@ -76,7 +78,8 @@ bool VideoTexture::Open(GraphicsDevice* device)
 
     const int w = stream->GetWidth();
     const int h = stream->GetHeight();
-    if (w <= 0 || h <= 0 || w > std::numeric_limits<uint16_t>::max() || h > std::numeric_limits<uint16_t>::max())
+    if (w <= 0 || h <= 0 || w > std::numeric_limits<uint16_t>::max() ||
+        h > std::numeric_limits<uint16_t>::max())
         return false;
     width = static_cast<uint16_t>(w);
     height = static_cast<uint16_t>(h);
@@ -88,7 +91,8 @@ bool VideoTexture::Open(GraphicsDevice* device)
         made = MakeTexture(device, width, height, PixelFormat::A8R8G8B8);
         bytesPerPixel = 4;
     }
-    if (!made && DeviceTakes(device, PixelFormat::R5G6B5) && stream->SetOutputFormat(VideoPixelFormat::Rgb565))
+    if (!made && DeviceTakes(device, PixelFormat::R5G6B5) &&
+        stream->SetOutputFormat(VideoPixelFormat::Rgb565))
     {
         made = MakeTexture(device, width, height, PixelFormat::R5G6B5);
         bytesPerPixel = 2;
@@ -162,7 +166,8 @@ void VideoTexture::CopyToTexture(DeviceTexture* target)
     if (!open || !target)
         return;
     SurfaceDesc desc;
-    if (Failed(target->GetLevelDesc(0, desc)) || desc.width < width || BytesPerPixel(desc.format) != bytesPerPixel)
+    if (Failed(target->GetLevelDesc(0, desc)) || desc.width < width ||
+        BytesPerPixel(desc.format) != bytesPerPixel)
         return;
     LockedRect locked;
     if (Failed(target->LockRect(0, locked, nullptr, 0)) || !locked.bits ||
@@ -177,8 +182,8 @@ void VideoTexture::CopyToTexture(DeviceTexture* target)
         const uint32_t rows = std::min(copyRows, desc.height);
         auto* dst = static_cast<uint8_t*>(locked.bits);
         for (uint32_t y = 0; y < rows; ++y)
-            std::memcpy(dst + static_cast<size_t>(y) * locked.pitch, decoded.data() + static_cast<size_t>(y) * stride,
-                        rowSize);
+            std::memcpy(dst + static_cast<size_t>(y) * locked.pitch,
+                        decoded.data() + static_cast<size_t>(y) * stride, rowSize);
     }
     target->UnlockRect(0);
 }

@@ -3,7 +3,8 @@
 #include <cstring>
 #include <limits>
 
-extern "C" {
+extern "C"
+{
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/imgutils.h>
@@ -16,7 +17,8 @@ namespace
 // Damaged files make the decoders chatty; what matters reaches the caller as a failed result.
 void QuietLibraryLog()
 {
-    static const bool once = [] {
+    static const bool once = []
+    {
         av_log_set_level(AV_LOG_FATAL);
         return true;
     }();
@@ -103,17 +105,19 @@ struct VideoFile::State
     {
         if (frame->width <= 0 || frame->height <= 0 || frame->format < 0)
             return false;
-        scaler = sws_getCachedContext(scaler, frame->width, frame->height, static_cast<AVPixelFormat>(frame->format),
-                                      width, height, ToLibraryFormat(output), SWS_POINT, nullptr, nullptr, nullptr);
+        scaler = sws_getCachedContext(scaler, frame->width, frame->height,
+                                      static_cast<AVPixelFormat>(frame->format), width, height,
+                                      ToLibraryFormat(output), SWS_POINT, nullptr, nullptr, nullptr);
         if (!scaler)
             return false;
         if (av_frame_make_writable(converted) < 0)
             return false;
-        sws_scale(scaler, frame->data, frame->linesize, 0, frame->height, converted->data, converted->linesize);
+        sws_scale(scaler, frame->data, frame->linesize, 0, frame->height, converted->data,
+                  converted->linesize);
         const size_t rowBytes = static_cast<size_t>(width) * BytesPerPixel(output);
         for (int y = 0; y < height; ++y)
-            std::memcpy(pixels + y * stride, converted->data[0] + static_cast<ptrdiff_t>(y) * converted->linesize[0],
-                        rowBytes);
+            std::memcpy(pixels + y * stride,
+                        converted->data[0] + static_cast<ptrdiff_t>(y) * converted->linesize[0], rowBytes);
         return true;
     }
 };
@@ -166,7 +170,7 @@ bool VideoFile::Open(const std::string& path)
     if (frames < 0)
         frames = 0;
     s->frameCount = frames > std::numeric_limits<uint32_t>::max() ? std::numeric_limits<uint32_t>::max()
-                                                                   : static_cast<uint32_t>(frames);
+                                                                  : static_cast<uint32_t>(frames);
     if (!s->AllocateConverted())
         return false;
     s->sequential = true;
@@ -282,7 +286,8 @@ bool VideoFile::DecodeFrame(uint32_t index, uint8_t* pixels, size_t stride)
             continue;
         }
         if (s.packet->stream_index == s.stream)
-            avcodec_send_packet(s.decoder, s.packet); // a damaged packet is dropped; later ones may still decode
+            avcodec_send_packet(s.decoder,
+                                s.packet); // a damaged packet is dropped; later ones may still decode
         av_packet_unref(s.packet);
     }
 }

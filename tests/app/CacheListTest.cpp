@@ -123,10 +123,12 @@ TEST_F(CacheListTest, CustomDestroyerIsUsedForEveryEntry)
 {
     int freed = 0;
     {
-        CacheList<int> list([&](int* value) {
-            ++freed;
-            delete value;
-        });
+        CacheList<int> list(
+            [&](int* value)
+            {
+                ++freed;
+                delete value;
+            });
         list.Add(new int(1), "one");
         list.Add(new int(2), "two");
     }

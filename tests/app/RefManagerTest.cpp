@@ -38,14 +38,12 @@ class FakeEngine : public EngineResources
     // Skinned models take their mesh from the cache, and the mesh one material, the way the engine does.
     bool modelsTakeMeshes = false;
 
-    template <typename T>
-    T* Make(const std::string& kind, const std::string& name)
+    template <typename T> T* Make(const std::string& kind, const std::string& name)
     {
         log.push_back("create " + kind + " " + name);
         return reinterpret_cast<T*>(new FakeObject{kind, name, {}});
     }
-    template <typename T>
-    void Kill(T* object)
+    template <typename T> void Kill(T* object)
     {
         auto* fake = reinterpret_cast<FakeObject*>(object);
         log.push_back("destroy " + fake->kind + " " + fake->name);
@@ -60,8 +58,7 @@ class FakeEngine : public EngineResources
         }
         delete fake;
     }
-    template <typename T>
-    void Mark(const char* what, T* object, GraphicsDevice* device)
+    template <typename T> void Mark(const char* what, T* object, GraphicsDevice* device)
     {
         log.push_back(std::string(what) + " " + reinterpret_cast<FakeObject*>(object)->kind);
         if (device && device == marker)
@@ -70,13 +67,13 @@ class FakeEngine : public EngineResources
 
     RefManager* cache = nullptr;
 
-    StaticMesh* CreateStaticMesh(RefManager&, Settings*, GraphicsDevice*, const std::string& name, const std::string&,
-                                 bool, bool) override
+    StaticMesh* CreateStaticMesh(RefManager&, Settings*, GraphicsDevice*, const std::string& name,
+                                 const std::string&, bool, bool) override
     {
         return Make<StaticMesh>("static mesh", name);
     }
-    Scene* CreateScene(RefManager&, Settings*, GraphicsDevice*, const std::string& name, const std::string&, bool,
-                       bool, int) override
+    Scene* CreateScene(RefManager&, Settings*, GraphicsDevice*, const std::string& name, const std::string&,
+                       bool, bool, int) override
     {
         return Make<Scene>("scene", name);
     }
@@ -94,8 +91,8 @@ class FakeEngine : public EngineResources
     {
         return Make<AnimatedModel>("animated model", name);
     }
-    SkinnedMesh* CreateSkinnedMesh(RefManager& owner, Settings*, GraphicsDevice* device, const std::string& name,
-                                   const std::string&) override
+    SkinnedMesh* CreateSkinnedMesh(RefManager& owner, Settings*, GraphicsDevice* device,
+                                   const std::string& name, const std::string&) override
     {
         auto* mesh = Make<SkinnedMesh>("skinned mesh", name);
         if (modelsTakeMeshes)
@@ -103,8 +100,9 @@ class FakeEngine : public EngineResources
                 {"material", owner.AddTexture(device, "", "", true, false)});
         return mesh;
     }
-    SkinnedModel* CreateSkinnedModel(RefManager& owner, Settings*, GraphicsDevice* device, const std::string& name,
-                                     const std::string& folder, std::string&) override
+    SkinnedModel* CreateSkinnedModel(RefManager& owner, Settings*, GraphicsDevice* device,
+                                     const std::string& name, const std::string& folder,
+                                     std::string&) override
     {
         auto* model = Make<SkinnedModel>("skinned model", name);
         if (modelsTakeMeshes)
@@ -112,7 +110,8 @@ class FakeEngine : public EngineResources
             auto* fake = reinterpret_cast<FakeObject*>(model);
             const ResourceId mesh = owner.AddSkinnedMesh(device, name, folder);
             fake->held.push_back({"skinned mesh", mesh});
-            fake->held.push_back({"clip", owner.AddAnimationClip("IDLE", name, FromId<SkinnedMesh>(mesh), 30.0f)});
+            fake->held.push_back(
+                {"clip", owner.AddAnimationClip("IDLE", name, FromId<SkinnedMesh>(mesh), 30.0f)});
         }
         return model;
     }
@@ -222,7 +221,8 @@ TEST_F(RefManagerTest, SameImageTwiceSharesOneMaterialUntilPurged)
     cache->ReleaseTexture(id);
     cache->ReleaseTexture(id);
     EXPECT_EQ(MaterialCount(id), 0);
-    EXPECT_EQ(cache->AddTexture(device, "MENUS/black.png", "", false, false), id) << "found again before a purge";
+    EXPECT_EQ(cache->AddTexture(device, "MENUS/black.png", "", false, false), id)
+        << "found again before a purge";
     cache->ReleaseTexture(id);
     cache->PurgeAll();
     EXPECT_EQ(cache->Materials().Size(), 0u);
@@ -280,8 +280,9 @@ TEST_F(RefManagerTest, OnePurgeFreesAModelAndEverythingOnlyItHeld)
     engine.log.clear();
     cache->PurgeAll();
     const std::string name = cache->CanonicalName("hero.sms");
-    EXPECT_EQ(engine.log, (std::vector<std::string>{"destroy skinned model " + name, "destroy skinned mesh " + name,
-                                                    "destroy clip IDLE@" + name}));
+    EXPECT_EQ(engine.log,
+              (std::vector<std::string>{"destroy skinned model " + name, "destroy skinned mesh " + name,
+                                        "destroy clip IDLE@" + name}));
     EXPECT_EQ(cache->SkinnedMeshes().Size(), 0u);
     EXPECT_EQ(cache->AnimationClips().Size(), 0u);
     EXPECT_EQ(cache->Materials().Size(), 0u);
@@ -344,13 +345,15 @@ TEST_F(RefManagerTest, ColorKeyedAndPlainRequestsOfOneImage)
 {
     const ResourceId plain = cache->AddTexture(device, "MENUS/black.png", "", false, false);
     ASSERT_FALSE(FromId<Material>(plain)->mainHasAlpha);
-    const ResourceId keyed = cache->AddColorKeyedTexture(device, "MENUS/black.png", true, kDefaultColorKey, false,
-                                                         false);
+    const ResourceId keyed =
+        cache->AddColorKeyedTexture(device, "MENUS/black.png", true, kDefaultColorKey, false, false);
     EXPECT_NE(keyed, plain);
     EXPECT_TRUE(FromId<Material>(keyed)->mainHasAlpha);
-    EXPECT_EQ(cache->AddColorKeyedTexture(device, "MENUS/black.png", false, kDefaultColorKey, false, false), plain);
+    EXPECT_EQ(cache->AddColorKeyedTexture(device, "MENUS/black.png", false, kDefaultColorKey, false, false),
+              plain);
     EXPECT_EQ(cache->AddTexture(device, "MENUS/black.png", "", false, false), plain) << "first in list order";
-    EXPECT_NE(cache->AddColorKeyedTexture(device, "MENUS/black.png", false, kDefaultColorKey, true, false), plain);
+    EXPECT_NE(cache->AddColorKeyedTexture(device, "MENUS/black.png", false, kDefaultColorKey, true, false),
+              plain);
 }
 
 TEST_F(RefManagerTest, CompressionIsOnlyKeptWhenTheCardTakesBothBlockFormats)
@@ -381,7 +384,8 @@ TEST_F(RefManagerTest, UpdateAdvancesEachAutoVideoOnceAndEveryMaterial)
     WriteTestVideo(folder.Path() + "water.avi", TestVideoSpec{});
     WriteTestVideo(folder.Path() + "still.avi", TestVideoSpec{});
     const ResourceId water = cache->AddVideoTexture(device, "water.avi", true);
-    EXPECT_EQ(cache->AddVideoTexture(device, "WATER.AVI", false), water) << "shared with the first request's options";
+    EXPECT_EQ(cache->AddVideoTexture(device, "WATER.AVI", false), water)
+        << "shared with the first request's options";
     const ResourceId still = cache->AddVideoTexture(device, "still.avi", false);
     auto* material = FromId<Material>(cache->AddTexture(device, "", "", true, false));
     material->SetStageScroll(0, 1.0f, 0.0f);

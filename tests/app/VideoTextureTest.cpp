@@ -25,10 +25,7 @@ class VideoTextureTest : public ::testing::Test
         dir = fs::path(temp.Path());
         device = NullDevice::CreateStandalone();
     }
-    void TearDown() override
-    {
-        device->Release();
-    }
+    void TearDown() override { device->Release(); }
 
     std::string Make(const std::string& name, const TestVideoSpec& spec = TestVideoSpec{})
     {

@@ -18,10 +18,7 @@ namespace fs = std::filesystem;
 class VideoFileTest : public ::testing::Test
 {
   protected:
-    void SetUp() override
-    {
-        dir = fs::path(temp.Path());
-    }
+    void SetUp() override { dir = fs::path(temp.Path()); }
 
     std::string Make(const std::string& name, const TestVideoSpec& spec)
     {

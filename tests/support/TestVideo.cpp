@@ -3,7 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
-extern "C" {
+extern "C"
+{
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/imgutils.h>
