@@ -3,6 +3,7 @@
 #include <squish.h>
 
 #include <algorithm>
+#include <cstring>
 
 namespace surface
 {
@@ -10,9 +11,64 @@ namespace
 {
 int SquishFlags(uint32_t format)
 {
-    // Cluster fit is the library's quality setting; the caches are built once, so it is
-    // worth the time.
-    return (format == kDxt1 ? squish::kDxt1 : squish::kDxt3) | squish::kColourClusterFit;
+    // Range fit: the first run compresses every picture of the game while the player
+    // waits, and the library's cluster fit took about forty times as long (0.2 s for one
+    // 256 x 256 picture with its mips) for a difference hardly visible on our art.
+    return (format == kDxt1 ? squish::kDxt1 : squish::kDxt3) | squish::kColourRangeFit;
+}
+
+// Block by block on this thread: the library's whole-image calls fan out to a thread pool
+// whose idle threads spin; on a busy machine that made compression about twenty times
+// slower than doing the same blocks here.
+void CompressBlocks(const uint8_t* rgba, uint32_t width, uint32_t height, uint8_t* blocks, int flags)
+{
+    const size_t blockBytes = (flags & squish::kDxt1) ? 8 : 16;
+    uint8_t* target = blocks;
+    for (uint32_t by = 0; by < height; by += 4)
+    {
+        for (uint32_t bx = 0; bx < width; bx += 4)
+        {
+            uint8_t block[16 * 4] = {};
+            int mask = 0;
+            for (uint32_t py = 0; py < 4; ++py)
+            {
+                for (uint32_t px = 0; px < 4; ++px)
+                {
+                    const uint32_t x = bx + px, y = by + py;
+                    if (x >= width || y >= height)
+                        continue;
+                    std::memcpy(block + (py * 4 + px) * 4, rgba + (size_t(y) * width + x) * 4, 4);
+                    mask |= 1 << (py * 4 + px);
+                }
+            }
+            squish::CompressMasked(block, mask, target, flags);
+            target += blockBytes;
+        }
+    }
+}
+
+void DecompressBlocks(uint8_t* rgba, uint32_t width, uint32_t height, const uint8_t* blocks, int flags)
+{
+    const size_t blockBytes = (flags & squish::kDxt1) ? 8 : 16;
+    const uint8_t* source = blocks;
+    for (uint32_t by = 0; by < height; by += 4)
+    {
+        for (uint32_t bx = 0; bx < width; bx += 4)
+        {
+            uint8_t block[16 * 4];
+            squish::Decompress(block, source, flags);
+            source += blockBytes;
+            for (uint32_t py = 0; py < 4; ++py)
+            {
+                for (uint32_t px = 0; px < 4; ++px)
+                {
+                    const uint32_t x = bx + px, y = by + py;
+                    if (x < width && y < height)
+                        std::memcpy(rgba + (size_t(y) * width + x) * 4, block + (py * 4 + px) * 4, 4);
+                }
+            }
+        }
+    }
 }
 
 uint32_t Expand(uint32_t value, int bits)
@@ -147,8 +203,7 @@ bool Encode(uint32_t format, const Image& image, std::vector<uint8_t>& out)
             rgba[i * 4 + 3] = uint8_t(a);
         }
         // DXT1 keeps pixels with alpha below one half as its one-bit transparency.
-        squish::CompressImage(rgba.data(), int(image.width), int(image.height), out.data(),
-                              SquishFlags(format));
+        CompressBlocks(rgba.data(), image.width, image.height, out.data(), SquishFlags(format));
         return true;
     }
     const uint32_t bpp = BytesPerPixel(format);
@@ -174,7 +229,7 @@ bool Decode(uint32_t format, uint32_t width, uint32_t height, const uint8_t* dat
     if (IsBlockCompressed(format))
     {
         std::vector<uint8_t> rgba(out.pixels.size() * 4);
-        squish::DecompressImage(rgba.data(), int(width), int(height), data, SquishFlags(format));
+        DecompressBlocks(rgba.data(), width, height, data, SquishFlags(format));
         for (size_t i = 0; i < out.pixels.size(); ++i)
         {
             uint32_t r = rgba[i * 4], g = rgba[i * 4 + 1], b = rgba[i * 4 + 2];
