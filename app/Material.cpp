@@ -90,6 +90,9 @@ int Material::LoadTexture(GraphicsDevice* device, const std::string& fileName, b
         hasTexture = mainVideo && mainVideo->IsOpen();
         if (hasTexture)
         {
+            // The slot holds the video or a texture, never both.
+            delete mainTexture;
+            mainTexture = nullptr;
             hasMainTexture = true;
             return 0;
         }
@@ -208,7 +211,12 @@ int Material::LoadSecondTexture(GraphicsDevice* device, const std::string& fileN
     {
         secondVideo = FromId<VideoTexture>(owner->AddVideoTexture(device, fileName, true));
         filled = secondVideo && secondVideo->IsOpen();
-        if (!filled)
+        if (filled)
+        {
+            delete secondTexture;
+            secondTexture = nullptr;
+        }
+        else
         {
             if (secondVideo)
                 owner->ReleaseVideoTexture(IdOf(secondVideo));

@@ -297,6 +297,29 @@ TEST_F(MaterialFiles, VideoFillsTheMainSlotAndABrokenOneLeavesABlackPlaceholder)
     EXPECT_FALSE(missing->mainIsPlaceholder);
 }
 
+TEST_F(MaterialFiles, SecondLayerVideoIsHeldAndGivenBackWithTheMaterial)
+{
+    WriteTestVideo(Path("water.avi"), TestVideoSpec{});
+    folder.Write("broken.avi", "RIFF");
+    const ResourceId id = cache->AddMaterial(dxtDevice, "water.avi", "", "water.avi", "", "", false, false);
+    auto* material = FromId<Material>(id);
+    ASSERT_NE(material->GetSecondVideo(), nullptr);
+    EXPECT_EQ(material->GetSecondVideo(), material->GetMainVideo()) << "one shared video";
+    EXPECT_TRUE(material->hasSecondLayer);
+    EXPECT_EQ(material->GetSecondTexture(), material->GetSecondVideo()->GetTexture());
+    EXPECT_EQ(cache->VideoTextures().At(0).count, 2);
+
+    auto* broken =
+        FromId<Material>(cache->AddMaterial(dxtDevice, "", "", "broken.avi", "", "", false, false));
+    EXPECT_EQ(broken->GetSecondVideo(), nullptr);
+    EXPECT_TRUE(broken->hasSecondLayer) << "a blank layer stands in";
+    EXPECT_NE(broken->GetSecondTexture(), nullptr);
+
+    cache->ReleaseTexture(id);
+    cache->PurgeAll();
+    EXPECT_EQ(cache->VideoTextures().Size(), 0u) << "both references went back and the purge took the videos";
+}
+
 TEST_F(MaterialFiles, ShortNamesAreNeverVideosOrCubeMaps)
 {
     WriteTestVideo(Path("avi"), TestVideoSpec{});
