@@ -144,7 +144,9 @@ HResult GameApp::StartTimer()
 HResult GameApp::InitDeviceObjects()
 {
     // Later: hardware detection over the new device, before the limits apply.
-    settings->ApplyCapabilityLimits();
+    // Until the card has been examined there is nothing to limit by.
+    if (hardware->IsDetected())
+        settings->ApplyCapabilityLimits();
     // Later: the font texture and metrics ("FONT/font.png", "FONT/fonta.png",
     // "FONT/font.ini") through the resource cache, and the FPS label over them.
     fpsLabelText = "FPS : 0";
@@ -163,7 +165,8 @@ HResult GameApp::InitDeviceObjects()
 
 HResult GameApp::RestoreDeviceObjects()
 {
-    settings->ApplyCapabilityLimits();
+    if (hardware->IsDetected())
+        settings->ApplyCapabilityLimits();
     device->SetTransform(TransformType::World, MatrixIdentity());
 
     const auto linear = static_cast<uint32_t>(TextureFilter::Linear);
