@@ -1,5 +1,6 @@
 #include "app/AppFramework.h"
 
+#include "app/DirectXVersion.h"
 #include "app/FrameTimer.h"
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
@@ -141,8 +142,12 @@ bool AppFramework::CreateAppWindow()
 
 uint32_t AppFramework::GraphicsLayerVersion()
 {
-    // Our own layer is always the current one.
-    return kFullscreenLayerVersion;
+    uint32_t version = 0;
+    char text[10] = {};
+    // A version that cannot be read is no reason to refuse full screen.
+    if (Failed(GetDirectXVersion(&version, text, sizeof(text))))
+        return kFullscreenLayerVersion;
+    return version;
 }
 
 int AppFramework::DesktopColorDepth()

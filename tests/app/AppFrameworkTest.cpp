@@ -36,6 +36,7 @@ public:
     double secondsPerFrame = 0.0;       // advances the fake clock in FrameMove
     NullAdapterConfig adapter;
     int desktopDepth = 32;
+    uint32_t layerVersion = 0x90003;
     bool withGraphics = true;
 
     int frameMoves = 0;
@@ -71,6 +72,7 @@ protected:
         return true;
     }
     int DesktopColorDepth() override { return desktopDepth; }
+    uint32_t GraphicsLayerVersion() override { return layerVersion; }
     std::string InstanceLockPath() override { return lockFile; }
 
     HResult FrameMove() override
@@ -251,6 +253,24 @@ TEST_F(AppFrameworkTest, KnownBadCardStartsWindowedInAnyCase)
     good.startFullscreen = true;
     ASSERT_EQ(good.Create(), kResultOk);
     EXPECT_FALSE(good.windowed);
+}
+
+TEST_F(AppFrameworkTest, OldGraphicsLayerKeepsTheGameWindowed)
+{
+    const struct
+    {
+        uint32_t version;
+        bool fullscreen;
+    } cases[] = {{0x80100, false}, {0x90000, true}, {0x90003, true}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.version);
+        TestFrame frame(lockPath);
+        frame.layerVersion = c.version;
+        frame.startFullscreen = true;
+        ASSERT_EQ(frame.Create(), kResultOk);
+        EXPECT_EQ(frame.windowed, !c.fullscreen);
+    }
 }
 
 TEST_F(AppFrameworkTest, OnlyTheFirstFatalMessageIsShownAndItClosesTheGame)
