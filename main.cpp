@@ -1,6 +1,27 @@
-// Program entry. The application object arrives with the application frame;
-// until then the entry only proves the layers link and exits cleanly.
-int main()
+// Program entry: builds the game application, opens its window and device,
+// runs the message loop and hands back the loop's exit code.
+#include "app/GameApp.h"
+#include "platform/GraphicsSystem.h"
+
+#include <memory>
+#include <string>
+
+int main(int argc, char** argv)
 {
-    return 0;
+    // The game takes no options; the command line is handed on unused.
+    std::string commandLine;
+    for (int i = 1; i < argc; ++i)
+    {
+        if (i > 1)
+            commandLine += ' ';
+        commandLine += argv[i];
+    }
+
+    AppFramework::SetGraphicsSystemFactory(&CreateGraphicsSystem);
+    auto app = std::make_unique<GameApp>(commandLine);
+    if (Failed(app->Create()))
+        return 0;
+    const int result = app->Run();
+    app.reset();
+    return result;
 }

@@ -1,0 +1,86 @@
+# Shared steps of the end-to-end scripts: they start the real program under the
+# test X server, find its window and close it the way a window manager would.
+
+e2e_require_display()
+{
+    if [ -z "${DISPLAY:-}" ]; then
+        echo "FAIL: no X display; the end-to-end tests run under xvfb-run (scripts/test.sh)" >&2
+        exit 1
+    fi
+    if [ -z "${E2E_CLOSE_WINDOW:-}" ] || [ ! -x "$E2E_CLOSE_WINDOW" ]; then
+        echo "FAIL: E2E_CLOSE_WINDOW does not name the close helper" >&2
+        exit 1
+    fi
+}
+
+# The software GL driver is loaded and unloaded behind the game's back; a
+# sanitizer build then reports the driver's own leftovers as leaks from an
+# unknown module, past every suppression. Keeping the driver loaded lets the
+# leak check name it (and the suppressions skip it) while still checking ours.
+e2e_preload_for()
+{
+    local game=$1 asan driver
+    asan=$(ldd "$game" 2>/dev/null | awk '/libasan/ {print $3; exit}')
+    driver=$(ls /usr/lib/*/dri/swrast_dri.so 2>/dev/null | head -n 1 || true)
+    if [ -n "$asan" ] && [ -n "$driver" ]; then
+        echo "$asan:$driver"
+    fi
+}
+
+# Starts the game in the background; its process id is left in E2E_PID.
+e2e_start_game()
+{
+    local game=$1 preload
+    preload=$(e2e_preload_for "$game")
+    if [ -n "$preload" ]; then
+        LD_PRELOAD="$preload" "$game" &
+    else
+        "$game" &
+    fi
+    E2E_PID=$!
+}
+
+# Prints the id of the game's visible window once it is mapped, or fails.
+e2e_wait_for_window()
+{
+    local pid=$1 id=""
+    for _ in $(seq 1 300); do
+        id=$(xdotool search --onlyvisible --pid "$pid" --name '^DORN$' 2>/dev/null | head -n 1 || true)
+        if [ -n "$id" ]; then
+            echo "$id"
+            return 0
+        fi
+        if ! kill -0 "$pid" 2>/dev/null; then
+            echo "FAIL: the game exited before its window appeared" >&2
+            return 1
+        fi
+        sleep 0.1
+    done
+    echo "FAIL: no game window within 30 s" >&2
+    return 1
+}
+
+# Waits up to 30 s for a child process to end and leaves its exit code in
+# E2E_RC (a subshell could not wait for the script's own child).
+e2e_wait_exit()
+{
+    local pid=$1
+    E2E_RC=""
+    for _ in $(seq 1 300); do
+        if ! kill -0 "$pid" 2>/dev/null; then
+            E2E_RC=0
+            wait "$pid" || E2E_RC=$?
+            return 0
+        fi
+        sleep 0.1
+    done
+    echo "FAIL: process $pid still running after 30 s" >&2
+    kill -9 "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+    return 1
+}
+
+e2e_count_windows()
+{
+    xdotool search --onlyvisible --name '^DORN$' 2>/dev/null | wc -l
+}

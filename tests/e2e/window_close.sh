@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# The game opens its 640 x 480 window, keeps drawing, and ends with exit code 0
+# when the window's close button is pressed.
+set -euo pipefail
+game=$1
+source "$(dirname "${BASH_SOURCE[0]}")/support/common.bash"
+e2e_require_display
+
+e2e_start_game "$game"
+pid=$E2E_PID
+trap 'kill -9 $pid 2>/dev/null || true' EXIT
+
+window=$(e2e_wait_for_window "$pid")
+geometry=$(xdotool getwindowgeometry "$window" | sed -n 's/.*Geometry: *//p')
+if [ "$geometry" != "640x480" ]; then
+    echo "FAIL: window is $geometry, expected 640x480" >&2
+    exit 1
+fi
+
+# A few seconds of frames: the game must still be running.
+sleep 2
+if ! kill -0 "$pid" 2>/dev/null; then
+    echo "FAIL: the game stopped on its own" >&2
+    exit 1
+fi
+
+"$E2E_CLOSE_WINDOW" "$window"
+e2e_wait_exit "$pid"
+rc=$E2E_RC
+trap - EXIT
+if [ "$rc" != "0" ]; then
+    echo "FAIL: exit code $rc after closing the window" >&2
+    exit 1
+fi
+echo "PASS: window opened at 640x480 and closed cleanly"
