@@ -1,19 +1,8 @@
 #include "app/CubeTexture.h"
 
+#include "app/StringUtils.h"
 #include "app/Texture.h"
 #include "platform/TextureLoader.h"
-
-#include <cctype>
-
-namespace
-{
-std::string UpperCase(std::string text)
-{
-    for (char& c : text)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
-}
-} // namespace
 
 CubeTexture::~CubeTexture()
 {
@@ -33,7 +22,7 @@ HResult CubeTexture::Load(GraphicsDevice* device, const std::string& fileName)
     // Loading over a live cube would leak it.
     ReleaseObjects();
     created = false;
-    name = UpperCase(fileName);
+    name = StringToUpper(fileName);
     mode = kFromFile;
     TextureLoadRequest request;
     request.mipLevels = 1;

@@ -1,20 +1,12 @@
 #include "app/Texture.h"
 
 #include "app/FileUtils.h"
+#include "app/StringUtils.h"
 #include "platform/GraphicsSystem.h"
 #include "platform/TextureLoader.h"
 
-#include <cctype>
-
 namespace
 {
-std::string UpperCase(std::string text)
-{
-    for (char& c : text)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
-}
-
 bool FormatCarriesAlpha(PixelFormat format)
 {
     switch (format)
@@ -65,7 +57,7 @@ void Texture::ReleaseTexture()
 
 HResult Texture::Load(GraphicsDevice* device, const std::string& fileName, bool useColorKey, Color colorKey)
 {
-    name = UpperCase(fileName);
+    name = StringToUpper(fileName);
     ReleaseTexture();
     loaded = false;
     hasAlpha = false;
@@ -90,7 +82,8 @@ HResult Texture::Load(GraphicsDevice* device, const std::string& fileName, bool 
             compress = false;
     }
 
-    const std::string extension = fileName.size() > 3 ? UpperCase(fileName.substr(fileName.size() - 3)) : "";
+    const std::string extension =
+        fileName.size() > 3 ? StringToUpper(fileName.substr(fileName.size() - 3)) : "";
     std::string loadName = fileName;
     std::string cacheName;
     bool fromCache = false;
