@@ -15,6 +15,13 @@ TextureTestDevice::TextureTestDevice(std::vector<PixelFormat> textureFormats)
     system->CreateDevice(0, DeviceType::Hardware, nullptr, 0, params, &device);
 }
 
+TextureTestDevice::TextureTestDevice(const NullAdapterConfig& config)
+{
+    system = std::make_unique<NullGraphicsSystem>(std::vector<NullAdapterConfig>{config});
+    PresentParameters params;
+    system->CreateDevice(0, DeviceType::Hardware, nullptr, 0, params, &device);
+}
+
 TextureTestDevice::~TextureTestDevice()
 {
     if (device != nullptr)

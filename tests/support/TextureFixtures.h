@@ -19,6 +19,8 @@ class TextureTestDevice
                                    PixelFormat::A8R8G8B8, PixelFormat::X8R8G8B8, PixelFormat::R5G6B5,
                                    PixelFormat::A1R5G5B5, PixelFormat::A4R4G4B4, PixelFormat::Dxt1,
                                    PixelFormat::Dxt2, PixelFormat::Dxt3});
+    // An adapter described in full (caps, formats).
+    explicit TextureTestDevice(const NullAdapterConfig& config);
     ~TextureTestDevice();
     TextureTestDevice(const TextureTestDevice&) = delete;
     TextureTestDevice& operator=(const TextureTestDevice&) = delete;
