@@ -1023,8 +1023,10 @@ HResult GlDevice::OnDraw(const DrawCall& call)
     if (uniformsDirty) {
         ShaderUniforms uniforms;
         FillShaderUniforms(GetState(), uniforms);
+        // Fresh storage each time: rewriting a block a queued draw still reads would make
+        // the driver wait for that draw.
         glBindBuffer(GL_UNIFORM_BUFFER, uniformBuffer);
-        glBufferSubData(GL_UNIFORM_BUFFER, 0, sizeof uniforms, &uniforms);
+        glBufferData(GL_UNIFORM_BUFFER, sizeof uniforms, &uniforms, GL_STREAM_DRAW);
         uniformsDirty = false;
     }
     ApplyTextures(lastKey);
