@@ -1,0 +1,278 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "support/GlTestDevice.h"
+
+namespace {
+
+constexpr float kDegrees = math::kPi / 180.0f;
+
+struct NormalVertex {
+    float x, y, z, nx, ny, nz;
+};
+
+// A quad so small against the light that all its corners are lit alike, filling the view
+// through a tiny orthographic window, at depth 10 and facing the camera.
+void DrawLitSpeck(GraphicsDevice* device)
+{
+    constexpr float h = 0.0005f;
+    const NormalVertex quad[4] = {{-h, -h, 10, 0, 0, -1}, {-h, h, 10, 0, 0, -1}, {h, -h, 10, 0, 0, -1}, {h, h, 10, 0, 0, -1}};
+    device->SetTransform(TransformType::Projection, MatrixOrthoLH(2 * h, 2 * h, 0.0f, 100.0f));
+    device->SetRenderState(RenderState::CullMode, static_cast<uint32_t>(Cull::None));
+    device->SetVertexFormat(Fvf::kXyz | Fvf::kNormal);
+    device->DrawPrimitiveUser(PrimitiveType::TriangleStrip, 2, quad, sizeof(NormalVertex));
+}
+
+void WhiteMaterial(GraphicsDevice* device)
+{
+    DeviceMaterial material;
+    material.diffuse = {1, 1, 1, 1};
+    device->SetMaterial(material);
+}
+
+uint32_t Grey(uint32_t level) { return 0xFF000000u | level * 0x010101u; }
+
+struct ScreenVertex {
+    float x, y, z, rhw;
+    uint32_t color;
+    float u, v;
+};
+constexpr uint32_t kScreenFvf = Fvf::kXyzRhw | Fvf::kDiffuse | Fvf::kTex1;
+
+void DrawScreenQuad(GraphicsDevice* device, float x0, float y0, float x1, float y1, uint32_t color)
+{
+    const ScreenVertex quad[4] = {{x0, y0, 0.5f, 1, color, 0, 0},
+                                  {x1, y0, 0.5f, 1, color, 1, 0},
+                                  {x0, y1, 0.5f, 1, color, 0, 1},
+                                  {x1, y1, 0.5f, 1, color, 1, 1}};
+    device->SetVertexFormat(kScreenFvf);
+    device->DrawPrimitiveUser(PrimitiveType::TriangleStrip, 2, quad, sizeof(ScreenVertex));
+}
+
+} // namespace
+
+TEST(GlLighting, PointLightFallsOffWithAttenuationAndStopsAtItsRange)
+{
+    GlTestDevice gl(8, 8);
+    REQUIRE_GL_DEVICE(gl);
+    WhiteMaterial(gl.device);
+    struct Row {
+        float distance;
+        uint32_t level; // 255 / (1 + d / 2 + d^2 / 4)
+    };
+    const Row rows[] = {{1.0f, 146}, {2.0f, 85}, {4.0f, 36}, {12.0f, 0}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.distance);
+        DeviceLight light;
+        light.type = LightType::Point;
+        light.diffuse = {1, 1, 1, 1};
+        light.position = {0.0f, 0.0f, 10.0f - row.distance};
+        light.range = 10.0f;
+        light.attenuation0 = 1.0f;
+        light.attenuation1 = 0.5f;
+        light.attenuation2 = 0.25f;
+        gl.device->SetLight(0, light);
+        gl.device->LightEnable(0, true);
+        gl.device->Clear(0, nullptr, ClearFlag::kTarget | ClearFlag::kZBuffer, 0xFF000000u, 1.0f, 0);
+        DrawLitSpeck(gl.device);
+        const std::vector<uint32_t> pixels = gl.PresentAndRead();
+        EXPECT_TRUE(ColorsNear(gl.Pixel(pixels, 4, 4), Grey(row.level))) << ColorText(gl.Pixel(pixels, 4, 4));
+    }
+}
+
+TEST(GlLighting, SpotLightIsFullInsideTheInnerConeFallsOffAndIsDarkOutside)
+{
+    GlTestDevice gl(8, 8);
+    REQUIRE_GL_DEVICE(gl);
+    WhiteMaterial(gl.device);
+    struct Row {
+        float degreesOffAxis;
+        uint32_t level;
+    };
+    // Inner cone 30 degrees, outer 60, falloff 1: 10 degrees is inside (255 cos 10), 22.5
+    // is between ((cos 22.5 - cos 30) / (cos 15 - cos 30) x cos 22.5), 40 is outside.
+    const Row rows[] = {{10.0f, 251}, {22.5f, 136}, {40.0f, 0}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.degreesOffAxis);
+        DeviceLight light;
+        light.type = LightType::Spot;
+        light.diffuse = {1, 1, 1, 1};
+        light.position = {-std::tan(row.degreesOffAxis * kDegrees), 0.0f, 9.0f};
+        light.direction = {0.0f, 0.0f, 1.0f};
+        light.range = 100.0f;
+        light.attenuation0 = 1.0f;
+        light.falloff = 1.0f;
+        light.theta = 30.0f * kDegrees;
+        light.phi = 60.0f * kDegrees;
+        gl.device->SetLight(0, light);
+        gl.device->LightEnable(0, true);
+        gl.device->Clear(0, nullptr, ClearFlag::kTarget | ClearFlag::kZBuffer, 0xFF000000u, 1.0f, 0);
+        DrawLitSpeck(gl.device);
+        const std::vector<uint32_t> pixels = gl.PresentAndRead();
+        EXPECT_TRUE(ColorsNear(gl.Pixel(pixels, 4, 4), Grey(row.level))) << ColorText(gl.Pixel(pixels, 4, 4));
+    }
+}
+
+TEST(GlLighting, LightsFollowTheViewInForceAtDrawTime)
+{
+    GlTestDevice gl(8, 8);
+    REQUIRE_GL_DEVICE(gl);
+    WhiteMaterial(gl.device);
+    DeviceLight light;
+    light.type = LightType::Directional;
+    light.diffuse = {1, 1, 1, 1};
+    light.direction = {0.0f, 0.0f, 1.0f}; // straight at the speck
+    gl.device->SetLight(0, light);
+    gl.device->LightEnable(0, true);
+    // The view is turned after the light was set: the light must go through this view, so
+    // that in world terms the speck's normal (0, 0, 1) still points along the light.
+    gl.device->SetTransform(TransformType::View, MatrixRotationY(math::kPi));
+    gl.device->Clear(0, nullptr, ClearFlag::kTarget | ClearFlag::kZBuffer, 0xFF000000u, 1.0f, 0);
+    const NormalVertex quad[4] = {{-0.0005f, -0.0005f, -10, 0, 0, 1}, {-0.0005f, 0.0005f, -10, 0, 0, 1},
+                                  {0.0005f, -0.0005f, -10, 0, 0, 1}, {0.0005f, 0.0005f, -10, 0, 0, 1}};
+    gl.device->SetTransform(TransformType::Projection, MatrixOrthoLH(0.001f, 0.001f, 0.0f, 100.0f));
+    gl.device->SetRenderState(RenderState::CullMode, static_cast<uint32_t>(Cull::None));
+    gl.device->SetVertexFormat(Fvf::kXyz | Fvf::kNormal);
+    gl.device->DrawPrimitiveUser(PrimitiveType::TriangleStrip, 2, quad, sizeof(NormalVertex));
+    std::vector<uint32_t> pixels = gl.PresentAndRead();
+    // Light travelling along the normal reaches the back of the speck: unlit.
+    EXPECT_EQ(gl.Pixel(pixels, 4, 4), 0xFF000000u);
+    light.direction = {0.0f, 0.0f, -1.0f};
+    gl.device->SetLight(0, light);
+    gl.device->Clear(0, nullptr, ClearFlag::kTarget | ClearFlag::kZBuffer, 0xFF000000u, 1.0f, 0);
+    gl.device->DrawPrimitiveUser(PrimitiveType::TriangleStrip, 2, quad, sizeof(NormalVertex));
+    pixels = gl.PresentAndRead();
+    EXPECT_TRUE(ColorsNear(gl.Pixel(pixels, 4, 4), 0xFFFFFFFFu)) << ColorText(gl.Pixel(pixels, 4, 4));
+}
+
+TEST(GlRenderTarget, DrawnTextureSamplesTheRightWayUp)
+{
+    GlTestDevice gl(32, 32);
+    REQUIRE_GL_DEVICE(gl);
+    DeviceTexture* target = nullptr;
+    ASSERT_EQ(gl.device->CreateTexture(16, 16, 1, Usage::kRenderTarget, PixelFormat::X8R8G8B8, MemoryPool::Default,
+                                       &target),
+              kResultOk);
+    gl.device->SetRenderState(RenderState::Lighting, 0);
+    ASSERT_EQ(gl.device->BeginRenderTarget(target, PixelFormat::D16), kResultOk);
+    gl.device->Clear(0, nullptr, ClearFlag::kTarget | ClearFlag::kZBuffer, 0xFF000000u, 1.0f, 0);
+    gl.device->SetTextureStageState(0, TextureStageState::ColorOp, static_cast<uint32_t>(TextureOp::SelectArg1));
+    gl.device->SetTextureStageState(0, TextureStageState::ColorArg1, TextureArg::kDiffuse);
+    DrawScreenQuad(gl.device, 0, 0, 16, 8, 0xFFFF0000u);  // top half red
+    DrawScreenQuad(gl.device, 0, 8, 16, 16, 0xFF00FF00u); // bottom half green
+    ASSERT_EQ(gl.device->EndRenderTarget(), kResultOk);
+    DeviceViewport viewport;
+    gl.device->GetViewport(viewport);
+    EXPECT_EQ(viewport.width, 32u);
+
+    gl.device->Clear(0, nullptr, ClearFlag::kTarget | ClearFlag::kZBuffer, 0xFF0000FFu, 1.0f, 0);
+    gl.device->SetTexture(0, target);
+    gl.device->SetTextureStageState(0, TextureStageState::ColorArg1, TextureArg::kTexture);
+    DrawScreenQuad(gl.device, 0, 0, 32, 32, 0xFFFFFFFFu);
+    const std::vector<uint32_t> pixels = gl.PresentAndRead();
+    EXPECT_EQ(gl.Pixel(pixels, 16, 4), 0xFFFF0000u);
+    EXPECT_EQ(gl.Pixel(pixels, 16, 28), 0xFF00FF00u);
+    target->Release();
+}
+
+TEST(GlPipeline, LinearFogBlendsHalfwayAtTheMiddleDistance)
+{
+    GlTestDevice gl(8, 8);
+    REQUIRE_GL_DEVICE(gl);
+    struct ColorVertex {
+        float x, y, z;
+        uint32_t color;
+    };
+    const ColorVertex quad[4] = {{-1, -1, 5, 0xFF000000u}, {-1, 1, 5, 0xFF000000u}, {1, -1, 5, 0xFF000000u},
+                                 {1, 1, 5, 0xFF000000u}};
+    gl.device->SetRenderState(RenderState::Lighting, 0);
+    gl.device->SetRenderState(RenderState::CullMode, static_cast<uint32_t>(Cull::None));
+    gl.device->SetTransform(TransformType::Projection, MatrixOrthoLH(2.0f, 2.0f, 0.0f, 10.0f));
+    gl.device->SetRenderState(RenderState::FogEnable, 1);
+    gl.device->SetRenderState(RenderState::FogColor, 0xFFFFFFFFu);
+    gl.device->SetRenderState(RenderState::FogStart, FloatToStateValue(0.0f));
+    gl.device->SetRenderState(RenderState::FogEnd, FloatToStateValue(10.0f));
+    for (const RenderState mode : {RenderState::FogVertexMode, RenderState::FogTableMode}) {
+        SCOPED_TRACE(mode == RenderState::FogVertexMode ? "vertex fog" : "table fog");
+        gl.device->SetRenderState(RenderState::FogVertexMode, 0);
+        gl.device->SetRenderState(RenderState::FogTableMode, 0);
+        gl.device->SetRenderState(mode, static_cast<uint32_t>(FogMode::Linear));
+        gl.device->Clear(0, nullptr, ClearFlag::kTarget | ClearFlag::kZBuffer, 0xFF000000u, 1.0f, 0);
+        gl.device->SetVertexFormat(Fvf::kXyz | Fvf::kDiffuse);
+        gl.device->DrawPrimitiveUser(PrimitiveType::TriangleStrip, 2, quad, sizeof(ColorVertex));
+        const std::vector<uint32_t> pixels = gl.PresentAndRead();
+        EXPECT_TRUE(ColorsNear(gl.Pixel(pixels, 4, 4), 0xFF808080u)) << ColorText(gl.Pixel(pixels, 4, 4));
+    }
+}
+
+TEST(GlPipeline, StencilMarksLimitALaterDraw)
+{
+    GlTestDevice gl(16, 16, PixelFormat::D24S8);
+    REQUIRE_GL_DEVICE(gl);
+    gl.device->SetRenderState(RenderState::ZEnable, 0);
+    gl.device->SetTextureStageState(0, TextureStageState::ColorOp, static_cast<uint32_t>(TextureOp::SelectArg1));
+    gl.device->SetTextureStageState(0, TextureStageState::ColorArg1, TextureArg::kDiffuse);
+    gl.device->Clear(0, nullptr, ClearFlag::kTarget | ClearFlag::kStencil, 0xFF000000u, 1.0f, 0);
+    // Mark the left half, invisibly.
+    gl.device->SetRenderState(RenderState::StencilEnable, 1);
+    gl.device->SetRenderState(RenderState::StencilFunc, static_cast<uint32_t>(CompareFunc::Always));
+    gl.device->SetRenderState(RenderState::StencilPass, static_cast<uint32_t>(StencilOp::Incr));
+    gl.device->SetRenderState(RenderState::ColorWriteEnable, 0);
+    DrawScreenQuad(gl.device, 0, 0, 8, 16, 0xFFFFFFFFu);
+    DrawScreenQuad(gl.device, 0, 0, 4, 16, 0xFFFFFFFFu); // the far left twice
+    // Colour where the count is exactly 1.
+    gl.device->SetRenderState(RenderState::ColorWriteEnable, 0xF);
+    gl.device->SetRenderState(RenderState::StencilPass, static_cast<uint32_t>(StencilOp::Keep));
+    gl.device->SetRenderState(RenderState::StencilFunc, static_cast<uint32_t>(CompareFunc::Equal));
+    gl.device->SetRenderState(RenderState::StencilRef, 1);
+    DrawScreenQuad(gl.device, 0, 0, 16, 16, 0xFFFF0000u);
+    const std::vector<uint32_t> pixels = gl.PresentAndRead();
+    EXPECT_EQ(gl.Pixel(pixels, 2, 8), 0xFF000000u);
+    EXPECT_EQ(gl.Pixel(pixels, 6, 8), 0xFFFF0000u);
+    EXPECT_EQ(gl.Pixel(pixels, 12, 8), 0xFF000000u);
+}
+
+TEST(GlPipeline, ProjectedCameraSpaceCoordinatesWithBorderAddressing)
+{
+    GlTestDevice gl(16, 16);
+    REQUIRE_GL_DEVICE(gl);
+    DeviceTexture* texture = nullptr;
+    ASSERT_EQ(gl.device->CreateTexture(2, 2, 1, 0, PixelFormat::A8R8G8B8, MemoryPool::Managed, &texture), kResultOk);
+    LockedRect locked;
+    texture->LockRect(0, locked, nullptr, 0);
+    for (int i = 0; i < 4; ++i)
+        static_cast<uint32_t*>(locked.bits)[i] = 0xFFFF0000u;
+    texture->UnlockRect(0);
+    struct Vertex {
+        float x, y, z;
+    };
+    const Vertex quad[4] = {{-1, -1, 0.5f}, {-1, 1, 0.5f}, {1, -1, 0.5f}, {1, 1, 0.5f}};
+    // u = x / z / 2 + 0.5, v = -y / z / 2 + 0.5 after the divide by the third element.
+    Matrix projector = MatrixIdentity();
+    projector.m[0][0] = 0.5f;
+    projector.m[1][1] = -0.5f;
+    projector.m[2][0] = 0.5f;
+    projector.m[2][1] = 0.5f;
+    projector.m[2][2] = 1.0f;
+    gl.device->SetTransform(TransformType::Texture0, projector);
+    gl.device->SetTexture(0, texture);
+    gl.device->SetTextureStageState(0, TextureStageState::TexCoordIndex, TexCoordIndex::kCameraSpacePosition);
+    gl.device->SetTextureStageState(0, TextureStageState::TextureTransformFlags,
+                                    TextureTransform::kCount3 | TextureTransform::kProjected);
+    gl.device->SetTextureStageState(0, TextureStageState::AddressU, static_cast<uint32_t>(TextureAddress::Border));
+    gl.device->SetTextureStageState(0, TextureStageState::AddressV, static_cast<uint32_t>(TextureAddress::Border));
+    gl.device->SetTextureStageState(0, TextureStageState::BorderColor, 0xFF0000FFu);
+    gl.device->SetTextureStageState(0, TextureStageState::ColorOp, static_cast<uint32_t>(TextureOp::SelectArg1));
+    gl.device->SetRenderState(RenderState::Lighting, 0);
+    gl.device->SetRenderState(RenderState::CullMode, static_cast<uint32_t>(Cull::None));
+    gl.device->Clear(0, nullptr, ClearFlag::kTarget | ClearFlag::kZBuffer, 0xFF000000u, 1.0f, 0);
+    gl.device->SetVertexFormat(Fvf::kXyz);
+    gl.device->DrawPrimitiveUser(PrimitiveType::TriangleStrip, 2, quad, sizeof(Vertex));
+    const std::vector<uint32_t> pixels = gl.PresentAndRead();
+    EXPECT_EQ(gl.Pixel(pixels, 8, 8), 0xFFFF0000u) << "inside the projected texture";
+    EXPECT_EQ(gl.Pixel(pixels, 1, 8), 0xFF0000FFu) << "past its left edge: the border colour";
+    EXPECT_EQ(gl.Pixel(pixels, 8, 14), 0xFF0000FFu) << "past its bottom edge";
+    texture->Release();
+}
