@@ -89,14 +89,18 @@ HResult Texture::Load(GraphicsDevice* device, const std::string& fileName, bool 
     bool fromCache = false;
     if (compress && extension != "DDS")
     {
-        // Four characters go before "_colorkey" so the dot goes with the extension.
-        cacheName = useColorKey && fileName.size() >= 4
-                        ? fileName.substr(0, fileName.size() - 4) + "_colorkey.DDS"
-                        : fileName.substr(0, fileName.size() - 3) + "DDS";
-        if (FileExists(cacheName))
-            fromCache = true;
-        else
-            writeCache = true;
+        // A name too short to carry an extension has no cache name of its own; it is
+        // compressed on every load instead.
+        if (fileName.size() >= 4)
+        {
+            // Four characters go before "_colorkey" so the dot goes with the extension.
+            cacheName = useColorKey ? fileName.substr(0, fileName.size() - 4) + "_colorkey.DDS"
+                                    : fileName.substr(0, fileName.size() - 3) + "DDS";
+            if (FileExists(cacheName))
+                fromCache = true;
+            else
+                writeCache = true;
+        }
     }
     else
     {

@@ -406,3 +406,19 @@ TEST_F(TextureTest, MergeAlphaFailsOnSizeMismatchOrMissingTextures)
     EXPECT_EQ(notLoaded.MergeAlpha(device.Get(), &texture, -1), kResultFail);
     EXPECT_EQ(texture.MergeAlpha(device.Get(), nullptr, -1), kResultFail);
 }
+
+TEST_F(TextureTest, NamesTooShortForACacheNameLoadWithoutOne)
+{
+    TextureTestDevice device;
+    folder.Write("AB", PngFileBytes(MakeImage(4, 4, false, [](uint32_t, uint32_t) { return 0xFF204060u; })));
+    const std::string previous = std::filesystem::current_path().string();
+    ASSERT_TRUE(SetWorkingDirectory(folder.Path()));
+    for (bool key : {false, true})
+    {
+        Texture texture(true);
+        EXPECT_EQ(texture.Load(device.Get(), "AB", key, kMagenta), kResultOk);
+        EXPECT_EQ(LevelZero(texture).format, key ? PixelFormat::Dxt3 : PixelFormat::Dxt1);
+    }
+    SetWorkingDirectory(previous);
+    EXPECT_EQ(FileCount(), 1u);
+}
