@@ -21,7 +21,7 @@ struct Image
 
 // Corrupt headers must not make us allocate gigabytes: nothing the game ships comes close.
 constexpr uint32_t kMaxImageSide = 16384;
-constexpr uint64_t kMaxImagePixels = 64ull * 1024 * 1024;
+constexpr uint64_t kMaxImagePixels = 16ull * 1024 * 1024;
 
 inline bool ImageSizeAllowed(uint64_t width, uint64_t height)
 {
