@@ -143,10 +143,8 @@ HResult GameApp::StartTimer()
 
 HResult GameApp::InitDeviceObjects()
 {
-    // Later: hardware detection over the new device, before the limits apply.
-    // Until the card has been examined there is nothing to limit by.
-    if (hardware->IsDetected())
-        settings->ApplyCapabilityLimits();
+    hardware->Detect(*device, *graphics, presentParams);
+    settings->ApplyCapabilityLimits();
     // Later: the font texture and metrics ("FONT/font.png", "FONT/fonta.png",
     // "FONT/font.ini") through the resource cache, and the FPS label over them.
     fpsLabelText = "FPS : 0";
@@ -165,8 +163,7 @@ HResult GameApp::InitDeviceObjects()
 
 HResult GameApp::RestoreDeviceObjects()
 {
-    if (hardware->IsDetected())
-        settings->ApplyCapabilityLimits();
+    settings->ApplyCapabilityLimits();
     device->SetTransform(TransformType::World, MatrixIdentity());
 
     const auto linear = static_cast<uint32_t>(TextureFilter::Linear);

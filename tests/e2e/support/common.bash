@@ -13,6 +13,30 @@ e2e_require_display()
     fi
 }
 
+# A private program folder for one test: a copy of the executable (the game
+# takes its folder from where it runs) beside links to everything else, so the
+# settings it writes and its lock stay out of the build's own folder. Prints
+# the path of the copied executable; the folder goes when the script ends.
+E2E_FOLDERS=()
+e2e_program_folder()
+{
+    local game=$1 folder entry
+    folder=$(mktemp -d "${TMPDIR:-/tmp}/dorn_e2e.XXXXXX")
+    cp "$game" "$folder/"
+    for entry in "$(dirname "$game")"/*; do
+        case "$(basename "$entry")" in
+        "$(basename "$game")" | config.dat | *.lock) ;;
+        *) ln -s "$entry" "$folder/" ;;
+        esac
+    done
+    echo "$folder/$(basename "$game")"
+}
+
+e2e_remove_folder()
+{
+    rm -rf "$(dirname "$1")"
+}
+
 # The software GL driver is loaded and unloaded behind the game's back; a
 # sanitizer build then reports the driver's own leftovers as leaks from an
 # unknown module, past every suppression. Keeping the driver loaded lets the
