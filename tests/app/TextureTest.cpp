@@ -422,3 +422,17 @@ TEST_F(TextureTest, NamesTooShortForACacheNameLoadWithoutOne)
     SetWorkingDirectory(previous);
     EXPECT_EQ(FileCount(), 1u);
 }
+
+TEST_F(TextureTest, UpperCasedFullNamesFindTheirPictureAndCacheBesideIt)
+{
+    TextureTestDevice device;
+    folder.Write("menus/black.png",
+                 PngFileBytes(MakeImage(8, 8, false, [](uint32_t, uint32_t) { return 0xFF102030u; })));
+    std::string upper = folder.Path() + "MENUS/BLACK.PNG";
+    for (char& c : upper)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    Texture texture(true);
+    ASSERT_EQ(texture.Load(device.Get(), upper, false, 0), kResultOk);
+    EXPECT_TRUE(FileIsThere(folder.Path() + "menus/BLACK.DDS"));
+    EXPECT_EQ(FileCount(), 2u);
+}
