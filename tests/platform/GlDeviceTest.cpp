@@ -254,3 +254,28 @@ TEST(GlDevice, AlphaBlendAndAlphaTestGiveTheExpectedPixels)
     EXPECT_EQ(gl.Pixel(pixels, 48, 16), 0xFFFFFFFFu);
     EXPECT_EQ(gl.Pixel(pixels, 48, 48), 0xFF0000FFu);
 }
+
+TEST(GlDevice, RedundantAndUnreadStateChangesReuseTheProgram)
+{
+    GlTestDevice gl;
+    REQUIRE_GL_DEVICE(gl);
+    gl.device->SetRenderState(RenderState::ZEnable, 0);
+    UseDiffuseAlpha(gl.device);
+    gl.device->SetTextureStageState(0, TextureStageState::ColorOp, static_cast<uint32_t>(TextureOp::SelectArg1));
+    gl.device->SetTextureStageState(0, TextureStageState::ColorArg1, TextureArg::kDiffuse);
+    DrawQuad(gl.device, 0, 0, 8, 8, 0.5f, 0xFFFFFFFFu);
+    const size_t programs = gl.device->GetProgramCount();
+    const uint64_t switches = gl.device->GetProgramSwitchCount();
+    for (int i = 0; i < 10; ++i) {
+        gl.device->SetTextureStageState(0, TextureStageState::ColorOp, static_cast<uint32_t>(TextureOp::SelectArg1));
+        gl.device->SetTextureStageState(0, TextureStageState::ColorArg2, i & 1 ? TextureArg::kTFactor : TextureArg::kSpecular);
+        gl.device->SetRenderState(RenderState::TextureFactor, 0xFF000000u + static_cast<uint32_t>(i));
+        DrawQuad(gl.device, 0, 0, 8, 8, 0.5f, 0xFFFFFFFFu);
+    }
+    EXPECT_EQ(gl.device->GetProgramCount(), programs);
+    EXPECT_EQ(gl.device->GetProgramSwitchCount(), switches);
+    gl.device->SetTextureStageState(0, TextureStageState::ColorOp, static_cast<uint32_t>(TextureOp::SelectArg2));
+    DrawQuad(gl.device, 0, 0, 8, 8, 0.5f, 0xFFFFFFFFu);
+    EXPECT_EQ(gl.device->GetProgramCount(), programs + 1);
+    EXPECT_EQ(gl.device->GetProgramSwitchCount(), switches + 1);
+}
