@@ -276,3 +276,39 @@ TEST(GlPipeline, ProjectedCameraSpaceCoordinatesWithBorderAddressing)
     EXPECT_EQ(gl.Pixel(pixels, 8, 14), 0xFF0000FFu) << "past its bottom edge";
     texture->Release();
 }
+
+TEST(GlPipeline, CountTwoTextureTransformTranslatesByTheThirdRow)
+{
+    GlTestDevice gl(16, 16);
+    REQUIRE_GL_DEVICE(gl);
+    DeviceTexture* texture = nullptr;
+    ASSERT_EQ(gl.device->CreateTexture(2, 1, 1, 0, PixelFormat::A8R8G8B8, MemoryPool::Managed, &texture), kResultOk);
+    LockedRect locked;
+    texture->LockRect(0, locked, nullptr, 0);
+    static_cast<uint32_t*>(locked.bits)[0] = 0xFFFF0000u; // left red
+    static_cast<uint32_t*>(locked.bits)[1] = 0xFF00FF00u; // right green
+    texture->UnlockRect(0);
+    struct Vertex {
+        float x, y, z, u, v;
+    };
+    const Vertex quad[4] = {{-1, -1, 0.5f, 0, 1}, {-1, 1, 0.5f, 0, 0}, {1, -1, 0.5f, 1, 1}, {1, 1, 0.5f, 1, 0}};
+    gl.device->SetRenderState(RenderState::Lighting, 0);
+    gl.device->SetRenderState(RenderState::CullMode, static_cast<uint32_t>(Cull::None));
+    gl.device->SetTexture(0, texture);
+    gl.device->SetTextureStageState(0, TextureStageState::ColorOp, static_cast<uint32_t>(TextureOp::SelectArg1));
+    gl.device->SetVertexFormat(Fvf::kXyz | Fvf::kTex1);
+    for (const bool moved : {false, true}) {
+        SCOPED_TRACE(moved ? "moved by half" : "in place");
+        Matrix scroll = MatrixIdentity();
+        scroll.m[2][0] = 0.5f; // elements 3-1 and 3-2 carry the offset of 2D coordinates
+        gl.device->SetTransform(TransformType::Texture0, scroll);
+        gl.device->SetTextureStageState(0, TextureStageState::TextureTransformFlags,
+                                        moved ? TextureTransform::kCount2 : TextureTransform::kDisable);
+        gl.device->Clear(0, nullptr, ClearFlag::kTarget | ClearFlag::kZBuffer, 0xFF000000u, 1.0f, 0);
+        gl.device->DrawPrimitiveUser(PrimitiveType::TriangleStrip, 2, quad, sizeof(Vertex));
+        const std::vector<uint32_t> pixels = gl.PresentAndRead();
+        EXPECT_EQ(gl.Pixel(pixels, 3, 8), moved ? 0xFF00FF00u : 0xFFFF0000u);
+        EXPECT_EQ(gl.Pixel(pixels, 12, 8), moved ? 0xFFFF0000u : 0xFF00FF00u);
+    }
+    texture->Release();
+}
