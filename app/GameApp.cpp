@@ -78,7 +78,8 @@ GameApp::GameApp(const std::string& /*commandLine*/)
     startFullscreen = settings->GetInt(IntSetting::Fullscreen) == 1;
     vsyncWanted = settings->GetInt(IntSetting::Vsync) == 1;
 
-    // Later: the sound manager and the resource cache are built here, before the queue.
+    soundManager = std::make_unique<SoundManager>(*settings, programFolder);
+    // Later: the resource cache is built here, before the queue.
     stateQueue = std::make_unique<AppStateQueue>();
 }
 
@@ -229,7 +230,8 @@ HResult GameApp::FrameMove()
         SleepMs(100);
 
     const float dt = static_cast<float>(FrameTimer(kTimerGetElapsedTime));
-    // Later: the sound manager's poll and the resource cache's update come first.
+    soundManager->Update();
+    // Later: the resource cache's update (video textures, animated stages).
     stateQueue->Update(dt);
 
     if (!initialLoadDone && playObjectsCreated && stateQueue->currentState == AppStateQueue::kStateEnterMenus &&
@@ -423,7 +425,12 @@ HResult GameApp::DeleteDeviceObjects()
 
 HResult GameApp::FinalCleanup()
 {
-    // Later: the font, then the sound manager (shut down first).
+    // Later: the font goes first.
+    if (soundManager)
+    {
+        soundManager->Shutdown();
+        soundManager.reset();
+    }
     settings.reset();
     hardware.reset();
     stateQueue.reset();
@@ -432,15 +439,23 @@ HResult GameApp::FinalCleanup()
 
 HResult GameApp::OnDeactivate()
 {
-    // Later: a running game opens its pause menu unless a panel is open, and
-    // the sound manager mutes.
+    // Later: a running game opens its pause menu unless a panel is open.
+    if (soundManager)
+    {
+        soundManager->Mute();
+        soundManager->ApplyVolumes();
+    }
     active = false;
     return kResultOk;
 }
 
 HResult GameApp::OnActivate()
 {
-    // Later: the sound manager unmutes.
+    if (stateQueue && soundManager)
+    {
+        soundManager->Unmute();
+        soundManager->ApplyVolumes();
+    }
     if (playObjectsCreated)
         SetGamma();
     active = true;

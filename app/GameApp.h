@@ -4,6 +4,7 @@
 #include "app/AppStateQueue.h"
 #include "app/HardwareInfo.h"
 #include "app/Settings.h"
+#include "app/SoundManager.h"
 
 #include <memory>
 #include <string>
@@ -14,8 +15,8 @@
 //
 // Still to come, each marked "Later:" where it plugs in: the running game and
 // the front end (created on the first frame, fed input and drawn per state),
-// the loading screen, the resource cache, the sound manager, the font and FPS
-// label, the texture compression pass of the initial load and screenshots.
+// the loading screen, the resource cache, the font and FPS label, the texture
+// compression pass of the initial load and screenshots.
 class GameApp : public AppFramework
 {
 public:
@@ -38,6 +39,7 @@ public:
     std::string GetFpsText() const { return AppFramework::GetFpsText(); }
     AppStateQueue* GetStateQueue() const { return stateQueue.get(); }
     Settings* GetSettings() const { return settings.get(); }
+    SoundManager* GetSoundManager() const { return soundManager.get(); }
 
 protected:
     HResult StartTimer() override;
@@ -62,6 +64,7 @@ protected:
     std::unique_ptr<AppStateQueue> stateQueue;
     std::unique_ptr<Settings> settings;
     std::unique_ptr<HardwareInfo> hardware;
+    std::unique_ptr<SoundManager> soundManager;
     // Later: the FPS label; until then its text is kept here.
     std::string fpsLabelText;
 

@@ -1,5 +1,6 @@
 #include "app/GameApp.h"
 #include "platform/Clock.h"
+#include "platform/FakeSoundLibrary.h"
 #include "platform/MessageBox.h"
 #include "platform/NullDevice.h"
 #include "platform/Paths.h"
@@ -79,7 +80,24 @@ protected:
     std::string LockPath() const { return (folder / "game.lock").string(); }
 
     fs::path folder;
+    FakeSoundLibrary sound;
+    ScopedSoundLibrary soundScope{sound};
 };
+
+TEST_F(GameAppTest, LosingFocusMutesAndRegainingItUnmutes)
+{
+    TestGameApp app(LockPath());
+    ASSERT_EQ(app.Create(), kResultOk);
+    ASSERT_NE(app.GetSoundManager(), nullptr);
+    app.MsgProc(nullptr, msg::kKillFocus, 0, 0);
+    EXPECT_TRUE(app.GetSoundManager()->IsMuted());
+    app.MsgProc(nullptr, msg::kSetFocus, 0, 0);
+    EXPECT_FALSE(app.GetSoundManager()->IsMuted());
+    app.MsgProc(nullptr, msg::kClose, 0, 0);
+    EXPECT_EQ(app.GetSoundManager(), nullptr);
+    // Focus messages that arrive after the shutdown find nothing to touch.
+    app.MsgProc(nullptr, msg::kSetFocus, 0, 0);
+}
 
 TEST_F(GameAppTest, StatesAreActedOnOnlyOnceTheGammaRampIsSet)
 {
