@@ -55,12 +55,16 @@ void GetCursorClientPosition(Window* window, int& x, int& y)
 
 int DesktopBitsPerPixel()
 {
-    if (SDL_WasInit(SDL_INIT_VIDEO) == 0)
+    // Asked before anything else has started video; the subsystem counts its
+    // users, so starting and stopping it here leaves others untouched.
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         return 32;
     SDL_DisplayMode mode;
-    if (SDL_GetDesktopDisplayMode(0, &mode) != 0)
-        return 32;
+    int bits = 32;
     // A packed 24-bit layout is the one the game cannot draw to; a 24-bit
     // depth in 32-bit pixels is fine.
-    return SDL_BYTESPERPIXEL(mode.format) * 8;
+    if (SDL_GetDesktopDisplayMode(0, &mode) == 0)
+        bits = SDL_BYTESPERPIXEL(mode.format) * 8;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return bits;
 }
