@@ -821,10 +821,10 @@ void GlDevice::UploadTexture(DeviceBaseTexture* texture)
             return;
         }
     } else {
+        if (texture->IsRenderTarget() || data->uploadedVersion == texture->GetContentVersion())
+            return;
         glBindTexture(data->target, data->texture);
     }
-    if (texture->IsRenderTarget() || data->uploadedVersion == texture->GetContentVersion())
-        return;
     const bool first = data->uploadedVersion == 0;
     const TexelUpload upload = UploadFormatFor(texture->GetFormat(), info.compressedBlocks);
     for (uint32_t face = 0; face < texture->GetFaceCount(); ++face) {
@@ -950,10 +950,10 @@ uint32_t GlDevice::BufferObjectFor(DeviceBuffer* buffer, uint32_t target)
     return data->buffer;
 }
 
-void GlDevice::OnResourceGone(DeviceResource* resource)
+void GlDevice::OnResourceGone(DeviceResource*)
 {
-    const auto* data = resource->GetBackendData();
-    (void)data; // already released with the resource; only our caches of GL names matter
+    // The resource's GL objects are already gone; their names may come back for new
+    // objects, so nothing cached about bindings can be trusted.
     for (uint32_t stage = 0; stage < kShaderStages; ++stage)
         boundTextures[stage] = 0xFFFFFFFFu;
     boundArrayBuffer = 0;

@@ -312,3 +312,40 @@ TEST(GlPipeline, CountTwoTextureTransformTranslatesByTheThirdRow)
     }
     texture->Release();
 }
+
+TEST(GlRenderTarget, CubeFacesAreDrawnOneAtATime)
+{
+    GlTestDevice gl(8, 8);
+    REQUIRE_GL_DEVICE(gl);
+    DeviceCubeTexture* cube = nullptr;
+    ASSERT_EQ(gl.device->CreateCubeTexture(4, 1, Usage::kRenderTarget, PixelFormat::X8R8G8B8, MemoryPool::Default,
+                                           &cube),
+              kResultOk);
+    gl.device->SetRenderState(RenderState::Lighting, 0);
+    for (const CubeFace face : {CubeFace::PositiveX, CubeFace::NegativeZ}) {
+        ASSERT_EQ(gl.device->BeginRenderTargetCube(cube, face, PixelFormat::Unknown), kResultOk);
+        gl.device->Clear(0, nullptr, ClearFlag::kTarget, face == CubeFace::PositiveX ? 0xFFFF0000u : 0xFF00FF00u,
+                         1.0f, 0);
+        ASSERT_EQ(gl.device->EndRenderTarget(), kResultOk);
+    }
+    struct Vertex {
+        float x, y, z, rhw, u, v, w;
+    };
+    gl.device->SetTexture(0, cube);
+    gl.device->SetTextureStageState(0, TextureStageState::ColorOp, static_cast<uint32_t>(TextureOp::SelectArg1));
+    gl.device->SetRenderState(RenderState::ZEnable, 0);
+    gl.device->SetVertexFormat(Fvf::kXyzRhw | Fvf::kTex1 | Fvf::TexCoordSize3(0));
+    const float lookups[2][3] = {{1, 0, 0}, {0, 0, -1}};
+    const uint32_t expected[2] = {0xFFFF0000u, 0xFF00FF00u};
+    for (int i = 0; i < 2; ++i) {
+        const float* d = lookups[i];
+        const Vertex quad[4] = {{0, 0, 0.5f, 1, d[0], d[1], d[2]},
+                                {8, 0, 0.5f, 1, d[0], d[1], d[2]},
+                                {0, 8, 0.5f, 1, d[0], d[1], d[2]},
+                                {8, 8, 0.5f, 1, d[0], d[1], d[2]}};
+        gl.device->DrawPrimitiveUser(PrimitiveType::TriangleStrip, 2, quad, sizeof(Vertex));
+        const std::vector<uint32_t> pixels = gl.PresentAndRead();
+        EXPECT_EQ(gl.Pixel(pixels, 4, 4), expected[i]);
+    }
+    cube->Release();
+}
