@@ -162,6 +162,12 @@ std::string AppFramework::InstanceLockPath()
 
 void AppFramework::SendClose()
 {
+    if (inFrame)
+    {
+        closing = true;
+        messages.Post({msg::kClose, 0, 0});
+        return;
+    }
     MsgProc(window.get(), msg::kClose, 0, 0);
 }
 
@@ -437,6 +443,14 @@ HResult AppFramework::Render3DEnvironment()
 {
     if (!device)
         return kResultFail;
+    inFrame = true;
+    const HResult result = RunOneFrame();
+    inFrame = false;
+    return result;
+}
+
+HResult AppFramework::RunOneFrame()
+{
     if (deviceLost)
     {
         const HResult cooperative = device->TestCooperativeLevel();
@@ -750,8 +764,11 @@ intptr_t AppFramework::MsgProc(Window* /*window*/, unsigned message, WParam wPar
     case msg::kPaint:
         if (device && !ready && windowed && deviceObjectsCreated && deviceObjectsRestored && !closing)
         {
+            inFrame = true;
             Render();
-            device->Present();
+            if (device)
+                device->Present();
+            inFrame = false;
         }
         return 0;
     case msg::kSize:
@@ -801,6 +818,8 @@ intptr_t AppFramework::MsgProc(Window* /*window*/, unsigned message, WParam wPar
             Cleanup3DEnvironment();
             graphics.reset();
             enumeration.reset();
+            // The chosen settings point into the enumeration just deleted.
+            deviceSettings = DeviceSettings{};
             FinalCleanup();
             instanceLock.Release();
             if (window)

@@ -169,6 +169,7 @@ protected:
     virtual std::string InstanceLockPath();
 
     HResult Render3DEnvironment();
+    HResult RunOneFrame();
     HResult Reset3DEnvironment();
     HResult Initialize3DEnvironment();
     void Cleanup3DEnvironment();
@@ -179,7 +180,9 @@ protected:
     bool FindBestWindowedSettings();
     bool FindBestFullscreenSettings();
 
-    // SendMessage(WM_CLOSE): handled at once, like every message the frame sends itself.
+    // Closes the window: at once outside a frame; from inside one (a fatal message
+    // during a mode change) the close waits in the queue until the frame is over,
+    // so no hook finds its objects gone half-way through.
     void SendClose();
     bool HasWindow() const { return windowCreated; }
     void ApplyCursorClip();
@@ -235,6 +238,7 @@ protected:
     bool fatalMessageShown = false;
     // WM_CLOSE tears everything down once; later close requests find nothing left.
     bool tornDown = false;
+    bool inFrame = false;
 
     MessageQueue messages;
 };

@@ -39,6 +39,8 @@ public:
     uint32_t layerVersion = 0x90003;
     bool withGraphics = true;
 
+    int fatalOnFrame = -1; // Render shows a fatal message on this frame
+    bool objectsSurvivedFatal = false;
     int frameMoves = 0;
     int renders = 0;
     int restores = 0;
@@ -84,6 +86,11 @@ protected:
     HResult Render() override
     {
         fpsSeen.push_back(GetFpsText());
+        if (renders == fatalOnFrame)
+        {
+            DisplayErrorMsg(AppError::kResetFailed, 1);
+            objectsSurvivedFatal = device != nullptr && finalCleanups == 0;
+        }
         const size_t index = static_cast<size_t>(renders++);
         return index < renderResults.size() ? renderResults[index] : kResultOk;
     }
@@ -287,6 +294,18 @@ TEST_F(AppFrameworkTest, OnlyTheFirstFatalMessageIsShownAndItClosesTheGame)
     // Every later close request finds nothing left to tear down.
     frame.MsgProc(nullptr, msg::kClose, 0, 0);
     EXPECT_EQ(frame.finalCleanups, 1);
+}
+
+TEST_F(AppFrameworkTest, FatalMessageDuringAFrameClosesOnlyOnceTheFrameIsOver)
+{
+    TestFrame frame(lockPath);
+    frame.fatalOnFrame = 1;
+    ASSERT_EQ(frame.Create(), kResultOk);
+    EXPECT_EQ(frame.Run(), 0);
+    EXPECT_TRUE(frame.objectsSurvivedFatal);
+    EXPECT_EQ(frame.renders, 2); // no frame after the fatal one
+    EXPECT_EQ(frame.finalCleanups, 1);
+    EXPECT_EQ(g_boxes.size(), 1u);
 }
 
 TEST_F(AppFrameworkTest, MissingGraphicsShowsTheInitialisationMessage)
