@@ -45,20 +45,25 @@ const char* AppErrorText(HResult code)
     case 0x82000003u:
         return "Could not find any compatible Direct3D\ndevices.";
     case 0x82000004u:
-        return "This game cannot run in a desktop\nwindow with the current display settings.\nPlease change your "
+        return "This game cannot run in a desktop\nwindow with the current display settings.\nPlease change "
+               "your "
                "desktop settings to a\n16- or 32-bit display mode and re-run this\nsample.";
     case 0x82000005u:
         return "No hardware-accelerated Direct3D devices\nwere found.";
     case 0x82000006u:
-        return "This game requires functionality that is\nnot available on your Direct3D hardware\naccelerator.";
+        return "This game requires functionality that is\nnot available on your Direct3D "
+               "hardware\naccelerator.";
     case 0x82000007u:
-        return "Your Direct3D hardware accelerator cannot\nrender into a window.\nPress F2 while the app is running "
+        return "Your Direct3D hardware accelerator cannot\nrender into a window.\nPress F2 while the app is "
+               "running "
                "to see a\nlist of available devices and modes.";
     case 0x82000008u:
-        return "Your Direct3D hardware accelerator cannot\nrender into a window with the current\ndesktop display "
+        return "Your Direct3D hardware accelerator cannot\nrender into a window with the current\ndesktop "
+               "display "
                "settings.\n";
     case 0x82000009u:
-        return "This game requires functionality that is\nnot available on your Direct3D hardware\naccelerator with "
+        return "This game requires functionality that is\nnot available on your Direct3D "
+               "hardware\naccelerator with "
                "the current desktop display\nsettings.\n";
     case 0x8200000Au:
         return "A D3D object has a non-zero reference\ncount (meaning things were not properly\ncleaned up).";
@@ -67,7 +72,8 @@ const char* AppErrorText(HResult code)
     case 0x8200000Cu:
         return "Could not reset the Direct3D device.";
     case 0x8200000Du:
-        return "Warning: Nothing will be rendered.\nThe reference rendering device was selected, but your\ncomputer "
+        return "Warning: Nothing will be rendered.\nThe reference rendering device was selected, but "
+               "your\ncomputer "
                "only has a reduced-functionality reference device\ninstalled.  \n";
     case 0x80070002u:
         return "Could not load required media.";
@@ -204,9 +210,10 @@ HResult AppFramework::Create()
     const int depth = DesktopColorDepth();
     if (depth < 16 || depth == 24)
     {
-        ShowMessageBox("This game must be run in 16- or 32-bit color mode. Please change your desktop color depth "
-                       "and try again.",
-                       windowTitle);
+        ShowMessageBox(
+            "This game must be run in 16- or 32-bit color mode. Please change your desktop color depth "
+            "and try again.",
+            windowTitle);
         if (HasWindow())
             SendClose();
         return kResultFail;
@@ -304,8 +311,8 @@ HResult AppFramework::Initialize3DEnvironment()
                                   static_cast<int>(presentParams.fullScreenRefreshRateHz));
     }
     GraphicsDevice* created = nullptr;
-    HResult result = graphics->CreateDevice(combo->adapterOrdinal, deviceInfo->deviceType, window.get(), behavior,
-                                            presentParams, &created);
+    HResult result = graphics->CreateDevice(combo->adapterOrdinal, deviceInfo->deviceType, window.get(),
+                                            behavior, presentParams, &created);
     if (Succeeded(result) && created)
     {
         device = created;

@@ -77,7 +77,10 @@ struct DeviceSettings
     {
         return IsWindowed ? windowed.depthStencilFormat : fullscreen.depthStencilFormat;
     }
-    MultiSampleType MultiSample() const { return IsWindowed ? windowed.multiSampleType : fullscreen.multiSampleType; }
+    MultiSampleType MultiSample() const
+    {
+        return IsWindowed ? windowed.multiSampleType : fullscreen.multiSampleType;
+    }
     VertexProcessingType VertexProcessing() const
     {
         return IsWindowed ? windowed.vertexProcessingType : fullscreen.vertexProcessingType;
@@ -101,7 +104,7 @@ struct FrameRect
 // layer ends in one fixed message box, and only the first is ever shown.
 class AppFramework
 {
-public:
+  public:
     // Window styles as the frame keeps them: a captioned, minimizable window and
     // a bare full-screen one.
     static constexpr uint32_t kWindowedStyle = 0x10CA0000u;
@@ -140,7 +143,7 @@ public:
     Window* GetWindow() const { return window.get(); }
     MessageQueue& GetMessageQueue() { return messages; }
 
-protected:
+  protected:
     virtual HResult AdjustWindowStyle();
     virtual HResult StartTimer() { return kResultOk; }
     virtual HResult ReservedHook() { return kResultOk; }

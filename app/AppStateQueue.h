@@ -9,7 +9,7 @@
 // is still running that frame.
 class AppStateQueue
 {
-public:
+  public:
     // Application states in use.
     static constexpr int kStateNone = 0;
     static constexpr int kStateEnterMenus = 3;
@@ -40,7 +40,7 @@ public:
     int currentState = kStateNone;
     int currentParameter = kDefaultParameter;
 
-private:
+  private:
     // Parallel lists: entry i of each is one pending transition.
     std::deque<float> countdowns;
     std::deque<int> states;

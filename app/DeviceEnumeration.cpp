@@ -94,8 +94,8 @@ int StencilBits(PixelFormat format)
 }
 
 DeviceEnumeration::DeviceEnumeration(GraphicsSystem* graphicsSystem, int minFullscreenWidth,
-                                     int minFullscreenHeight, int minColorChannelBits, int minAlphaChannelBits,
-                                     int minDepthBits, int minStencilBits)
+                                     int minFullscreenHeight, int minColorChannelBits,
+                                     int minAlphaChannelBits, int minDepthBits, int minStencilBits)
     : graphics(graphicsSystem)
 {
     constraints.minFullscreenWidth = minFullscreenWidth;
@@ -144,13 +144,15 @@ HResult DeviceEnumeration::Enumerate()
     return kResultOk;
 }
 
-HResult DeviceEnumeration::EnumerateDevices(AdapterInfo& adapter, const std::vector<PixelFormat>& adapterFormats)
+HResult DeviceEnumeration::EnumerateDevices(AdapterInfo& adapter,
+                                            const std::vector<PixelFormat>& adapterFormats)
 {
     // Only the hardware device: a software rasterizer is no way to play.
     auto device = std::make_unique<DeviceInfo>();
     device->adapterOrdinal = adapter.adapterOrdinal;
     device->deviceType = DeviceType::Hardware;
-    const HResult result = graphics->GetDeviceCaps(adapter.adapterOrdinal, DeviceType::Hardware, device->caps);
+    const HResult result =
+        graphics->GetDeviceCaps(adapter.adapterOrdinal, DeviceType::Hardware, device->caps);
     if (Failed(result))
         return result;
     EnumerateCombos(*device, adapterFormats);
@@ -204,13 +206,14 @@ void DeviceEnumeration::BuildDepthStencilFormats(DeviceCombo& combo)
     };
     for (const PixelFormat candidate : kCandidates)
     {
-        if (DepthBits(candidate) < constraints.minDepthBits || StencilBits(candidate) < constraints.minStencilBits)
+        if (DepthBits(candidate) < constraints.minDepthBits ||
+            StencilBits(candidate) < constraints.minStencilBits)
             continue;
         if (Failed(graphics->CheckDeviceFormat(combo.adapterOrdinal, combo.deviceType, combo.adapterFormat,
                                                Usage::kDepthStencil, ResourceType::Surface, candidate)))
             continue;
-        if (Failed(graphics->CheckDepthStencilMatch(combo.adapterOrdinal, combo.deviceType, combo.adapterFormat,
-                                                    combo.backBufferFormat, candidate)))
+        if (Failed(graphics->CheckDepthStencilMatch(combo.adapterOrdinal, combo.deviceType,
+                                                    combo.adapterFormat, combo.backBufferFormat, candidate)))
             continue;
         combo.depthStencilFormats.push_back(candidate);
     }

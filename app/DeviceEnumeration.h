@@ -74,7 +74,7 @@ int StencilBits(PixelFormat format);
 // once at start-up; the frame picks its settings from it.
 class DeviceEnumeration
 {
-public:
+  public:
     DeviceEnumeration(GraphicsSystem* graphics, int minFullscreenWidth, int minFullscreenHeight,
                       int minColorChannelBits, int minAlphaChannelBits, int minDepthBits, int minStencilBits);
 
@@ -85,7 +85,7 @@ public:
     std::vector<std::unique_ptr<AdapterInfo>> adapters;
     EnumConstraints constraints;
 
-private:
+  private:
     HResult EnumerateDevices(AdapterInfo& adapter, const std::vector<PixelFormat>& adapterFormats);
     void EnumerateCombos(DeviceInfo& device, const std::vector<PixelFormat>& adapterFormats);
     void BuildDepthStencilFormats(DeviceCombo& combo);

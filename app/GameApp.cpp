@@ -184,8 +184,10 @@ HResult GameApp::RestoreDeviceObjects()
     device->SetTextureStageState(0, TextureStageState::ColorArg2, TextureArg::kCurrent);
     for (uint32_t stage = 1; stage < 3; ++stage)
     {
-        device->SetTextureStageState(stage, TextureStageState::ColorOp, static_cast<uint32_t>(TextureOp::Disable));
-        device->SetTextureStageState(stage, TextureStageState::AlphaOp, static_cast<uint32_t>(TextureOp::Modulate));
+        device->SetTextureStageState(stage, TextureStageState::ColorOp,
+                                     static_cast<uint32_t>(TextureOp::Disable));
+        device->SetTextureStageState(stage, TextureStageState::AlphaOp,
+                                     static_cast<uint32_t>(TextureOp::Modulate));
         device->SetTextureStageState(stage, TextureStageState::AlphaArg1, TextureArg::kDiffuse);
         device->SetTextureStageState(stage, TextureStageState::AlphaArg2, TextureArg::kCurrent);
         device->SetTextureStageState(stage, TextureStageState::TexCoordIndex, 0);
@@ -234,8 +236,8 @@ HResult GameApp::FrameMove()
     // Later: the resource cache's update (video textures, animated stages).
     stateQueue->Update(dt);
 
-    if (!initialLoadDone && playObjectsCreated && stateQueue->currentState == AppStateQueue::kStateEnterMenus &&
-        stateQueue->currentParameter == 0)
+    if (!initialLoadDone && playObjectsCreated &&
+        stateQueue->currentState == AppStateQueue::kStateEnterMenus && stateQueue->currentParameter == 0)
     {
         // Later: the loading screen draws a frame of its own first.
         InitialLoad();
@@ -343,7 +345,8 @@ HResult GameApp::Render()
 
     if (settings->TakeVideoModeChanged())
     {
-        ChangeDisplayMode(settings->GetInt(IntSetting::ScreenWidth), settings->GetInt(IntSetting::ScreenHeight));
+        ChangeDisplayMode(settings->GetInt(IntSetting::ScreenWidth),
+                          settings->GetInt(IntSetting::ScreenHeight));
         // Later: the front end puts its system cursor back.
     }
 
@@ -354,12 +357,14 @@ HResult GameApp::Render()
         if (fsaa && available && !multiSampleWanted)
         {
             multiSampleWanted = true;
-            ChangeDisplayMode(settings->GetInt(IntSetting::ScreenWidth), settings->GetInt(IntSetting::ScreenHeight));
+            ChangeDisplayMode(settings->GetInt(IntSetting::ScreenWidth),
+                              settings->GetInt(IntSetting::ScreenHeight));
         }
         else if (!fsaa && multiSampleInUse)
         {
             multiSampleWanted = false;
-            ChangeDisplayMode(settings->GetInt(IntSetting::ScreenWidth), settings->GetInt(IntSetting::ScreenHeight));
+            ChangeDisplayMode(settings->GetInt(IntSetting::ScreenWidth),
+                              settings->GetInt(IntSetting::ScreenHeight));
         }
     }
     return kResultOk;

@@ -19,7 +19,7 @@
 // compression pass of the initial load and screenshots.
 class GameApp : public AppFramework
 {
-public:
+  public:
     // The version of the cached data this program writes.
     static constexpr float kDataVersion = 1.21f;
 
@@ -41,7 +41,7 @@ public:
     Settings* GetSettings() const { return settings.get(); }
     SoundManager* GetSoundManager() const { return soundManager.get(); }
 
-protected:
+  protected:
     HResult StartTimer() override;
     HResult InitDeviceObjects() override;
     HResult RestoreDeviceObjects() override;

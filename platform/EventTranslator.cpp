@@ -144,7 +144,8 @@ void EventTranslator::Translate(const SDL_Event& event, std::vector<WindowMessag
             notches = -notches;
         if (notches == 0)
             break;
-        const WParam wParam = msg::MakeWheelParam(notches * msg::kWheelDelta, static_cast<unsigned>(MouseKeyFlags()));
+        const WParam wParam =
+            msg::MakeWheelParam(notches * msg::kWheelDelta, static_cast<unsigned>(MouseKeyFlags()));
         out.push_back({msg::kMouseWheel, wParam, MakePointParam(cursorX, cursorY)});
         break;
     }
@@ -262,7 +263,8 @@ void EventTranslator::TranslateWindow(const SDL_WindowEvent& window, std::vector
     case SDL_WINDOWEVENT_SIZE_CHANGED:
         width = window.data1;
         height = window.data2;
-        out.push_back({msg::kSize, maximized ? msg::kSizeMaximized : msg::kSizeRestored, MakePointParam(width, height)});
+        out.push_back({msg::kSize, maximized ? msg::kSizeMaximized : msg::kSizeRestored,
+                       MakePointParam(width, height)});
         break;
     case SDL_WINDOWEVENT_EXPOSED:
         out.push_back({msg::kPaint, 0, 0});

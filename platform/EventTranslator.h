@@ -12,14 +12,14 @@
 // down, where the cursor is, the window's last size and whether it is maximized.
 class EventTranslator
 {
-public:
+  public:
     // Appends the messages for one event (none for events the game ignores).
     void Translate(const SDL_Event& event, std::vector<WindowMessage>& out);
 
     // The key code for an SDL key, 0 when the game has no code for it.
     static int KeyCodeFor(SDL_Keycode sym);
 
-private:
+  private:
     void TranslateKey(const SDL_KeyboardEvent& key, std::vector<WindowMessage>& out);
     void TranslateButton(const SDL_MouseButtonEvent& button, bool down, std::vector<WindowMessage>& out);
     void TranslateWindow(const SDL_WindowEvent& window, std::vector<WindowMessage>& out);

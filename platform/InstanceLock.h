@@ -7,7 +7,7 @@
 // ends in any way, so a crashed game never stops the next start.
 class InstanceLock
 {
-public:
+  public:
     enum class Result
     {
         Acquired,      // this process is the only instance
@@ -24,6 +24,6 @@ public:
     void Release();
     bool IsHeld() const { return fd >= 0; }
 
-private:
+  private:
     int fd = -1;
 };

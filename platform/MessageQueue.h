@@ -9,7 +9,7 @@
 // in the order they happened, behind anything the game posted itself.
 class MessageQueue
 {
-public:
+  public:
     // Takes what SDL has waiting, then hands out the oldest message; false when
     // nothing is waiting. With remove false the message stays at the front.
     bool Peek(WindowMessage& message, bool remove);
@@ -21,7 +21,7 @@ public:
     // Lets tests queue synthetic SDL events without a display.
     void Translate(const SDL_Event& event);
 
-private:
+  private:
     void PumpPlatformEvents();
 
     EventTranslator translator;

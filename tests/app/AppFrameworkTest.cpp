@@ -7,8 +7,8 @@
 
 #include <filesystem>
 #include <string>
-#include <vector>
 #include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -28,7 +28,7 @@ void RecordBox(const std::string& text, const std::string& title)
 // The frame on a null graphics object, without a window, with scripted hooks.
 class TestFrame : public AppFramework
 {
-public:
+  public:
     explicit TestFrame(std::string lockPath) : lockFile(std::move(lockPath)) {}
 
     std::vector<HResult> renderResults; // consumed one per frame; then success
@@ -61,7 +61,7 @@ public:
     bool IsClosing() const { return closing; }
     void SetMinimized(bool value) { minimized = value; }
 
-protected:
+  protected:
     std::unique_ptr<GraphicsSystem> CreateGraphicsSystem() override
     {
         if (!withGraphics)
@@ -116,13 +116,13 @@ protected:
     }
     bool IsDone() override { return stopAfterFrames >= 0 && frameMoves >= stopAfterFrames; }
 
-private:
+  private:
     std::string lockFile;
 };
 
 class AppFrameworkTest : public ::testing::Test
 {
-protected:
+  protected:
     void SetUp() override
     {
         folder = std::filesystem::path(::testing::TempDir()) /
@@ -319,10 +319,12 @@ TEST_F(AppFrameworkTest, MissingGraphicsShowsTheInitialisationMessage)
 
 TEST_F(AppFrameworkTest, ErrorTextsCoverTheFrameCodes)
 {
-    EXPECT_STREQ(AppErrorText(AppError::kNoCompatibleDevices), "Could not find any compatible Direct3D\ndevices.");
+    EXPECT_STREQ(AppErrorText(AppError::kNoCompatibleDevices),
+                 "Could not find any compatible Direct3D\ndevices.");
     EXPECT_STREQ(AppErrorText(kResultOutOfMemory), "Not enough memory.");
     EXPECT_STREQ(AppErrorText(AppError::kFileNotFound), "Could not load required media.");
-    EXPECT_STREQ(AppErrorText(kDeviceErrorDriverInternal), "A serious problem occured inside the display driver.");
+    EXPECT_STREQ(AppErrorText(kDeviceErrorDriverInternal),
+                 "A serious problem occured inside the display driver.");
     EXPECT_STREQ(AppErrorText(0x12345), "Application Error");
 }
 

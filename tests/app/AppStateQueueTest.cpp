@@ -18,10 +18,8 @@ struct CountdownCase
 TEST(AppStateQueueTest, TransitionLandsOnTheUpdateItsCountdownRunsOut)
 {
     const std::vector<CountdownCase> cases = {
-        {"zero countdown, zero step", 0.0f, 0.0f, 1},
-        {"zero countdown, long step", 0.0f, 5.0f, 1},
-        {"half second at 0.2 s frames", 0.5f, 0.2f, 3},
-        {"exactly one step", 0.25f, 0.25f, 1},
+        {"zero countdown, zero step", 0.0f, 0.0f, 1},   {"zero countdown, long step", 0.0f, 5.0f, 1},
+        {"half second at 0.2 s frames", 0.5f, 0.2f, 3}, {"exactly one step", 0.25f, 0.25f, 1},
         {"one second at 0.3 s frames", 1.0f, 0.3f, 4},
     };
     for (const CountdownCase& c : cases)

@@ -1,5 +1,5 @@
-#include "app/AppFramework.h"
 #include "app/DeviceEnumeration.h"
+#include "app/AppFramework.h"
 #include "support/FakeGraphicsSystem.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +13,7 @@ namespace
 // else of the frame started.
 class SelectionFrame : public AppFramework
 {
-public:
+  public:
     explicit SelectionFrame(FakeGraphicsSystem fake)
     {
         auto owned = std::make_unique<FakeGraphicsSystem>(std::move(fake));
@@ -71,8 +71,8 @@ TEST(DeviceEnumerationTest, CombosKeepCandidateOrderAndWindowedIntervals)
     FakeGraphicsSystem fake;
     fake.adapters[0].modes = {{640, 480, 60, PixelFormat::X8R8G8B8}};
     fake.adapters[0].depthFormats = {PixelFormat::D32, PixelFormat::D24S8, PixelFormat::D24X4S4};
-    fake.adapters[0].caps.presentationIntervals = PresentInterval::kImmediate | PresentInterval::kOne |
-                                                  PresentInterval::kTwo | PresentInterval::kFour;
+    fake.adapters[0].caps.presentationIntervals =
+        PresentInterval::kImmediate | PresentInterval::kOne | PresentInterval::kTwo | PresentInterval::kFour;
     DeviceEnumeration enumeration = MakeEnumeration(fake);
     ASSERT_EQ(enumeration.Enumerate(), kResultOk);
     const auto& combos = enumeration.adapters[0]->devices[0]->combos;
@@ -87,10 +87,11 @@ TEST(DeviceEnumerationTest, CombosKeepCandidateOrderAndWindowedIntervals)
     EXPECT_EQ(combos[0]->depthStencilFormats,
               (std::vector<PixelFormat>{PixelFormat::D24S8, PixelFormat::D24X4S4}));
     EXPECT_EQ(combos[0]->presentIntervals,
-              (std::vector<uint32_t>{PresentInterval::kImmediate, PresentInterval::kDefault, PresentInterval::kOne,
-                                     PresentInterval::kTwo, PresentInterval::kFour}));
+              (std::vector<uint32_t>{PresentInterval::kImmediate, PresentInterval::kDefault,
+                                     PresentInterval::kOne, PresentInterval::kTwo, PresentInterval::kFour}));
     EXPECT_EQ(combos[1]->presentIntervals,
-              (std::vector<uint32_t>{PresentInterval::kImmediate, PresentInterval::kDefault, PresentInterval::kOne}));
+              (std::vector<uint32_t>{PresentInterval::kImmediate, PresentInterval::kDefault,
+                                     PresentInterval::kOne}));
 }
 
 TEST(DeviceEnumerationTest, VertexProcessingFollowsTheCaps)
@@ -101,9 +102,11 @@ TEST(DeviceEnumerationTest, VertexProcessingFollowsTheCaps)
         std::vector<VertexProcessingType> expected;
     } cases[] = {
         {0, {VertexProcessingType::Software}},
-        {DevCap::kHardwareTransformAndLight, {VertexProcessingType::Hardware, VertexProcessingType::Software}},
+        {DevCap::kHardwareTransformAndLight,
+         {VertexProcessingType::Hardware, VertexProcessingType::Software}},
         {DevCap::kHardwareTransformAndLight | DevCap::kPureDevice,
-         {VertexProcessingType::PureHardware, VertexProcessingType::Hardware, VertexProcessingType::Software}},
+         {VertexProcessingType::PureHardware, VertexProcessingType::Hardware,
+          VertexProcessingType::Software}},
         // Pure device support means nothing without hardware transform.
         {DevCap::kPureDevice, {VertexProcessingType::Software}},
     };
@@ -214,16 +217,28 @@ TEST(DeviceEnumerationTest, FullscreenModeFallsBackByWidthThenFirstMode)
     const PixelFormat x = PixelFormat::X8R8G8B8;
     const PixelFormat r = PixelFormat::R5G6B5;
     const std::vector<ModeCase> cases = {
-        {"exact at desktop refresh", {{800, 600, 75, x}, {800, 600, 60, x}, {800, 600, 85, x}}, 800, 600,
+        {"exact at desktop refresh",
+         {{800, 600, 75, x}, {800, 600, 60, x}, {800, 600, 85, x}},
+         800,
+         600,
          {800, 600, 60, x}},
-        {"exact at highest refresh", {{800, 600, 70, x}, {800, 600, 85, x}, {800, 600, 72, x}}, 800, 600,
+        {"exact at highest refresh",
+         {{800, 600, 70, x}, {800, 600, 85, x}, {800, 600, 72, x}},
+         800,
+         600,
          {800, 600, 85, x}},
-        {"missing size: last of the width", {{640, 480, 60, x}, {1280, 960, 60, x}, {1280, 720, 60, x}}, 1280,
-         1024, {1280, 720, 60, x}},
+        {"missing size: last of the width",
+         {{640, 480, 60, x}, {1280, 960, 60, x}, {1280, 720, 60, x}},
+         1280,
+         1024,
+         {1280, 720, 60, x}},
         {"no such width: first mode", {{640, 480, 60, x}, {800, 600, 60, x}}, 1920, 1200, {640, 480, 60, x}},
         {"other formats ignored", {{1024, 768, 60, r}, {640, 480, 60, x}}, 1024, 768, {640, 480, 60, x}},
         // The requested size wins over a later mode that only shares its width.
-        {"exact size beats same width", {{1280, 1024, 75, x}, {1280, 960, 60, x}}, 1280, 1024,
+        {"exact size beats same width",
+         {{1280, 1024, 75, x}, {1280, 960, 60, x}},
+         1280,
+         1024,
          {1280, 1024, 75, x}},
     };
     for (const ModeCase& c : cases)
@@ -265,8 +280,8 @@ TEST(DeviceEnumerationTest, HasDisplayModeAnswersForTheFullscreenFormat)
 {
     const PixelFormat x = PixelFormat::X8R8G8B8;
     FakeGraphicsSystem fake;
-    fake.adapters[0].modes = {{800, 600, 85, x}, {1024, 700, 85, x}, {1024, 768, 70, x},
-                              {1280, 1024, 60, PixelFormat::R5G6B5}};
+    fake.adapters[0].modes = {
+        {800, 600, 85, x}, {1024, 700, 85, x}, {1024, 768, 70, x}, {1280, 1024, 60, PixelFormat::R5G6B5}};
     fake.adapters[0].desktop = {1024, 768, 75, x};
     fake.adapters[0].backBufferFormats = {PixelFormat::X8R8G8B8, PixelFormat::R5G6B5};
     SelectionFrame frame(fake);

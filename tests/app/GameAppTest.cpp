@@ -24,7 +24,7 @@ void SwallowBox(const std::string&, const std::string&) {}
 // The game application on a null graphics object and without a window.
 class TestGameApp : public GameApp
 {
-public:
+  public:
     explicit TestGameApp(std::string lockPath) : GameApp(""), lockFile(std::move(lockPath)) {}
 
     // One pass of the loop's frame.
@@ -34,7 +34,7 @@ public:
     const std::string& FpsLabel() const { return fpsLabelText; }
     bool InitialLoadDone() const { return initialLoadDone; }
 
-protected:
+  protected:
     std::unique_ptr<GraphicsSystem> CreateGraphicsSystem() override
     {
         return std::make_unique<NullGraphicsSystem>();
@@ -49,17 +49,18 @@ protected:
     int DesktopColorDepth() override { return 32; }
     std::string InstanceLockPath() override { return lockFile; }
 
-private:
+  private:
     std::string lockFile;
 };
 
 class GameAppTest : public ::testing::Test
 {
-protected:
+  protected:
     void SetUp() override
     {
-        folder = fs::path(::testing::TempDir()) / ("game_app_" + std::to_string(getpid()) + "_" +
-                                                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        folder = fs::path(::testing::TempDir()) /
+                 ("game_app_" + std::to_string(getpid()) + "_" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(folder);
         fs::create_directories(folder);
         SetProgramDirectoryForTesting(folder.string());

@@ -69,12 +69,28 @@ TEST(EventTranslatorTest, KeyCodesFollowTheGameKeyMaps)
         SDL_Keycode sdl;
         int code;
     } cases[] = {
-        {SDLK_a, 'A'},          {SDLK_z, 'Z'},          {SDLK_0, '0'},           {SDLK_9, '9'},
-        {SDLK_F1, key::kF1},       {SDLK_F12, key::kF12},  {SDLK_F13, key::FunctionKey(13)}, {SDLK_ESCAPE, key::kEscape}, {SDLK_RETURN, key::kReturn},
-        {SDLK_SPACE, key::kSpace}, {SDLK_LSHIFT, key::kShift}, {SDLK_RSHIFT, key::kShift}, {SDLK_RCTRL, key::kControl},
-        {SDLK_LALT, key::kAlt},   {SDLK_LEFT, key::kLeft},   {SDLK_DOWN, key::kDown},    {SDLK_PRINTSCREEN, key::kPrintScreen},
-        {SDLK_KP_0, key::kNumpad0}, {SDLK_KP_9, key::kNumpad0 + 9}, {SDLK_TAB, key::kTab},
-        {SDLK_UNKNOWN, 0},      {SDLK_AUDIOPLAY, 0},
+        {SDLK_a, 'A'},
+        {SDLK_z, 'Z'},
+        {SDLK_0, '0'},
+        {SDLK_9, '9'},
+        {SDLK_F1, key::kF1},
+        {SDLK_F12, key::kF12},
+        {SDLK_F13, key::FunctionKey(13)},
+        {SDLK_ESCAPE, key::kEscape},
+        {SDLK_RETURN, key::kReturn},
+        {SDLK_SPACE, key::kSpace},
+        {SDLK_LSHIFT, key::kShift},
+        {SDLK_RSHIFT, key::kShift},
+        {SDLK_RCTRL, key::kControl},
+        {SDLK_LALT, key::kAlt},
+        {SDLK_LEFT, key::kLeft},
+        {SDLK_DOWN, key::kDown},
+        {SDLK_PRINTSCREEN, key::kPrintScreen},
+        {SDLK_KP_0, key::kNumpad0},
+        {SDLK_KP_9, key::kNumpad0 + 9},
+        {SDLK_TAB, key::kTab},
+        {SDLK_UNKNOWN, 0},
+        {SDLK_AUDIOPLAY, 0},
     };
     for (const auto& c : cases)
     {
@@ -236,14 +252,16 @@ TEST(EventTranslatorTest, WindowEventsBecomeFrameMessages)
     EXPECT_EQ(LowOf(out[0].lParam), 640);
     EXPECT_EQ(HighOf(out[0].lParam), 480);
 
-    EXPECT_EQ(Translated(translator, WindowEvent(SDL_WINDOWEVENT_MINIMIZED))[0].wParam, WParam(msg::kSizeMinimized));
+    EXPECT_EQ(Translated(translator, WindowEvent(SDL_WINDOWEVENT_MINIMIZED))[0].wParam,
+              WParam(msg::kSizeMinimized));
     out = Translated(translator, WindowEvent(SDL_WINDOWEVENT_MAXIMIZED));
     EXPECT_EQ(out[0].wParam, WParam(msg::kSizeMaximized));
     EXPECT_EQ(LowOf(out[0].lParam), 640);
     // Size changes while maximized still say maximized.
     EXPECT_EQ(Translated(translator, WindowEvent(SDL_WINDOWEVENT_SIZE_CHANGED, 1280, 1000))[0].wParam,
               WParam(msg::kSizeMaximized));
-    EXPECT_EQ(Translated(translator, WindowEvent(SDL_WINDOWEVENT_RESTORED))[0].wParam, WParam(msg::kSizeRestored));
+    EXPECT_EQ(Translated(translator, WindowEvent(SDL_WINDOWEVENT_RESTORED))[0].wParam,
+              WParam(msg::kSizeRestored));
 
     EXPECT_EQ(Translated(translator, WindowEvent(SDL_WINDOWEVENT_EXPOSED))[0].message, msg::kPaint);
     EXPECT_EQ(Translated(translator, WindowEvent(SDL_WINDOWEVENT_CLOSE))[0].message, msg::kClose);

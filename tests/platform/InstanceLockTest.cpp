@@ -12,7 +12,7 @@ namespace
 
 class InstanceLockTest : public ::testing::Test
 {
-protected:
+  protected:
     void SetUp() override
     {
         folder = std::filesystem::path(::testing::TempDir()) /
@@ -80,7 +80,8 @@ TEST_F(InstanceLockTest, KilledHolderNeverBlocksTheNextStart)
 TEST_F(InstanceLockTest, MissingFolderLeavesTheGameUnguardedRatherThanRefused)
 {
     InstanceLock lock;
-    EXPECT_EQ(lock.Acquire((folder / "no" / "such" / "game.lock").string()), InstanceLock::Result::Unavailable);
+    EXPECT_EQ(lock.Acquire((folder / "no" / "such" / "game.lock").string()),
+              InstanceLock::Result::Unavailable);
     EXPECT_FALSE(lock.IsHeld());
 }
 

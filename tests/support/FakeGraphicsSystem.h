@@ -12,7 +12,7 @@
 // It makes no devices; tests of the frame loop use the null graphics object.
 class FakeGraphicsSystem : public GraphicsSystem
 {
-public:
+  public:
     struct Adapter
     {
         std::string description = "TEST ADAPTER";
@@ -67,8 +67,8 @@ public:
         displayMode = adapters[adapter].desktop;
         return kResultOk;
     }
-    HResult CheckDeviceType(uint32_t adapter, DeviceType, PixelFormat displayFormat, PixelFormat backBufferFormat,
-                            bool) override
+    HResult CheckDeviceType(uint32_t adapter, DeviceType, PixelFormat displayFormat,
+                            PixelFormat backBufferFormat, bool) override
     {
         if (adapter >= adapters.size() || !Has(adapters[adapter].backBufferFormats, backBufferFormat))
             return kDeviceErrorNotAvailable;
@@ -102,12 +102,13 @@ public:
         caps = adapters[adapter].caps;
         return adapters[adapter].capsResult;
     }
-    HResult CreateDevice(uint32_t, DeviceType, Window*, uint32_t, PresentParameters&, GraphicsDevice**) override
+    HResult CreateDevice(uint32_t, DeviceType, Window*, uint32_t, PresentParameters&,
+                         GraphicsDevice**) override
     {
         return kResultFail;
     }
 
-private:
+  private:
     static bool Has(const std::vector<PixelFormat>& list, PixelFormat format)
     {
         return std::find(list.begin(), list.end(), format) != list.end();
@@ -115,7 +116,8 @@ private:
     // A back buffer shows on a display of the same depth.
     static bool SameFamily(PixelFormat display, PixelFormat backBuffer)
     {
-        auto family = [](PixelFormat f) {
+        auto family = [](PixelFormat f)
+        {
             switch (f)
             {
             case PixelFormat::X8R8G8B8:
