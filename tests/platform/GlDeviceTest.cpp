@@ -279,3 +279,92 @@ TEST(GlDevice, RedundantAndUnreadStateChangesReuseTheProgram)
     EXPECT_EQ(gl.device->GetProgramCount(), programs + 1);
     EXPECT_EQ(gl.device->GetProgramSwitchCount(), switches + 1);
 }
+
+TEST(GlDevice, IndexedDrawsUseTheBaseVertexAndPartialRelocksReachTheGpu)
+{
+    GlTestDevice gl;
+    REQUIRE_GL_DEVICE(gl);
+    gl.device->SetRenderState(RenderState::ZEnable, 0);
+    UseDiffuseAlpha(gl.device);
+    gl.device->SetTextureStageState(0, TextureStageState::ColorOp, static_cast<uint32_t>(TextureOp::SelectArg1));
+    gl.device->SetTextureStageState(0, TextureStageState::ColorArg1, TextureArg::kDiffuse);
+    // Two quads in one buffer: the left one red, the right one green.
+    VertexBuffer* vb = nullptr;
+    ASSERT_EQ(gl.device->CreateVertexBuffer(8 * sizeof(ScreenVertex), 0, kScreenFvf, MemoryPool::Managed, &vb),
+              kResultOk);
+    uint8_t* data = nullptr;
+    ASSERT_EQ(vb->Lock(0, 0, &data, 0), kResultOk);
+    Quad(reinterpret_cast<ScreenVertex*>(data), 0, 0, 32, 64, 0.5f, 0xFFFF0000u);
+    Quad(reinterpret_cast<ScreenVertex*>(data) + 4, 32, 0, 64, 64, 0.5f, 0xFF00FF00u);
+    vb->Unlock();
+    IndexBuffer* ib = nullptr;
+    ASSERT_EQ(gl.device->CreateIndexBuffer(6 * 2, 0, PixelFormat::Index16, MemoryPool::Managed, &ib), kResultOk);
+    ASSERT_EQ(ib->Lock(0, 0, &data, 0), kResultOk);
+    const uint16_t indices[6] = {0, 1, 2, 2, 1, 3};
+    std::memcpy(data, indices, sizeof indices);
+    ib->Unlock();
+    gl.device->SetVertexFormat(kScreenFvf);
+    gl.device->SetStreamSource(0, vb, sizeof(ScreenVertex));
+
+    auto frame = [&](uint32_t baseVertex) {
+        gl.device->Clear(0, nullptr, ClearFlag::kTarget, 0xFF000000u, 1.0f, 0);
+        gl.device->SetIndices(ib, baseVertex);
+        EXPECT_EQ(gl.device->DrawIndexedPrimitive(PrimitiveType::TriangleList, 0, 4, 0, 2), kResultOk);
+        return gl.PresentAndRead();
+    };
+    std::vector<uint32_t> pixels = frame(0);
+    EXPECT_EQ(gl.Pixel(pixels, 16, 32), 0xFFFF0000u);
+    EXPECT_EQ(gl.Pixel(pixels, 48, 32), 0xFF000000u);
+    pixels = frame(4);
+    EXPECT_EQ(gl.Pixel(pixels, 16, 32), 0xFF000000u);
+    EXPECT_EQ(gl.Pixel(pixels, 48, 32), 0xFF00FF00u);
+
+    // Recolour only the second quad through a partial lock after both were uploaded.
+    ASSERT_EQ(vb->Lock(4 * sizeof(ScreenVertex), 4 * sizeof(ScreenVertex), &data, 0), kResultOk);
+    Quad(reinterpret_cast<ScreenVertex*>(data), 32, 0, 64, 64, 0.5f, 0xFF0000FFu);
+    vb->Unlock();
+    pixels = frame(4);
+    EXPECT_EQ(gl.Pixel(pixels, 48, 32), 0xFF0000FFu);
+    pixels = frame(0);
+    EXPECT_EQ(gl.Pixel(pixels, 16, 32), 0xFFFF0000u) << "the first quad is untouched";
+    vb->Release();
+    ib->Release();
+}
+
+TEST(GlDevice, SecondStageReadsTheSecondCoordinateSet)
+{
+    GlTestDevice gl(16, 16);
+    REQUIRE_GL_DEVICE(gl);
+    DeviceTexture* stripes = nullptr;
+    ASSERT_EQ(gl.device->CreateTexture(2, 1, 1, 0, PixelFormat::A8R8G8B8, MemoryPool::Managed, &stripes), kResultOk);
+    LockedRect locked;
+    stripes->LockRect(0, locked, nullptr, 0);
+    static_cast<uint32_t*>(locked.bits)[0] = 0xFFFFFFFFu;
+    static_cast<uint32_t*>(locked.bits)[1] = 0xFF000000u;
+    stripes->UnlockRect(0);
+    struct Vertex {
+        float x, y, z;
+        uint32_t color;
+        float u0, v0, u1, v1;
+    };
+    // Set 0 reads the white texel everywhere; set 1 the black one on the right half.
+    const Vertex quad[4] = {{-1, -1, 0.5f, 0xFFFF8000u, 0.25f, 0, 0, 0},
+                            {-1, 1, 0.5f, 0xFFFF8000u, 0.25f, 0, 0, 0},
+                            {1, -1, 0.5f, 0xFFFF8000u, 0.25f, 0, 1, 0},
+                            {1, 1, 0.5f, 0xFFFF8000u, 0.25f, 0, 1, 0}};
+    gl.device->SetRenderState(RenderState::Lighting, 0);
+    gl.device->SetRenderState(RenderState::CullMode, static_cast<uint32_t>(Cull::None));
+    gl.device->SetTexture(0, stripes);
+    gl.device->SetTexture(1, stripes);
+    gl.device->SetTextureStageState(1, TextureStageState::ColorOp, static_cast<uint32_t>(TextureOp::Modulate));
+    gl.device->SetTextureStageState(1, TextureStageState::AlphaOp, static_cast<uint32_t>(TextureOp::SelectArg1));
+    gl.device->SetTextureStageState(1, TextureStageState::AlphaArg1, TextureArg::kCurrent);
+    gl.device->SetTextureStageState(1, TextureStageState::TexCoordIndex, 1);
+    gl.device->Clear(0, nullptr, ClearFlag::kTarget | ClearFlag::kZBuffer, 0xFF0000FFu, 1.0f, 0);
+    gl.device->SetVertexFormat(0x242);
+    ASSERT_EQ(gl.device->DrawPrimitiveUser(PrimitiveType::TriangleStrip, 2, quad, sizeof(Vertex)), kResultOk);
+    const std::vector<uint32_t> pixels = gl.PresentAndRead();
+    EXPECT_EQ(gl.Pixel(pixels, 2, 8), 0xFFFF8000u);
+    EXPECT_EQ(gl.Pixel(pixels, 13, 8), 0xFF000000u);
+    stripes->Release();
+}

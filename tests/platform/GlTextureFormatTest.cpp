@@ -153,3 +153,63 @@ TEST(GlTextureFormats, MultisampledBackBufferResolvesOnPresent)
     EXPECT_EQ(gl.Pixel(pixels, 0, 0), 0xFF336699u);
     EXPECT_EQ(gl.Pixel(pixels, 15, 15), 0xFF336699u);
 }
+
+TEST(GlTextureFormats, FiltersAndMipFiltersFollowTheStageStates)
+{
+    GlTestDevice gl(8, 8);
+    REQUIRE_GL_DEVICE(gl);
+    SelectTexture(gl.device);
+    DeviceTexture* texture = nullptr;
+    ASSERT_EQ(gl.device->CreateTexture(4, 4, 0, 0, PixelFormat::A8R8G8B8, MemoryPool::Managed, &texture), kResultOk);
+    const uint32_t levelColors[3] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu};
+    for (uint32_t level = 0; level < texture->GetLevelCount(); ++level) {
+        LockedRect locked;
+        ASSERT_EQ(texture->LockRect(level, locked, nullptr, 0), kResultOk);
+        const uint32_t side = 4u >> level;
+        for (uint32_t y = 0; y < side; ++y)
+            for (uint32_t x = 0; x < side; ++x)
+                std::memcpy(static_cast<uint8_t*>(locked.bits) + y * locked.pitch + x * 4, &levelColors[level], 4);
+        texture->UnlockRect(level);
+    }
+    gl.device->SetTexture(0, texture);
+    struct Row {
+        TextureFilter mip;
+        uint32_t expected;
+    };
+    // The whole texture on one pixel: only a mip filter reaches the 1x1 level.
+    const Row rows[] = {{TextureFilter::None, 0xFFFF0000u}, {TextureFilter::Point, 0xFF0000FFu}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(static_cast<int>(row.mip));
+        gl.device->SetTextureStageState(0, TextureStageState::MipFilter, static_cast<uint32_t>(row.mip));
+        gl.device->Clear(0, nullptr, ClearFlag::kTarget, 0xFF000000u, 1.0f, 0);
+        DrawTexturedQuad(gl.device, 1);
+        const std::vector<uint32_t> pixels = gl.PresentAndRead();
+        EXPECT_EQ(gl.Pixel(pixels, 0, 0), row.expected) << ColorText(gl.Pixel(pixels, 0, 0));
+    }
+    texture->Release();
+
+    // Magnified, linear filtering blends neighbouring texels where point filtering does not.
+    DeviceTexture* pair = nullptr;
+    ASSERT_EQ(gl.device->CreateTexture(2, 1, 1, 0, PixelFormat::A8R8G8B8, MemoryPool::Managed, &pair), kResultOk);
+    LockedRect locked;
+    pair->LockRect(0, locked, nullptr, 0);
+    static_cast<uint32_t*>(locked.bits)[0] = 0xFF000000u;
+    static_cast<uint32_t*>(locked.bits)[1] = 0xFFFFFFFFu;
+    pair->UnlockRect(0);
+    gl.device->SetTexture(0, pair);
+    gl.device->SetTextureStageState(0, TextureStageState::AddressU, static_cast<uint32_t>(TextureAddress::Clamp));
+    for (const TextureFilter filter : {TextureFilter::Point, TextureFilter::Linear}) {
+        gl.device->SetTextureStageState(0, TextureStageState::MagFilter, static_cast<uint32_t>(filter));
+        gl.device->Clear(0, nullptr, ClearFlag::kTarget, 0xFF000000u, 1.0f, 0);
+        DrawTexturedQuad(gl.device, 8);
+        const std::vector<uint32_t> pixels = gl.PresentAndRead();
+        // Pixel centres sit on whole coordinates, so pixel 3 samples u = 3/8: a quarter of
+        // the way from the black texel's centre to the white one's.
+        const uint32_t nearMiddle = gl.Pixel(pixels, 3, 4) & 0xFFu;
+        if (filter == TextureFilter::Point)
+            EXPECT_EQ(nearMiddle, 0u);
+        else
+            EXPECT_NEAR(static_cast<int>(nearMiddle), 64, 2);
+    }
+    pair->Release();
+}
