@@ -349,3 +349,26 @@ TEST(GlRenderTarget, CubeFacesAreDrawnOneAtATime)
     }
     cube->Release();
 }
+
+TEST(GlPipeline, UserClipPlaneCutsAwayTheNegativeSide)
+{
+    GlTestDevice gl(16, 16);
+    REQUIRE_GL_DEVICE(gl);
+    struct Vertex {
+        float x, y, z;
+        uint32_t color;
+    };
+    const Vertex quad[4] = {{-1, -1, 0.5f, 0xFFFFFFFFu}, {-1, 1, 0.5f, 0xFFFFFFFFu}, {1, -1, 0.5f, 0xFFFFFFFFu},
+                            {1, 1, 0.5f, 0xFFFFFFFFu}};
+    gl.device->SetRenderState(RenderState::Lighting, 0);
+    gl.device->SetRenderState(RenderState::CullMode, static_cast<uint32_t>(Cull::None));
+    const float keepAbove[4] = {0.0f, 1.0f, 0.0f, 0.0f}; // y >= 0 in world space
+    gl.device->SetClipPlane(0, keepAbove);
+    gl.device->SetRenderState(RenderState::ClipPlaneEnable, 1);
+    gl.device->Clear(0, nullptr, ClearFlag::kTarget | ClearFlag::kZBuffer, 0xFF000000u, 1.0f, 0);
+    gl.device->SetVertexFormat(Fvf::kXyz | Fvf::kDiffuse);
+    gl.device->DrawPrimitiveUser(PrimitiveType::TriangleStrip, 2, quad, sizeof(Vertex));
+    const std::vector<uint32_t> pixels = gl.PresentAndRead();
+    EXPECT_EQ(gl.Pixel(pixels, 8, 3), 0xFFFFFFFFu) << "upper half (world y above 0) kept";
+    EXPECT_EQ(gl.Pixel(pixels, 8, 12), 0xFF000000u) << "lower half clipped";
+}
