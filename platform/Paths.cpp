@@ -189,6 +189,11 @@ std::FILE* OpenGameFile(const std::string& name, const char* mode)
     std::string path;
     if (!Resolve(name, !ModeNeedsExistingFile(mode), path))
         return nullptr;
+    // The C runtime here happily opens a folder for reading; to the game a folder is never
+    // a file, so FileExists and the readers must not see one.
+    struct stat st;
+    if (Exists(path, &st) && S_ISDIR(st.st_mode))
+        return nullptr;
     return std::fopen(path.c_str(), mode);
 }
 

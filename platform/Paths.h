@@ -28,7 +28,7 @@ std::string FindOnDisk(const std::string& name);
 
 // fopen through the service. Reading modes need the file to exist (in any case); writing
 // modes need its folder to exist and reuse an existing file of the same name in any case.
-// nullptr when missing, refused or unopenable.
+// nullptr when missing, refused, a folder or unopenable.
 std::FILE* OpenGameFile(const std::string& name, const char* mode);
 
 // False for names that are empty, absolute ("/x", "\x"), drive-qualified ("C:x") or that

@@ -80,6 +80,20 @@ TEST_F(FileUtilsTest, FileExists)
     EXPECT_FALSE(FileExists(""));
 }
 
+TEST_F(FileUtilsTest, AFolderIsNotAFile)
+{
+    // Folders open for reading on this system; a data name that matches one must still
+    // count as missing and resolve against the base folder.
+    dir.Write("Items/a.dat", "x");
+    const std::string base = GetExeDirectory() + "DATA/";
+    for (const char* folder : {"Items", "ITEMS/", "."})
+    {
+        EXPECT_FALSE(FileExists(folder)) << folder;
+        EXPECT_FALSE(FileExists(GetExeDirectory() + folder)) << folder;
+        EXPECT_EQ(base + folder, ResolveDataPath(base, folder)) << folder;
+    }
+}
+
 TEST_F(FileUtilsTest, CreateDirectoryChain)
 {
     CreateDirectoryChain(GetExeDirectory() + "SCREENSHOTS\\");

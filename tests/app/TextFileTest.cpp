@@ -67,6 +67,7 @@ TEST(TextFileTest, OpenFailureAndClosedFileAreAtEnd)
     EXPECT_TRUE(file.AtEnd());
 
     TempFolder dir;
+    EXPECT_FALSE(file.Open(dir.Path()));
     ASSERT_TRUE(file.Open(dir.Write("a.txt", "X\n")));
     EXPECT_FALSE(file.AtEnd());
     EXPECT_EQ(dir.Path() + "a.txt", file.Path());
