@@ -84,8 +84,9 @@ HResult ValidateTextureStages(const DeviceState& state, const DeviceCaps& caps, 
         const uint32_t alphaOp = s[static_cast<size_t>(TextureStageState::AlphaOp)];
         if (colorOp < 1 || colorOp > 26 || (caps.textureOpCaps & TextureOpCap::Bit(static_cast<TextureOp>(colorOp))) == 0)
             return kDeviceErrorUnsupportedColorOperation;
-        // A stage that blends colour must say what happens to alpha.
-        if (alphaOp < 2 || alphaOp > 26 || (caps.textureOpCaps & TextureOpCap::Bit(static_cast<TextureOp>(alphaOp))) == 0)
+        // An alpha operation left disabled under an active colour operation passes the
+        // alpha on unchanged; the game's detection set-ups rely on that validating.
+        if (alphaOp < 1 || alphaOp > 26 || (caps.textureOpCaps & TextureOpCap::Bit(static_cast<TextureOp>(alphaOp))) == 0)
             return kDeviceErrorUnsupportedAlphaOperation;
         const uint32_t colorReads = ArgumentsRead(static_cast<TextureOp>(colorOp));
         const uint32_t alphaReads = ArgumentsRead(static_cast<TextureOp>(alphaOp));

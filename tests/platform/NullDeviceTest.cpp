@@ -310,33 +310,44 @@ TEST_F(NullDeviceStates, BadEnumsAndViewportsAreRefused)
     EXPECT_EQ(device->EndScene(), kResultOk);
 }
 
-TEST_F(NullDeviceStates, ValidationAcceptsTheGameSetUpsAndRefusesUnknownOperations)
+TEST_F(NullDeviceStates, ValidationAcceptsTheDetectionSetUpsAndRefusesUnknownOperations)
 {
     uint32_t passes = 0;
     ASSERT_EQ(device->ValidateDevice(&passes), kResultOk);
     EXPECT_EQ(passes, 1u);
+    auto stage = [&](uint32_t s, TextureStageState state, uint32_t value) {
+        device->SetTextureStageState(s, state, value);
+    };
+    const uint32_t addColor = static_cast<uint32_t>(TextureOp::ModulateAlphaAddColor);
+    // The hardware detection's sequence on a fresh device, alpha operations left as they are.
+    stage(1, TextureStageState::TextureTransformFlags, TextureTransform::kDisable);
+    stage(1, TextureStageState::TexCoordIndex, TexCoordIndex::kCameraSpaceReflectionVector);
+    EXPECT_EQ(device->ValidateDevice(&passes), kResultOk) << "cube environment maps";
+    stage(0, TextureStageState::AlphaArg1, TextureArg::kTexture);
+    stage(1, TextureStageState::ColorArg1, TextureArg::kCurrent);
+    stage(1, TextureStageState::ColorArg2, TextureArg::kTexture);
+    stage(1, TextureStageState::ColorOp, addColor);
+    device->SetRenderState(RenderState::SpecularEnable, 0);
+    stage(2, TextureStageState::ColorArg1, TextureArg::kCurrent);
+    stage(2, TextureStageState::ColorArg2, TextureArg::kSpecular);
+    stage(2, TextureStageState::ColorOp, addColor);
+    EXPECT_EQ(device->ValidateDevice(&passes), kResultOk) << "reflection and specular";
+    stage(1, TextureStageState::ColorArg2, TextureArg::kSpecular);
+    EXPECT_EQ(device->ValidateDevice(&passes), kResultOk) << "specular";
+    stage(1, TextureStageState::TextureTransformFlags, TextureTransform::kCount3 | TextureTransform::kProjected);
+    stage(1, TextureStageState::TexCoordIndex, TexCoordIndex::kCameraSpacePosition | 2);
+    EXPECT_EQ(device->ValidateDevice(&passes), kResultOk) << "projected textures";
+    EXPECT_EQ(passes, 1u);
 
-    // Reflection plus specular over three stages.
-    device->SetTextureStageState(0, TextureStageState::AlphaArg1, TextureArg::kTexture);
-    device->SetTextureStageState(1, TextureStageState::TexCoordIndex, TexCoordIndex::kCameraSpaceReflectionVector);
-    device->SetTextureStageState(1, TextureStageState::ColorArg1, TextureArg::kCurrent);
-    device->SetTextureStageState(1, TextureStageState::ColorArg2, TextureArg::kTexture);
-    device->SetTextureStageState(1, TextureStageState::ColorOp, static_cast<uint32_t>(TextureOp::ModulateAlphaAddColor));
-    device->SetTextureStageState(1, TextureStageState::AlphaOp, static_cast<uint32_t>(TextureOp::SelectArg1));
-    device->SetTextureStageState(2, TextureStageState::ColorArg1, TextureArg::kCurrent);
-    device->SetTextureStageState(2, TextureStageState::ColorArg2, TextureArg::kSpecular);
-    device->SetTextureStageState(2, TextureStageState::ColorOp, static_cast<uint32_t>(TextureOp::ModulateAlphaAddColor));
-    device->SetTextureStageState(2, TextureStageState::AlphaOp, static_cast<uint32_t>(TextureOp::SelectArg1));
-    EXPECT_EQ(device->ValidateDevice(&passes), kResultOk);
-
-    device->SetTextureStageState(1, TextureStageState::TextureTransformFlags,
-                                 TextureTransform::kCount3 | TextureTransform::kProjected);
-    device->SetTextureStageState(1, TextureStageState::TexCoordIndex, TexCoordIndex::kCameraSpacePosition | 2);
-    EXPECT_EQ(device->ValidateDevice(&passes), kResultOk);
-
-    device->SetTextureStageState(1, TextureStageState::ColorOp, static_cast<uint32_t>(TextureOp::BumpEnvMap));
-    EXPECT_FALSE(Succeeded(device->ValidateDevice(&passes)));
+    stage(1, TextureStageState::ColorOp, static_cast<uint32_t>(TextureOp::BumpEnvMap));
+    EXPECT_EQ(device->ValidateDevice(&passes), kDeviceErrorUnsupportedColorOperation);
     EXPECT_EQ(passes, 0u);
+    stage(1, TextureStageState::ColorOp, addColor);
+    stage(1, TextureStageState::ColorArg1, 0x7);
+    EXPECT_EQ(device->ValidateDevice(&passes), kDeviceErrorUnsupportedColorArg);
+    stage(1, TextureStageState::ColorArg1, TextureArg::kCurrent);
+    stage(3, TextureStageState::ColorOp, static_cast<uint32_t>(TextureOp::Modulate));
+    EXPECT_EQ(device->ValidateDevice(&passes), kDeviceErrorTooManyOperations) << "three blend stages only";
 }
 
 TEST(NullGraphicsSystem, AnswersFormatChecksAndValidationsFromItsConfiguration)
