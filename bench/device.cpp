@@ -12,9 +12,11 @@
 #include "platform/GlGraphicsSystem.h"
 #include "platform/Window.h"
 
-namespace {
+namespace
+{
 
-struct Vertex {
+struct Vertex
+{
     float x, y, z;
     uint32_t color;
     float u, v;
@@ -23,7 +25,8 @@ struct Vertex {
 void DeviceSmallStateChangingBatches(benchmark::State& state)
 {
     std::unique_ptr<Window> window = Window::Create("device bench", 256, 256, WindowFlag::kHidden);
-    if (!window) {
+    if (!window)
+    {
         state.SkipWithError("no window (run under a display)");
         return;
     }
@@ -36,13 +39,15 @@ void DeviceSmallStateChangingBatches(benchmark::State& state)
     params.autoDepthStencilFormat = PixelFormat::D24S8;
     params.presentationInterval = PresentInterval::kImmediate;
     GraphicsDevice* device = nullptr;
-    if (Failed(system.CreateDevice(0, DeviceType::Hardware, window.get(), 0, params, &device))) {
+    if (Failed(system.CreateDevice(0, DeviceType::Hardware, window.get(), 0, params, &device)))
+    {
         state.SkipWithError("no GL device");
         return;
     }
 
     DeviceTexture* textures[2] = {};
-    for (int t = 0; t < 2; ++t) {
+    for (int t = 0; t < 2; ++t)
+    {
         device->CreateTexture(4, 4, 1, 0, PixelFormat::A8R8G8B8, MemoryPool::Managed, &textures[t]);
         LockedRect locked;
         textures[t]->LockRect(0, locked, nullptr, 0);
@@ -62,13 +67,16 @@ void DeviceSmallStateChangingBatches(benchmark::State& state)
     device->SetRenderState(RenderState::Lighting, 0);
     device->SetVertexFormat(0x142);
     device->SetStreamSource(0, vb, sizeof(Vertex));
-    device->SetTextureStageState(0, TextureStageState::ColorOp, static_cast<uint32_t>(TextureOp::BlendFactorAlpha));
+    device->SetTextureStageState(0, TextureStageState::ColorOp,
+                                 static_cast<uint32_t>(TextureOp::BlendFactorAlpha));
 
     constexpr int kBatches = 10000;
-    for (auto _ : state) {
+    for (auto _ : state)
+    {
         device->BeginScene();
         device->Clear(0, nullptr, ClearFlag::kTarget | ClearFlag::kZBuffer, 0xFF000000u, 1.0f, 0);
-        for (int i = 0; i < kBatches; ++i) {
+        for (int i = 0; i < kBatches; ++i)
+        {
             device->SetTexture(0, textures[i & 1]);
             device->SetRenderState(RenderState::TextureFactor, 0x01000000u * static_cast<uint32_t>(i & 0xFF));
             device->SetRenderState(RenderState::AlphaBlendEnable, (i >> 1) & 1);

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-namespace {
+namespace
+{
 
 // Far beyond what any scene uses; keeps a garbage index from allocating gigabytes.
 constexpr uint32_t kMaxLightIndex = 4096;
@@ -17,14 +18,20 @@ bool IsValidPrimitive(PrimitiveType type)
 
 int TransformSlot(TransformType type)
 {
-    switch (type) {
-    case TransformType::World: return 0;
-    case TransformType::View: return 1;
-    case TransformType::Projection: return 2;
-    default: break;
+    switch (type)
+    {
+    case TransformType::World:
+        return 0;
+    case TransformType::View:
+        return 1;
+    case TransformType::Projection:
+        return 2;
+    default:
+        break;
     }
     const uint32_t value = static_cast<uint32_t>(type);
-    if (value >= static_cast<uint32_t>(TransformType::Texture0) && value <= static_cast<uint32_t>(TransformType::Texture7))
+    if (value >= static_cast<uint32_t>(TransformType::Texture0) &&
+        value <= static_cast<uint32_t>(TransformType::Texture7))
         return 3 + static_cast<int>(value - static_cast<uint32_t>(TransformType::Texture0));
     return -1;
 }
@@ -58,13 +65,19 @@ bool ValidArgument(uint32_t arg)
 // Which arguments an operation reads: bit 0 = arg1, bit 1 = arg2, bit 2 = arg0.
 uint32_t ArgumentsRead(TextureOp op)
 {
-    switch (op) {
-    case TextureOp::Disable: return 0;
-    case TextureOp::SelectArg1: return 1;
-    case TextureOp::SelectArg2: return 2;
+    switch (op)
+    {
+    case TextureOp::Disable:
+        return 0;
+    case TextureOp::SelectArg1:
+        return 1;
+    case TextureOp::SelectArg2:
+        return 2;
     case TextureOp::MultiplyAdd:
-    case TextureOp::Lerp: return 7;
-    default: return 3;
+    case TextureOp::Lerp:
+        return 7;
+    default:
+        return 3;
     }
 }
 
@@ -74,7 +87,8 @@ HResult ValidateTextureStages(const DeviceState& state, const DeviceCaps& caps, 
 {
     if (passes)
         *passes = 0;
-    for (uint32_t stage = 0; stage < kMaxTextureStages; ++stage) {
+    for (uint32_t stage = 0; stage < kMaxTextureStages; ++stage)
+    {
         const auto& s = state.stageStates[stage];
         const uint32_t colorOp = s[static_cast<size_t>(TextureStageState::ColorOp)];
         if (colorOp == static_cast<uint32_t>(TextureOp::Disable))
@@ -82,11 +96,13 @@ HResult ValidateTextureStages(const DeviceState& state, const DeviceCaps& caps, 
         if (stage >= caps.maxTextureBlendStages)
             return kDeviceErrorTooManyOperations;
         const uint32_t alphaOp = s[static_cast<size_t>(TextureStageState::AlphaOp)];
-        if (colorOp < 1 || colorOp > 26 || (caps.textureOpCaps & TextureOpCap::Bit(static_cast<TextureOp>(colorOp))) == 0)
+        if (colorOp < 1 || colorOp > 26 ||
+            (caps.textureOpCaps & TextureOpCap::Bit(static_cast<TextureOp>(colorOp))) == 0)
             return kDeviceErrorUnsupportedColorOperation;
         // An alpha operation left disabled under an active colour operation passes the
         // alpha on unchanged; the game's detection set-ups rely on that validating.
-        if (alphaOp < 1 || alphaOp > 26 || (caps.textureOpCaps & TextureOpCap::Bit(static_cast<TextureOp>(alphaOp))) == 0)
+        if (alphaOp < 1 || alphaOp > 26 ||
+            (caps.textureOpCaps & TextureOpCap::Bit(static_cast<TextureOp>(alphaOp))) == 0)
             return kDeviceErrorUnsupportedAlphaOperation;
         const uint32_t colorReads = ArgumentsRead(static_cast<TextureOp>(colorOp));
         const uint32_t alphaReads = ArgumentsRead(static_cast<TextureOp>(alphaOp));
@@ -96,7 +112,8 @@ HResult ValidateTextureStages(const DeviceState& state, const DeviceCaps& caps, 
         const uint32_t alphaArgs[3] = {s[static_cast<size_t>(TextureStageState::AlphaArg1)],
                                        s[static_cast<size_t>(TextureStageState::AlphaArg2)],
                                        s[static_cast<size_t>(TextureStageState::AlphaArg0)]};
-        for (int i = 0; i < 3; ++i) {
+        for (int i = 0; i < 3; ++i)
+        {
             if ((colorReads & (1u << i)) && !ValidArgument(colorArgs[i]))
                 return kDeviceErrorUnsupportedColorArg;
             if ((alphaReads & (1u << i)) && !ValidArgument(alphaArgs[i]))
@@ -119,7 +136,8 @@ BasicDevice::BasicDevice(GraphicsSystem* graphicsSystem, const DeviceCreationPar
                          const PresentParameters& params, const DeviceCaps& deviceCaps)
     : system(graphicsSystem), creation(creationParams), presentParams(params), caps(deviceCaps)
 {
-    for (uint32_t i = 0; i < 256; ++i) {
+    for (uint32_t i = 0; i < 256; ++i)
+    {
         const uint16_t value = static_cast<uint16_t>(i * 257);
         gammaRamp.red[i] = value;
         gammaRamp.green[i] = value;
@@ -146,7 +164,8 @@ void BasicDevice::ResetStates()
     state.lightEnabled.clear();
     for (auto& plane : state.clipPlanes)
         plane.fill(0.0f);
-    state.viewport = DeviceViewport{0, 0, presentParams.backBufferWidth, presentParams.backBufferHeight, 0.0f, 1.0f};
+    state.viewport =
+        DeviceViewport{0, 0, presentParams.backBufferWidth, presentParams.backBufferHeight, 0.0f, 1.0f};
     state.fvf = 0;
     state.streamSource = nullptr;
     state.streamStride = 0;
@@ -154,8 +173,14 @@ void BasicDevice::ResetStates()
     state.baseVertexIndex = 0;
 }
 
-HResult BasicDevice::TestCooperativeLevel() { return kResultOk; }
-uint32_t BasicDevice::GetAvailableTextureMem() { return VideoMemoryBytes(); }
+HResult BasicDevice::TestCooperativeLevel()
+{
+    return kResultOk;
+}
+uint32_t BasicDevice::GetAvailableTextureMem()
+{
+    return VideoMemoryBytes();
+}
 
 HResult BasicDevice::GetDeviceCaps(DeviceCaps& out)
 {
@@ -176,7 +201,10 @@ HResult BasicDevice::GetCreationParameters(DeviceCreationParameters& params)
     return kResultOk;
 }
 
-GraphicsSystem* BasicDevice::GetGraphicsSystem() { return system; }
+GraphicsSystem* BasicDevice::GetGraphicsSystem()
+{
+    return system;
+}
 
 HResult BasicDevice::Reset(PresentParameters& params)
 {
@@ -191,7 +219,10 @@ HResult BasicDevice::Reset(PresentParameters& params)
     return kResultOk;
 }
 
-HResult BasicDevice::Present() { return OnPresent(); }
+HResult BasicDevice::Present()
+{
+    return OnPresent();
+}
 
 HResult BasicDevice::GetBackBufferDesc(SurfaceDesc& desc)
 {
@@ -238,7 +269,10 @@ void BasicDevice::SetGammaRamp(uint32_t, const GammaRamp& ramp)
     OnGammaRampChanged();
 }
 
-void BasicDevice::GetGammaRamp(GammaRamp& ramp) { ramp = gammaRamp; }
+void BasicDevice::GetGammaRamp(GammaRamp& ramp)
+{
+    ramp = gammaRamp;
+}
 
 HResult BasicDevice::CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage,
                                    PixelFormat format, MemoryPool pool, DeviceTexture** texture)
@@ -246,7 +280,8 @@ HResult BasicDevice::CreateTexture(uint32_t width, uint32_t height, uint32_t lev
     if (!texture)
         return kDeviceErrorInvalidCall;
     *texture = nullptr;
-    if (width == 0 || height == 0 || width > kMaxTextureEdge || height > kMaxTextureEdge || !IsTextureFormat(format))
+    if (width == 0 || height == 0 || width > kMaxTextureEdge || height > kMaxTextureEdge ||
+        !IsTextureFormat(format))
         return kDeviceErrorInvalidCall;
     if (width > caps.maxTextureWidth || height > caps.maxTextureHeight)
         return kDeviceErrorInvalidCall;
@@ -259,8 +294,8 @@ HResult BasicDevice::CreateTexture(uint32_t width, uint32_t height, uint32_t lev
     return kResultOk;
 }
 
-HResult BasicDevice::CreateCubeTexture(uint32_t edgeLength, uint32_t levels, uint32_t usage, PixelFormat format,
-                                       MemoryPool pool, DeviceCubeTexture** texture)
+HResult BasicDevice::CreateCubeTexture(uint32_t edgeLength, uint32_t levels, uint32_t usage,
+                                       PixelFormat format, MemoryPool pool, DeviceCubeTexture** texture)
 {
     if (!texture)
         return kDeviceErrorInvalidCall;
@@ -298,7 +333,8 @@ HResult BasicDevice::CreateIndexBuffer(uint32_t length, uint32_t usage, PixelFor
     if (!buffer)
         return kDeviceErrorInvalidCall;
     *buffer = nullptr;
-    if (length == 0 || length > (256u << 20) || (format != PixelFormat::Index16 && format != PixelFormat::Index32))
+    if (length == 0 || length > (256u << 20) ||
+        (format != PixelFormat::Index16 && format != PixelFormat::Index32))
         return kDeviceErrorInvalidCall;
     *buffer = new IndexBuffer(this, length, usage, format, pool);
     ++liveResources;
@@ -364,7 +400,8 @@ HResult BasicDevice::EndScene()
 HResult BasicDevice::Clear(uint32_t count, const ClearRect* rects, uint32_t flags, Color color, float z,
                            uint32_t stencil)
 {
-    if ((flags & ~(ClearFlag::kTarget | ClearFlag::kZBuffer | ClearFlag::kStencil)) != 0 || (count > 0 && !rects))
+    if ((flags & ~(ClearFlag::kTarget | ClearFlag::kZBuffer | ClearFlag::kStencil)) != 0 ||
+        (count > 0 && !rects))
         return kDeviceErrorInvalidCall;
     if (z < 0.0f || z > 1.0f)
         return kDeviceErrorInvalidCall;
@@ -375,7 +412,8 @@ HResult BasicDevice::SetViewport(const DeviceViewport& viewport)
 {
     uint32_t targetWidth = presentParams.backBufferWidth;
     uint32_t targetHeight = presentParams.backBufferHeight;
-    if (renderTarget) {
+    if (renderTarget)
+    {
         const TextureLevel* level = renderTarget->GetLevel(0, 0);
         targetWidth = level->width;
         targetHeight = level->height;
@@ -447,7 +485,8 @@ HResult BasicDevice::SetLight(uint32_t index, const DeviceLight& light)
     const uint32_t type = static_cast<uint32_t>(light.type);
     if (type < 1 || type > 3)
         return kDeviceErrorInvalidCall;
-    if (index >= state.lights.size()) {
+    if (index >= state.lights.size())
+    {
         state.lights.resize(index + 1);
         state.lightEnabled.resize(index + 1, false);
     }
@@ -470,7 +509,8 @@ HResult BasicDevice::LightEnable(uint32_t index, bool enable)
     if (index >= kMaxLightIndex)
         return kDeviceErrorInvalidCall;
     // Enabling a light that was never set lights it with the default white directional light.
-    if (index >= state.lights.size()) {
+    if (index >= state.lights.size())
+    {
         state.lights.resize(index + 1);
         state.lightEnabled.resize(index + 1, false);
     }
@@ -568,7 +608,10 @@ HResult BasicDevice::GetTexture(uint32_t stage, DeviceBaseTexture*& texture)
     return kResultOk;
 }
 
-HResult BasicDevice::ValidateDevice(uint32_t* passes) { return ValidateTextureStages(state, caps, passes); }
+HResult BasicDevice::ValidateDevice(uint32_t* passes)
+{
+    return ValidateTextureStages(state, caps, passes);
+}
 
 HResult BasicDevice::SetVertexFormat(uint32_t fvf)
 {
@@ -617,7 +660,8 @@ HResult BasicDevice::CheckAndDraw(DrawCall& call)
     call.vertexCount = VertexCountForPrimitives(call.type, call.primitiveCount);
 
     uint64_t vertexLimit = call.memoryVertexLimit; // vertices the source holds
-    if (call.vertexBuffer) {
+    if (call.vertexBuffer)
+    {
         if (call.vertexBuffer->IsLocked())
             return kDeviceErrorInvalidCall;
         vertexLimit = call.vertexBuffer->GetSize() / call.stride;
@@ -626,22 +670,29 @@ HResult BasicDevice::CheckAndDraw(DrawCall& call)
             ++vertexLimit;
     }
 
-    if (!call.indexed) {
+    if (!call.indexed)
+    {
         const uint64_t end = static_cast<uint64_t>(call.firstVertex) + call.vertexCount;
         if (end > vertexLimit)
             return kDeviceErrorInvalidCall;
         call.vertexRangeBegin = call.firstVertex;
         call.vertexRangeEnd = static_cast<uint32_t>(end);
-    } else {
+    }
+    else
+    {
         const uint8_t* indexBytes = nullptr;
-        if (call.indexBuffer) {
+        if (call.indexBuffer)
+        {
             if (call.indexBuffer->IsLocked())
                 return kDeviceErrorInvalidCall;
-            const uint64_t endByte = (static_cast<uint64_t>(call.startIndex) + call.vertexCount) * call.indexSize;
+            const uint64_t endByte =
+                (static_cast<uint64_t>(call.startIndex) + call.vertexCount) * call.indexSize;
             if (endByte > call.indexBuffer->GetSize())
                 return kDeviceErrorInvalidCall;
             indexBytes = call.indexBuffer->GetData() + static_cast<size_t>(call.startIndex) * call.indexSize;
-        } else {
+        }
+        else
+        {
             indexBytes = call.indexMemory;
         }
         if (!indexBytes)
@@ -649,13 +700,17 @@ HResult BasicDevice::CheckAndDraw(DrawCall& call)
         // Every index is checked, so no draw ever reads past its vertices.
         uint32_t lowest = UINT32_MAX;
         uint32_t highest = 0;
-        for (uint32_t i = 0; i < call.vertexCount; ++i) {
+        for (uint32_t i = 0; i < call.vertexCount; ++i)
+        {
             uint32_t index = 0;
-            if (call.indexSize == 2) {
+            if (call.indexSize == 2)
+            {
                 uint16_t v;
                 std::memcpy(&v, indexBytes + static_cast<size_t>(i) * 2, 2);
                 index = v;
-            } else {
+            }
+            else
+            {
                 std::memcpy(&index, indexBytes + static_cast<size_t>(i) * 4, 4);
             }
             lowest = std::min(lowest, index);
@@ -722,10 +777,12 @@ HResult BasicDevice::DrawPrimitiveUser(PrimitiveType type, uint32_t primitiveCou
 }
 
 HResult BasicDevice::DrawIndexedPrimitiveUser(PrimitiveType type, uint32_t minIndex, uint32_t numVertices,
-                                              uint32_t primitiveCount, const void* indexData, PixelFormat indexFormat,
-                                              const void* vertexData, uint32_t vertexStride)
+                                              uint32_t primitiveCount, const void* indexData,
+                                              PixelFormat indexFormat, const void* vertexData,
+                                              uint32_t vertexStride)
 {
-    if (!vertexData || !indexData || (indexFormat != PixelFormat::Index16 && indexFormat != PixelFormat::Index32))
+    if (!vertexData || !indexData ||
+        (indexFormat != PixelFormat::Index16 && indexFormat != PixelFormat::Index32))
         return kDeviceErrorInvalidCall;
     DrawCall call;
     call.type = type;
@@ -746,8 +803,10 @@ HResult BasicDevice::DrawIndexedPrimitiveUser(PrimitiveType type, uint32_t minIn
 
 void BasicDevice::OnResourceDestroyed(DeviceResource* resource)
 {
-    for (uint32_t stage = 0; stage < kMaxTextureStages; ++stage) {
-        if (state.textures[stage] == resource) {
+    for (uint32_t stage = 0; stage < kMaxTextureStages; ++stage)
+    {
+        if (state.textures[stage] == resource)
+        {
             state.textures[stage] = nullptr;
             OnTextureChanged(stage);
         }

@@ -12,7 +12,8 @@
 #include "platform/GraphicsDevice.h"
 
 // One checked draw, handed to the backend with everything resolved.
-struct DrawCall {
+struct DrawCall
+{
     PrimitiveType type = PrimitiveType::TriangleList;
     uint32_t primitiveCount = 0;
     uint32_t vertexCount = 0; // vertices the primitives read (non-indexed) or indexes (indexed)
@@ -21,7 +22,7 @@ struct DrawCall {
     // Vertex source: a bound buffer (with a byte offset of the first vertex) or caller memory.
     VertexBuffer* vertexBuffer = nullptr;
     const uint8_t* vertexMemory = nullptr;
-    uint32_t firstVertex = 0; // non-indexed: first vertex; indexed: added to every index
+    uint32_t firstVertex = 0;      // non-indexed: first vertex; indexed: added to every index
     uint32_t vertexRangeBegin = 0; // vertices the draw may touch
     uint32_t vertexRangeEnd = 0;
     bool indexed = false;
@@ -34,7 +35,8 @@ struct DrawCall {
 };
 
 // The fixed-function state of a device.
-struct DeviceState {
+struct DeviceState
+{
     std::array<uint32_t, kRenderStateCount> renderStates{};
     std::array<std::array<uint32_t, kTextureStageStateCount>, kMaxTextureStages> stageStates{};
     std::array<DeviceBaseTexture*, kMaxTextureStages> textures{};
@@ -58,8 +60,9 @@ struct DeviceState {
 // a device would give. Operations the shaders do not generate fail.
 HResult ValidateTextureStages(const DeviceState& state, const DeviceCaps& caps, uint32_t* passes);
 
-class BasicDevice : public GraphicsDevice {
-public:
+class BasicDevice : public GraphicsDevice
+{
+  public:
     const DeviceState& GetState() const { return state; }
     const PresentParameters& GetPresentParameters() const { return presentParams; }
     // Resources made by this device that are still alive.
@@ -81,8 +84,8 @@ public:
     void SetGammaRamp(uint32_t flags, const GammaRamp& ramp) override;
     void GetGammaRamp(GammaRamp& ramp) override;
 
-    HResult CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, PixelFormat format,
-                          MemoryPool pool, DeviceTexture** texture) override;
+    HResult CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage,
+                          PixelFormat format, MemoryPool pool, DeviceTexture** texture) override;
     HResult CreateCubeTexture(uint32_t edgeLength, uint32_t levels, uint32_t usage, PixelFormat format,
                               MemoryPool pool, DeviceCubeTexture** texture) override;
     HResult CreateVertexBuffer(uint32_t length, uint32_t usage, uint32_t fvf, MemoryPool pool,
@@ -125,8 +128,8 @@ public:
     HResult SetStreamSource(uint32_t stream, VertexBuffer* buffer, uint32_t stride) override;
     HResult SetIndices(IndexBuffer* buffer, uint32_t baseVertexIndex) override;
     HResult DrawPrimitive(PrimitiveType type, uint32_t startVertex, uint32_t primitiveCount) override;
-    HResult DrawIndexedPrimitive(PrimitiveType type, uint32_t minIndex, uint32_t numVertices, uint32_t startIndex,
-                                 uint32_t primitiveCount) override;
+    HResult DrawIndexedPrimitive(PrimitiveType type, uint32_t minIndex, uint32_t numVertices,
+                                 uint32_t startIndex, uint32_t primitiveCount) override;
     HResult DrawPrimitiveUser(PrimitiveType type, uint32_t primitiveCount, const void* vertexData,
                               uint32_t vertexStride) override;
     HResult DrawIndexedPrimitiveUser(PrimitiveType type, uint32_t minIndex, uint32_t numVertices,
@@ -135,9 +138,9 @@ public:
 
     void OnResourceDestroyed(DeviceResource* resource) override;
 
-protected:
-    BasicDevice(GraphicsSystem* system, const DeviceCreationParameters& creation, const PresentParameters& params,
-                const DeviceCaps& caps);
+  protected:
+    BasicDevice(GraphicsSystem* system, const DeviceCreationParameters& creation,
+                const PresentParameters& params, const DeviceCaps& caps);
 
     // Puts every state back to its default (creation and reset).
     void ResetStates();
@@ -160,7 +163,10 @@ protected:
     virtual void OnViewportChanged() {}
     virtual void OnClipPlaneChanged() {}
     virtual HResult OnDraw(const DrawCall&) { return kResultOk; }
-    virtual HResult OnClear(uint32_t, const ClearRect*, uint32_t, Color, float, uint32_t) { return kResultOk; }
+    virtual HResult OnClear(uint32_t, const ClearRect*, uint32_t, Color, float, uint32_t)
+    {
+        return kResultOk;
+    }
     virtual HResult OnPresent() { return kResultOk; }
     virtual HResult OnReset(PresentParameters&) { return kResultOk; }
     virtual HResult OnBeginRenderTarget(DeviceBaseTexture*, CubeFace, PixelFormat) { return kResultOk; }
@@ -170,7 +176,7 @@ protected:
     virtual void OnResourceGone(DeviceResource*) {}
     virtual uint32_t VideoMemoryBytes() { return 64u << 20; }
 
-private:
+  private:
     HResult CheckAndDraw(DrawCall& call);
     HResult BeginTarget(DeviceBaseTexture* target, CubeFace face, PixelFormat depthFormat);
 

@@ -6,34 +6,36 @@ DeviceCaps EmulatedDeviceCaps(uint32_t maxTextureSize)
     caps.deviceType = DeviceType::Hardware;
     caps.presentationIntervals = PresentInterval::kImmediate | PresentInterval::kOne;
     caps.devCaps = DevCap::kHardwareTransformAndLight;
-    caps.primitiveMiscCaps = PrimitiveMiscCap::kMaskZ | PrimitiveMiscCap::kCullNone | PrimitiveMiscCap::kCullCw |
-                             PrimitiveMiscCap::kCullCcw | PrimitiveMiscCap::kColorWriteEnable |
-                             PrimitiveMiscCap::kBlendOp;
+    caps.primitiveMiscCaps = PrimitiveMiscCap::kMaskZ | PrimitiveMiscCap::kCullNone |
+                             PrimitiveMiscCap::kCullCw | PrimitiveMiscCap::kCullCcw |
+                             PrimitiveMiscCap::kColorWriteEnable | PrimitiveMiscCap::kBlendOp;
     // The back buffer is resolved by a blit, so multisampling cannot be toggled per frame:
     // StretchBltMultiSample is reported.
     caps.rasterCaps = RasterCap::kDither | RasterCap::kZTest | RasterCap::kFogVertex | RasterCap::kFogTable |
-                      RasterCap::kMipMapLodBias | RasterCap::kZBias | RasterCap::kFogRange | RasterCap::kZFog |
-                      RasterCap::kColorPerspective | RasterCap::kStretchBltMultiSample;
-    const uint32_t allCmp = CmpCap::kNever | CmpCap::kLess | CmpCap::kEqual | CmpCap::kLessEqual | CmpCap::kGreater |
-                            CmpCap::kNotEqual | CmpCap::kGreaterEqual | CmpCap::kAlways;
+                      RasterCap::kMipMapLodBias | RasterCap::kZBias | RasterCap::kFogRange |
+                      RasterCap::kZFog | RasterCap::kColorPerspective | RasterCap::kStretchBltMultiSample;
+    const uint32_t allCmp = CmpCap::kNever | CmpCap::kLess | CmpCap::kEqual | CmpCap::kLessEqual |
+                            CmpCap::kGreater | CmpCap::kNotEqual | CmpCap::kGreaterEqual | CmpCap::kAlways;
     caps.zCmpCaps = allCmp;
     caps.alphaCmpCaps = allCmp;
-    const uint32_t allBlend = BlendCap::kZero | BlendCap::kOne | BlendCap::kSrcColor | BlendCap::kInvSrcColor |
-                              BlendCap::kSrcAlpha | BlendCap::kInvSrcAlpha | BlendCap::kDestAlpha |
-                              BlendCap::kInvDestAlpha | BlendCap::kDestColor | BlendCap::kInvDestColor |
-                              BlendCap::kSrcAlphaSat | BlendCap::kBothSrcAlpha | BlendCap::kBothInvSrcAlpha;
+    const uint32_t allBlend = BlendCap::kZero | BlendCap::kOne | BlendCap::kSrcColor |
+                              BlendCap::kInvSrcColor | BlendCap::kSrcAlpha | BlendCap::kInvSrcAlpha |
+                              BlendCap::kDestAlpha | BlendCap::kInvDestAlpha | BlendCap::kDestColor |
+                              BlendCap::kInvDestColor | BlendCap::kSrcAlphaSat | BlendCap::kBothSrcAlpha |
+                              BlendCap::kBothInvSrcAlpha;
     caps.srcBlendCaps = allBlend;
-    caps.destBlendCaps = allBlend & ~BlendCap::kSrcAlphaSat & ~BlendCap::kBothSrcAlpha & ~BlendCap::kBothInvSrcAlpha;
-    caps.shadeCaps = ShadeCap::kColorGouraudRgb | ShadeCap::kSpecularGouraudRgb | ShadeCap::kAlphaGouraudBlend |
-                     ShadeCap::kFogGouraud;
-    caps.textureCaps = TextureCap::kPerspective | TextureCap::kAlpha | TextureCap::kProjected | TextureCap::kCubeMap |
-                       TextureCap::kMipMap | TextureCap::kMipCubeMap;
+    caps.destBlendCaps =
+        allBlend & ~BlendCap::kSrcAlphaSat & ~BlendCap::kBothSrcAlpha & ~BlendCap::kBothInvSrcAlpha;
+    caps.shadeCaps = ShadeCap::kColorGouraudRgb | ShadeCap::kSpecularGouraudRgb |
+                     ShadeCap::kAlphaGouraudBlend | ShadeCap::kFogGouraud;
+    caps.textureCaps = TextureCap::kPerspective | TextureCap::kAlpha | TextureCap::kProjected |
+                       TextureCap::kCubeMap | TextureCap::kMipMap | TextureCap::kMipCubeMap;
     const uint32_t filters = FilterCap::kMinPoint | FilterCap::kMinLinear | FilterCap::kMipPoint |
                              FilterCap::kMipLinear | FilterCap::kMagPoint | FilterCap::kMagLinear;
     caps.textureFilterCaps = filters;
     caps.cubeTextureFilterCaps = filters;
-    caps.textureAddressCaps = AddressCap::kWrap | AddressCap::kMirror | AddressCap::kClamp | AddressCap::kBorder |
-                              AddressCap::kIndependentUv | AddressCap::kMirrorOnce;
+    caps.textureAddressCaps = AddressCap::kWrap | AddressCap::kMirror | AddressCap::kClamp |
+                              AddressCap::kBorder | AddressCap::kIndependentUv | AddressCap::kMirrorOnce;
     caps.maxTextureWidth = maxTextureSize;
     caps.maxTextureHeight = maxTextureSize;
     caps.maxTextureRepeat = 8192;
@@ -50,17 +52,18 @@ DeviceCaps EmulatedDeviceCaps(uint32_t maxTextureSize)
     caps.textureOpCaps = TextureOpCap::kDisable | TextureOpCap::kSelectArg1 | TextureOpCap::kSelectArg2 |
                          TextureOpCap::kModulate | TextureOpCap::kModulate2x | TextureOpCap::kModulate4x |
                          TextureOpCap::kAdd | TextureOpCap::kAddSigned | TextureOpCap::kAddSigned2x |
-                         TextureOpCap::kSubtract | TextureOpCap::kAddSmooth | TextureOpCap::kBlendDiffuseAlpha |
-                         TextureOpCap::kBlendTextureAlpha | TextureOpCap::kBlendFactorAlpha |
-                         TextureOpCap::kBlendTextureAlphaPm | TextureOpCap::kBlendCurrentAlpha |
-                         TextureOpCap::kModulateAlphaAddColor | TextureOpCap::kModulateColorAddAlpha |
-                         TextureOpCap::kModulateInvAlphaAddColor | TextureOpCap::kModulateInvColorAddAlpha |
-                         TextureOpCap::kDotProduct3 | TextureOpCap::kMultiplyAdd | TextureOpCap::kLerp;
+                         TextureOpCap::kSubtract | TextureOpCap::kAddSmooth |
+                         TextureOpCap::kBlendDiffuseAlpha | TextureOpCap::kBlendTextureAlpha |
+                         TextureOpCap::kBlendFactorAlpha | TextureOpCap::kBlendTextureAlphaPm |
+                         TextureOpCap::kBlendCurrentAlpha | TextureOpCap::kModulateAlphaAddColor |
+                         TextureOpCap::kModulateColorAddAlpha | TextureOpCap::kModulateInvAlphaAddColor |
+                         TextureOpCap::kModulateInvColorAddAlpha | TextureOpCap::kDotProduct3 |
+                         TextureOpCap::kMultiplyAdd | TextureOpCap::kLerp;
     caps.maxTextureBlendStages = 3;
     caps.maxSimultaneousTextures = 3;
     caps.vertexProcessingCaps = VertexProcessingCap::kTexGen | VertexProcessingCap::kMaterialSource7 |
-                                VertexProcessingCap::kDirectionalLights | VertexProcessingCap::kPositionalLights |
-                                VertexProcessingCap::kLocalViewer;
+                                VertexProcessingCap::kDirectionalLights |
+                                VertexProcessingCap::kPositionalLights | VertexProcessingCap::kLocalViewer;
     caps.maxActiveLights = 8;
     caps.maxUserClipPlanes = 6;
     caps.maxVertexBlendMatrices = 0;

@@ -9,13 +9,15 @@
 #include "platform/GraphicsTypes.h"
 
 // devCaps
-namespace DevCap {
+namespace DevCap
+{
 constexpr uint32_t kHardwareTransformAndLight = 0x10000;
 constexpr uint32_t kPureDevice = 0x100000;
 } // namespace DevCap
 
 // primitiveMiscCaps
-namespace PrimitiveMiscCap {
+namespace PrimitiveMiscCap
+{
 constexpr uint32_t kMaskZ = 0x2;
 constexpr uint32_t kCullNone = 0x10;
 constexpr uint32_t kCullCw = 0x20;
@@ -27,7 +29,8 @@ constexpr uint32_t kNullReference = 0x1000;
 } // namespace PrimitiveMiscCap
 
 // rasterCaps
-namespace RasterCap {
+namespace RasterCap
+{
 constexpr uint32_t kDither = 0x1;
 constexpr uint32_t kZTest = 0x10;
 constexpr uint32_t kFogVertex = 0x80;
@@ -43,7 +46,8 @@ constexpr uint32_t kStretchBltMultiSample = 0x800000;
 } // namespace RasterCap
 
 // zCmpCaps and alphaCmpCaps
-namespace CmpCap {
+namespace CmpCap
+{
 constexpr uint32_t kNever = 0x1;
 constexpr uint32_t kLess = 0x2;
 constexpr uint32_t kEqual = 0x4;
@@ -55,7 +59,8 @@ constexpr uint32_t kAlways = 0x80;
 } // namespace CmpCap
 
 // srcBlendCaps and destBlendCaps
-namespace BlendCap {
+namespace BlendCap
+{
 constexpr uint32_t kZero = 0x1;
 constexpr uint32_t kOne = 0x2;
 constexpr uint32_t kSrcColor = 0x4;
@@ -72,7 +77,8 @@ constexpr uint32_t kBothInvSrcAlpha = 0x1000;
 } // namespace BlendCap
 
 // shadeCaps
-namespace ShadeCap {
+namespace ShadeCap
+{
 constexpr uint32_t kColorGouraudRgb = 0x8;
 constexpr uint32_t kSpecularGouraudRgb = 0x200;
 constexpr uint32_t kAlphaGouraudBlend = 0x4000;
@@ -80,7 +86,8 @@ constexpr uint32_t kFogGouraud = 0x80000;
 } // namespace ShadeCap
 
 // textureCaps
-namespace TextureCap {
+namespace TextureCap
+{
 constexpr uint32_t kPerspective = 0x1;
 constexpr uint32_t kPow2 = 0x2;
 constexpr uint32_t kAlpha = 0x4;
@@ -94,7 +101,8 @@ constexpr uint32_t kCubeMapPow2 = 0x20000;
 } // namespace TextureCap
 
 // textureFilterCaps and cubeTextureFilterCaps
-namespace FilterCap {
+namespace FilterCap
+{
 constexpr uint32_t kMinPoint = 0x100;
 constexpr uint32_t kMinLinear = 0x200;
 constexpr uint32_t kMinAnisotropic = 0x400;
@@ -106,7 +114,8 @@ constexpr uint32_t kMagAnisotropic = 0x4000000;
 } // namespace FilterCap
 
 // textureAddressCaps
-namespace AddressCap {
+namespace AddressCap
+{
 constexpr uint32_t kWrap = 0x1;
 constexpr uint32_t kMirror = 0x2;
 constexpr uint32_t kClamp = 0x4;
@@ -116,7 +125,8 @@ constexpr uint32_t kMirrorOnce = 0x20;
 } // namespace AddressCap
 
 // stencilCaps
-namespace StencilCap {
+namespace StencilCap
+{
 constexpr uint32_t kKeep = 0x1;
 constexpr uint32_t kZero = 0x2;
 constexpr uint32_t kReplace = 0x4;
@@ -128,8 +138,12 @@ constexpr uint32_t kDecr = 0x80;
 } // namespace StencilCap
 
 // textureOpCaps: one bit per TextureOp, bit (op - 1).
-namespace TextureOpCap {
-constexpr uint32_t Bit(TextureOp op) { return 1u << (static_cast<uint32_t>(op) - 1u); }
+namespace TextureOpCap
+{
+constexpr uint32_t Bit(TextureOp op)
+{
+    return 1u << (static_cast<uint32_t>(op) - 1u);
+}
 constexpr uint32_t kDisable = Bit(TextureOp::Disable);
 constexpr uint32_t kSelectArg1 = Bit(TextureOp::SelectArg1);
 constexpr uint32_t kSelectArg2 = Bit(TextureOp::SelectArg2);
@@ -159,7 +173,8 @@ constexpr uint32_t kLerp = Bit(TextureOp::Lerp);
 } // namespace TextureOpCap
 
 // vertexProcessingCaps
-namespace VertexProcessingCap {
+namespace VertexProcessingCap
+{
 constexpr uint32_t kTexGen = 0x1;
 constexpr uint32_t kMaterialSource7 = 0x2;
 constexpr uint32_t kDirectionalLights = 0x8;
@@ -167,7 +182,8 @@ constexpr uint32_t kPositionalLights = 0x10;
 constexpr uint32_t kLocalViewer = 0x20;
 } // namespace VertexProcessingCap
 
-struct DeviceCaps {
+struct DeviceCaps
+{
     DeviceType deviceType = DeviceType::Hardware;
     uint32_t adapterOrdinal = 0;
 

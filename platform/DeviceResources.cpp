@@ -16,13 +16,17 @@ DeviceResource::~DeviceResource()
 {
     // Backend objects go first, while the device (and its GL context) is certainly alive.
     backendData.reset();
-    if (device) {
+    if (device)
+    {
         device->OnResourceDestroyed(this);
         device->Release();
     }
 }
 
-uint32_t DeviceResource::AddRef() { return ++refCount; }
+uint32_t DeviceResource::AddRef()
+{
+    return ++refCount;
+}
 
 uint32_t DeviceResource::Release()
 {
@@ -39,7 +43,8 @@ uint32_t DeviceResource::Release()
 uint32_t DeviceBaseTexture::FullChainLength(uint32_t width, uint32_t height)
 {
     uint32_t count = 1;
-    while (width > 1 || height > 1) {
+    while (width > 1 || height > 1)
+    {
         width = std::max(1u, width / 2);
         height = std::max(1u, height / 2);
         ++count;
@@ -48,8 +53,8 @@ uint32_t DeviceBaseTexture::FullChainLength(uint32_t width, uint32_t height)
 }
 
 DeviceBaseTexture::DeviceBaseTexture(GraphicsDevice* owner, ResourceType resourceType, uint32_t width,
-                                     uint32_t height, uint32_t levelsWanted, uint32_t faces, uint32_t resourceUsage,
-                                     PixelFormat pixelFormat, MemoryPool memoryPool)
+                                     uint32_t height, uint32_t levelsWanted, uint32_t faces,
+                                     uint32_t resourceUsage, PixelFormat pixelFormat, MemoryPool memoryPool)
     : DeviceResource(owner, resourceType, memoryPool, resourceUsage), format(pixelFormat), faceCount(faces)
 {
     const uint32_t full = FullChainLength(width, height);
@@ -57,10 +62,12 @@ DeviceBaseTexture::DeviceBaseTexture(GraphicsDevice* owner, ResourceType resourc
     const bool keepBytes = (resourceUsage & Usage::kRenderTarget) == 0;
     levels.resize(static_cast<size_t>(levelCount) * faceCount);
     lockReadOnly.assign(levels.size(), 0);
-    for (uint32_t face = 0; face < faceCount; ++face) {
+    for (uint32_t face = 0; face < faceCount; ++face)
+    {
         uint32_t w = width;
         uint32_t h = height;
-        for (uint32_t level = 0; level < levelCount; ++level) {
+        for (uint32_t level = 0; level < levelCount; ++level)
+        {
             TextureLevel& entry = levels[static_cast<size_t>(face) * levelCount + level];
             entry.width = w;
             entry.height = h;
@@ -109,26 +116,31 @@ HResult DeviceBaseTexture::GetLevelDesc(uint32_t level, SurfaceDesc& desc) const
     return kResultOk;
 }
 
-HResult DeviceBaseTexture::LockLevel(uint32_t face, uint32_t level, LockedRect& locked, const DeviceRect* rect,
-                                     uint32_t flags)
+HResult DeviceBaseTexture::LockLevel(uint32_t face, uint32_t level, LockedRect& locked,
+                                     const DeviceRect* rect, uint32_t flags)
 {
     locked = LockedRect{};
     TextureLevel* entry = GetLevel(face, level);
     if (!entry || entry->locked || IsRenderTarget() || entry->bytes.empty())
         return kDeviceErrorInvalidCall;
     size_t offset = 0;
-    if (rect) {
+    if (rect)
+    {
         const int32_t w = static_cast<int32_t>(entry->width);
         const int32_t h = static_cast<int32_t>(entry->height);
-        if (rect->left < 0 || rect->top < 0 || rect->right > w || rect->bottom > h || rect->left >= rect->right ||
-            rect->top >= rect->bottom)
+        if (rect->left < 0 || rect->top < 0 || rect->right > w || rect->bottom > h ||
+            rect->left >= rect->right || rect->top >= rect->bottom)
             return kDeviceErrorInvalidCall;
-        if (IsCompressedFormat(format)) {
+        if (IsCompressedFormat(format))
+        {
             if ((rect->left % 4) != 0 || (rect->top % 4) != 0)
                 return kDeviceErrorInvalidCall;
             const size_t blockBytes = format == PixelFormat::Dxt1 ? 8 : 16;
-            offset = static_cast<size_t>(rect->top / 4) * entry->pitch + static_cast<size_t>(rect->left / 4) * blockBytes;
-        } else {
+            offset = static_cast<size_t>(rect->top / 4) * entry->pitch +
+                     static_cast<size_t>(rect->left / 4) * blockBytes;
+        }
+        else
+        {
             offset = static_cast<size_t>(rect->top) * entry->pitch +
                      static_cast<size_t>(rect->left) * BytesPerPixel(format);
         }
@@ -146,7 +158,8 @@ HResult DeviceBaseTexture::UnlockLevel(uint32_t face, uint32_t level)
     if (!entry || !entry->locked)
         return kDeviceErrorInvalidCall;
     entry->locked = false;
-    if (!lockReadOnly[static_cast<size_t>(face) * levelCount + level]) {
+    if (!lockReadOnly[static_cast<size_t>(face) * levelCount + level])
+    {
         entry->dirty = true;
         ++contentVersion;
     }
@@ -155,7 +168,8 @@ HResult DeviceBaseTexture::UnlockLevel(uint32_t face, uint32_t level)
 
 DeviceTexture::DeviceTexture(GraphicsDevice* owner, uint32_t width, uint32_t height, uint32_t levels,
                              uint32_t resourceUsage, PixelFormat pixelFormat, MemoryPool memoryPool)
-    : DeviceBaseTexture(owner, ResourceType::Texture, width, height, levels, 1, resourceUsage, pixelFormat, memoryPool)
+    : DeviceBaseTexture(owner, ResourceType::Texture, width, height, levels, 1, resourceUsage, pixelFormat,
+                        memoryPool)
 {
 }
 
@@ -164,7 +178,10 @@ HResult DeviceTexture::LockRect(uint32_t level, LockedRect& locked, const Device
     return LockLevel(0, level, locked, rect, flags);
 }
 
-HResult DeviceTexture::UnlockRect(uint32_t level) { return UnlockLevel(0, level); }
+HResult DeviceTexture::UnlockRect(uint32_t level)
+{
+    return UnlockLevel(0, level);
+}
 
 DeviceCubeTexture::DeviceCubeTexture(GraphicsDevice* owner, uint32_t edgeLength, uint32_t levels,
                                      uint32_t resourceUsage, PixelFormat pixelFormat, MemoryPool memoryPool)
@@ -190,7 +207,8 @@ void DirtyRange::Add(uint32_t from, uint32_t to)
 {
     if (to <= from)
         return;
-    if (Empty()) {
+    if (Empty())
+    {
         begin = from;
         end = to;
         return;
@@ -199,8 +217,8 @@ void DirtyRange::Add(uint32_t from, uint32_t to)
     end = std::max(end, to);
 }
 
-DeviceBuffer::DeviceBuffer(GraphicsDevice* owner, ResourceType resourceType, uint32_t length, uint32_t resourceUsage,
-                           MemoryPool memoryPool)
+DeviceBuffer::DeviceBuffer(GraphicsDevice* owner, ResourceType resourceType, uint32_t length,
+                           uint32_t resourceUsage, MemoryPool memoryPool)
     : DeviceResource(owner, resourceType, memoryPool, resourceUsage), bytes(length, 0)
 {
     dirty.Add(0, length);
@@ -231,15 +249,16 @@ HResult DeviceBuffer::Unlock()
     if (!locked)
         return kDeviceErrorInvalidCall;
     locked = false;
-    if (lockWrites) {
+    if (lockWrites)
+    {
         dirty.Add(lockBegin, lockEnd);
         ++contentVersion;
     }
     return kResultOk;
 }
 
-VertexBuffer::VertexBuffer(GraphicsDevice* owner, uint32_t length, uint32_t resourceUsage, uint32_t vertexFormat,
-                           MemoryPool memoryPool)
+VertexBuffer::VertexBuffer(GraphicsDevice* owner, uint32_t length, uint32_t resourceUsage,
+                           uint32_t vertexFormat, MemoryPool memoryPool)
     : DeviceBuffer(owner, ResourceType::VertexBuffer, length, resourceUsage, memoryPool), fvf(vertexFormat)
 {
 }
@@ -254,8 +273,8 @@ VertexBufferDesc VertexBuffer::GetDesc() const
     return desc;
 }
 
-IndexBuffer::IndexBuffer(GraphicsDevice* owner, uint32_t length, uint32_t resourceUsage, PixelFormat indexFormat,
-                         MemoryPool memoryPool)
+IndexBuffer::IndexBuffer(GraphicsDevice* owner, uint32_t length, uint32_t resourceUsage,
+                         PixelFormat indexFormat, MemoryPool memoryPool)
     : DeviceBuffer(owner, ResourceType::IndexBuffer, length, resourceUsage, memoryPool), format(indexFormat)
 {
 }

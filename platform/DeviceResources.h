@@ -16,13 +16,15 @@ class GraphicsDevice;
 
 // What a backend attaches to a resource (the GL objects). Destroyed with the resource,
 // while the device is still alive.
-class ResourceBackendData {
-public:
+class ResourceBackendData
+{
+  public:
     virtual ~ResourceBackendData() = default;
 };
 
-class DeviceResource {
-public:
+class DeviceResource
+{
+  public:
     DeviceResource(const DeviceResource&) = delete;
     DeviceResource& operator=(const DeviceResource&) = delete;
 
@@ -40,11 +42,11 @@ public:
     ResourceBackendData* GetBackendData() const { return backendData.get(); }
     void SetBackendData(std::unique_ptr<ResourceBackendData> data) { backendData = std::move(data); }
 
-protected:
+  protected:
     DeviceResource(GraphicsDevice* device, ResourceType type, MemoryPool pool, uint32_t usage);
     virtual ~DeviceResource();
 
-private:
+  private:
     GraphicsDevice* device;
     ResourceType type;
     MemoryPool pool;
@@ -54,7 +56,8 @@ private:
 };
 
 // One mip level of one face: its size and bytes.
-struct TextureLevel {
+struct TextureLevel
+{
     uint32_t width = 0;
     uint32_t height = 0;
     int32_t pitch = 0;
@@ -63,8 +66,9 @@ struct TextureLevel {
     bool dirty = true;
 };
 
-class DeviceBaseTexture : public DeviceResource {
-public:
+class DeviceBaseTexture : public DeviceResource
+{
+  public:
     PixelFormat GetFormat() const { return format; }
     uint32_t GetLevelCount() const { return levelCount; }
     uint32_t GetFaceCount() const { return faceCount; }
@@ -83,14 +87,15 @@ public:
     // Number of levels in a full chain down to 1x1.
     static uint32_t FullChainLength(uint32_t width, uint32_t height);
 
-protected:
-    DeviceBaseTexture(GraphicsDevice* device, ResourceType type, uint32_t width, uint32_t height, uint32_t levels,
-                      uint32_t faces, uint32_t usage, PixelFormat format, MemoryPool pool);
+  protected:
+    DeviceBaseTexture(GraphicsDevice* device, ResourceType type, uint32_t width, uint32_t height,
+                      uint32_t levels, uint32_t faces, uint32_t usage, PixelFormat format, MemoryPool pool);
 
-    HResult LockLevel(uint32_t face, uint32_t level, LockedRect& locked, const DeviceRect* rect, uint32_t flags);
+    HResult LockLevel(uint32_t face, uint32_t level, LockedRect& locked, const DeviceRect* rect,
+                      uint32_t flags);
     HResult UnlockLevel(uint32_t face, uint32_t level);
 
-private:
+  private:
     PixelFormat format;
     uint32_t levelCount;
     uint32_t faceCount;
@@ -99,8 +104,9 @@ private:
     uint64_t contentVersion = 1;
 };
 
-class DeviceTexture : public DeviceBaseTexture {
-public:
+class DeviceTexture : public DeviceBaseTexture
+{
+  public:
     DeviceTexture(GraphicsDevice* device, uint32_t width, uint32_t height, uint32_t levels, uint32_t usage,
                   PixelFormat format, MemoryPool pool);
 
@@ -110,17 +116,20 @@ public:
     HResult UnlockRect(uint32_t level);
 };
 
-class DeviceCubeTexture : public DeviceBaseTexture {
-public:
-    DeviceCubeTexture(GraphicsDevice* device, uint32_t edgeLength, uint32_t levels, uint32_t usage, PixelFormat format,
-                      MemoryPool pool);
+class DeviceCubeTexture : public DeviceBaseTexture
+{
+  public:
+    DeviceCubeTexture(GraphicsDevice* device, uint32_t edgeLength, uint32_t levels, uint32_t usage,
+                      PixelFormat format, MemoryPool pool);
 
-    HResult LockRect(CubeFace face, uint32_t level, LockedRect& locked, const DeviceRect* rect, uint32_t flags);
+    HResult LockRect(CubeFace face, uint32_t level, LockedRect& locked, const DeviceRect* rect,
+                     uint32_t flags);
     HResult UnlockRect(CubeFace face, uint32_t level);
 };
 
 // Byte range written since the backend last uploaded.
-struct DirtyRange {
+struct DirtyRange
+{
     uint32_t begin = 0;
     uint32_t end = 0;
     bool Empty() const { return end <= begin; }
@@ -128,8 +137,9 @@ struct DirtyRange {
     void Clear() { begin = end = 0; }
 };
 
-class DeviceBuffer : public DeviceResource {
-public:
+class DeviceBuffer : public DeviceResource
+{
+  public:
     uint32_t GetSize() const { return static_cast<uint32_t>(bytes.size()); }
     // Locks size bytes from offset (size 0 = to the end). A range outside the buffer fails
     // and hands out nothing.
@@ -141,10 +151,10 @@ public:
     uint64_t GetContentVersion() const { return contentVersion; }
     DirtyRange& GetDirtyRange() { return dirty; }
 
-protected:
+  protected:
     DeviceBuffer(GraphicsDevice* device, ResourceType type, uint32_t length, uint32_t usage, MemoryPool pool);
 
-private:
+  private:
     std::vector<uint8_t> bytes;
     bool locked = false;
     bool lockWrites = false;
@@ -154,23 +164,25 @@ private:
     uint64_t contentVersion = 1;
 };
 
-class VertexBuffer : public DeviceBuffer {
-public:
+class VertexBuffer : public DeviceBuffer
+{
+  public:
     VertexBuffer(GraphicsDevice* device, uint32_t length, uint32_t usage, uint32_t fvf, MemoryPool pool);
     VertexBufferDesc GetDesc() const;
     uint32_t GetFvf() const { return fvf; }
 
-private:
+  private:
     uint32_t fvf;
 };
 
-class IndexBuffer : public DeviceBuffer {
-public:
+class IndexBuffer : public DeviceBuffer
+{
+  public:
     IndexBuffer(GraphicsDevice* device, uint32_t length, uint32_t usage, PixelFormat format, MemoryPool pool);
     IndexBufferDesc GetDesc() const;
     PixelFormat GetFormat() const { return format; }
     uint32_t GetIndexSize() const { return format == PixelFormat::Index32 ? 4u : 2u; }
 
-private:
+  private:
     PixelFormat format;
 };

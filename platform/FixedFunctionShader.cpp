@@ -3,9 +3,13 @@
 #include <cmath>
 #include <cstring>
 
-namespace {
+namespace
+{
 
-uint32_t RS(const DeviceState& state, RenderState which) { return state.renderStates[static_cast<size_t>(which)]; }
+uint32_t RS(const DeviceState& state, RenderState which)
+{
+    return state.renderStates[static_cast<size_t>(which)];
+}
 
 uint32_t TS(const DeviceState& state, uint32_t stage, TextureStageState which)
 {
@@ -15,19 +19,31 @@ uint32_t TS(const DeviceState& state, uint32_t stage, TextureStageState which)
 // Bit 0 = arg1, bit 1 = arg2, bit 2 = arg0.
 uint32_t ArgsReadBy(uint32_t op)
 {
-    switch (static_cast<TextureOp>(op)) {
-    case TextureOp::Disable: return 0;
-    case TextureOp::SelectArg1: return 1;
-    case TextureOp::SelectArg2: return 2;
+    switch (static_cast<TextureOp>(op))
+    {
+    case TextureOp::Disable:
+        return 0;
+    case TextureOp::SelectArg1:
+        return 1;
+    case TextureOp::SelectArg2:
+        return 2;
     case TextureOp::MultiplyAdd:
-    case TextureOp::Lerp: return 7;
-    default: return 3;
+    case TextureOp::Lerp:
+        return 7;
+    default:
+        return 3;
     }
 }
 
-bool ArgReadsTexture(uint32_t arg) { return (arg & TextureArg::kSelectMask) == TextureArg::kTexture; }
+bool ArgReadsTexture(uint32_t arg)
+{
+    return (arg & TextureArg::kSelectMask) == TextureArg::kTexture;
+}
 
-void CopyMatrix(float* out, const Matrix& m) { std::memcpy(out, m.m, sizeof m.m); }
+void CopyMatrix(float* out, const Matrix& m)
+{
+    std::memcpy(out, m.m, sizeof m.m);
+}
 
 void CopyColor(float* out, const ColorValue& c)
 {
@@ -45,17 +61,24 @@ void CopyArgb(float* out, uint32_t argb)
     out[3] = static_cast<float>((argb >> 24) & 0xFF) / 255.0f;
 }
 
-std::string N(uint32_t value) { return std::to_string(value); }
+std::string N(uint32_t value)
+{
+    return std::to_string(value);
+}
 
 } // namespace
 
-bool ProgramKey::operator==(const ProgramKey& other) const { return std::memcmp(this, &other, sizeof *this) == 0; }
+bool ProgramKey::operator==(const ProgramKey& other) const
+{
+    return std::memcmp(this, &other, sizeof *this) == 0;
+}
 
 size_t ProgramKeyHash::operator()(const ProgramKey& key) const
 {
     const auto* bytes = reinterpret_cast<const uint8_t*>(&key);
     uint64_t hash = 1469598103934665603ull;
-    for (size_t i = 0; i < sizeof key; ++i) {
+    for (size_t i = 0; i < sizeof key; ++i)
+    {
         hash ^= bytes[i];
         hash *= 1099511628211ull;
     }
@@ -71,21 +94,24 @@ StageTextureKind TextureKindOf(const DeviceBaseTexture* texture)
 
 ProgramKey BuildProgramKey(const DeviceState& state, uint32_t fvf)
 {
-    static_assert(sizeof(ProgramKey) == 20 + kShaderLights + kShaderStages * sizeof(StageKey), "key must have no padding");
+    static_assert(sizeof(ProgramKey) == 20 + kShaderLights + kShaderStages * sizeof(StageKey),
+                  "key must have no padding");
     ProgramKey key;
     const VertexLayout layout = DescribeVertexFormat(fvf);
     key.pretransformed = layout.pretransformed ? 1 : 0;
     key.hasDiffuse = layout.diffuse >= 0 ? 1 : 0;
     key.hasSpecular = layout.specular >= 0 ? 1 : 0;
 
-    if (!layout.pretransformed && RS(state, RenderState::Lighting)) {
+    if (!layout.pretransformed && RS(state, RenderState::Lighting))
+    {
         key.lighting = 1;
         key.hasNormal = layout.normal >= 0 ? 1 : 0;
         key.normalizeNormals = RS(state, RenderState::NormalizeNormals) ? 1 : 0;
         key.localViewer = RS(state, RenderState::LocalViewer) ? 1 : 0;
         // A vertex colour source the vertex lacks falls back to the material.
         const bool colorVertex = RS(state, RenderState::ColorVertex) != 0;
-        auto source = [&](RenderState which) -> uint8_t {
+        auto source = [&](RenderState which) -> uint8_t
+        {
             const uint32_t value = RS(state, which);
             if (!colorVertex)
                 return 0;
@@ -104,16 +130,22 @@ ProgramKey BuildProgramKey(const DeviceState& state, uint32_t fvf)
                 key.lightTypes[key.lightCount++] = static_cast<uint8_t>(state.lights[i].type);
     }
 
-    if (RS(state, RenderState::FogEnable)) {
+    if (RS(state, RenderState::FogEnable))
+    {
         const uint32_t table = RS(state, RenderState::FogTableMode);
         const uint32_t vertex = RS(state, RenderState::FogVertexMode);
-        if (table != static_cast<uint32_t>(FogMode::None) && table <= 3) {
+        if (table != static_cast<uint32_t>(FogMode::None) && table <= 3)
+        {
             key.fogSource = static_cast<uint8_t>(FogSource::PerPixel);
             key.fogMode = static_cast<uint8_t>(table);
-        } else if (layout.pretransformed) {
+        }
+        else if (layout.pretransformed)
+        {
             if (layout.specular >= 0)
                 key.fogSource = static_cast<uint8_t>(FogSource::SpecularAlpha);
-        } else if (vertex != static_cast<uint32_t>(FogMode::None) && vertex <= 3) {
+        }
+        else if (vertex != static_cast<uint32_t>(FogMode::None) && vertex <= 3)
+        {
             key.fogSource = static_cast<uint8_t>(FogSource::VertexComputed);
             key.fogMode = static_cast<uint8_t>(vertex);
             key.rangeFog = RS(state, RenderState::RangeFogEnable) ? 1 : 0;
@@ -121,7 +153,8 @@ ProgramKey BuildProgramKey(const DeviceState& state, uint32_t fvf)
     }
 
     key.specularAdd = RS(state, RenderState::SpecularEnable) ? 1 : 0;
-    if (RS(state, RenderState::AlphaTestEnable)) {
+    if (RS(state, RenderState::AlphaTestEnable))
+    {
         const uint32_t func = RS(state, RenderState::AlphaFunc);
         if (func >= 1 && func <= 8 && func != static_cast<uint32_t>(CompareFunc::Always))
             key.alphaFunc = static_cast<uint8_t>(func);
@@ -130,7 +163,8 @@ ProgramKey BuildProgramKey(const DeviceState& state, uint32_t fvf)
     if (!layout.pretransformed)
         key.clipPlanes = static_cast<uint8_t>(RS(state, RenderState::ClipPlaneEnable) & 0x3F);
 
-    for (uint32_t s = 0; s < kShaderStages; ++s) {
+    for (uint32_t s = 0; s < kShaderStages; ++s)
+    {
         const uint32_t colorOp = TS(state, s, TextureStageState::ColorOp);
         if (colorOp == static_cast<uint32_t>(TextureOp::Disable) || colorOp < 1 || colorOp > 26)
             break;
@@ -150,12 +184,15 @@ ProgramKey BuildProgramKey(const DeviceState& state, uint32_t fvf)
         bool readsTexture = false;
         const uint32_t colorReads = ArgsReadBy(colorOp);
         const uint32_t alphaReads = ArgsReadBy(alphaOp);
-        for (int i = 0; i < 3; ++i) {
-            if (colorReads & (1u << i)) {
+        for (int i = 0; i < 3; ++i)
+        {
+            if (colorReads & (1u << i))
+            {
                 stage.colorArg[i] = static_cast<uint8_t>(TS(state, s, colorArgs[i]) & 0x3F);
                 readsTexture = readsTexture || ArgReadsTexture(stage.colorArg[i]);
             }
-            if (alphaReads & (1u << i)) {
+            if (alphaReads & (1u << i))
+            {
                 stage.alphaArg[i] = static_cast<uint8_t>(TS(state, s, alphaArgs[i]) & 0x3F);
                 readsTexture = readsTexture || ArgReadsTexture(stage.alphaArg[i]);
             }
@@ -167,24 +204,32 @@ ProgramKey BuildProgramKey(const DeviceState& state, uint32_t fvf)
             alphaOp == static_cast<uint32_t>(TextureOp::BlendTextureAlphaPm))
             readsTexture = true;
         stage.resultToTemp =
-            (TS(state, s, TextureStageState::ResultArg) & TextureArg::kSelectMask) == TextureArg::kTemp ? 1 : 0;
-        stage.textureKind = static_cast<uint8_t>(readsTexture ? TextureKindOf(state.textures[s]) : StageTextureKind::None);
-        if (stage.textureKind != 0) {
+            (TS(state, s, TextureStageState::ResultArg) & TextureArg::kSelectMask) == TextureArg::kTemp ? 1
+                                                                                                        : 0;
+        stage.textureKind =
+            static_cast<uint8_t>(readsTexture ? TextureKindOf(state.textures[s]) : StageTextureKind::None);
+        if (stage.textureKind != 0)
+        {
             const uint32_t index = TS(state, s, TextureStageState::TexCoordIndex);
             const uint32_t generator = (index & TexCoordIndex::kGeneratorMask) >> 16;
-            if (generator != 0 && !layout.pretransformed) {
+            if (generator != 0 && !layout.pretransformed)
+            {
                 stage.texGen = static_cast<uint8_t>(generator <= 3 ? generator : 0);
                 stage.texSetFloats = 4;
-            } else {
+            }
+            else
+            {
                 const uint32_t set = index & 7u;
                 stage.texSet = static_cast<uint8_t>(set);
-                stage.texSetFloats = static_cast<uint8_t>(set < layout.texCoordSets ? layout.texCoordFloats[set] : 0);
+                stage.texSetFloats =
+                    static_cast<uint8_t>(set < layout.texCoordSets ? layout.texCoordFloats[set] : 0);
             }
             const uint32_t flags = TS(state, s, TextureStageState::TextureTransformFlags);
             const uint32_t count = flags & 7u;
             if (count >= 1 && count <= 4 && !layout.pretransformed)
                 stage.transformCount = static_cast<uint8_t>(count);
-            if ((flags & TextureTransform::kProjected) != 0) {
+            if ((flags & TextureTransform::kProjected) != 0)
+            {
                 // Without a transform the divide uses the coordinate's own last element.
                 const uint32_t elements = stage.transformCount ? stage.transformCount : stage.texSetFloats;
                 if (elements >= 2)
@@ -198,7 +243,8 @@ ProgramKey BuildProgramKey(const DeviceState& state, uint32_t fvf)
 
 // ---------------------------------------------------------------------------------------
 
-namespace {
+namespace
+{
 
 const char* kUniformBlock = R"(
 struct Light {
@@ -234,12 +280,16 @@ layout(std140) uniform FixedFunction {
 std::string FogFactorCode(uint32_t mode, const char* distance)
 {
     const std::string d = distance;
-    switch (static_cast<FogMode>(mode)) {
+    switch (static_cast<FogMode>(mode))
+    {
     case FogMode::Linear:
         return "clamp((uFogParams.y - " + d + ") / max(uFogParams.y - uFogParams.x, 1e-6), 0.0, 1.0)";
-    case FogMode::Exp: return "clamp(exp(-uFogParams.z * " + d + "), 0.0, 1.0)";
-    case FogMode::Exp2: return "clamp(exp(-(uFogParams.z * " + d + ") * (uFogParams.z * " + d + ")), 0.0, 1.0)";
-    default: return "1.0";
+    case FogMode::Exp:
+        return "clamp(exp(-uFogParams.z * " + d + "), 0.0, 1.0)";
+    case FogMode::Exp2:
+        return "clamp(exp(-(uFogParams.z * " + d + ") * (uFogParams.z * " + d + ")), 0.0, 1.0)";
+    default:
+        return "1.0";
     }
 }
 
@@ -271,7 +321,8 @@ std::string GenerateVertexShader(const ProgramKey& key)
             setUsed[key.stages[i].texSet] = true;
     for (uint32_t set = 0; set < 8; ++set)
         if (setUsed[set])
-            s += "layout(location = " + N(ShaderAttribute::kTexCoord0 + set) + ") in vec4 aTex" + N(set) + ";\n";
+            s += "layout(location = " + N(ShaderAttribute::kTexCoord0 + set) + ") in vec4 aTex" + N(set) +
+                 ";\n";
     const char* interp = key.flatShade ? "flat out" : "out";
     s += std::string(interp) + " vec4 vDiffuse;\n";
     s += std::string(interp) + " vec4 vSpecular;\n";
@@ -282,13 +333,16 @@ std::string GenerateVertexShader(const ProgramKey& key)
         s += "out float vFog;\n";
     s += "void main() {\n";
 
-    if (key.pretransformed) {
+    if (key.pretransformed)
+    {
         // Screen vertices: pixel centres sit on whole coordinates, rows count from the top.
         s += "    float w = aPosition.w > 0.0 ? 1.0 / aPosition.w : 1.0;\n";
         s += "    vec2 ndc = (aPosition.xy + 0.5 - uViewport.xy) / uViewport.zw * 2.0 - 1.0;\n";
         s += "    gl_Position = vec4(ndc * w, (aPosition.z * 2.0 - 1.0) * w, w);\n";
         s += "    vec3 eyePos = vec3(0.0, 0.0, w);\n";
-    } else {
+    }
+    else
+    {
         s += "    vec4 eye = uWorldView * vec4(aPosition.xyz, 1.0);\n";
         s += "    vec4 clip = uProjection * eye;\n";
         // Clip z runs over [0, w]; the back buffer stores its top row first; pixel centres
@@ -298,7 +352,8 @@ std::string GenerateVertexShader(const ProgramKey& key)
         s += "    clip.xy += clip.w / uViewport.zw;\n";
         s += "    gl_Position = clip;\n";
         s += "    vec3 eyePos = eye.xyz;\n";
-        if (key.clipPlanes) {
+        if (key.clipPlanes)
+        {
             s += "    vec4 worldPos = uWorld * vec4(aPosition.xyz, 1.0);\n";
             for (uint32_t i = 0; i < kShaderClipPlanes; ++i)
                 if (key.clipPlanes & (1u << i))
@@ -309,45 +364,58 @@ std::string GenerateVertexShader(const ProgramKey& key)
     for (uint32_t i = 0; i < key.stageCount; ++i)
         if (key.stages[i].textureKind && (key.stages[i].texGen == 1 || key.stages[i].texGen == 3))
             needNormal = true;
-    if (needNormal && !key.pretransformed) {
-        if (key.hasNormal) {
+    if (needNormal && !key.pretransformed)
+    {
+        if (key.hasNormal)
+        {
             s += "    vec3 normal = (uNormalMatrix * vec4(aNormal, 0.0)).xyz;\n";
             if (key.normalizeNormals)
                 s += "    normal = length(normal) > 0.0 ? normalize(normal) : normal;\n";
-        } else {
+        }
+        else
+        {
             s += "    vec3 normal = vec3(0.0);\n";
         }
     }
-    const std::string viewer = key.localViewer ? "(length(eyePos) > 0.0 ? -normalize(eyePos) : vec3(0.0, 0.0, -1.0))"
-                                               : "vec3(0.0, 0.0, -1.0)";
+    const std::string viewer = key.localViewer
+                                   ? "(length(eyePos) > 0.0 ? -normalize(eyePos) : vec3(0.0, 0.0, -1.0))"
+                                   : "vec3(0.0, 0.0, -1.0)";
 
     const std::string vertexDiffuse = key.hasDiffuse ? "aDiffuse" : "vec4(1.0)";
     const std::string vertexSpecular = key.hasSpecular ? "aSpecular" : "vec4(0.0)";
-    if (key.lighting) {
+    if (key.lighting)
+    {
         s += "    vec4 matDiffuse = " + MaterialSource(key.diffuseSource, "uMaterialDiffuse") + ";\n";
         s += "    vec4 matAmbient = " + MaterialSource(key.ambientSource, "uMaterialAmbient") + ";\n";
         s += "    vec4 matSpecular = " + MaterialSource(key.specularSource, "uMaterialSpecular") + ";\n";
         s += "    vec4 matEmissive = " + MaterialSource(key.emissiveSource, "uMaterialEmissive") + ";\n";
-        s += "    vec3 ambientSum = vec3(0.0);\n    vec3 diffuseSum = vec3(0.0);\n    vec3 specularSum = vec3(0.0);\n";
+        s += "    vec3 ambientSum = vec3(0.0);\n    vec3 diffuseSum = vec3(0.0);\n    vec3 specularSum = "
+             "vec3(0.0);\n";
         s += "    vec3 toViewer = " + viewer + ";\n";
         s += "    float power = uMisc.x;\n";
-        for (uint32_t i = 0; i < key.lightCount; ++i) {
+        for (uint32_t i = 0; i < key.lightCount; ++i)
+        {
             const std::string L = "uLights[" + N(i) + "]";
             s += "    {\n";
             const LightType type = static_cast<LightType>(key.lightTypes[i]);
-            if (type == LightType::Directional) {
+            if (type == LightType::Directional)
+            {
                 s += "        vec3 toLight = -" + L + ".direction.xyz;\n";
                 s += "        float scale = 1.0;\n";
-            } else {
+            }
+            else
+            {
                 s += "        vec3 offset = " + L + ".position.xyz - eyePos;\n";
                 s += "        float dist = length(offset);\n";
                 s += "        vec3 toLight = dist > 0.0 ? offset / dist : vec3(0.0, 0.0, -1.0);\n";
                 s += "        float denom = " + L + ".params0.z + " + L + ".params0.w * dist + " + L +
                      ".params1.x * dist * dist;\n";
                 s += "        float scale = dist > " + L + ".params0.x ? 0.0 : 1.0 / max(denom, 1e-20);\n";
-                if (type == LightType::Spot) {
+                if (type == LightType::Spot)
+                {
                     s += "        float rho = dot(-toLight, " + L + ".direction.xyz);\n";
-                    s += "        float cosTheta = " + L + ".params1.y;\n        float cosPhi = " + L + ".params1.z;\n";
+                    s += "        float cosTheta = " + L + ".params1.y;\n        float cosPhi = " + L +
+                         ".params1.z;\n";
                     s += "        float spot = rho > cosTheta ? 1.0 : (rho <= cosPhi ? 0.0 : "
                          "pow(max((rho - cosPhi) / max(cosTheta - cosPhi, 1e-6), 0.0), " +
                          L + ".params0.y));\n";
@@ -365,36 +433,58 @@ std::string GenerateVertexShader(const ProgramKey& key)
             s += "        }\n";
             s += "    }\n";
         }
-        s += "    vDiffuse = clamp(vec4(matEmissive.rgb + matAmbient.rgb * (uGlobalAmbient.rgb + ambientSum) + "
+        s += "    vDiffuse = clamp(vec4(matEmissive.rgb + matAmbient.rgb * (uGlobalAmbient.rgb + ambientSum) "
+             "+ "
              "matDiffuse.rgb * diffuseSum, matDiffuse.a), 0.0, 1.0);\n";
-        s += "    vSpecular = clamp(vec4(matSpecular.rgb * specularSum, " + vertexSpecular + ".a), 0.0, 1.0);\n";
-    } else {
+        s += "    vSpecular = clamp(vec4(matSpecular.rgb * specularSum, " + vertexSpecular +
+             ".a), 0.0, 1.0);\n";
+    }
+    else
+    {
         s += "    vDiffuse = " + vertexDiffuse + ";\n";
         s += "    vSpecular = " + vertexSpecular + ";\n";
     }
 
-    for (uint32_t i = 0; i < key.stageCount; ++i) {
+    for (uint32_t i = 0; i < key.stageCount; ++i)
+    {
         const StageKey& st = key.stages[i];
         if (!st.textureKind)
             continue;
         const std::string t = "vTex" + N(i);
-        switch (st.texGen) {
-        case 1: s += "    " + t + " = vec4(normal, 1.0);\n"; break;
-        case 2: s += "    " + t + " = vec4(eyePos, 1.0);\n"; break;
+        switch (st.texGen)
+        {
+        case 1:
+            s += "    " + t + " = vec4(normal, 1.0);\n";
+            break;
+        case 2:
+            s += "    " + t + " = vec4(eyePos, 1.0);\n";
+            break;
         case 3:
             s += "    {\n        vec3 e = " + viewer + ";\n";
             s += "        " + t + " = vec4(2.0 * dot(e, normal) * normal - e, 1.0);\n    }\n";
             break;
-        default: {
+        default:
+        {
             // Missing elements: the first is 1, the rest 0, so a 2D set carries the
             // translation row of a texture matrix.
             const std::string a = "aTex" + N(st.texSet);
-            switch (st.texSetFloats) {
-            case 0: s += "    " + t + " = vec4(0.0, 0.0, 1.0, 0.0);\n"; break;
-            case 1: s += "    " + t + " = vec4(" + a + ".x, 1.0, 0.0, 0.0);\n"; break;
-            case 2: s += "    " + t + " = vec4(" + a + ".xy, 1.0, 0.0);\n"; break;
-            case 3: s += "    " + t + " = vec4(" + a + ".xyz, 1.0);\n"; break;
-            default: s += "    " + t + " = " + a + ";\n"; break;
+            switch (st.texSetFloats)
+            {
+            case 0:
+                s += "    " + t + " = vec4(0.0, 0.0, 1.0, 0.0);\n";
+                break;
+            case 1:
+                s += "    " + t + " = vec4(" + a + ".x, 1.0, 0.0, 0.0);\n";
+                break;
+            case 2:
+                s += "    " + t + " = vec4(" + a + ".xy, 1.0, 0.0);\n";
+                break;
+            case 3:
+                s += "    " + t + " = vec4(" + a + ".xyz, 1.0);\n";
+                break;
+            default:
+                s += "    " + t + " = " + a + ";\n";
+                break;
             }
         }
         }
@@ -402,31 +492,54 @@ std::string GenerateVertexShader(const ProgramKey& key)
             s += "    " + t + " = uTextureMatrix[" + N(i) + "] * " + t + ";\n";
     }
 
-    switch (static_cast<FogSource>(key.fogSource)) {
+    switch (static_cast<FogSource>(key.fogSource))
+    {
     case FogSource::VertexComputed:
-        s += "    vFog = " + FogFactorCode(key.fogMode, key.rangeFog ? "length(eyePos)" : "abs(eyePos.z)") + ";\n";
+        s += "    vFog = " + FogFactorCode(key.fogMode, key.rangeFog ? "length(eyePos)" : "abs(eyePos.z)") +
+             ";\n";
         break;
-    case FogSource::SpecularAlpha: s += "    vFog = aSpecular.a;\n"; break;
-    case FogSource::PerPixel: s += "    vFog = eyePos.z;\n"; break;
-    default: break;
+    case FogSource::SpecularAlpha:
+        s += "    vFog = aSpecular.a;\n";
+        break;
+    case FogSource::PerPixel:
+        s += "    vFog = eyePos.z;\n";
+        break;
+    default:
+        break;
     }
     s += "}\n";
     return s;
 }
 
-namespace {
+namespace
+{
 
 std::string ArgCode(uint8_t arg, uint32_t stage, bool alpha)
 {
     std::string v;
-    switch (arg & TextureArg::kSelectMask) {
-    case TextureArg::kDiffuse: v = "vDiffuse"; break;
-    case TextureArg::kCurrent: v = stage == 0 ? "vDiffuse" : "current"; break;
-    case TextureArg::kTexture: v = "tex" + N(stage); break;
-    case TextureArg::kTFactor: v = "uTextureFactor"; break;
-    case TextureArg::kSpecular: v = "vSpecular"; break;
-    case TextureArg::kTemp: v = "temp"; break;
-    default: v = "vec4(1.0)"; break;
+    switch (arg & TextureArg::kSelectMask)
+    {
+    case TextureArg::kDiffuse:
+        v = "vDiffuse";
+        break;
+    case TextureArg::kCurrent:
+        v = stage == 0 ? "vDiffuse" : "current";
+        break;
+    case TextureArg::kTexture:
+        v = "tex" + N(stage);
+        break;
+    case TextureArg::kTFactor:
+        v = "uTextureFactor";
+        break;
+    case TextureArg::kSpecular:
+        v = "vSpecular";
+        break;
+    case TextureArg::kTemp:
+        v = "temp";
+        break;
+    default:
+        v = "vec4(1.0)";
+        break;
     }
     if (arg & TextureArg::kAlphaReplicate)
         v = "vec4(" + v + ".a)";
@@ -436,27 +549,43 @@ std::string ArgCode(uint8_t arg, uint32_t stage, bool alpha)
 }
 
 // One operation on three-channel (colour) or one-channel (alpha) arguments.
-std::string OpCode(uint8_t op, const std::string& a1, const std::string& a2, const std::string& a0, bool alpha,
-                   uint32_t stage, const std::string& rawArg1)
+std::string OpCode(uint8_t op, const std::string& a1, const std::string& a2, const std::string& a0,
+                   bool alpha, uint32_t stage, const std::string& rawArg1)
 {
     const std::string one = alpha ? "1.0" : "vec3(1.0)";
     const std::string currentAlpha = stage == 0 ? "vDiffuse.a" : "current.a";
-    switch (static_cast<TextureOp>(op)) {
-    case TextureOp::SelectArg1: return a1;
-    case TextureOp::SelectArg2: return a2;
-    case TextureOp::Modulate: return a1 + " * " + a2;
-    case TextureOp::Modulate2x: return a1 + " * " + a2 + " * 2.0";
-    case TextureOp::Modulate4x: return a1 + " * " + a2 + " * 4.0";
-    case TextureOp::Add: return a1 + " + " + a2;
-    case TextureOp::AddSigned: return a1 + " + " + a2 + " - 0.5";
-    case TextureOp::AddSigned2x: return "(" + a1 + " + " + a2 + " - 0.5) * 2.0";
-    case TextureOp::Subtract: return a1 + " - " + a2;
-    case TextureOp::AddSmooth: return a1 + " + " + a2 + " - " + a1 + " * " + a2;
-    case TextureOp::BlendDiffuseAlpha: return "mix(" + a2 + ", " + a1 + ", vDiffuse.a)";
-    case TextureOp::BlendTextureAlpha: return "mix(" + a2 + ", " + a1 + ", tex" + N(stage) + ".a)";
-    case TextureOp::BlendFactorAlpha: return "mix(" + a2 + ", " + a1 + ", uTextureFactor.a)";
-    case TextureOp::BlendTextureAlphaPm: return a1 + " + " + a2 + " * (1.0 - tex" + N(stage) + ".a)";
-    case TextureOp::BlendCurrentAlpha: return "mix(" + a2 + ", " + a1 + ", " + currentAlpha + ")";
+    switch (static_cast<TextureOp>(op))
+    {
+    case TextureOp::SelectArg1:
+        return a1;
+    case TextureOp::SelectArg2:
+        return a2;
+    case TextureOp::Modulate:
+        return a1 + " * " + a2;
+    case TextureOp::Modulate2x:
+        return a1 + " * " + a2 + " * 2.0";
+    case TextureOp::Modulate4x:
+        return a1 + " * " + a2 + " * 4.0";
+    case TextureOp::Add:
+        return a1 + " + " + a2;
+    case TextureOp::AddSigned:
+        return a1 + " + " + a2 + " - 0.5";
+    case TextureOp::AddSigned2x:
+        return "(" + a1 + " + " + a2 + " - 0.5) * 2.0";
+    case TextureOp::Subtract:
+        return a1 + " - " + a2;
+    case TextureOp::AddSmooth:
+        return a1 + " + " + a2 + " - " + a1 + " * " + a2;
+    case TextureOp::BlendDiffuseAlpha:
+        return "mix(" + a2 + ", " + a1 + ", vDiffuse.a)";
+    case TextureOp::BlendTextureAlpha:
+        return "mix(" + a2 + ", " + a1 + ", tex" + N(stage) + ".a)";
+    case TextureOp::BlendFactorAlpha:
+        return "mix(" + a2 + ", " + a1 + ", uTextureFactor.a)";
+    case TextureOp::BlendTextureAlphaPm:
+        return a1 + " + " + a2 + " * (1.0 - tex" + N(stage) + ".a)";
+    case TextureOp::BlendCurrentAlpha:
+        return "mix(" + a2 + ", " + a1 + ", " + currentAlpha + ")";
     case TextureOp::ModulateAlphaAddColor:
         return alpha ? a1 : a1 + " + " + rawArg1 + ".a * " + a2;
     case TextureOp::ModulateColorAddAlpha:
@@ -465,11 +594,14 @@ std::string OpCode(uint8_t op, const std::string& a1, const std::string& a2, con
         return alpha ? a1 : "(1.0 - " + rawArg1 + ".a) * " + a2 + " + " + a1;
     case TextureOp::ModulateInvColorAddAlpha:
         return alpha ? a1 : "(vec3(1.0) - " + a1 + ") * " + a2 + " + vec3(" + rawArg1 + ".a)";
-    case TextureOp::MultiplyAdd: return a0 + " + " + a1 + " * " + a2;
-    case TextureOp::Lerp: return "mix(" + a2 + ", " + a1 + ", " + a0 + ")";
+    case TextureOp::MultiplyAdd:
+        return a0 + " + " + a1 + " * " + a2;
+    case TextureOp::Lerp:
+        return "mix(" + a2 + ", " + a1 + ", " + a0 + ")";
     case TextureOp::DotProduct3:
         return alpha ? a1 : "vec3(4.0 * dot(" + a1 + " - 0.5, " + a2 + " - 0.5))";
-    default: return a1 + " * " + one; // operations we do not generate act as arg1
+    default:
+        return a1 + " * " + one; // operations we do not generate act as arg1
     }
 }
 
@@ -477,14 +609,29 @@ std::string OpCode(uint8_t op, const std::string& a1, const std::string& a2, con
 std::string RawArg(uint8_t arg, uint32_t stage)
 {
     std::string v;
-    switch (arg & TextureArg::kSelectMask) {
-    case TextureArg::kDiffuse: v = "vDiffuse"; break;
-    case TextureArg::kCurrent: v = stage == 0 ? "vDiffuse" : "current"; break;
-    case TextureArg::kTexture: v = "tex" + N(stage); break;
-    case TextureArg::kTFactor: v = "uTextureFactor"; break;
-    case TextureArg::kSpecular: v = "vSpecular"; break;
-    case TextureArg::kTemp: v = "temp"; break;
-    default: v = "vec4(1.0)"; break;
+    switch (arg & TextureArg::kSelectMask)
+    {
+    case TextureArg::kDiffuse:
+        v = "vDiffuse";
+        break;
+    case TextureArg::kCurrent:
+        v = stage == 0 ? "vDiffuse" : "current";
+        break;
+    case TextureArg::kTexture:
+        v = "tex" + N(stage);
+        break;
+    case TextureArg::kTFactor:
+        v = "uTextureFactor";
+        break;
+    case TextureArg::kSpecular:
+        v = "vSpecular";
+        break;
+    case TextureArg::kTemp:
+        v = "temp";
+        break;
+    default:
+        v = "vec4(1.0)";
+        break;
     }
     if (arg & TextureArg::kAlphaReplicate)
         v = "vec4(" + v + ".a)";
@@ -495,15 +642,24 @@ std::string RawArg(uint8_t arg, uint32_t stage)
 
 const char* CompareCode(uint8_t func)
 {
-    switch (static_cast<CompareFunc>(func)) {
-    case CompareFunc::Never: return "false";
-    case CompareFunc::Less: return "alpha < ref";
-    case CompareFunc::Equal: return "alpha == ref";
-    case CompareFunc::LessEqual: return "alpha <= ref";
-    case CompareFunc::Greater: return "alpha > ref";
-    case CompareFunc::NotEqual: return "alpha != ref";
-    case CompareFunc::GreaterEqual: return "alpha >= ref";
-    default: return "true";
+    switch (static_cast<CompareFunc>(func))
+    {
+    case CompareFunc::Never:
+        return "false";
+    case CompareFunc::Less:
+        return "alpha < ref";
+    case CompareFunc::Equal:
+        return "alpha == ref";
+    case CompareFunc::LessEqual:
+        return "alpha <= ref";
+    case CompareFunc::Greater:
+        return "alpha > ref";
+    case CompareFunc::NotEqual:
+        return "alpha != ref";
+    case CompareFunc::GreaterEqual:
+        return "alpha >= ref";
+    default:
+        return "true";
     }
 }
 
@@ -516,36 +672,48 @@ std::string GenerateFragmentShader(const ProgramKey& key)
     const char* interp = key.flatShade ? "flat in" : "in";
     s += std::string(interp) + " vec4 vDiffuse;\n";
     s += std::string(interp) + " vec4 vSpecular;\n";
-    for (uint32_t i = 0; i < key.stageCount; ++i) {
+    for (uint32_t i = 0; i < key.stageCount; ++i)
+    {
         const StageKey& st = key.stages[i];
         if (!st.textureKind)
             continue;
         s += "in vec4 vTex" + N(i) + ";\n";
-        s += std::string("uniform ") + (st.textureKind == 2 ? "samplerCube" : "sampler2D") + " uSampler" + N(i) + ";\n";
+        s += std::string("uniform ") + (st.textureKind == 2 ? "samplerCube" : "sampler2D") + " uSampler" +
+             N(i) + ";\n";
     }
     if (key.fogSource)
         s += "in float vFog;\n";
     s += "out vec4 fragColor;\n";
     s += "void main() {\n";
     s += "    vec4 current = vDiffuse;\n    vec4 temp = vec4(0.0);\n";
-    for (uint32_t i = 0; i < key.stageCount; ++i) {
+    for (uint32_t i = 0; i < key.stageCount; ++i)
+    {
         const StageKey& st = key.stages[i];
         const std::string n = N(i);
-        if (st.textureKind) {
+        if (st.textureKind)
+        {
             std::string coord = "vTex" + n;
-            if (st.textureKind == 2) {
+            if (st.textureKind == 2)
+            {
                 coord = st.projected ? coord + ".xyz / " + coord + ".w" : coord + ".xyz";
                 s += "    vec4 tex" + n + " = texture(uSampler" + n + ", " + coord + ");\n";
-            } else {
-                if (st.projected) {
+            }
+            else
+            {
+                if (st.projected)
+                {
                     const char* divisor = st.projected == 2 ? ".y" : st.projected == 3 ? ".z" : ".w";
                     coord = coord + ".xy / " + coord + divisor;
-                } else {
+                }
+                else
+                {
                     coord += ".xy";
                 }
                 s += "    vec4 tex" + n + " = texture(uSampler" + n + ", " + coord + ");\n";
             }
-        } else {
+        }
+        else
+        {
             // A stage without a texture reads opaque white.
             s += "    vec4 tex" + n + " = vec4(1.0);\n";
         }
@@ -563,20 +731,27 @@ std::string GenerateFragmentShader(const ProgramKey& key)
         s += "    {\n";
         s += "        vec3 stageColor = clamp(" + color + ", 0.0, 1.0);\n";
         s += "        float stageAlpha = clamp(" + alpha + ", 0.0, 1.0);\n";
-        s += std::string("        ") + (st.resultToTemp ? "temp" : "current") + " = vec4(stageColor, stageAlpha);\n";
+        s += std::string("        ") + (st.resultToTemp ? "temp" : "current") +
+             " = vec4(stageColor, stageAlpha);\n";
         s += "    }\n";
     }
     if (key.specularAdd)
         s += "    current.rgb = clamp(current.rgb + vSpecular.rgb, 0.0, 1.0);\n";
-    switch (static_cast<FogSource>(key.fogSource)) {
+    switch (static_cast<FogSource>(key.fogSource))
+    {
     case FogSource::VertexComputed:
-    case FogSource::SpecularAlpha: s += "    current.rgb = mix(uFogColor.rgb, current.rgb, clamp(vFog, 0.0, 1.0));\n"; break;
-    case FogSource::PerPixel:
-        s += "    current.rgb = mix(uFogColor.rgb, current.rgb, " + FogFactorCode(key.fogMode, "abs(vFog)") + ");\n";
+    case FogSource::SpecularAlpha:
+        s += "    current.rgb = mix(uFogColor.rgb, current.rgb, clamp(vFog, 0.0, 1.0));\n";
         break;
-    default: break;
+    case FogSource::PerPixel:
+        s += "    current.rgb = mix(uFogColor.rgb, current.rgb, " + FogFactorCode(key.fogMode, "abs(vFog)") +
+             ");\n";
+        break;
+    default:
+        break;
     }
-    if (key.alphaFunc) {
+    if (key.alphaFunc)
+    {
         // The test compares 8-bit values, as the reference is given.
         s += "    {\n        int alpha = int(floor(clamp(current.a, 0.0, 1.0) * 255.0 + 0.5));\n";
         s += "        int ref = int(uFogParams.w);\n";
@@ -620,7 +795,8 @@ void FillShaderUniforms(const DeviceState& state, ShaderUniforms& u)
         for (int c = 0; c < 4; ++c)
             u.clipPlanes[i][c] = state.clipPlanes[i][static_cast<size_t>(c)];
     uint32_t count = 0;
-    for (size_t i = 0; i < state.lightEnabled.size() && count < kShaderLights; ++i) {
+    for (size_t i = 0; i < state.lightEnabled.size() && count < kShaderLights; ++i)
+    {
         if (!state.lightEnabled[i])
             continue;
         const DeviceLight& light = state.lights[i];

@@ -19,27 +19,40 @@ constexpr uint32_t kShaderStages = 3;
 constexpr uint32_t kShaderLights = 8;
 constexpr uint32_t kShaderClipPlanes = 6;
 
-enum class StageTextureKind : uint8_t { None = 0, Flat = 1, Cube = 2 };
+enum class StageTextureKind : uint8_t
+{
+    None = 0,
+    Flat = 1,
+    Cube = 2
+};
 
 // What a program does with the fog factor.
-enum class FogSource : uint8_t { None = 0, VertexComputed = 1, SpecularAlpha = 2, PerPixel = 3 };
+enum class FogSource : uint8_t
+{
+    None = 0,
+    VertexComputed = 1,
+    SpecularAlpha = 2,
+    PerPixel = 3
+};
 
-struct StageKey {
+struct StageKey
+{
     uint8_t colorOp = 0; // TextureOp
     uint8_t alphaOp = 0;
     uint8_t colorArg[3] = {}; // arg1, arg2, arg0
     uint8_t alphaArg[3] = {};
     uint8_t resultToTemp = 0;
-    uint8_t textureKind = 0; // StageTextureKind
-    uint8_t texSet = 0;      // vertex coordinate set read
+    uint8_t textureKind = 0;  // StageTextureKind
+    uint8_t texSet = 0;       // vertex coordinate set read
     uint8_t texSetFloats = 0; // 0 = the vertex lacks that set
-    uint8_t texGen = 0;      // 0 pass-through, 1 normal, 2 position, 3 reflection
+    uint8_t texGen = 0;       // 0 pass-through, 1 normal, 2 position, 3 reflection
     uint8_t transformCount = 0;
     uint8_t projected = 0;
     uint8_t reserved = 0;
 };
 
-struct ProgramKey {
+struct ProgramKey
+{
     uint8_t pretransformed = 0;
     uint8_t hasNormal = 0;
     uint8_t hasDiffuse = 0;
@@ -66,7 +79,8 @@ struct ProgramKey {
     bool operator==(const ProgramKey& other) const;
 };
 
-struct ProgramKeyHash {
+struct ProgramKeyHash
+{
     size_t operator()(const ProgramKey& key) const;
 };
 
@@ -80,7 +94,8 @@ std::string GenerateVertexShader(const ProgramKey& key);
 std::string GenerateFragmentShader(const ProgramKey& key);
 
 // Attribute locations the generated programs are linked with.
-namespace ShaderAttribute {
+namespace ShaderAttribute
+{
 constexpr uint32_t kPosition = 0;
 constexpr uint32_t kNormal = 1;
 constexpr uint32_t kDiffuse = 2;
@@ -89,7 +104,8 @@ constexpr uint32_t kTexCoord0 = 4; // sets 0..7 follow
 } // namespace ShaderAttribute
 
 // The uniform block, laid out as std140 (every member a vec4 or mat4).
-struct ShaderLight {
+struct ShaderLight
+{
     float diffuse[4];
     float specular[4];
     float ambient[4];
@@ -99,7 +115,8 @@ struct ShaderLight {
     float params1[4];   // attenuation2, cos(theta / 2), cos(phi / 2), unused
 };
 
-struct ShaderUniforms {
+struct ShaderUniforms
+{
     float worldView[16];
     float projection[16];
     float normalMatrix[16];

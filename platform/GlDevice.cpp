@@ -12,9 +12,13 @@
 #include "platform/SurfaceCodec.h"
 #include "platform/Window.h"
 
-namespace {
+namespace
+{
 
-uint32_t RS(const DeviceState& state, RenderState which) { return state.renderStates[static_cast<size_t>(which)]; }
+uint32_t RS(const DeviceState& state, RenderState which)
+{
+    return state.renderStates[static_cast<size_t>(which)];
+}
 
 uint32_t TS(const DeviceState& state, uint32_t stage, TextureStageState which)
 {
@@ -23,101 +27,159 @@ uint32_t TS(const DeviceState& state, uint32_t stage, TextureStageState which)
 
 GLenum BlendFactor(uint32_t blend, bool source)
 {
-    switch (static_cast<Blend>(blend)) {
-    case Blend::Zero: return GL_ZERO;
-    case Blend::One: return GL_ONE;
-    case Blend::SrcColor: return GL_SRC_COLOR;
-    case Blend::InvSrcColor: return GL_ONE_MINUS_SRC_COLOR;
-    case Blend::SrcAlpha: return GL_SRC_ALPHA;
-    case Blend::InvSrcAlpha: return GL_ONE_MINUS_SRC_ALPHA;
-    case Blend::DestAlpha: return GL_DST_ALPHA;
-    case Blend::InvDestAlpha: return GL_ONE_MINUS_DST_ALPHA;
-    case Blend::DestColor: return GL_DST_COLOR;
-    case Blend::InvDestColor: return GL_ONE_MINUS_DST_COLOR;
-    case Blend::SrcAlphaSat: return source ? GL_SRC_ALPHA_SATURATE : GL_ONE;
-    case Blend::BothSrcAlpha: return source ? GL_SRC_ALPHA : GL_ONE_MINUS_SRC_ALPHA;
-    case Blend::BothInvSrcAlpha: return source ? GL_ONE_MINUS_SRC_ALPHA : GL_SRC_ALPHA;
+    switch (static_cast<Blend>(blend))
+    {
+    case Blend::Zero:
+        return GL_ZERO;
+    case Blend::One:
+        return GL_ONE;
+    case Blend::SrcColor:
+        return GL_SRC_COLOR;
+    case Blend::InvSrcColor:
+        return GL_ONE_MINUS_SRC_COLOR;
+    case Blend::SrcAlpha:
+        return GL_SRC_ALPHA;
+    case Blend::InvSrcAlpha:
+        return GL_ONE_MINUS_SRC_ALPHA;
+    case Blend::DestAlpha:
+        return GL_DST_ALPHA;
+    case Blend::InvDestAlpha:
+        return GL_ONE_MINUS_DST_ALPHA;
+    case Blend::DestColor:
+        return GL_DST_COLOR;
+    case Blend::InvDestColor:
+        return GL_ONE_MINUS_DST_COLOR;
+    case Blend::SrcAlphaSat:
+        return source ? GL_SRC_ALPHA_SATURATE : GL_ONE;
+    case Blend::BothSrcAlpha:
+        return source ? GL_SRC_ALPHA : GL_ONE_MINUS_SRC_ALPHA;
+    case Blend::BothInvSrcAlpha:
+        return source ? GL_ONE_MINUS_SRC_ALPHA : GL_SRC_ALPHA;
     }
     return source ? GL_ONE : GL_ZERO;
 }
 
 GLenum CompareOp(uint32_t func)
 {
-    switch (static_cast<CompareFunc>(func)) {
-    case CompareFunc::Never: return GL_NEVER;
-    case CompareFunc::Less: return GL_LESS;
-    case CompareFunc::Equal: return GL_EQUAL;
-    case CompareFunc::LessEqual: return GL_LEQUAL;
-    case CompareFunc::Greater: return GL_GREATER;
-    case CompareFunc::NotEqual: return GL_NOTEQUAL;
-    case CompareFunc::GreaterEqual: return GL_GEQUAL;
-    case CompareFunc::Always: return GL_ALWAYS;
+    switch (static_cast<CompareFunc>(func))
+    {
+    case CompareFunc::Never:
+        return GL_NEVER;
+    case CompareFunc::Less:
+        return GL_LESS;
+    case CompareFunc::Equal:
+        return GL_EQUAL;
+    case CompareFunc::LessEqual:
+        return GL_LEQUAL;
+    case CompareFunc::Greater:
+        return GL_GREATER;
+    case CompareFunc::NotEqual:
+        return GL_NOTEQUAL;
+    case CompareFunc::GreaterEqual:
+        return GL_GEQUAL;
+    case CompareFunc::Always:
+        return GL_ALWAYS;
     }
     return GL_ALWAYS;
 }
 
 GLenum StencilAction(uint32_t op)
 {
-    switch (static_cast<StencilOp>(op)) {
-    case StencilOp::Keep: return GL_KEEP;
-    case StencilOp::Zero: return GL_ZERO;
-    case StencilOp::Replace: return GL_REPLACE;
-    case StencilOp::IncrSat: return GL_INCR;
-    case StencilOp::DecrSat: return GL_DECR;
-    case StencilOp::Invert: return GL_INVERT;
-    case StencilOp::Incr: return GL_INCR_WRAP;
-    case StencilOp::Decr: return GL_DECR_WRAP;
+    switch (static_cast<StencilOp>(op))
+    {
+    case StencilOp::Keep:
+        return GL_KEEP;
+    case StencilOp::Zero:
+        return GL_ZERO;
+    case StencilOp::Replace:
+        return GL_REPLACE;
+    case StencilOp::IncrSat:
+        return GL_INCR;
+    case StencilOp::DecrSat:
+        return GL_DECR;
+    case StencilOp::Invert:
+        return GL_INVERT;
+    case StencilOp::Incr:
+        return GL_INCR_WRAP;
+    case StencilOp::Decr:
+        return GL_DECR_WRAP;
     }
     return GL_KEEP;
 }
 
 GLenum BlendEquation(uint32_t op)
 {
-    switch (static_cast<BlendOp>(op)) {
-    case BlendOp::Subtract: return GL_FUNC_SUBTRACT;
-    case BlendOp::RevSubtract: return GL_FUNC_REVERSE_SUBTRACT;
-    case BlendOp::Min: return GL_MIN;
-    case BlendOp::Max: return GL_MAX;
-    default: return GL_FUNC_ADD;
+    switch (static_cast<BlendOp>(op))
+    {
+    case BlendOp::Subtract:
+        return GL_FUNC_SUBTRACT;
+    case BlendOp::RevSubtract:
+        return GL_FUNC_REVERSE_SUBTRACT;
+    case BlendOp::Min:
+        return GL_MIN;
+    case BlendOp::Max:
+        return GL_MAX;
+    default:
+        return GL_FUNC_ADD;
     }
 }
 
 GLenum PrimitiveMode(PrimitiveType type)
 {
-    switch (type) {
-    case PrimitiveType::PointList: return GL_POINTS;
-    case PrimitiveType::LineList: return GL_LINES;
-    case PrimitiveType::LineStrip: return GL_LINE_STRIP;
-    case PrimitiveType::TriangleList: return GL_TRIANGLES;
-    case PrimitiveType::TriangleStrip: return GL_TRIANGLE_STRIP;
-    case PrimitiveType::TriangleFan: return GL_TRIANGLE_FAN;
+    switch (type)
+    {
+    case PrimitiveType::PointList:
+        return GL_POINTS;
+    case PrimitiveType::LineList:
+        return GL_LINES;
+    case PrimitiveType::LineStrip:
+        return GL_LINE_STRIP;
+    case PrimitiveType::TriangleList:
+        return GL_TRIANGLES;
+    case PrimitiveType::TriangleStrip:
+        return GL_TRIANGLE_STRIP;
+    case PrimitiveType::TriangleFan:
+        return GL_TRIANGLE_FAN;
     }
     return GL_TRIANGLES;
 }
 
 GLint AddressMode(uint32_t mode)
 {
-    switch (static_cast<TextureAddress>(mode)) {
-    case TextureAddress::Mirror: return GL_MIRRORED_REPEAT;
-    case TextureAddress::Clamp: return GL_CLAMP_TO_EDGE;
-    case TextureAddress::Border: return GL_CLAMP_TO_BORDER;
-    case TextureAddress::MirrorOnce: return GL_MIRROR_CLAMP_TO_EDGE;
-    default: return GL_REPEAT;
+    switch (static_cast<TextureAddress>(mode))
+    {
+    case TextureAddress::Mirror:
+        return GL_MIRRORED_REPEAT;
+    case TextureAddress::Clamp:
+        return GL_CLAMP_TO_EDGE;
+    case TextureAddress::Border:
+        return GL_CLAMP_TO_BORDER;
+    case TextureAddress::MirrorOnce:
+        return GL_MIRROR_CLAMP_TO_EDGE;
+    default:
+        return GL_REPEAT;
     }
 }
 
 GLenum DepthInternalFormat(PixelFormat format, bool& hasStencil)
 {
     hasStencil = false;
-    switch (format) {
+    switch (format)
+    {
     case PixelFormat::D16:
-    case PixelFormat::D16Lockable: return GL_DEPTH_COMPONENT16;
-    case PixelFormat::D24X8: return GL_DEPTH_COMPONENT24;
-    case PixelFormat::D32: return GL_DEPTH_COMPONENT32;
+    case PixelFormat::D16Lockable:
+        return GL_DEPTH_COMPONENT16;
+    case PixelFormat::D24X8:
+        return GL_DEPTH_COMPONENT24;
+    case PixelFormat::D32:
+        return GL_DEPTH_COMPONENT32;
     case PixelFormat::D15S1:
     case PixelFormat::D24S8:
-    case PixelFormat::D24X4S4: hasStencil = true; return GL_DEPTH24_STENCIL8;
-    default: return 0;
+    case PixelFormat::D24X4S4:
+        hasStencil = true;
+        return GL_DEPTH24_STENCIL8;
+    default:
+        return 0;
     }
 }
 
@@ -128,7 +190,8 @@ GLenum ColorTargetFormat(PixelFormat format)
 
 // How a texel format goes to GL: a plain upload with a swizzle, a block upload, or a
 // decode to 32-bit texels first.
-struct TexelUpload {
+struct TexelUpload
+{
     GLint internal = GL_RGBA8;
     GLenum format = GL_BGRA;
     GLenum type = GL_UNSIGNED_BYTE;
@@ -141,27 +204,57 @@ struct TexelUpload {
 TexelUpload UploadFormatFor(PixelFormat format, bool blocksSupported)
 {
     TexelUpload u;
-    switch (format) {
-    case PixelFormat::A8R8G8B8: break;
-    case PixelFormat::X8R8G8B8: u.swizzle[3] = GL_ONE; break;
-    case PixelFormat::R8G8B8: u.internal = GL_RGB8; u.format = GL_BGR; break;
-    case PixelFormat::A8B8G8R8: u.format = GL_RGBA; break;
-    case PixelFormat::R5G6B5: u.internal = GL_RGB565; u.format = GL_RGB; u.type = GL_UNSIGNED_SHORT_5_6_5; break;
-    case PixelFormat::A1R5G5B5: u.internal = GL_RGB5_A1; u.type = GL_UNSIGNED_SHORT_1_5_5_5_REV; break;
+    switch (format)
+    {
+    case PixelFormat::A8R8G8B8:
+        break;
+    case PixelFormat::X8R8G8B8:
+        u.swizzle[3] = GL_ONE;
+        break;
+    case PixelFormat::R8G8B8:
+        u.internal = GL_RGB8;
+        u.format = GL_BGR;
+        break;
+    case PixelFormat::A8B8G8R8:
+        u.format = GL_RGBA;
+        break;
+    case PixelFormat::R5G6B5:
+        u.internal = GL_RGB565;
+        u.format = GL_RGB;
+        u.type = GL_UNSIGNED_SHORT_5_6_5;
+        break;
+    case PixelFormat::A1R5G5B5:
+        u.internal = GL_RGB5_A1;
+        u.type = GL_UNSIGNED_SHORT_1_5_5_5_REV;
+        break;
     case PixelFormat::X1R5G5B5:
         u.internal = GL_RGB5_A1;
         u.type = GL_UNSIGNED_SHORT_1_5_5_5_REV;
         u.swizzle[3] = GL_ONE;
         break;
-    case PixelFormat::A4R4G4B4: u.internal = GL_RGBA4; u.type = GL_UNSIGNED_SHORT_4_4_4_4_REV; break;
+    case PixelFormat::A4R4G4B4:
+        u.internal = GL_RGBA4;
+        u.type = GL_UNSIGNED_SHORT_4_4_4_4_REV;
+        break;
     case PixelFormat::X4R4G4B4:
         u.internal = GL_RGBA4;
         u.type = GL_UNSIGNED_SHORT_4_4_4_4_REV;
         u.swizzle[3] = GL_ONE;
         break;
-    case PixelFormat::A2B10G10R10: u.internal = GL_RGB10_A2; u.format = GL_RGBA; u.type = GL_UNSIGNED_INT_2_10_10_10_REV; break;
-    case PixelFormat::A2R10G10B10: u.internal = GL_RGB10_A2; u.type = GL_UNSIGNED_INT_2_10_10_10_REV; break;
-    case PixelFormat::A16B16G16R16: u.internal = GL_RGBA16; u.format = GL_RGBA; u.type = GL_UNSIGNED_SHORT; break;
+    case PixelFormat::A2B10G10R10:
+        u.internal = GL_RGB10_A2;
+        u.format = GL_RGBA;
+        u.type = GL_UNSIGNED_INT_2_10_10_10_REV;
+        break;
+    case PixelFormat::A2R10G10B10:
+        u.internal = GL_RGB10_A2;
+        u.type = GL_UNSIGNED_INT_2_10_10_10_REV;
+        break;
+    case PixelFormat::A16B16G16R16:
+        u.internal = GL_RGBA16;
+        u.format = GL_RGBA;
+        u.type = GL_UNSIGNED_SHORT;
+        break;
     case PixelFormat::G16R16:
         u.internal = GL_RG16;
         u.format = GL_RG;
@@ -204,9 +297,12 @@ TexelUpload UploadFormatFor(PixelFormat format, bool blocksSupported)
         u.supported = blocksSupported;
         u.internal = GL_COMPRESSED_RGBA_S3TC_DXT5_EXT;
         break;
-    default: u.supported = false; break;
+    default:
+        u.supported = false;
+        break;
     }
-    if (u.decode) {
+    if (u.decode)
+    {
         u.internal = GL_RGBA8;
         u.format = GL_BGRA;
         u.type = GL_UNSIGNED_BYTE;
@@ -216,13 +312,15 @@ TexelUpload UploadFormatFor(PixelFormat format, bool blocksSupported)
 
 GLenum FaceTarget(const DeviceBaseTexture* texture, uint32_t face)
 {
-    return texture->GetType() == ResourceType::CubeTexture ? GL_TEXTURE_CUBE_MAP_POSITIVE_X + face : GL_TEXTURE_2D;
+    return texture->GetType() == ResourceType::CubeTexture ? GL_TEXTURE_CUBE_MAP_POSITIVE_X + face
+                                                           : GL_TEXTURE_2D;
 }
 
 } // namespace
 
 // GL objects behind a texture.
-struct GlTextureData : ResourceBackendData {
+struct GlTextureData : ResourceBackendData
+{
     GlDevice* device = nullptr;
     GLuint texture = 0;
     GLenum target = GL_TEXTURE_2D;
@@ -233,13 +331,15 @@ struct GlTextureData : ResourceBackendData {
     ~GlTextureData() override;
 };
 
-struct GlBufferData : ResourceBackendData {
+struct GlBufferData : ResourceBackendData
+{
     GlDevice* device = nullptr;
     GLuint buffer = 0;
     ~GlBufferData() override;
 };
 
-namespace {
+namespace
+{
 
 // The context of the device that owns a resource must be current to delete its objects.
 void MakeOwnerCurrent(GlDevice* device)
@@ -269,11 +369,13 @@ GlBufferData::~GlBufferData()
 
 // ---------------------------------------------------------------------------------------
 
-GlDevice* GlDevice::Create(GraphicsSystem* system, const GlContextInfo& info, const DeviceCreationParameters& creation,
-                           PresentParameters& params, std::string& error)
+GlDevice* GlDevice::Create(GraphicsSystem* system, const GlContextInfo& info,
+                           const DeviceCreationParameters& creation, PresentParameters& params,
+                           std::string& error)
 {
     Window* window = params.deviceWindow ? params.deviceWindow : creation.focusWindow;
-    if (!window || !window->GetSdlWindow()) {
+    if (!window || !window->GetSdlWindow())
+    {
         error = "no window to draw into";
         return nullptr;
     }
@@ -281,11 +383,13 @@ GlDevice* GlDevice::Create(GraphicsSystem* system, const GlContextInfo& info, co
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GLContext context = SDL_GL_CreateContext(window->GetSdlWindow());
-    if (!context) {
+    if (!context)
+    {
         error = std::string("no OpenGL 3.3 context: ") + SDL_GetError();
         return nullptr;
     }
-    if (params.backBufferWidth == 0 || params.backBufferHeight == 0) {
+    if (params.backBufferWidth == 0 || params.backBufferHeight == 0)
+    {
         int w = 0;
         int h = 0;
         SDL_GL_GetDrawableSize(window->GetSdlWindow(), &w, &h);
@@ -299,7 +403,8 @@ GlDevice* GlDevice::Create(GraphicsSystem* system, const GlContextInfo& info, co
     PresentParameters stored = params;
     stored.deviceWindow = window;
     GlDevice* device = new GlDevice(system, info, made, stored, context);
-    if (!device->BuildBackBuffer(error) || !device->BuildPresentProgram()) {
+    if (!device->BuildBackBuffer(error) || !device->BuildPresentProgram())
+    {
         if (error.empty())
             error = "the window pass failed to build";
         device->Release();
@@ -309,9 +414,10 @@ GlDevice* GlDevice::Create(GraphicsSystem* system, const GlContextInfo& info, co
     return device;
 }
 
-GlDevice::GlDevice(GraphicsSystem* system, const GlContextInfo& contextInfo, const DeviceCreationParameters& creation,
-                   const PresentParameters& params, void* glContext)
-    : BasicDevice(system, creation, params, EmulatedDeviceCaps(static_cast<uint32_t>(contextInfo.maxTextureSize))),
+GlDevice::GlDevice(GraphicsSystem* system, const GlContextInfo& contextInfo,
+                   const DeviceCreationParameters& creation, const PresentParameters& params, void* glContext)
+    : BasicDevice(system, creation, params,
+                  EmulatedDeviceCaps(static_cast<uint32_t>(contextInfo.maxTextureSize))),
       info(contextInfo), context(glContext), programs(std::make_unique<GlProgramCache>())
 {
     MakeCurrent();
@@ -367,7 +473,10 @@ bool GlDevice::MakeCurrent()
     return window && SDL_GL_MakeCurrent(window->GetSdlWindow(), static_cast<SDL_GLContext>(context)) == 0;
 }
 
-size_t GlDevice::GetProgramCount() const { return programs->Size(); }
+size_t GlDevice::GetProgramCount() const
+{
+    return programs->Size();
+}
 
 uint32_t GlDevice::VideoMemoryBytes()
 {
@@ -384,8 +493,8 @@ bool GlDevice::BuildBackBuffer(std::string& error)
     const PresentParameters& params = GetPresentParameters();
     backWidth = params.backBufferWidth;
     backHeight = params.backBufferHeight;
-    const GLsizei samples = static_cast<GLsizei>(std::min<uint32_t>(static_cast<uint32_t>(params.multiSampleType),
-                                                                    static_cast<uint32_t>(std::max(info.maxSamples, 0))));
+    const GLsizei samples = static_cast<GLsizei>(std::min<uint32_t>(
+        static_cast<uint32_t>(params.multiSampleType), static_cast<uint32_t>(std::max(info.maxSamples, 0))));
     const GLenum colorFormat = ColorTargetFormat(params.backBufferFormat);
     glGenFramebuffers(1, &backFramebuffer);
     glBindFramebuffer(GL_FRAMEBUFFER, backFramebuffer);
@@ -394,28 +503,31 @@ bool GlDevice::BuildBackBuffer(std::string& error)
     glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, colorFormat, static_cast<GLsizei>(backWidth),
                                      static_cast<GLsizei>(backHeight));
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, backColor);
-    if (params.enableAutoDepthStencil) {
+    if (params.enableAutoDepthStencil)
+    {
         bool stencil = false;
         const GLenum depthFormat = DepthInternalFormat(params.autoDepthStencilFormat, stencil);
-        if (!depthFormat) {
+        if (!depthFormat)
+        {
             error = "depth-stencil format not supported";
             return false;
         }
         glGenRenderbuffers(1, &backDepth);
         glBindRenderbuffer(GL_RENDERBUFFER, backDepth);
-        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, depthFormat, static_cast<GLsizei>(backWidth),
-                                         static_cast<GLsizei>(backHeight));
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, depthFormat,
+                                         static_cast<GLsizei>(backWidth), static_cast<GLsizei>(backHeight));
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, stencil ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT,
                                   GL_RENDERBUFFER, backDepth);
     }
-    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+    {
         error = "the back buffer could not be made";
         return false;
     }
     glGenTextures(1, &frontTexture);
     glBindTexture(GL_TEXTURE_2D, frontTexture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(backWidth), static_cast<GLsizei>(backHeight), 0,
-                 GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(backWidth),
+                 static_cast<GLsizei>(backHeight), 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -425,7 +537,8 @@ bool GlDevice::BuildBackBuffer(std::string& error)
     glGenFramebuffers(1, &frontFramebuffer);
     glBindFramebuffer(GL_FRAMEBUFFER, frontFramebuffer);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, frontTexture, 0);
-    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+    {
         error = "the front copy could not be made";
         return false;
     }
@@ -517,10 +630,12 @@ HResult GlDevice::OnPresent()
     glDisable(GL_POLYGON_OFFSET_FILL);
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    if (gammaDirty) {
+    if (gammaDirty)
+    {
         const GammaRamp& ramp = CurrentGammaRamp();
         std::vector<uint16_t> texels(256 * 3);
-        for (int i = 0; i < 256; ++i) {
+        for (int i = 0; i < 256; ++i)
+        {
             texels[static_cast<size_t>(i) * 3] = ramp.red[i];
             texels[static_cast<size_t>(i) * 3 + 1] = ramp.green[i];
             texels[static_cast<size_t>(i) * 3 + 2] = ramp.blue[i];
@@ -564,7 +679,10 @@ HResult GlDevice::OnReadFrontBuffer(std::vector<uint32_t>& pixels, uint32_t& wid
     return kResultOk;
 }
 
-void GlDevice::OnGammaRampChanged() { gammaDirty = true; }
+void GlDevice::OnGammaRampChanged()
+{
+    gammaDirty = true;
+}
 
 HResult GlDevice::OnReset(PresentParameters& params)
 {
@@ -575,11 +693,13 @@ HResult GlDevice::OnReset(PresentParameters& params)
         return kDeviceErrorInvalidCall; // the context belongs to its window
     params.deviceWindow = window;
     if (!params.windowed && !window->IsFullscreen())
-        window->SetFullscreen(true, static_cast<int>(params.backBufferWidth), static_cast<int>(params.backBufferHeight),
+        window->SetFullscreen(true, static_cast<int>(params.backBufferWidth),
+                              static_cast<int>(params.backBufferHeight),
                               static_cast<int>(params.fullScreenRefreshRateHz));
     else if (params.windowed && window->IsFullscreen())
         window->SetFullscreen(false);
-    if (params.backBufferWidth == 0 || params.backBufferHeight == 0) {
+    if (params.backBufferWidth == 0 || params.backBufferHeight == 0)
+    {
         int w = 0;
         int h = 0;
         SDL_GL_GetDrawableSize(window->GetSdlWindow(), &w, &h);
@@ -591,7 +711,8 @@ HResult GlDevice::OnReset(PresentParameters& params)
     const PresentParameters previous = GetPresentParameters();
     SetPresentParameters(params);
     std::string error;
-    if (!BuildBackBuffer(error)) {
+    if (!BuildBackBuffer(error))
+    {
         SetPresentParameters(previous);
         std::string ignored;
         BuildBackBuffer(ignored);
@@ -620,7 +741,8 @@ void GlDevice::InvalidateGlState()
     currentProgram = 0;
     lastKeyFvf = 0xFFFFFFFFu;
     boundArrayBuffer = 0;
-    for (uint32_t i = 0; i < kShaderStages; ++i) {
+    for (uint32_t i = 0; i < kShaderStages; ++i)
+    {
         boundTextures[i] = 0xFFFFFFFFu;
         boundTextureTargets[i] = 0;
         boundSamplers[i] = 0xFFFFFFFFu;
@@ -630,14 +752,17 @@ void GlDevice::InvalidateGlState()
 
 void GlDevice::OnRenderStateChanged(RenderState state)
 {
-    switch (state) {
+    switch (state)
+    {
     case RenderState::Ambient:
     case RenderState::TextureFactor:
     case RenderState::FogColor:
     case RenderState::FogStart:
     case RenderState::FogEnd:
     case RenderState::FogDensity:
-    case RenderState::AlphaRef: uniformsDirty = true; break;
+    case RenderState::AlphaRef:
+        uniformsDirty = true;
+        break;
     case RenderState::Lighting:
     case RenderState::SpecularEnable:
     case RenderState::FogEnable:
@@ -653,9 +778,15 @@ void GlDevice::OnRenderStateChanged(RenderState state)
     case RenderState::SpecularMaterialSource:
     case RenderState::AmbientMaterialSource:
     case RenderState::EmissiveMaterialSource:
-    case RenderState::ClipPlaneEnable: programDirty = true; break;
-    case RenderState::ShadeMode: programDirty = true; break;
-    default: rasterDirty = true; break;
+    case RenderState::ClipPlaneEnable:
+        programDirty = true;
+        break;
+    case RenderState::ShadeMode:
+        programDirty = true;
+        break;
+    default:
+        rasterDirty = true;
+        break;
     }
     if (state == RenderState::ClipPlaneEnable)
         rasterDirty = true;
@@ -663,7 +794,8 @@ void GlDevice::OnRenderStateChanged(RenderState state)
 
 void GlDevice::OnStageStateChanged(uint32_t stage, TextureStageState state)
 {
-    switch (state) {
+    switch (state)
+    {
     case TextureStageState::AddressU:
     case TextureStageState::AddressV:
     case TextureStageState::AddressW:
@@ -675,18 +807,29 @@ void GlDevice::OnStageStateChanged(uint32_t stage, TextureStageState state)
         if (stage < kShaderStages)
             boundSamplers[stage] = 0xFFFFFFFFu;
         break;
-    default: programDirty = true; break;
+    default:
+        programDirty = true;
+        break;
     }
 }
 
-void GlDevice::OnTextureChanged(uint32_t) { programDirty = true; }
-void GlDevice::OnTransformChanged(TransformType) { uniformsDirty = true; }
+void GlDevice::OnTextureChanged(uint32_t)
+{
+    programDirty = true;
+}
+void GlDevice::OnTransformChanged(TransformType)
+{
+    uniformsDirty = true;
+}
 void GlDevice::OnLightingChanged()
 {
     uniformsDirty = true;
     programDirty = true;
 }
-void GlDevice::OnClipPlaneChanged() { uniformsDirty = true; }
+void GlDevice::OnClipPlaneChanged()
+{
+    uniformsDirty = true;
+}
 
 void GlDevice::OnViewportChanged()
 {
@@ -724,22 +867,32 @@ uint32_t GlDevice::InCurrentTarget() const
 void GlDevice::ApplyRasterState()
 {
     const DeviceState& s = GetState();
-    if (RS(s, RenderState::AlphaBlendEnable)) {
+    if (RS(s, RenderState::AlphaBlendEnable))
+    {
         glEnable(GL_BLEND);
-        glBlendFunc(BlendFactor(RS(s, RenderState::SrcBlend), true), BlendFactor(RS(s, RenderState::DestBlend), false));
+        glBlendFunc(BlendFactor(RS(s, RenderState::SrcBlend), true),
+                    BlendFactor(RS(s, RenderState::DestBlend), false));
         glBlendEquation(BlendEquation(RS(s, RenderState::BlendOp)));
-    } else {
+    }
+    else
+    {
         glDisable(GL_BLEND);
     }
-    if (RS(s, RenderState::ZEnable)) {
+    if (RS(s, RenderState::ZEnable))
+    {
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(CompareOp(RS(s, RenderState::ZFunc)));
-    } else {
+    }
+    else
+    {
         glDisable(GL_DEPTH_TEST);
     }
     glDepthMask(RS(s, RenderState::ZWriteEnable) ? GL_TRUE : GL_FALSE);
-    switch (static_cast<Cull>(RS(s, RenderState::CullMode))) {
-    case Cull::None: glDisable(GL_CULL_FACE); break;
+    switch (static_cast<Cull>(RS(s, RenderState::CullMode)))
+    {
+    case Cull::None:
+        glDisable(GL_CULL_FACE);
+        break;
     case Cull::Clockwise:
         glEnable(GL_CULL_FACE);
         glCullFace(GL_FRONT);
@@ -749,30 +902,38 @@ void GlDevice::ApplyRasterState()
         glCullFace(GL_BACK);
         break;
     }
-    if (RS(s, RenderState::StencilEnable)) {
+    if (RS(s, RenderState::StencilEnable))
+    {
         glEnable(GL_STENCIL_TEST);
-        glStencilFunc(CompareOp(RS(s, RenderState::StencilFunc)), static_cast<GLint>(RS(s, RenderState::StencilRef)),
-                      RS(s, RenderState::StencilMask));
-        glStencilOp(StencilAction(RS(s, RenderState::StencilFail)), StencilAction(RS(s, RenderState::StencilZFail)),
+        glStencilFunc(CompareOp(RS(s, RenderState::StencilFunc)),
+                      static_cast<GLint>(RS(s, RenderState::StencilRef)), RS(s, RenderState::StencilMask));
+        glStencilOp(StencilAction(RS(s, RenderState::StencilFail)),
+                    StencilAction(RS(s, RenderState::StencilZFail)),
                     StencilAction(RS(s, RenderState::StencilPass)));
         glStencilMask(RS(s, RenderState::StencilWriteMask));
-    } else {
+    }
+    else
+    {
         glDisable(GL_STENCIL_TEST);
         glStencilMask(0xFFFFFFFFu);
     }
     const uint32_t mask = RS(s, RenderState::ColorWriteEnable);
-    glColorMask((mask & ColorWrite::kRed) ? GL_TRUE : GL_FALSE, (mask & ColorWrite::kGreen) ? GL_TRUE : GL_FALSE,
-                (mask & ColorWrite::kBlue) ? GL_TRUE : GL_FALSE, (mask & ColorWrite::kAlpha) ? GL_TRUE : GL_FALSE);
+    glColorMask(
+        (mask & ColorWrite::kRed) ? GL_TRUE : GL_FALSE, (mask & ColorWrite::kGreen) ? GL_TRUE : GL_FALSE,
+        (mask & ColorWrite::kBlue) ? GL_TRUE : GL_FALSE, (mask & ColorWrite::kAlpha) ? GL_TRUE : GL_FALSE);
     const uint32_t fill = RS(s, RenderState::FillMode);
     glPolygonMode(GL_FRONT_AND_BACK, fill == static_cast<uint32_t>(FillMode::Point)       ? GL_POINT
                                      : fill == static_cast<uint32_t>(FillMode::Wireframe) ? GL_LINE
                                                                                           : GL_FILL);
     const uint32_t bias = RS(s, RenderState::ZBias);
-    if (bias) {
+    if (bias)
+    {
         // A larger bias draws nearer, so coplanar decals win over what is under them.
         glEnable(GL_POLYGON_OFFSET_FILL);
         glPolygonOffset(0.0f, -static_cast<float>(std::min(bias, 16u)));
-    } else {
+    }
+    else
+    {
         glDisable(GL_POLYGON_OFFSET_FILL);
     }
     glPointSize(std::max(1.0f, StateValueToFloat(RS(s, RenderState::PointSize))));
@@ -781,7 +942,8 @@ void GlDevice::ApplyRasterState()
     else
         glDisable(GL_MULTISAMPLE);
     const uint32_t planes = RS(s, RenderState::ClipPlaneEnable);
-    for (uint32_t i = 0; i < kShaderClipPlanes; ++i) {
+    for (uint32_t i = 0; i < kShaderClipPlanes; ++i)
+    {
         if (planes & (1u << i))
             glEnable(GL_CLIP_DISTANCE0 + i);
         else
@@ -797,7 +959,8 @@ void GlDevice::ApplyRasterState()
 void GlDevice::UploadTexture(DeviceBaseTexture* texture)
 {
     auto* data = static_cast<GlTextureData*>(texture->GetBackendData());
-    if (!data) {
+    if (!data)
+    {
         auto created = std::make_unique<GlTextureData>();
         data = created.get();
         data->device = this;
@@ -808,52 +971,67 @@ void GlDevice::UploadTexture(DeviceBaseTexture* texture)
         glTexParameteri(data->target, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(texture->GetLevelCount() - 1));
         const TexelUpload upload = UploadFormatFor(texture->GetFormat(), info.compressedBlocks);
         glTexParameteriv(data->target, GL_TEXTURE_SWIZZLE_RGBA, upload.swizzle);
-        if (texture->IsRenderTarget()) {
+        if (texture->IsRenderTarget())
+        {
             const GLenum internal = ColorTargetFormat(texture->GetFormat());
             for (uint32_t face = 0; face < texture->GetFaceCount(); ++face)
-                for (uint32_t level = 0; level < texture->GetLevelCount(); ++level) {
+                for (uint32_t level = 0; level < texture->GetLevelCount(); ++level)
+                {
                     const TextureLevel* entry = texture->GetLevel(face, level);
-                    glTexImage2D(FaceTarget(texture, face), static_cast<GLint>(level), static_cast<GLint>(internal),
-                                 static_cast<GLsizei>(entry->width), static_cast<GLsizei>(entry->height), 0, GL_BGRA,
-                                 GL_UNSIGNED_BYTE, nullptr);
+                    glTexImage2D(FaceTarget(texture, face), static_cast<GLint>(level),
+                                 static_cast<GLint>(internal), static_cast<GLsizei>(entry->width),
+                                 static_cast<GLsizei>(entry->height), 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
                 }
             data->uploadedVersion = texture->GetContentVersion();
             return;
         }
-    } else {
+    }
+    else
+    {
         if (texture->IsRenderTarget() || data->uploadedVersion == texture->GetContentVersion())
             return;
         glBindTexture(data->target, data->texture);
     }
     const bool first = data->uploadedVersion == 0;
     const TexelUpload upload = UploadFormatFor(texture->GetFormat(), info.compressedBlocks);
-    for (uint32_t face = 0; face < texture->GetFaceCount(); ++face) {
-        for (uint32_t level = 0; level < texture->GetLevelCount(); ++level) {
+    for (uint32_t face = 0; face < texture->GetFaceCount(); ++face)
+    {
+        for (uint32_t level = 0; level < texture->GetLevelCount(); ++level)
+        {
             TextureLevel* entry = texture->GetLevel(face, level);
             if (!entry->dirty && !first)
                 continue;
             const GLenum target = FaceTarget(texture, face);
             const GLsizei w = static_cast<GLsizei>(entry->width);
             const GLsizei h = static_cast<GLsizei>(entry->height);
-            if (!upload.supported) {
+            if (!upload.supported)
+            {
                 // Nothing we can show: opaque black, as a failed load looks.
                 std::vector<uint32_t> black(static_cast<size_t>(w) * h, 0xFF000000u);
                 glTexImage2D(target, static_cast<GLint>(level), GL_RGBA8, w, h, 0, GL_BGRA, GL_UNSIGNED_BYTE,
                              black.data());
-            } else if (upload.compressed) {
-                glCompressedTexImage2D(target, static_cast<GLint>(level), static_cast<GLenum>(upload.internal), w, h,
-                                       0, static_cast<GLsizei>(entry->bytes.size()), entry->bytes.data());
-            } else if (upload.decode) {
+            }
+            else if (upload.compressed)
+            {
+                glCompressedTexImage2D(target, static_cast<GLint>(level),
+                                       static_cast<GLenum>(upload.internal), w, h, 0,
+                                       static_cast<GLsizei>(entry->bytes.size()), entry->bytes.data());
+            }
+            else if (upload.decode)
+            {
                 Image image;
                 if (!surface::Decode(static_cast<uint32_t>(texture->GetFormat()), entry->width, entry->height,
-                                     entry->bytes.data(), entry->bytes.size(), image)) {
+                                     entry->bytes.data(), entry->bytes.size(), image))
+                {
                     image.pixels.assign(static_cast<size_t>(w) * h, 0xFF000000u);
                 }
                 glTexImage2D(target, static_cast<GLint>(level), GL_RGBA8, w, h, 0, GL_BGRA, GL_UNSIGNED_BYTE,
                              image.pixels.data());
-            } else {
-                glTexImage2D(target, static_cast<GLint>(level), upload.internal, w, h, 0, upload.format, upload.type,
-                             entry->bytes.data());
+            }
+            else
+            {
+                glTexImage2D(target, static_cast<GLint>(level), upload.internal, w, h, 0, upload.format,
+                             upload.type, entry->bytes.data());
             }
             entry->dirty = false;
         }
@@ -874,10 +1052,10 @@ uint32_t GlDevice::SamplerFor(uint32_t stage, const DeviceBaseTexture* texture)
         mip = 0;
     const uint32_t maxMip = std::min<uint32_t>(TS(s, stage, TextureStageState::MaxMipLevel), 15u);
     const uint32_t border = TS(s, stage, TextureStageState::BorderColor);
-    const uint64_t key = static_cast<uint64_t>(u) | (static_cast<uint64_t>(v) << 3) | (static_cast<uint64_t>(w) << 6) |
-                         (static_cast<uint64_t>(mag) << 9) | (static_cast<uint64_t>(min) << 12) |
-                         (static_cast<uint64_t>(mip) << 15) | (static_cast<uint64_t>(maxMip) << 18) |
-                         (static_cast<uint64_t>(border) << 32);
+    const uint64_t key = static_cast<uint64_t>(u) | (static_cast<uint64_t>(v) << 3) |
+                         (static_cast<uint64_t>(w) << 6) | (static_cast<uint64_t>(mag) << 9) |
+                         (static_cast<uint64_t>(min) << 12) | (static_cast<uint64_t>(mip) << 15) |
+                         (static_cast<uint64_t>(maxMip) << 18) | (static_cast<uint64_t>(border) << 32);
     const auto found = samplers.find(key);
     if (found != samplers.end())
         return found->second;
@@ -896,9 +1074,9 @@ uint32_t GlDevice::SamplerFor(uint32_t stage, const DeviceBaseTexture* texture)
         minFilter = minLinear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
     glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, minFilter);
     glSamplerParameterf(sampler, GL_TEXTURE_MIN_LOD, static_cast<float>(maxMip));
-    const float color[4] = {static_cast<float>((border >> 16) & 0xFF) / 255.0f,
-                            static_cast<float>((border >> 8) & 0xFF) / 255.0f, static_cast<float>(border & 0xFF) / 255.0f,
-                            static_cast<float>((border >> 24) & 0xFF) / 255.0f};
+    const float color[4] = {
+        static_cast<float>((border >> 16) & 0xFF) / 255.0f, static_cast<float>((border >> 8) & 0xFF) / 255.0f,
+        static_cast<float>(border & 0xFF) / 255.0f, static_cast<float>((border >> 24) & 0xFF) / 255.0f};
     glSamplerParameterfv(sampler, GL_TEXTURE_BORDER_COLOR, color);
     samplers.emplace(key, sampler);
     return sampler;
@@ -907,20 +1085,23 @@ uint32_t GlDevice::SamplerFor(uint32_t stage, const DeviceBaseTexture* texture)
 void GlDevice::ApplyTextures(const ProgramKey& key)
 {
     const DeviceState& s = GetState();
-    for (uint32_t stage = 0; stage < kShaderStages; ++stage) {
+    for (uint32_t stage = 0; stage < kShaderStages; ++stage)
+    {
         if (stage >= key.stageCount || key.stages[stage].textureKind == 0)
             continue;
         DeviceBaseTexture* texture = s.textures[stage];
         glActiveTexture(GL_TEXTURE0 + stage);
         UploadTexture(texture);
         const auto* data = static_cast<const GlTextureData*>(texture->GetBackendData());
-        if (boundTextures[stage] != data->texture || boundTextureTargets[stage] != data->target) {
+        if (boundTextures[stage] != data->texture || boundTextureTargets[stage] != data->target)
+        {
             glBindTexture(data->target, data->texture);
             boundTextures[stage] = data->texture;
             boundTextureTargets[stage] = data->target;
         }
         const uint32_t sampler = SamplerFor(stage, texture);
-        if (boundSamplers[stage] != sampler) {
+        if (boundSamplers[stage] != sampler)
+        {
             glBindSampler(stage, sampler);
             boundSamplers[stage] = sampler;
         }
@@ -930,7 +1111,8 @@ void GlDevice::ApplyTextures(const ProgramKey& key)
 uint32_t GlDevice::BufferObjectFor(DeviceBuffer* buffer, uint32_t target)
 {
     auto* data = static_cast<GlBufferData*>(buffer->GetBackendData());
-    if (!data) {
+    if (!data)
+    {
         auto created = std::make_unique<GlBufferData>();
         data = created.get();
         data->device = this;
@@ -943,7 +1125,8 @@ uint32_t GlDevice::BufferObjectFor(DeviceBuffer* buffer, uint32_t target)
     }
     glBindBuffer(target, data->buffer);
     DirtyRange& dirty = buffer->GetDirtyRange();
-    if (!dirty.Empty()) {
+    if (!dirty.Empty())
+    {
         glBufferSubData(target, dirty.begin, dirty.end - dirty.begin, buffer->GetData() + dirty.begin);
         dirty.Clear();
     }
@@ -965,27 +1148,36 @@ void GlDevice::SetupVertexAttributes(const VertexLayout& layout, uint32_t stride
 {
     uint32_t wanted = 1u << ShaderAttribute::kPosition;
     const GLsizei s = static_cast<GLsizei>(stride);
-    auto at = [base](int32_t offset) { return reinterpret_cast<const void*>(base + static_cast<uintptr_t>(offset)); };
-    glVertexAttribPointer(ShaderAttribute::kPosition, static_cast<GLint>(layout.positionFloats), GL_FLOAT, GL_FALSE, s,
-                          at(layout.position));
-    if (layout.normal >= 0) {
+    auto at = [base](int32_t offset)
+    { return reinterpret_cast<const void*>(base + static_cast<uintptr_t>(offset)); };
+    glVertexAttribPointer(ShaderAttribute::kPosition, static_cast<GLint>(layout.positionFloats), GL_FLOAT,
+                          GL_FALSE, s, at(layout.position));
+    if (layout.normal >= 0)
+    {
         glVertexAttribPointer(ShaderAttribute::kNormal, 3, GL_FLOAT, GL_FALSE, s, at(layout.normal));
         wanted |= 1u << ShaderAttribute::kNormal;
     }
-    if (layout.diffuse >= 0) {
-        glVertexAttribPointer(ShaderAttribute::kDiffuse, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, s, at(layout.diffuse));
+    if (layout.diffuse >= 0)
+    {
+        glVertexAttribPointer(ShaderAttribute::kDiffuse, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, s,
+                              at(layout.diffuse));
         wanted |= 1u << ShaderAttribute::kDiffuse;
     }
-    if (layout.specular >= 0) {
-        glVertexAttribPointer(ShaderAttribute::kSpecular, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, s, at(layout.specular));
+    if (layout.specular >= 0)
+    {
+        glVertexAttribPointer(ShaderAttribute::kSpecular, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, s,
+                              at(layout.specular));
         wanted |= 1u << ShaderAttribute::kSpecular;
     }
-    for (uint32_t set = 0; set < layout.texCoordSets; ++set) {
-        glVertexAttribPointer(ShaderAttribute::kTexCoord0 + set, static_cast<GLint>(layout.texCoordFloats[set]),
-                              GL_FLOAT, GL_FALSE, s, at(layout.texCoord[set]));
+    for (uint32_t set = 0; set < layout.texCoordSets; ++set)
+    {
+        glVertexAttribPointer(ShaderAttribute::kTexCoord0 + set,
+                              static_cast<GLint>(layout.texCoordFloats[set]), GL_FLOAT, GL_FALSE, s,
+                              at(layout.texCoord[set]));
         wanted |= 1u << (ShaderAttribute::kTexCoord0 + set);
     }
-    for (uint32_t i = 0; i < 12; ++i) {
+    for (uint32_t i = 0; i < 12; ++i)
+    {
         const uint32_t bit = 1u << i;
         if ((wanted & bit) && !(enabledAttributes & bit))
             glEnableVertexAttribArray(i);
@@ -1005,9 +1197,11 @@ HResult GlDevice::OnDraw(const DrawCall& call)
     BindTargetFramebuffer();
     if (rasterDirty)
         ApplyRasterState();
-    if (programDirty || call.fvf != lastKeyFvf) {
+    if (programDirty || call.fvf != lastKeyFvf)
+    {
         const ProgramKey key = BuildProgramKey(GetState(), call.fvf);
-        if (!(key == lastKey) || currentProgram == 0) {
+        if (!(key == lastKey) || currentProgram == 0)
+        {
             const uint32_t program = programs->Get(key);
             if (!program)
                 return kDeviceErrorDriverInternal;
@@ -1020,7 +1214,8 @@ HResult GlDevice::OnDraw(const DrawCall& call)
         lastKeyFvf = call.fvf;
         programDirty = false;
     }
-    if (uniformsDirty) {
+    if (uniformsDirty)
+    {
         ShaderUniforms uniforms;
         FillShaderUniforms(GetState(), uniforms);
         // Fresh storage each time: rewriting a block a queued draw still reads would make
@@ -1035,10 +1230,12 @@ HResult GlDevice::OnDraw(const DrawCall& call)
     const GLenum mode = PrimitiveMode(call.type);
     const GLsizei count = static_cast<GLsizei>(call.vertexCount);
     GLint baseVertex = static_cast<GLint>(call.firstVertex);
-    if (call.vertexBuffer) {
+    if (call.vertexBuffer)
+    {
         const uint32_t buffer = BufferObjectFor(call.vertexBuffer, GL_ARRAY_BUFFER);
         if (attributesDirty || buffer != boundArrayBuffer || call.fvf != lastAttribFvf ||
-            call.stride != lastAttribStride || lastAttribBase != 0) {
+            call.stride != lastAttribStride || lastAttribBase != 0)
+        {
             SetupVertexAttributes(layout, call.stride, 0);
             boundArrayBuffer = buffer;
             lastAttribFvf = call.fvf;
@@ -1046,29 +1243,37 @@ HResult GlDevice::OnDraw(const DrawCall& call)
             lastAttribBase = 0;
             attributesDirty = false;
         }
-    } else {
+    }
+    else
+    {
         // Caller memory: copy the vertices the draw touches into the stream buffer.
         const size_t bytes = static_cast<size_t>(call.vertexRangeEnd - call.vertexRangeBegin) * call.stride;
         glBindBuffer(GL_ARRAY_BUFFER, streamVertexBuffer);
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes),
-                     call.vertexMemory + static_cast<size_t>(call.vertexRangeBegin) * call.stride, GL_STREAM_DRAW);
+                     call.vertexMemory + static_cast<size_t>(call.vertexRangeBegin) * call.stride,
+                     GL_STREAM_DRAW);
         SetupVertexAttributes(layout, call.stride, 0);
         boundArrayBuffer = streamVertexBuffer;
         attributesDirty = true;
         baseVertex = static_cast<GLint>(call.firstVertex) - static_cast<GLint>(call.vertexRangeBegin);
     }
 
-    if (!call.indexed) {
+    if (!call.indexed)
+    {
         glDrawArrays(mode, call.vertexBuffer ? baseVertex : 0, count);
         return kResultOk;
     }
     const GLenum indexType = call.indexSize == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT;
-    if (call.indexBuffer) {
+    if (call.indexBuffer)
+    {
         BufferObjectFor(call.indexBuffer, GL_ELEMENT_ARRAY_BUFFER);
-        glDrawElementsBaseVertex(mode, count, indexType,
-                                 reinterpret_cast<const void*>(static_cast<uintptr_t>(call.startIndex) * call.indexSize),
-                                 baseVertex);
-    } else {
+        glDrawElementsBaseVertex(
+            mode, count, indexType,
+            reinterpret_cast<const void*>(static_cast<uintptr_t>(call.startIndex) * call.indexSize),
+            baseVertex);
+    }
+    else
+    {
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, streamIndexBuffer);
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(call.vertexCount) * call.indexSize,
                      call.indexMemory, GL_STREAM_DRAW);
@@ -1084,18 +1289,23 @@ HResult GlDevice::OnClear(uint32_t count, const ClearRect* rects, uint32_t flags
         return kDeviceErrorDeviceLost;
     BindTargetFramebuffer();
     GLbitfield mask = 0;
-    if (flags & ClearFlag::kTarget) {
+    if (flags & ClearFlag::kTarget)
+    {
         mask |= GL_COLOR_BUFFER_BIT;
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-        glClearColor(static_cast<float>((color >> 16) & 0xFF) / 255.0f, static_cast<float>((color >> 8) & 0xFF) / 255.0f,
-                     static_cast<float>(color & 0xFF) / 255.0f, static_cast<float>((color >> 24) & 0xFF) / 255.0f);
+        glClearColor(static_cast<float>((color >> 16) & 0xFF) / 255.0f,
+                     static_cast<float>((color >> 8) & 0xFF) / 255.0f,
+                     static_cast<float>(color & 0xFF) / 255.0f,
+                     static_cast<float>((color >> 24) & 0xFF) / 255.0f);
     }
-    if (flags & ClearFlag::kZBuffer) {
+    if (flags & ClearFlag::kZBuffer)
+    {
         mask |= GL_DEPTH_BUFFER_BIT;
         glDepthMask(GL_TRUE);
         glClearDepth(z);
     }
-    if (flags & ClearFlag::kStencil) {
+    if (flags & ClearFlag::kStencil)
+    {
         mask |= GL_STENCIL_BUFFER_BIT;
         glStencilMask(0xFFFFFFFFu);
         glClearStencil(static_cast<GLint>(stencil));
@@ -1110,7 +1320,8 @@ HResult GlDevice::OnClear(uint32_t count, const ClearRect* rects, uint32_t flags
     const int32_t vy0 = static_cast<int32_t>(vp.y);
     const int32_t vx1 = vx0 + static_cast<int32_t>(vp.width);
     const int32_t vy1 = vy0 + static_cast<int32_t>(vp.height);
-    auto clearRect = [&](int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+    auto clearRect = [&](int32_t x0, int32_t y0, int32_t x1, int32_t y1)
+    {
         x0 = std::max(x0, vx0);
         y0 = std::max(y0, vy0);
         x1 = std::min(x1, vx1);
@@ -1120,9 +1331,12 @@ HResult GlDevice::OnClear(uint32_t count, const ClearRect* rects, uint32_t flags
         glScissor(x0, y0, x1 - x0, y1 - y0);
         glClear(mask);
     };
-    if (count == 0) {
+    if (count == 0)
+    {
         clearRect(vx0, vy0, vx1, vy1);
-    } else {
+    }
+    else
+    {
         for (uint32_t i = 0; i < count; ++i)
             clearRect(rects[i].left, rects[i].top, rects[i].right, rects[i].bottom);
     }
@@ -1140,7 +1354,8 @@ HResult GlDevice::OnBeginRenderTarget(DeviceBaseTexture* target, CubeFace face, 
     auto* data = static_cast<GlTextureData*>(target->GetBackendData());
     const uint32_t faceIndex = static_cast<uint32_t>(face);
     const TextureLevel* level = target->GetLevel(0, 0);
-    if (depthFormat != PixelFormat::Unknown && (data->depthFormat != depthFormat || !data->depth)) {
+    if (depthFormat != PixelFormat::Unknown && (data->depthFormat != depthFormat || !data->depth))
+    {
         bool stencil = false;
         const GLenum internal = DepthInternalFormat(depthFormat, stencil);
         if (!internal)
@@ -1156,17 +1371,22 @@ HResult GlDevice::OnBeginRenderTarget(DeviceBaseTexture* target, CubeFace face, 
         std::fill(std::begin(data->framebuffers), std::end(data->framebuffers), 0u);
     }
     GLuint& framebuffer = data->framebuffers[faceIndex];
-    if (!framebuffer) {
+    if (!framebuffer)
+    {
         glGenFramebuffers(1, &framebuffer);
         glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, FaceTarget(target, faceIndex), data->texture, 0);
-        if (data->depth) {
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, FaceTarget(target, faceIndex),
+                               data->texture, 0);
+        if (data->depth)
+        {
             bool stencil = false;
             DepthInternalFormat(data->depthFormat, stencil);
-            glFramebufferRenderbuffer(GL_FRAMEBUFFER, stencil ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT,
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER,
+                                      stencil ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT,
                                       GL_RENDERBUFFER, data->depth);
         }
-        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+        {
             glDeleteFramebuffers(1, &framebuffer);
             framebuffer = 0;
             targetFramebuffer = 0xFFFFFFFFu;

@@ -20,7 +20,8 @@ class GlProgramCache;
 struct GlContextInfo;
 
 // What the GL driver offers, read once per graphics object.
-struct GlContextInfo {
+struct GlContextInfo
+{
     std::string renderer;
     std::string vendor;
     std::string version;
@@ -30,11 +31,13 @@ struct GlContextInfo {
     uint64_t videoMemoryBytes = 256ull << 20;
 };
 
-class GlDevice : public BasicDevice {
-public:
+class GlDevice : public BasicDevice
+{
+  public:
     // Makes the GL context on the window and the back buffer; null with the reason in error.
-    static GlDevice* Create(GraphicsSystem* system, const GlContextInfo& info, const DeviceCreationParameters& creation,
-                            PresentParameters& params, std::string& error);
+    static GlDevice* Create(GraphicsSystem* system, const GlContextInfo& info,
+                            const DeviceCreationParameters& creation, PresentParameters& params,
+                            std::string& error);
 
     // Distinct programs generated so far, and draws since creation that had to switch
     // program (for the cache reports).
@@ -48,7 +51,7 @@ public:
     // Makes this device's GL context current (resources call it before deleting GL objects).
     bool MakeCurrent();
 
-protected:
+  protected:
     void OnRenderStateChanged(RenderState state) override;
     void OnStageStateChanged(uint32_t stage, TextureStageState state) override;
     void OnTextureChanged(uint32_t stage) override;
@@ -68,7 +71,7 @@ protected:
     void OnResourceGone(DeviceResource* resource) override;
     uint32_t VideoMemoryBytes() override;
 
-private:
+  private:
     GlDevice(GraphicsSystem* system, const GlContextInfo& info, const DeviceCreationParameters& creation,
              const PresentParameters& params, void* context);
     ~GlDevice() override;

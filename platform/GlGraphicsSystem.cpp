@@ -10,40 +10,51 @@
 
 #include "platform/Window.h"
 
-namespace {
+namespace
+{
 
 PixelFormat DisplayFormatOf(uint32_t sdlFormat)
 {
-    switch (SDL_BITSPERPIXEL(sdlFormat)) {
-    case 15: return PixelFormat::X1R5G5B5;
-    case 16: return PixelFormat::R5G6B5;
+    switch (SDL_BITSPERPIXEL(sdlFormat))
+    {
+    case 15:
+        return PixelFormat::X1R5G5B5;
+    case 16:
+        return PixelFormat::R5G6B5;
     case 24:
-    case 32: return PixelFormat::X8R8G8B8;
-    default: return PixelFormat::Unknown;
+    case 32:
+        return PixelFormat::X8R8G8B8;
+    default:
+        return PixelFormat::Unknown;
     }
 }
 
 bool IsDisplayFormat(PixelFormat format)
 {
-    return format == PixelFormat::X8R8G8B8 || format == PixelFormat::R5G6B5 || format == PixelFormat::X1R5G5B5;
+    return format == PixelFormat::X8R8G8B8 || format == PixelFormat::R5G6B5 ||
+           format == PixelFormat::X1R5G5B5;
 }
 
 bool IsBackBufferFormat(PixelFormat format)
 {
-    return format == PixelFormat::A8R8G8B8 || format == PixelFormat::X8R8G8B8 || format == PixelFormat::R5G6B5 ||
-           format == PixelFormat::X1R5G5B5 || format == PixelFormat::A1R5G5B5;
+    return format == PixelFormat::A8R8G8B8 || format == PixelFormat::X8R8G8B8 ||
+           format == PixelFormat::R5G6B5 || format == PixelFormat::X1R5G5B5 ||
+           format == PixelFormat::A1R5G5B5;
 }
 
 bool IsSupportedDepthFormat(PixelFormat format)
 {
-    switch (format) {
+    switch (format)
+    {
     case PixelFormat::D16:
     case PixelFormat::D15S1:
     case PixelFormat::D24X8:
     case PixelFormat::D24S8:
     case PixelFormat::D24X4S4:
-    case PixelFormat::D32: return true;
-    default: return false;
+    case PixelFormat::D32:
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -62,9 +73,15 @@ std::string GlString(GLenum name)
 
 } // namespace
 
-std::unique_ptr<GraphicsSystem> CreateGraphicsSystem() { return std::make_unique<GlGraphicsSystem>(); }
+std::unique_ptr<GraphicsSystem> CreateGraphicsSystem()
+{
+    return std::make_unique<GlGraphicsSystem>();
+}
 
-GlGraphicsSystem::GlGraphicsSystem() { videoStarted = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0; }
+GlGraphicsSystem::GlGraphicsSystem()
+{
+    videoStarted = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+}
 
 // Video is left running, as the window leaves it (see Window).
 GlGraphicsSystem::~GlGraphicsSystem() = default;
@@ -132,7 +149,8 @@ HResult GlGraphicsSystem::GetAdapterIdentifier(uint32_t adapter, uint32_t, Adapt
     Probe();
     const char* display = SDL_GetDisplayName(static_cast<int>(adapter));
     CopyText(identifier.description, sizeof identifier.description,
-             contextInfo.renderer.empty() ? std::string(display ? display : "display") : contextInfo.renderer);
+             contextInfo.renderer.empty() ? std::string(display ? display : "display")
+                                          : contextInfo.renderer);
     CopyText(identifier.driver, sizeof identifier.driver, contextInfo.vendor + " " + contextInfo.version);
     return kResultOk;
 }
@@ -176,18 +194,20 @@ HResult GlGraphicsSystem::CheckDeviceType(uint32_t adapter, DeviceType type, Pix
         return kDeviceErrorInvalidCall;
     // The back buffer is ours, so any of the usual formats shows on any display format.
     return IsDisplayFormat(displayFormat) && IsBackBufferFormat(backBufferFormat) ? kResultOk
-                                                                                    : kDeviceErrorNotAvailable;
+                                                                                  : kDeviceErrorNotAvailable;
 }
 
 HResult GlGraphicsSystem::CheckDeviceFormat(uint32_t adapter, DeviceType type, PixelFormat adapterFormat,
-                                            uint32_t usage, ResourceType resourceType, PixelFormat checkFormat)
+                                            uint32_t usage, ResourceType resourceType,
+                                            PixelFormat checkFormat)
 {
     if (!ValidAdapter(adapter, type) || !IsDisplayFormat(adapterFormat))
         return kDeviceErrorInvalidCall;
     Probe();
     if (usage & Usage::kDepthStencil)
-        return IsSupportedDepthFormat(checkFormat) && resourceType == ResourceType::Surface ? kResultOk
-                                                                                            : kDeviceErrorNotAvailable;
+        return IsSupportedDepthFormat(checkFormat) && resourceType == ResourceType::Surface
+                   ? kResultOk
+                   : kDeviceErrorNotAvailable;
     if (usage & Usage::kRenderTarget)
         return IsBackBufferFormat(checkFormat) && resourceType != ResourceType::VolumeTexture
                    ? kResultOk
@@ -195,7 +215,8 @@ HResult GlGraphicsSystem::CheckDeviceFormat(uint32_t adapter, DeviceType type, P
     if (resourceType != ResourceType::Texture && resourceType != ResourceType::CubeTexture &&
         resourceType != ResourceType::Surface)
         return kDeviceErrorNotAvailable;
-    switch (checkFormat) {
+    switch (checkFormat)
+    {
     case PixelFormat::A8R8G8B8:
     case PixelFormat::X8R8G8B8:
     case PixelFormat::R8G8B8:
@@ -214,15 +235,19 @@ HResult GlGraphicsSystem::CheckDeviceFormat(uint32_t adapter, DeviceType type, P
     case PixelFormat::A8L8:
     case PixelFormat::Dxt1:
     case PixelFormat::Dxt2:
-    case PixelFormat::Dxt3: return kResultOk; // blocks decode in software when the driver lacks them
+    case PixelFormat::Dxt3:
+        return kResultOk; // blocks decode in software when the driver lacks them
     case PixelFormat::Dxt4:
-    case PixelFormat::Dxt5: return contextInfo.compressedBlocks ? kResultOk : kDeviceErrorNotAvailable;
-    default: return kDeviceErrorNotAvailable;
+    case PixelFormat::Dxt5:
+        return contextInfo.compressedBlocks ? kResultOk : kDeviceErrorNotAvailable;
+    default:
+        return kDeviceErrorNotAvailable;
     }
 }
 
-HResult GlGraphicsSystem::CheckDeviceMultiSampleType(uint32_t adapter, DeviceType type, PixelFormat surfaceFormat,
-                                                     bool, MultiSampleType multiSampleType)
+HResult GlGraphicsSystem::CheckDeviceMultiSampleType(uint32_t adapter, DeviceType type,
+                                                     PixelFormat surfaceFormat, bool,
+                                                     MultiSampleType multiSampleType)
 {
     if (!ValidAdapter(adapter, type))
         return kDeviceErrorInvalidCall;
@@ -230,14 +255,16 @@ HResult GlGraphicsSystem::CheckDeviceMultiSampleType(uint32_t adapter, DeviceTyp
     const uint32_t samples = static_cast<uint32_t>(multiSampleType);
     if (samples == 0)
         return kResultOk;
-    if (samples == 1 || samples > 16 || (!IsBackBufferFormat(surfaceFormat) && !IsSupportedDepthFormat(surfaceFormat)))
+    if (samples == 1 || samples > 16 ||
+        (!IsBackBufferFormat(surfaceFormat) && !IsSupportedDepthFormat(surfaceFormat)))
         return kDeviceErrorNotAvailable;
     return samples <= static_cast<uint32_t>(std::max(contextInfo.maxSamples, 0)) ? kResultOk
-                                                                                : kDeviceErrorNotAvailable;
+                                                                                 : kDeviceErrorNotAvailable;
 }
 
 HResult GlGraphicsSystem::CheckDepthStencilMatch(uint32_t adapter, DeviceType type, PixelFormat adapterFormat,
-                                                 PixelFormat renderTargetFormat, PixelFormat depthStencilFormat)
+                                                 PixelFormat renderTargetFormat,
+                                                 PixelFormat depthStencilFormat)
 {
     if (!ValidAdapter(adapter, type))
         return kDeviceErrorInvalidCall;
@@ -257,18 +284,21 @@ HResult GlGraphicsSystem::GetDeviceCaps(uint32_t adapter, DeviceType type, Devic
     return kResultOk;
 }
 
-HResult GlGraphicsSystem::CreateDevice(uint32_t adapter, DeviceType type, Window* focusWindow, uint32_t behaviorFlags,
-                                       PresentParameters& params, GraphicsDevice** device)
+HResult GlGraphicsSystem::CreateDevice(uint32_t adapter, DeviceType type, Window* focusWindow,
+                                       uint32_t behaviorFlags, PresentParameters& params,
+                                       GraphicsDevice** device)
 {
     if (!device)
         return kDeviceErrorInvalidCall;
     *device = nullptr;
     lastError.clear();
-    if (!ValidAdapter(adapter, type)) {
+    if (!ValidAdapter(adapter, type))
+    {
         lastError = "no such adapter";
         return kDeviceErrorInvalidCall;
     }
-    if (params.enableAutoDepthStencil && !IsSupportedDepthFormat(params.autoDepthStencilFormat)) {
+    if (params.enableAutoDepthStencil && !IsSupportedDepthFormat(params.autoDepthStencilFormat))
+    {
         lastError = "depth-stencil format not supported";
         return kDeviceErrorInvalidCall;
     }

@@ -8,8 +8,9 @@
 #include "platform/GlDevice.h"
 #include "platform/GraphicsSystem.h"
 
-class GlGraphicsSystem : public GraphicsSystem {
-public:
+class GlGraphicsSystem : public GraphicsSystem
+{
+  public:
     GlGraphicsSystem();
     ~GlGraphicsSystem() override;
 
@@ -21,12 +22,12 @@ public:
     uint32_t GetAdapterModeCount(uint32_t adapter) override;
     HResult EnumAdapterModes(uint32_t adapter, uint32_t mode, DisplayMode& displayMode) override;
     HResult GetAdapterDisplayMode(uint32_t adapter, DisplayMode& displayMode) override;
-    HResult CheckDeviceType(uint32_t adapter, DeviceType type, PixelFormat displayFormat, PixelFormat backBufferFormat,
-                            bool windowed) override;
+    HResult CheckDeviceType(uint32_t adapter, DeviceType type, PixelFormat displayFormat,
+                            PixelFormat backBufferFormat, bool windowed) override;
     HResult CheckDeviceFormat(uint32_t adapter, DeviceType type, PixelFormat adapterFormat, uint32_t usage,
                               ResourceType resourceType, PixelFormat checkFormat) override;
-    HResult CheckDeviceMultiSampleType(uint32_t adapter, DeviceType type, PixelFormat surfaceFormat, bool windowed,
-                                       MultiSampleType multiSampleType) override;
+    HResult CheckDeviceMultiSampleType(uint32_t adapter, DeviceType type, PixelFormat surfaceFormat,
+                                       bool windowed, MultiSampleType multiSampleType) override;
     HResult CheckDepthStencilMatch(uint32_t adapter, DeviceType type, PixelFormat adapterFormat,
                                    PixelFormat renderTargetFormat, PixelFormat depthStencilFormat) override;
     HResult GetDeviceCaps(uint32_t adapter, DeviceType type, DeviceCaps& caps) override;
@@ -36,7 +37,7 @@ public:
     // The reason the last CreateDevice failed.
     const std::string& LastError() const { return lastError; }
 
-private:
+  private:
     bool ValidAdapter(uint32_t adapter, DeviceType type);
     void Probe();
 

@@ -6,7 +6,8 @@
 
 #include <cstdio>
 
-namespace {
+namespace
+{
 
 GLuint Compile(GLenum type, const std::string& source, std::string& error)
 {
@@ -16,7 +17,8 @@ GLuint Compile(GLenum type, const std::string& source, std::string& error)
     glCompileShader(shader);
     GLint ok = GL_FALSE;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (ok != GL_TRUE) {
+    if (ok != GL_TRUE)
+    {
         char log[2048] = {};
         glGetShaderInfoLog(shader, sizeof log, nullptr, log);
         error = log;
@@ -28,13 +30,15 @@ GLuint Compile(GLenum type, const std::string& source, std::string& error)
 
 } // namespace
 
-uint32_t BuildGlProgram(const std::string& vertexSource, const std::string& fragmentSource, std::string& error)
+uint32_t BuildGlProgram(const std::string& vertexSource, const std::string& fragmentSource,
+                        std::string& error)
 {
     const GLuint vs = Compile(GL_VERTEX_SHADER, vertexSource, error);
     if (!vs)
         return 0;
     const GLuint fs = Compile(GL_FRAGMENT_SHADER, fragmentSource, error);
-    if (!fs) {
+    if (!fs)
+    {
         glDeleteShader(vs);
         return 0;
     }
@@ -46,7 +50,8 @@ uint32_t BuildGlProgram(const std::string& vertexSource, const std::string& frag
     glDeleteShader(fs);
     GLint ok = GL_FALSE;
     glGetProgramiv(program, GL_LINK_STATUS, &ok);
-    if (ok != GL_TRUE) {
+    if (ok != GL_TRUE)
+    {
         char log[2048] = {};
         glGetProgramInfoLog(program, sizeof log, nullptr, log);
         error = log;
@@ -75,22 +80,26 @@ uint32_t GlProgramCache::Get(const ProgramKey& key)
     const std::string vertex = GenerateVertexShader(key);
     const std::string fragment = GenerateFragmentShader(key);
     GLuint program = BuildGlProgram(vertex, fragment, error);
-    if (program) {
+    if (program)
+    {
         const GLuint block = glGetUniformBlockIndex(program, "FixedFunction");
         if (block != GL_INVALID_INDEX)
             glUniformBlockBinding(program, block, 0);
         glUseProgram(program);
-        for (uint32_t i = 0; i < kShaderStages; ++i) {
+        for (uint32_t i = 0; i < kShaderStages; ++i)
+        {
             const std::string name = "uSampler" + std::to_string(i);
             const GLint location = glGetUniformLocation(program, name.c_str());
             if (location >= 0)
                 glUniform1i(location, static_cast<GLint>(i));
         }
-    } else {
+    }
+    else
+    {
         // A generator fault: say so once per key, and draw nothing with it.
         lastError = error;
-        std::fprintf(stderr, "fixed-function program failed to build: %s\n%s\n%s\n", error.c_str(), vertex.c_str(),
-                     fragment.c_str());
+        std::fprintf(stderr, "fixed-function program failed to build: %s\n%s\n%s\n", error.c_str(),
+                     vertex.c_str(), fragment.c_str());
     }
     programs.emplace(key, program);
     return program;

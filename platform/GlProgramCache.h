@@ -8,8 +8,9 @@
 
 #include "platform/FixedFunctionShader.h"
 
-class GlProgramCache {
-public:
+class GlProgramCache
+{
+  public:
     GlProgramCache() = default;
     ~GlProgramCache();
     GlProgramCache(const GlProgramCache&) = delete;
@@ -22,10 +23,11 @@ public:
     // Deletes every program (the context must be current).
     void Clear();
 
-private:
+  private:
     std::unordered_map<ProgramKey, uint32_t, ProgramKeyHash> programs;
     std::string lastError;
 };
 
 // Compiles and links a vertex and fragment source; 0 and the log in error on failure.
-uint32_t BuildGlProgram(const std::string& vertexSource, const std::string& fragmentSource, std::string& error);
+uint32_t BuildGlProgram(const std::string& vertexSource, const std::string& fragmentSource,
+                        std::string& error);

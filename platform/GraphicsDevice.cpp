@@ -1,6 +1,9 @@
 #include "platform/GraphicsDevice.h"
 
-uint32_t GraphicsDevice::AddRef() { return ++refCount; }
+uint32_t GraphicsDevice::AddRef()
+{
+    return ++refCount;
+}
 
 uint32_t GraphicsDevice::Release()
 {

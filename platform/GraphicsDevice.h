@@ -19,8 +19,9 @@
 
 class GraphicsSystem;
 
-class GraphicsDevice {
-public:
+class GraphicsDevice
+{
+  public:
     GraphicsDevice(const GraphicsDevice&) = delete;
     GraphicsDevice& operator=(const GraphicsDevice&) = delete;
 
@@ -49,10 +50,10 @@ public:
     // --- resources ----------------------------------------------------------------------
     // levels 0 = a full chain. Usage::kRenderTarget makes a texture that BeginRenderTarget can
     // draw into; it cannot be locked.
-    virtual HResult CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, PixelFormat format,
-                                  MemoryPool pool, DeviceTexture** texture) = 0;
-    virtual HResult CreateCubeTexture(uint32_t edgeLength, uint32_t levels, uint32_t usage, PixelFormat format,
-                                      MemoryPool pool, DeviceCubeTexture** texture) = 0;
+    virtual HResult CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage,
+                                  PixelFormat format, MemoryPool pool, DeviceTexture** texture) = 0;
+    virtual HResult CreateCubeTexture(uint32_t edgeLength, uint32_t levels, uint32_t usage,
+                                      PixelFormat format, MemoryPool pool, DeviceCubeTexture** texture) = 0;
     virtual HResult CreateVertexBuffer(uint32_t length, uint32_t usage, uint32_t fvf, MemoryPool pool,
                                        VertexBuffer** buffer) = 0;
     virtual HResult CreateIndexBuffer(uint32_t length, uint32_t usage, PixelFormat format, MemoryPool pool,
@@ -64,7 +65,8 @@ public:
     // the whole target; EndRenderTarget restores the back buffer and its viewport. Sampled
     // later, the target reads the right way up.
     virtual HResult BeginRenderTarget(DeviceTexture* target, PixelFormat depthFormat) = 0;
-    virtual HResult BeginRenderTargetCube(DeviceCubeTexture* target, CubeFace face, PixelFormat depthFormat) = 0;
+    virtual HResult BeginRenderTargetCube(DeviceCubeTexture* target, CubeFace face,
+                                          PixelFormat depthFormat) = 0;
     virtual HResult EndRenderTarget() = 0;
 
     // --- frame ------------------------------------------------------------------------------
@@ -115,16 +117,17 @@ public:
     virtual HResult DrawPrimitiveUser(PrimitiveType type, uint32_t primitiveCount, const void* vertexData,
                                       uint32_t vertexStride) = 0;
     virtual HResult DrawIndexedPrimitiveUser(PrimitiveType type, uint32_t minIndex, uint32_t numVertices,
-                                             uint32_t primitiveCount, const void* indexData, PixelFormat indexFormat,
-                                             const void* vertexData, uint32_t vertexStride) = 0;
+                                             uint32_t primitiveCount, const void* indexData,
+                                             PixelFormat indexFormat, const void* vertexData,
+                                             uint32_t vertexStride) = 0;
 
     // --- bookkeeping for resources (called by DeviceResource) ----------------------------------
     virtual void OnResourceDestroyed(DeviceResource* resource) = 0;
 
-protected:
+  protected:
     GraphicsDevice() = default;
     virtual ~GraphicsDevice() = default;
 
-private:
+  private:
     uint32_t refCount = 1;
 };

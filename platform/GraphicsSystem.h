@@ -12,8 +12,9 @@
 class GraphicsDevice;
 class Window;
 
-class GraphicsSystem {
-public:
+class GraphicsSystem
+{
+  public:
     virtual ~GraphicsSystem() = default;
 
     virtual uint32_t GetAdapterCount() = 0;
@@ -27,17 +28,19 @@ public:
                                     PixelFormat backBufferFormat, bool windowed) = 0;
     // Whether a resource of the given type, usage and format can be made while the display
     // shows adapterFormat (textures incl. the block formats, render targets, depth buffers).
-    virtual HResult CheckDeviceFormat(uint32_t adapter, DeviceType type, PixelFormat adapterFormat, uint32_t usage,
-                                      ResourceType resourceType, PixelFormat checkFormat) = 0;
+    virtual HResult CheckDeviceFormat(uint32_t adapter, DeviceType type, PixelFormat adapterFormat,
+                                      uint32_t usage, ResourceType resourceType, PixelFormat checkFormat) = 0;
     virtual HResult CheckDeviceMultiSampleType(uint32_t adapter, DeviceType type, PixelFormat surfaceFormat,
                                                bool windowed, MultiSampleType multiSampleType) = 0;
     virtual HResult CheckDepthStencilMatch(uint32_t adapter, DeviceType type, PixelFormat adapterFormat,
-                                           PixelFormat renderTargetFormat, PixelFormat depthStencilFormat) = 0;
+                                           PixelFormat renderTargetFormat,
+                                           PixelFormat depthStencilFormat) = 0;
     virtual HResult GetDeviceCaps(uint32_t adapter, DeviceType type, DeviceCaps& caps) = 0;
     // The new device holds one reference for the caller. params may be adjusted (a back
     // buffer size of 0 becomes the window's client size).
-    virtual HResult CreateDevice(uint32_t adapter, DeviceType type, Window* focusWindow, uint32_t behaviorFlags,
-                                 PresentParameters& params, GraphicsDevice** device) = 0;
+    virtual HResult CreateDevice(uint32_t adapter, DeviceType type, Window* focusWindow,
+                                 uint32_t behaviorFlags, PresentParameters& params,
+                                 GraphicsDevice** device) = 0;
 };
 
 // The SDL2 + OpenGL graphics object. Video must be available (SDL video initialised on

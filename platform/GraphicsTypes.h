@@ -29,8 +29,14 @@ constexpr HResult kDeviceErrorUnsupportedAlphaOperation = static_cast<HResult>(0
 constexpr HResult kDeviceErrorUnsupportedColorArg = static_cast<HResult>(0x88760820u);
 constexpr HResult kDeviceErrorTooManyOperations = static_cast<HResult>(0x88760825u);
 
-constexpr bool Succeeded(HResult result) { return result >= 0; }
-constexpr bool Failed(HResult result) { return result < 0; }
+constexpr bool Succeeded(HResult result)
+{
+    return result >= 0;
+}
+constexpr bool Failed(HResult result)
+{
+    return result < 0;
+}
 
 // ---------------------------------------------------------------------------------------
 // Colours are 0xAARRGGBB.
@@ -42,7 +48,8 @@ constexpr Color MakeColorArgb(uint32_t a, uint32_t r, uint32_t g, uint32_t b)
 }
 
 // A colour with float channels, as materials and lights carry it.
-struct ColorValue {
+struct ColorValue
+{
     float r = 0.0f;
     float g = 0.0f;
     float b = 0.0f;
@@ -54,7 +61,8 @@ uint32_t FloatToStateValue(float value);
 float StateValueToFloat(uint32_t value);
 
 // ---------------------------------------------------------------------------------------
-enum class PixelFormat : uint32_t {
+enum class PixelFormat : uint32_t
+{
     Unknown = 0,
     R8G8B8 = 20,
     A8R8G8B8 = 21,
@@ -107,9 +115,15 @@ uint32_t DepthBitsOf(PixelFormat format);
 uint32_t StencilBitsOf(PixelFormat format);
 const char* PixelFormatName(PixelFormat format);
 
-enum class DeviceType : uint32_t { Hardware = 1, Reference = 2, Software = 3 };
+enum class DeviceType : uint32_t
+{
+    Hardware = 1,
+    Reference = 2,
+    Software = 3
+};
 
-enum class ResourceType : uint32_t {
+enum class ResourceType : uint32_t
+{
     Surface = 1,
     Volume = 2,
     Texture = 3,
@@ -119,10 +133,17 @@ enum class ResourceType : uint32_t {
     IndexBuffer = 7,
 };
 
-enum class MemoryPool : uint32_t { Default = 0, Managed = 1, SystemMemory = 2, Scratch = 3 };
+enum class MemoryPool : uint32_t
+{
+    Default = 0,
+    Managed = 1,
+    SystemMemory = 2,
+    Scratch = 3
+};
 
 // Usage flags (combine with |).
-namespace Usage {
+namespace Usage
+{
 constexpr uint32_t kNone = 0;
 constexpr uint32_t kRenderTarget = 0x1;
 constexpr uint32_t kDepthStencil = 0x2;
@@ -134,7 +155,8 @@ constexpr uint32_t kDynamic = 0x200;
 } // namespace Usage
 
 // Lock flags (combine with |).
-namespace LockFlag {
+namespace LockFlag
+{
 constexpr uint32_t kNone = 0;
 constexpr uint32_t kReadOnly = 0x10;
 constexpr uint32_t kNoSysLock = 0x800;
@@ -143,13 +165,15 @@ constexpr uint32_t kDiscard = 0x2000;
 } // namespace LockFlag
 
 // Clear flags (combine with |).
-namespace ClearFlag {
+namespace ClearFlag
+{
 constexpr uint32_t kTarget = 0x1;
 constexpr uint32_t kZBuffer = 0x2;
 constexpr uint32_t kStencil = 0x4;
 } // namespace ClearFlag
 
-enum class MultiSampleType : uint32_t {
+enum class MultiSampleType : uint32_t
+{
     None = 0,
     Samples2 = 2,
     Samples3 = 3,
@@ -168,10 +192,17 @@ enum class MultiSampleType : uint32_t {
     Samples16 = 16,
 };
 
-enum class SwapEffect : uint32_t { Discard = 1, Flip = 2, Copy = 3, CopyVsync = 4 };
+enum class SwapEffect : uint32_t
+{
+    Discard = 1,
+    Flip = 2,
+    Copy = 3,
+    CopyVsync = 4
+};
 
 // Presentation intervals (a bit set in the caps, one value in the presentation).
-namespace PresentInterval {
+namespace PresentInterval
+{
 constexpr uint32_t kDefault = 0;
 constexpr uint32_t kOne = 0x1;
 constexpr uint32_t kTwo = 0x2;
@@ -181,16 +212,26 @@ constexpr uint32_t kImmediate = 0x80000000u;
 } // namespace PresentInterval
 
 // Device creation behaviour flags.
-namespace CreateFlag {
+namespace CreateFlag
+{
 constexpr uint32_t kSoftwareVertexProcessing = 0x20;
 constexpr uint32_t kHardwareVertexProcessing = 0x40;
 constexpr uint32_t kMixedVertexProcessing = 0x80;
 constexpr uint32_t kPureDevice = 0x10;
 } // namespace CreateFlag
 
-enum class CubeFace : uint32_t { PositiveX = 0, NegativeX = 1, PositiveY = 2, NegativeY = 3, PositiveZ = 4, NegativeZ = 5 };
+enum class CubeFace : uint32_t
+{
+    PositiveX = 0,
+    NegativeX = 1,
+    PositiveY = 2,
+    NegativeY = 3,
+    PositiveZ = 4,
+    NegativeZ = 5
+};
 
-enum class PrimitiveType : uint32_t {
+enum class PrimitiveType : uint32_t
+{
     PointList = 1,
     LineList = 2,
     LineStrip = 3,
@@ -202,7 +243,8 @@ enum class PrimitiveType : uint32_t {
 // Vertices a draw of primCount primitives reads (0 for an unknown type).
 uint32_t VertexCountForPrimitives(PrimitiveType type, uint32_t primCount);
 
-enum class TransformType : uint32_t {
+enum class TransformType : uint32_t
+{
     View = 2,
     Projection = 3,
     Texture0 = 16,
@@ -219,7 +261,8 @@ enum class TransformType : uint32_t {
 // ---------------------------------------------------------------------------------------
 // Vertex format bits. A format is the OR of a position kind, optional parts and a texture
 // coordinate count; the vertex layout is the parts in bit order.
-namespace Fvf {
+namespace Fvf
+{
 constexpr uint32_t kPositionMask = 0x00E;
 constexpr uint32_t kXyz = 0x002;
 constexpr uint32_t kXyzRhw = 0x004; // already in back-buffer pixels
@@ -246,13 +289,23 @@ constexpr uint32_t kTexCoordSize2 = 0;
 constexpr uint32_t kTexCoordSize3 = 1;
 constexpr uint32_t kTexCoordSize4 = 2;
 constexpr uint32_t kTexCoordSize1 = 3;
-constexpr uint32_t TexCoordSize3(uint32_t set) { return kTexCoordSize3 << (set * 2 + 16); }
-constexpr uint32_t TexCoordSize4(uint32_t set) { return kTexCoordSize4 << (set * 2 + 16); }
-constexpr uint32_t TexCoordSize1(uint32_t set) { return kTexCoordSize1 << (set * 2 + 16); }
+constexpr uint32_t TexCoordSize3(uint32_t set)
+{
+    return kTexCoordSize3 << (set * 2 + 16);
+}
+constexpr uint32_t TexCoordSize4(uint32_t set)
+{
+    return kTexCoordSize4 << (set * 2 + 16);
+}
+constexpr uint32_t TexCoordSize1(uint32_t set)
+{
+    return kTexCoordSize1 << (set * 2 + 16);
+}
 } // namespace Fvf
 
 // Where each part of a vertex sits, in bytes from the vertex start (-1 = absent).
-struct VertexLayout {
+struct VertexLayout
+{
     bool valid = false;
     bool pretransformed = false; // XYZRHW
     uint32_t stride = 0;
@@ -276,7 +329,8 @@ uint32_t VertexSizeOf(uint32_t fvf);
 // ---------------------------------------------------------------------------------------
 // Render states. The order is ours; every state has the default the game expects when a
 // pass never sets it (see RenderStateDefault).
-enum class RenderState : uint32_t {
+enum class RenderState : uint32_t
+{
     ZEnable,
     FillMode,
     ShadeMode,
@@ -346,16 +400,28 @@ constexpr uint32_t kRenderStateCount = static_cast<uint32_t>(RenderState::Count)
 const char* RenderStateName(RenderState state);
 
 // Values of the boolean-like ZEnable state.
-namespace ZBufferType {
+namespace ZBufferType
+{
 constexpr uint32_t kFalse = 0;
 constexpr uint32_t kTrue = 1;
 constexpr uint32_t kUseW = 2;
 } // namespace ZBufferType
 
-enum class FillMode : uint32_t { Point = 1, Wireframe = 2, Solid = 3 };
-enum class ShadeMode : uint32_t { Flat = 1, Gouraud = 2, Phong = 3 };
+enum class FillMode : uint32_t
+{
+    Point = 1,
+    Wireframe = 2,
+    Solid = 3
+};
+enum class ShadeMode : uint32_t
+{
+    Flat = 1,
+    Gouraud = 2,
+    Phong = 3
+};
 
-enum class Blend : uint32_t {
+enum class Blend : uint32_t
+{
     Zero = 1,
     One = 2,
     SrcColor = 3,
@@ -371,12 +437,25 @@ enum class Blend : uint32_t {
     BothInvSrcAlpha = 13,
 };
 
-enum class BlendOp : uint32_t { Add = 1, Subtract = 2, RevSubtract = 3, Min = 4, Max = 5 };
+enum class BlendOp : uint32_t
+{
+    Add = 1,
+    Subtract = 2,
+    RevSubtract = 3,
+    Min = 4,
+    Max = 5
+};
 
 // Culling drops the triangles whose screen winding matches the mode.
-enum class Cull : uint32_t { None = 1, Clockwise = 2, CounterClockwise = 3 };
+enum class Cull : uint32_t
+{
+    None = 1,
+    Clockwise = 2,
+    CounterClockwise = 3
+};
 
-enum class CompareFunc : uint32_t {
+enum class CompareFunc : uint32_t
+{
     Never = 1,
     Less = 2,
     Equal = 3,
@@ -387,9 +466,16 @@ enum class CompareFunc : uint32_t {
     Always = 8,
 };
 
-enum class FogMode : uint32_t { None = 0, Exp = 1, Exp2 = 2, Linear = 3 };
+enum class FogMode : uint32_t
+{
+    None = 0,
+    Exp = 1,
+    Exp2 = 2,
+    Linear = 3
+};
 
-enum class StencilOp : uint32_t {
+enum class StencilOp : uint32_t
+{
     Keep = 1,
     Zero = 2,
     Replace = 3,
@@ -400,12 +486,26 @@ enum class StencilOp : uint32_t {
     Decr = 8,
 };
 
-enum class MaterialColorSource : uint32_t { Material = 0, Color1 = 1, Color2 = 2 };
+enum class MaterialColorSource : uint32_t
+{
+    Material = 0,
+    Color1 = 1,
+    Color2 = 2
+};
 
-enum class VertexBlendFlags : uint32_t { Disable = 0, Weights1 = 1, Weights2 = 2, Weights3 = 3, Tweening = 255, Weights0 = 256 };
+enum class VertexBlendFlags : uint32_t
+{
+    Disable = 0,
+    Weights1 = 1,
+    Weights2 = 2,
+    Weights3 = 3,
+    Tweening = 255,
+    Weights0 = 256
+};
 
 // ColorWriteEnable bits.
-namespace ColorWrite {
+namespace ColorWrite
+{
 constexpr uint32_t kRed = 0x1;
 constexpr uint32_t kGreen = 0x2;
 constexpr uint32_t kBlue = 0x4;
@@ -413,7 +513,8 @@ constexpr uint32_t kAlpha = 0x8;
 } // namespace ColorWrite
 
 // Wrap0..3 bits.
-namespace WrapCoord {
+namespace WrapCoord
+{
 constexpr uint32_t kU = 0x1;
 constexpr uint32_t kV = 0x2;
 constexpr uint32_t kW = 0x4;
@@ -421,7 +522,8 @@ constexpr uint32_t kW = 0x4;
 
 // ---------------------------------------------------------------------------------------
 // Texture-stage states: the blending cascade and, per stage, the sampler.
-enum class TextureStageState : uint32_t {
+enum class TextureStageState : uint32_t
+{
     ColorOp,
     ColorArg1,
     ColorArg2,
@@ -457,7 +559,8 @@ constexpr uint32_t kTextureStageStateCount = static_cast<uint32_t>(TextureStageS
 constexpr uint32_t kMaxTextureStages = 8;
 const char* TextureStageStateName(TextureStageState state);
 
-enum class TextureOp : uint32_t {
+enum class TextureOp : uint32_t
+{
     Disable = 1,
     SelectArg1 = 2,
     SelectArg2 = 3,
@@ -487,7 +590,8 @@ enum class TextureOp : uint32_t {
 };
 
 // Texture-stage arguments: a source in the low bits, modifiers above.
-namespace TextureArg {
+namespace TextureArg
+{
 constexpr uint32_t kSelectMask = 0x0F;
 constexpr uint32_t kDiffuse = 0x0;
 constexpr uint32_t kCurrent = 0x1;
@@ -500,7 +604,8 @@ constexpr uint32_t kAlphaReplicate = 0x20;
 } // namespace TextureArg
 
 // TexCoordIndex: the coordinate set in the low bits, an optional generator above.
-namespace TexCoordIndex {
+namespace TexCoordIndex
+{
 constexpr uint32_t kSetMask = 0xFFFF;
 constexpr uint32_t kGeneratorMask = 0xFFFF0000u;
 constexpr uint32_t kPassThrough = 0x00000;
@@ -510,7 +615,8 @@ constexpr uint32_t kCameraSpaceReflectionVector = 0x30000;
 } // namespace TexCoordIndex
 
 // TextureTransformFlags: how many transformed coordinates reach the sampler.
-namespace TextureTransform {
+namespace TextureTransform
+{
 constexpr uint32_t kDisable = 0;
 constexpr uint32_t kCount1 = 1;
 constexpr uint32_t kCount2 = 2;
@@ -519,16 +625,37 @@ constexpr uint32_t kCount4 = 4;
 constexpr uint32_t kProjected = 256;
 } // namespace TextureTransform
 
-enum class TextureAddress : uint32_t { Wrap = 1, Mirror = 2, Clamp = 3, Border = 4, MirrorOnce = 5 };
+enum class TextureAddress : uint32_t
+{
+    Wrap = 1,
+    Mirror = 2,
+    Clamp = 3,
+    Border = 4,
+    MirrorOnce = 5
+};
 
-enum class TextureFilter : uint32_t { None = 0, Point = 1, Linear = 2, Anisotropic = 3, FlatCubic = 4, GaussianCubic = 5 };
+enum class TextureFilter : uint32_t
+{
+    None = 0,
+    Point = 1,
+    Linear = 2,
+    Anisotropic = 3,
+    FlatCubic = 4,
+    GaussianCubic = 5
+};
 
 // ---------------------------------------------------------------------------------------
 // Records handed to the device.
 
-enum class LightType : uint32_t { Point = 1, Spot = 2, Directional = 3 };
+enum class LightType : uint32_t
+{
+    Point = 1,
+    Spot = 2,
+    Directional = 3
+};
 
-struct DeviceLight {
+struct DeviceLight
+{
     LightType type = LightType::Directional;
     ColorValue diffuse{1.0f, 1.0f, 1.0f, 0.0f};
     ColorValue specular{0.0f, 0.0f, 0.0f, 0.0f};
@@ -544,7 +671,8 @@ struct DeviceLight {
     float phi = 0.0f;   // outer cone angle, radians
 };
 
-struct DeviceMaterial {
+struct DeviceMaterial
+{
     ColorValue diffuse;
     ColorValue ambient;
     ColorValue specular;
@@ -552,7 +680,8 @@ struct DeviceMaterial {
     float power = 0.0f;
 };
 
-struct DeviceViewport {
+struct DeviceViewport
+{
     uint32_t x = 0;
     uint32_t y = 0;
     uint32_t width = 0;
@@ -561,7 +690,8 @@ struct DeviceViewport {
     float maxZ = 1.0f;
 };
 
-struct DeviceRect {
+struct DeviceRect
+{
     int32_t left = 0;
     int32_t top = 0;
     int32_t right = 0;
@@ -571,14 +701,16 @@ struct DeviceRect {
 // A clear rectangle list entry, in back-buffer pixels.
 using ClearRect = DeviceRect;
 
-struct DisplayMode {
+struct DisplayMode
+{
     uint32_t width = 0;
     uint32_t height = 0;
     uint32_t refreshRate = 0;
     PixelFormat format = PixelFormat::Unknown;
 };
 
-struct SurfaceDesc {
+struct SurfaceDesc
+{
     PixelFormat format = PixelFormat::Unknown;
     ResourceType type = ResourceType::Surface;
     uint32_t usage = 0;
@@ -589,14 +721,16 @@ struct SurfaceDesc {
     uint32_t height = 0;
 };
 
-struct VertexBufferDesc {
+struct VertexBufferDesc
+{
     uint32_t size = 0;
     uint32_t usage = 0;
     uint32_t fvf = 0;
     MemoryPool pool = MemoryPool::Default;
 };
 
-struct IndexBufferDesc {
+struct IndexBufferDesc
+{
     uint32_t size = 0;
     uint32_t usage = 0;
     PixelFormat format = PixelFormat::Index16;
@@ -605,14 +739,16 @@ struct IndexBufferDesc {
 
 // A locked texture level: the first byte of the locked area and the bytes between rows
 // (between rows of 4x4 blocks for compressed formats).
-struct LockedRect {
+struct LockedRect
+{
     int32_t pitch = 0;
     void* bits = nullptr;
 };
 
 class Window;
 
-struct PresentParameters {
+struct PresentParameters
+{
     uint32_t backBufferWidth = 0;
     uint32_t backBufferHeight = 0;
     PixelFormat backBufferFormat = PixelFormat::Unknown;
@@ -628,19 +764,22 @@ struct PresentParameters {
     uint32_t presentationInterval = PresentInterval::kDefault;
 };
 
-struct GammaRamp {
+struct GammaRamp
+{
     uint16_t red[256] = {};
     uint16_t green[256] = {};
     uint16_t blue[256] = {};
 };
 
 // SetGammaRamp flags.
-namespace GammaFlag {
+namespace GammaFlag
+{
 constexpr uint32_t kNoCalibration = 0;
 constexpr uint32_t kCalibrate = 1;
 } // namespace GammaFlag
 
-struct AdapterIdentifier {
+struct AdapterIdentifier
+{
     char driver[512] = {};
     char description[512] = {};
     uint32_t driverVersionHigh = 0;
@@ -652,7 +791,8 @@ struct AdapterIdentifier {
 };
 
 // How the device was created (adapter ordinal, device type, window, behaviour flags).
-struct DeviceCreationParameters {
+struct DeviceCreationParameters
+{
     uint32_t adapterOrdinal = 0;
     DeviceType deviceType = DeviceType::Hardware;
     Window* focusWindow = nullptr;

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-namespace {
+namespace
+{
 
 bool Contains(const std::vector<PixelFormat>& formats, PixelFormat format)
 {
@@ -42,13 +43,20 @@ HResult NullDevice::ValidateDevice(uint32_t* passes)
     return BasicDevice::ValidateDevice(passes);
 }
 
-HResult NullDevice::TestCooperativeLevel() { return lost ? kDeviceErrorDeviceNotReset : kResultOk; }
+HResult NullDevice::TestCooperativeLevel()
+{
+    return lost ? kDeviceErrorDeviceNotReset : kResultOk;
+}
 
-HResult NullDevice::Present() { return lost ? kDeviceErrorDeviceLost : BasicDevice::Present(); }
+HResult NullDevice::Present()
+{
+    return lost ? kDeviceErrorDeviceLost : BasicDevice::Present();
+}
 
 HResult NullDevice::OnReset(PresentParameters& params)
 {
-    if (params.backBufferWidth == 0 || params.backBufferHeight == 0) {
+    if (params.backBufferWidth == 0 || params.backBufferHeight == 0)
+    {
         params.backBufferWidth = GetPresentParameters().backBufferWidth;
         params.backBufferHeight = GetPresentParameters().backBufferHeight;
     }
@@ -60,11 +68,15 @@ HResult NullDevice::OnReset(PresentParameters& params)
 
 // ---------------------------------------------------------------------------------------
 
-NullGraphicsSystem::NullGraphicsSystem(std::vector<NullAdapterConfig> adapterList) : adapters(std::move(adapterList))
+NullGraphicsSystem::NullGraphicsSystem(std::vector<NullAdapterConfig> adapterList)
+    : adapters(std::move(adapterList))
 {
 }
 
-uint32_t NullGraphicsSystem::GetAdapterCount() { return static_cast<uint32_t>(adapters.size()); }
+uint32_t NullGraphicsSystem::GetAdapterCount()
+{
+    return static_cast<uint32_t>(adapters.size());
+}
 
 HResult NullGraphicsSystem::GetAdapterIdentifier(uint32_t adapter, uint32_t, AdapterIdentifier& identifier)
 {
@@ -138,15 +150,17 @@ HResult NullGraphicsSystem::CheckDeviceMultiSampleType(uint32_t adapter, DeviceT
     const uint32_t samples = static_cast<uint32_t>(multiSampleType);
     if (samples == 0)
         return kResultOk;
-    return samples >= 2 && samples <= adapters[adapter].maxMultiSamples ? kResultOk : kDeviceErrorNotAvailable;
+    return samples >= 2 && samples <= adapters[adapter].maxMultiSamples ? kResultOk
+                                                                        : kDeviceErrorNotAvailable;
 }
 
-HResult NullGraphicsSystem::CheckDepthStencilMatch(uint32_t adapter, DeviceType type, PixelFormat, PixelFormat,
-                                                   PixelFormat depthStencilFormat)
+HResult NullGraphicsSystem::CheckDepthStencilMatch(uint32_t adapter, DeviceType type, PixelFormat,
+                                                   PixelFormat, PixelFormat depthStencilFormat)
 {
     if (adapter >= adapters.size() || type != DeviceType::Hardware)
         return kDeviceErrorInvalidCall;
-    return Contains(adapters[adapter].depthFormats, depthStencilFormat) ? kResultOk : kDeviceErrorNotAvailable;
+    return Contains(adapters[adapter].depthFormats, depthStencilFormat) ? kResultOk
+                                                                        : kDeviceErrorNotAvailable;
 }
 
 HResult NullGraphicsSystem::GetDeviceCaps(uint32_t adapter, DeviceType type, DeviceCaps& caps)
@@ -159,7 +173,8 @@ HResult NullGraphicsSystem::GetDeviceCaps(uint32_t adapter, DeviceType type, Dev
 }
 
 HResult NullGraphicsSystem::CreateDevice(uint32_t adapter, DeviceType type, Window* focusWindow,
-                                         uint32_t behaviorFlags, PresentParameters& params, GraphicsDevice** device)
+                                         uint32_t behaviorFlags, PresentParameters& params,
+                                         GraphicsDevice** device)
 {
     if (!device)
         return kDeviceErrorInvalidCall;

@@ -14,7 +14,8 @@
 #include "platform/GraphicsSystem.h"
 
 // What a null adapter reports.
-struct NullAdapterConfig {
+struct NullAdapterConfig
+{
     std::string description = "NULL GRAPHICS ADAPTER";
     std::string driver = "null";
     std::vector<DisplayMode> modes = {{640, 480, 60, PixelFormat::X8R8G8B8},
@@ -23,7 +24,8 @@ struct NullAdapterConfig {
                                       {1280, 1024, 60, PixelFormat::X8R8G8B8}};
     DisplayMode desktop = {1280, 1024, 60, PixelFormat::X8R8G8B8};
     DeviceCaps caps = EmulatedDeviceCaps(4096);
-    std::vector<PixelFormat> backBufferFormats = {PixelFormat::A8R8G8B8, PixelFormat::X8R8G8B8, PixelFormat::R5G6B5};
+    std::vector<PixelFormat> backBufferFormats = {PixelFormat::A8R8G8B8, PixelFormat::X8R8G8B8,
+                                                  PixelFormat::R5G6B5};
     std::vector<PixelFormat> textureFormats = {
         PixelFormat::A8R8G8B8, PixelFormat::X8R8G8B8, PixelFormat::R5G6B5, PixelFormat::A1R5G5B5,
         PixelFormat::X1R5G5B5, PixelFormat::A4R4G4B4, PixelFormat::A8,     PixelFormat::L8,
@@ -39,10 +41,11 @@ struct NullAdapterConfig {
     std::function<HResult(const DeviceState&, uint32_t* passes)> validate;
 };
 
-class NullDevice : public BasicDevice {
-public:
-    NullDevice(GraphicsSystem* system, const NullAdapterConfig& config, const DeviceCreationParameters& creation,
-               const PresentParameters& params);
+class NullDevice : public BasicDevice
+{
+  public:
+    NullDevice(GraphicsSystem* system, const NullAdapterConfig& config,
+               const DeviceCreationParameters& creation, const PresentParameters& params);
 
     // Makes a device without a graphics object (loader tests). Holds one reference.
     static NullDevice* CreateStandalone(const NullAdapterConfig& config = NullAdapterConfig{},
@@ -55,17 +58,18 @@ public:
     HResult TestCooperativeLevel() override;
     HResult Present() override;
 
-protected:
+  protected:
     HResult OnReset(PresentParameters& params) override;
     uint32_t VideoMemoryBytes() override { return config.videoMemoryBytes; }
 
-private:
+  private:
     NullAdapterConfig config;
     bool lost = false;
 };
 
-class NullGraphicsSystem : public GraphicsSystem {
-public:
+class NullGraphicsSystem : public GraphicsSystem
+{
+  public:
     explicit NullGraphicsSystem(std::vector<NullAdapterConfig> adapters = {NullAdapterConfig{}});
 
     NullAdapterConfig& Adapter(uint32_t index) { return adapters[index]; }
@@ -75,18 +79,18 @@ public:
     uint32_t GetAdapterModeCount(uint32_t adapter) override;
     HResult EnumAdapterModes(uint32_t adapter, uint32_t mode, DisplayMode& displayMode) override;
     HResult GetAdapterDisplayMode(uint32_t adapter, DisplayMode& displayMode) override;
-    HResult CheckDeviceType(uint32_t adapter, DeviceType type, PixelFormat displayFormat, PixelFormat backBufferFormat,
-                            bool windowed) override;
+    HResult CheckDeviceType(uint32_t adapter, DeviceType type, PixelFormat displayFormat,
+                            PixelFormat backBufferFormat, bool windowed) override;
     HResult CheckDeviceFormat(uint32_t adapter, DeviceType type, PixelFormat adapterFormat, uint32_t usage,
                               ResourceType resourceType, PixelFormat checkFormat) override;
-    HResult CheckDeviceMultiSampleType(uint32_t adapter, DeviceType type, PixelFormat surfaceFormat, bool windowed,
-                                       MultiSampleType multiSampleType) override;
+    HResult CheckDeviceMultiSampleType(uint32_t adapter, DeviceType type, PixelFormat surfaceFormat,
+                                       bool windowed, MultiSampleType multiSampleType) override;
     HResult CheckDepthStencilMatch(uint32_t adapter, DeviceType type, PixelFormat adapterFormat,
                                    PixelFormat renderTargetFormat, PixelFormat depthStencilFormat) override;
     HResult GetDeviceCaps(uint32_t adapter, DeviceType type, DeviceCaps& caps) override;
     HResult CreateDevice(uint32_t adapter, DeviceType type, Window* focusWindow, uint32_t behaviorFlags,
                          PresentParameters& params, GraphicsDevice** device) override;
 
-private:
+  private:
     std::vector<NullAdapterConfig> adapters;
 };

@@ -4,9 +4,13 @@
 #include <cstdio>
 #include <string>
 
-namespace {
+namespace
+{
 
-std::string Number(uint32_t value) { return std::to_string(value); }
+std::string Number(uint32_t value)
+{
+    return std::to_string(value);
+}
 
 std::string Hex(uint32_t value)
 {
@@ -36,37 +40,59 @@ std::string ColorText(const ColorValue& c)
     return Float(c.r) + "," + Float(c.g) + "," + Float(c.b) + "," + Float(c.a);
 }
 
-std::string Result(HResult result) { return Succeeded(result) ? std::string() : " -> " + Hex(static_cast<uint32_t>(result)); }
+std::string Result(HResult result)
+{
+    return Succeeded(result) ? std::string() : " -> " + Hex(static_cast<uint32_t>(result));
+}
 
 } // namespace
 
 const char* PrimitiveTypeName(PrimitiveType type)
 {
-    switch (type) {
-    case PrimitiveType::PointList: return "PointList";
-    case PrimitiveType::LineList: return "LineList";
-    case PrimitiveType::LineStrip: return "LineStrip";
-    case PrimitiveType::TriangleList: return "TriangleList";
-    case PrimitiveType::TriangleStrip: return "TriangleStrip";
-    case PrimitiveType::TriangleFan: return "TriangleFan";
+    switch (type)
+    {
+    case PrimitiveType::PointList:
+        return "PointList";
+    case PrimitiveType::LineList:
+        return "LineList";
+    case PrimitiveType::LineStrip:
+        return "LineStrip";
+    case PrimitiveType::TriangleList:
+        return "TriangleList";
+    case PrimitiveType::TriangleStrip:
+        return "TriangleStrip";
+    case PrimitiveType::TriangleFan:
+        return "TriangleFan";
     }
     return "?";
 }
 
 const char* TransformTypeName(TransformType type)
 {
-    switch (type) {
-    case TransformType::World: return "World";
-    case TransformType::View: return "View";
-    case TransformType::Projection: return "Projection";
-    case TransformType::Texture0: return "Texture0";
-    case TransformType::Texture1: return "Texture1";
-    case TransformType::Texture2: return "Texture2";
-    case TransformType::Texture3: return "Texture3";
-    case TransformType::Texture4: return "Texture4";
-    case TransformType::Texture5: return "Texture5";
-    case TransformType::Texture6: return "Texture6";
-    case TransformType::Texture7: return "Texture7";
+    switch (type)
+    {
+    case TransformType::World:
+        return "World";
+    case TransformType::View:
+        return "View";
+    case TransformType::Projection:
+        return "Projection";
+    case TransformType::Texture0:
+        return "Texture0";
+    case TransformType::Texture1:
+        return "Texture1";
+    case TransformType::Texture2:
+        return "Texture2";
+    case TransformType::Texture3:
+        return "Texture3";
+    case TransformType::Texture4:
+        return "Texture4";
+    case TransformType::Texture5:
+        return "Texture5";
+    case TransformType::Texture6:
+        return "Texture6";
+    case TransformType::Texture7:
+        return "Texture7";
     }
     return "?";
 }
@@ -94,7 +120,10 @@ std::vector<std::string> RecordingDevice::TakeLog()
     return taken;
 }
 
-void RecordingDevice::Write(std::string line) { log.push_back(std::move(line)); }
+void RecordingDevice::Write(std::string line)
+{
+    log.push_back(std::move(line));
+}
 
 void RecordingDevice::Remember(const DeviceResource* resource)
 {
@@ -137,8 +166,8 @@ HResult RecordingDevice::Present()
 void RecordingDevice::SetGammaRamp(uint32_t flags, const GammaRamp& ramp)
 {
     NullDevice::SetGammaRamp(flags, ramp);
-    Write("SetGammaRamp " + Number(flags) + " " + Number(ramp.red[128]) + " " + Number(ramp.green[128]) + " " +
-          Number(ramp.blue[128]));
+    Write("SetGammaRamp " + Number(flags) + " " + Number(ramp.red[128]) + " " + Number(ramp.green[128]) +
+          " " + Number(ramp.blue[128]));
 }
 
 HResult RecordingDevice::CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage,
@@ -147,14 +176,14 @@ HResult RecordingDevice::CreateTexture(uint32_t width, uint32_t height, uint32_t
     const HResult result = NullDevice::CreateTexture(width, height, levels, usage, format, pool, texture);
     if (Succeeded(result))
         Remember(*texture);
-    Write("CreateTexture " + Number(width) + "x" + Number(height) + " " + Number(levels) + " " + Hex(usage) + " " +
-          PixelFormatName(format) + " " + Number(static_cast<uint32_t>(pool)) +
+    Write("CreateTexture " + Number(width) + "x" + Number(height) + " " + Number(levels) + " " + Hex(usage) +
+          " " + PixelFormatName(format) + " " + Number(static_cast<uint32_t>(pool)) +
           (Succeeded(result) ? " " + ResourceTag(*texture) : Result(result)));
     return result;
 }
 
-HResult RecordingDevice::CreateCubeTexture(uint32_t edgeLength, uint32_t levels, uint32_t usage, PixelFormat format,
-                                           MemoryPool pool, DeviceCubeTexture** texture)
+HResult RecordingDevice::CreateCubeTexture(uint32_t edgeLength, uint32_t levels, uint32_t usage,
+                                           PixelFormat format, MemoryPool pool, DeviceCubeTexture** texture)
 {
     const HResult result = NullDevice::CreateCubeTexture(edgeLength, levels, usage, format, pool, texture);
     if (Succeeded(result))
@@ -172,18 +201,20 @@ HResult RecordingDevice::CreateVertexBuffer(uint32_t length, uint32_t usage, uin
     if (Succeeded(result))
         Remember(*buffer);
     Write("CreateVertexBuffer " + Number(length) + " " + Hex(usage) + " " + Hex(fvf) + " " +
-          Number(static_cast<uint32_t>(pool)) + (Succeeded(result) ? " " + ResourceTag(*buffer) : Result(result)));
+          Number(static_cast<uint32_t>(pool)) +
+          (Succeeded(result) ? " " + ResourceTag(*buffer) : Result(result)));
     return result;
 }
 
-HResult RecordingDevice::CreateIndexBuffer(uint32_t length, uint32_t usage, PixelFormat format, MemoryPool pool,
-                                           IndexBuffer** buffer)
+HResult RecordingDevice::CreateIndexBuffer(uint32_t length, uint32_t usage, PixelFormat format,
+                                           MemoryPool pool, IndexBuffer** buffer)
 {
     const HResult result = NullDevice::CreateIndexBuffer(length, usage, format, pool, buffer);
     if (Succeeded(result))
         Remember(*buffer);
     Write("CreateIndexBuffer " + Number(length) + " " + Hex(usage) + " " + PixelFormatName(format) + " " +
-          Number(static_cast<uint32_t>(pool)) + (Succeeded(result) ? " " + ResourceTag(*buffer) : Result(result)));
+          Number(static_cast<uint32_t>(pool)) +
+          (Succeeded(result) ? " " + ResourceTag(*buffer) : Result(result)));
     return result;
 }
 
@@ -194,7 +225,8 @@ HResult RecordingDevice::BeginRenderTarget(DeviceTexture* target, PixelFormat de
     return result;
 }
 
-HResult RecordingDevice::BeginRenderTargetCube(DeviceCubeTexture* target, CubeFace face, PixelFormat depthFormat)
+HResult RecordingDevice::BeginRenderTargetCube(DeviceCubeTexture* target, CubeFace face,
+                                               PixelFormat depthFormat)
 {
     const HResult result = NullDevice::BeginRenderTargetCube(target, face, depthFormat);
     Write("BeginRenderTargetCube " + ResourceTag(target) + " " + Number(static_cast<uint32_t>(face)) + " " +
@@ -227,16 +259,17 @@ HResult RecordingDevice::Clear(uint32_t count, const ClearRect* rects, uint32_t 
                                uint32_t stencil)
 {
     const HResult result = NullDevice::Clear(count, rects, flags, color, z, stencil);
-    Write("Clear " + Number(count) + " " + Number(flags) + " " + Hex(color) + " " + Float(z) + " " + Number(stencil) +
-          Result(result));
+    Write("Clear " + Number(count) + " " + Number(flags) + " " + Hex(color) + " " + Float(z) + " " +
+          Number(stencil) + Result(result));
     return result;
 }
 
 HResult RecordingDevice::SetViewport(const DeviceViewport& viewport)
 {
     const HResult result = NullDevice::SetViewport(viewport);
-    Write("SetViewport " + Number(viewport.x) + " " + Number(viewport.y) + " " + Number(viewport.width) + " " +
-          Number(viewport.height) + " " + Float(viewport.minZ) + " " + Float(viewport.maxZ) + Result(result));
+    Write("SetViewport " + Number(viewport.x) + " " + Number(viewport.y) + " " + Number(viewport.width) +
+          " " + Number(viewport.height) + " " + Float(viewport.minZ) + " " + Float(viewport.maxZ) +
+          Result(result));
     return result;
 }
 
@@ -250,7 +283,8 @@ HResult RecordingDevice::SetTransform(TransformType type, const Matrix& matrix)
 HResult RecordingDevice::MultiplyTransform(TransformType type, const Matrix& matrix)
 {
     const HResult result = NullDevice::MultiplyTransform(type, matrix);
-    Write(std::string("MultiplyTransform ") + TransformTypeName(type) + " " + MatrixText(matrix) + Result(result));
+    Write(std::string("MultiplyTransform ") + TransformTypeName(type) + " " + MatrixText(matrix) +
+          Result(result));
     return result;
 }
 
@@ -282,8 +316,9 @@ HResult RecordingDevice::SetClipPlane(uint32_t index, const float plane[4])
 {
     const HResult result = NullDevice::SetClipPlane(index, plane);
     Write("SetClipPlane " + Number(index) +
-          (plane ? " " + Float(plane[0]) + " " + Float(plane[1]) + " " + Float(plane[2]) + " " + Float(plane[3])
-                 : std::string(" null")) +
+          (plane
+               ? " " + Float(plane[0]) + " " + Float(plane[1]) + " " + Float(plane[2]) + " " + Float(plane[3])
+               : std::string(" null")) +
           Result(result));
     return result;
 }
@@ -291,15 +326,16 @@ HResult RecordingDevice::SetClipPlane(uint32_t index, const float plane[4])
 HResult RecordingDevice::SetRenderState(RenderState renderState, uint32_t value)
 {
     const HResult result = NullDevice::SetRenderState(renderState, value);
-    Write(std::string("SetRenderState ") + RenderStateName(renderState) + " " + Number(value) + Result(result));
+    Write(std::string("SetRenderState ") + RenderStateName(renderState) + " " + Number(value) +
+          Result(result));
     return result;
 }
 
 HResult RecordingDevice::SetTextureStageState(uint32_t stage, TextureStageState stageState, uint32_t value)
 {
     const HResult result = NullDevice::SetTextureStageState(stage, stageState, value);
-    Write("SetTextureStageState " + Number(stage) + " " + TextureStageStateName(stageState) + " " + Number(value) +
-          Result(result));
+    Write("SetTextureStageState " + Number(stage) + " " + TextureStageStateName(stageState) + " " +
+          Number(value) + Result(result));
     return result;
 }
 
@@ -313,7 +349,8 @@ HResult RecordingDevice::SetTexture(uint32_t stage, DeviceBaseTexture* texture)
 HResult RecordingDevice::ValidateDevice(uint32_t* passes)
 {
     const HResult result = NullDevice::ValidateDevice(passes);
-    Write("ValidateDevice" + (Succeeded(result) && passes ? " " + Number(*passes) : std::string()) + Result(result));
+    Write("ValidateDevice" + (Succeeded(result) && passes ? " " + Number(*passes) : std::string()) +
+          Result(result));
     return result;
 }
 
@@ -327,7 +364,8 @@ HResult RecordingDevice::SetVertexFormat(uint32_t fvf)
 HResult RecordingDevice::SetStreamSource(uint32_t stream, VertexBuffer* buffer, uint32_t stride)
 {
     const HResult result = NullDevice::SetStreamSource(stream, buffer, stride);
-    Write("SetStreamSource " + Number(stream) + " " + ResourceTag(buffer) + " " + Number(stride) + Result(result));
+    Write("SetStreamSource " + Number(stream) + " " + ResourceTag(buffer) + " " + Number(stride) +
+          Result(result));
     return result;
 }
 
@@ -349,14 +387,15 @@ HResult RecordingDevice::DrawPrimitive(PrimitiveType type, uint32_t startVertex,
 HResult RecordingDevice::DrawIndexedPrimitive(PrimitiveType type, uint32_t minIndex, uint32_t numVertices,
                                               uint32_t startIndex, uint32_t primitiveCount)
 {
-    const HResult result = NullDevice::DrawIndexedPrimitive(type, minIndex, numVertices, startIndex, primitiveCount);
+    const HResult result =
+        NullDevice::DrawIndexedPrimitive(type, minIndex, numVertices, startIndex, primitiveCount);
     Write(std::string("DrawIndexedPrimitive ") + PrimitiveTypeName(type) + " " + Number(minIndex) + " " +
           Number(numVertices) + " " + Number(startIndex) + " " + Number(primitiveCount) + Result(result));
     return result;
 }
 
-HResult RecordingDevice::DrawPrimitiveUser(PrimitiveType type, uint32_t primitiveCount, const void* vertexData,
-                                           uint32_t vertexStride)
+HResult RecordingDevice::DrawPrimitiveUser(PrimitiveType type, uint32_t primitiveCount,
+                                           const void* vertexData, uint32_t vertexStride)
 {
     const HResult result = NullDevice::DrawPrimitiveUser(type, primitiveCount, vertexData, vertexStride);
     Write(std::string("DrawPrimitiveUser ") + PrimitiveTypeName(type) + " " + Number(primitiveCount) + " " +
@@ -369,8 +408,8 @@ HResult RecordingDevice::DrawIndexedPrimitiveUser(PrimitiveType type, uint32_t m
                                                   PixelFormat indexFormat, const void* vertexData,
                                                   uint32_t vertexStride)
 {
-    const HResult result = NullDevice::DrawIndexedPrimitiveUser(type, minIndex, numVertices, primitiveCount,
-                                                                indexData, indexFormat, vertexData, vertexStride);
+    const HResult result = NullDevice::DrawIndexedPrimitiveUser(
+        type, minIndex, numVertices, primitiveCount, indexData, indexFormat, vertexData, vertexStride);
     Write(std::string("DrawIndexedPrimitiveUser ") + PrimitiveTypeName(type) + " " + Number(minIndex) + " " +
           Number(numVertices) + " " + Number(primitiveCount) + " " + PixelFormatName(indexFormat) + " " +
           Number(vertexStride) + Result(result));

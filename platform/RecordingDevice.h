@@ -10,10 +10,11 @@
 
 #include "platform/NullDevice.h"
 
-class RecordingDevice : public NullDevice {
-public:
-    RecordingDevice(GraphicsSystem* system, const NullAdapterConfig& config, const DeviceCreationParameters& creation,
-                    const PresentParameters& params);
+class RecordingDevice : public NullDevice
+{
+  public:
+    RecordingDevice(GraphicsSystem* system, const NullAdapterConfig& config,
+                    const DeviceCreationParameters& creation, const PresentParameters& params);
 
     // A recording device without a graphics object. Holds one reference.
     static RecordingDevice* CreateStandalone(const NullAdapterConfig& config = NullAdapterConfig{},
@@ -27,8 +28,8 @@ public:
     HResult Present() override;
     void SetGammaRamp(uint32_t flags, const GammaRamp& ramp) override;
 
-    HResult CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, PixelFormat format,
-                          MemoryPool pool, DeviceTexture** texture) override;
+    HResult CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage,
+                          PixelFormat format, MemoryPool pool, DeviceTexture** texture) override;
     HResult CreateCubeTexture(uint32_t edgeLength, uint32_t levels, uint32_t usage, PixelFormat format,
                               MemoryPool pool, DeviceCubeTexture** texture) override;
     HResult CreateVertexBuffer(uint32_t length, uint32_t usage, uint32_t fvf, MemoryPool pool,
@@ -61,8 +62,8 @@ public:
     HResult SetStreamSource(uint32_t stream, VertexBuffer* buffer, uint32_t stride) override;
     HResult SetIndices(IndexBuffer* buffer, uint32_t baseVertexIndex) override;
     HResult DrawPrimitive(PrimitiveType type, uint32_t startVertex, uint32_t primitiveCount) override;
-    HResult DrawIndexedPrimitive(PrimitiveType type, uint32_t minIndex, uint32_t numVertices, uint32_t startIndex,
-                                 uint32_t primitiveCount) override;
+    HResult DrawIndexedPrimitive(PrimitiveType type, uint32_t minIndex, uint32_t numVertices,
+                                 uint32_t startIndex, uint32_t primitiveCount) override;
     HResult DrawPrimitiveUser(PrimitiveType type, uint32_t primitiveCount, const void* vertexData,
                               uint32_t vertexStride) override;
     HResult DrawIndexedPrimitiveUser(PrimitiveType type, uint32_t minIndex, uint32_t numVertices,
@@ -72,10 +73,10 @@ public:
     // Resources are logged by the order they were made in: "#1", "#2", ...; null is "null".
     std::string ResourceTag(const DeviceResource* resource) const;
 
-protected:
+  protected:
     void OnResourceGone(DeviceResource* resource) override;
 
-private:
+  private:
     void Write(std::string line);
     void Remember(const DeviceResource* resource);
 

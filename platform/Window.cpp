@@ -2,7 +2,8 @@
 
 #include <SDL.h>
 
-namespace {
+namespace
+{
 
 std::string& ErrorText()
 {
@@ -12,11 +13,16 @@ std::string& ErrorText()
 
 } // namespace
 
-const std::string& Window::LastError() { return ErrorText(); }
-
-std::unique_ptr<Window> Window::Create(const std::string& title, int clientWidth, int clientHeight, uint32_t flags)
+const std::string& Window::LastError()
 {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    return ErrorText();
+}
+
+std::unique_ptr<Window> Window::Create(const std::string& title, int clientWidth, int clientHeight,
+                                       uint32_t flags)
+{
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+    {
         ErrorText() = std::string("video could not start: ") + SDL_GetError();
         return nullptr;
     }
@@ -39,9 +45,10 @@ std::unique_ptr<Window> Window::Create(const std::string& title, int clientWidth
     if (flags & WindowFlag::kBorderless)
         sdlFlags |= SDL_WINDOW_BORDERLESS;
     SDL_Window* window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                                          clientWidth > 0 ? clientWidth : 640, clientHeight > 0 ? clientHeight : 480,
-                                          sdlFlags);
-    if (!window) {
+                                          clientWidth > 0 ? clientWidth : 640,
+                                          clientHeight > 0 ? clientHeight : 480, sdlFlags);
+    if (!window)
+    {
         ErrorText() = std::string("window could not be made: ") + SDL_GetError();
         return nullptr;
     }
@@ -52,11 +59,20 @@ Window::Window(SDL_Window* sdlWindow) : window(sdlWindow) {}
 
 // Video stays up once started (until the program's SDL_Quit): taking it down with the
 // window would unload the GL driver under live objects of other windows and devices.
-Window::~Window() { SDL_DestroyWindow(window); }
+Window::~Window()
+{
+    SDL_DestroyWindow(window);
+}
 
-uint32_t Window::GetWindowId() const { return SDL_GetWindowID(window); }
+uint32_t Window::GetWindowId() const
+{
+    return SDL_GetWindowID(window);
+}
 
-void Window::GetClientSize(int& width, int& height) const { SDL_GetWindowSize(window, &width, &height); }
+void Window::GetClientSize(int& width, int& height) const
+{
+    SDL_GetWindowSize(window, &width, &height);
+}
 
 void Window::SetClientSize(int width, int height)
 {
@@ -64,14 +80,38 @@ void Window::SetClientSize(int width, int height)
         SDL_SetWindowSize(window, width, height);
 }
 
-void Window::GetPosition(int& x, int& y) const { SDL_GetWindowPosition(window, &x, &y); }
-void Window::SetPosition(int x, int y) { SDL_SetWindowPosition(window, x, y); }
-void Window::SetTitle(const std::string& title) { SDL_SetWindowTitle(window, title.c_str()); }
-std::string Window::GetTitle() const { return SDL_GetWindowTitle(window); }
-void Window::Show() { SDL_ShowWindow(window); }
-void Window::Hide() { SDL_HideWindow(window); }
-bool Window::IsVisible() const { return (SDL_GetWindowFlags(window) & SDL_WINDOW_SHOWN) != 0; }
-bool Window::IsMinimized() const { return (SDL_GetWindowFlags(window) & SDL_WINDOW_MINIMIZED) != 0; }
+void Window::GetPosition(int& x, int& y) const
+{
+    SDL_GetWindowPosition(window, &x, &y);
+}
+void Window::SetPosition(int x, int y)
+{
+    SDL_SetWindowPosition(window, x, y);
+}
+void Window::SetTitle(const std::string& title)
+{
+    SDL_SetWindowTitle(window, title.c_str());
+}
+std::string Window::GetTitle() const
+{
+    return SDL_GetWindowTitle(window);
+}
+void Window::Show()
+{
+    SDL_ShowWindow(window);
+}
+void Window::Hide()
+{
+    SDL_HideWindow(window);
+}
+bool Window::IsVisible() const
+{
+    return (SDL_GetWindowFlags(window) & SDL_WINDOW_SHOWN) != 0;
+}
+bool Window::IsMinimized() const
+{
+    return (SDL_GetWindowFlags(window) & SDL_WINDOW_MINIMIZED) != 0;
+}
 
 bool Window::SetFullscreen(bool fullscreen, int width, int height, int refreshRate)
 {
@@ -81,7 +121,8 @@ bool Window::SetFullscreen(bool fullscreen, int width, int height, int refreshRa
     const int display = GetDisplayIndex();
     if (SDL_GetDesktopDisplayMode(display, &mode) != 0)
         return false;
-    if (width > 0 && height > 0) {
+    if (width > 0 && height > 0)
+    {
         SDL_DisplayMode wanted = mode;
         wanted.w = width;
         wanted.h = height;

@@ -9,15 +9,17 @@
 
 struct SDL_Window;
 
-namespace WindowFlag {
+namespace WindowFlag
+{
 constexpr uint32_t kHidden = 0x1;
 constexpr uint32_t kResizable = 0x2;
 constexpr uint32_t kFullscreen = 0x4;
 constexpr uint32_t kBorderless = 0x8;
 } // namespace WindowFlag
 
-class Window {
-public:
+class Window
+{
+  public:
     // Null when video cannot start (no display) or the window cannot be made; the reason is
     // in LastError.
     static std::unique_ptr<Window> Create(const std::string& title, int clientWidth, int clientHeight,
@@ -47,7 +49,7 @@ public:
     // The display the window is on (the adapter ordinal).
     int GetDisplayIndex() const;
 
-private:
+  private:
     explicit Window(SDL_Window* window);
     SDL_Window* window;
 };

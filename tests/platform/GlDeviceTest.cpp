@@ -5,9 +5,11 @@
 
 #include "support/GlTestDevice.h"
 
-namespace {
+namespace
+{
 
-struct ScreenVertex {
+struct ScreenVertex
+{
     float x, y, z, rhw;
     uint32_t color;
 };
@@ -43,7 +45,8 @@ TEST(GlDevice, ClearFillsEveryPixel)
     GlTestDevice gl;
     REQUIRE_GL_DEVICE(gl);
     gl.device->BeginScene();
-    ASSERT_EQ(gl.device->Clear(0, nullptr, ClearFlag::kTarget | ClearFlag::kZBuffer, 0xFF336699u, 1.0f, 0), kResultOk);
+    ASSERT_EQ(gl.device->Clear(0, nullptr, ClearFlag::kTarget | ClearFlag::kZBuffer, 0xFF336699u, 1.0f, 0),
+              kResultOk);
     gl.device->EndScene();
     const std::vector<uint32_t> pixels = gl.PresentAndRead();
     ASSERT_EQ(pixels.size(), 64u * 64u);
@@ -63,7 +66,8 @@ TEST(GlDevice, ScreenQuadCoversExactlyItsRectangle)
     const std::vector<uint32_t> pixels = gl.PresentAndRead();
     size_t wrong = 0;
     for (uint32_t y = 0; y < 64; ++y)
-        for (uint32_t x = 0; x < 64; ++x) {
+        for (uint32_t x = 0; x < 64; ++x)
+        {
             const bool inside = x >= 10 && x < 30 && y >= 20 && y < 50;
             wrong += gl.Pixel(pixels, x, y) != (inside ? 0xFFFFFFFFu : 0xFF000000u);
         }
@@ -86,12 +90,14 @@ TEST(GlDevice, CounterClockwiseCullingDropsTheBackFacingHalfOfAFan)
                                  {10, 10, 0.5f, 1, 0xFFFF0000u},
                                  {10, 90, 0.5f, 1, 0xFFFF0000u}};
     gl.device->SetVertexFormat(kScreenFvf);
-    for (const bool culled : {true, false}) {
+    for (const bool culled : {true, false})
+    {
         SCOPED_TRACE(culled ? "cull counter-clockwise" : "cull none");
         gl.device->Clear(0, nullptr, ClearFlag::kTarget | ClearFlag::kZBuffer, 0xFF000000u, 1.0f, 0);
         gl.device->SetRenderState(RenderState::CullMode,
                                   static_cast<uint32_t>(culled ? Cull::CounterClockwise : Cull::None));
-        ASSERT_EQ(gl.device->DrawPrimitiveUser(PrimitiveType::TriangleFan, 3, fan, sizeof(ScreenVertex)), kResultOk);
+        ASSERT_EQ(gl.device->DrawPrimitiveUser(PrimitiveType::TriangleFan, 3, fan, sizeof(ScreenVertex)),
+                  kResultOk);
         const std::vector<uint32_t> pixels = gl.PresentAndRead();
         EXPECT_EQ(gl.Pixel(pixels, 80, 50), 0xFFFF0000u);
         EXPECT_EQ(gl.Pixel(pixels, 20, 50), culled ? 0xFF000000u : 0xFFFF0000u);
@@ -105,9 +111,11 @@ TEST(GlDevice, CounterClockwiseCullingDropsTheBackFacingHalfOfAFan)
     EXPECT_EQ(gl.Pixel(pixels, 20, 50), 0xFFFF0000u);
 }
 
-namespace {
+namespace
+{
 
-struct WorldVertex {
+struct WorldVertex
+{
     float x, y, z;
     uint32_t color;
 };
@@ -115,10 +123,10 @@ struct WorldVertex {
 // Two overlapping quads of a perspective scene; the nearer must win whatever the order.
 void DrawDepthPair(GraphicsDevice* device, bool nearFirst)
 {
-    const WorldVertex nearQuad[4] = {{-1, -1, 2, 0xFFFF0000u}, {-1, 1, 2, 0xFFFF0000u}, {1, -1, 2, 0xFFFF0000u},
-                                     {1, 1, 2, 0xFFFF0000u}};
-    const WorldVertex farQuad[4] = {{-4, -4, 5, 0xFF00FF00u}, {-4, 4, 5, 0xFF00FF00u}, {4, -4, 5, 0xFF00FF00u},
-                                    {4, 4, 5, 0xFF00FF00u}};
+    const WorldVertex nearQuad[4] = {
+        {-1, -1, 2, 0xFFFF0000u}, {-1, 1, 2, 0xFFFF0000u}, {1, -1, 2, 0xFFFF0000u}, {1, 1, 2, 0xFFFF0000u}};
+    const WorldVertex farQuad[4] = {
+        {-4, -4, 5, 0xFF00FF00u}, {-4, 4, 5, 0xFF00FF00u}, {4, -4, 5, 0xFF00FF00u}, {4, 4, 5, 0xFF00FF00u}};
     device->SetVertexFormat(Fvf::kXyz | Fvf::kDiffuse);
     const WorldVertex* order[2] = {nearFirst ? nearQuad : farQuad, nearFirst ? farQuad : nearQuad};
     for (const WorldVertex* quad : order)
@@ -133,8 +141,10 @@ TEST(GlDevice, DepthTestResolvesTheNearerSurfaceAndClipsBeforeTheNearPlane)
     REQUIRE_GL_DEVICE(gl);
     gl.device->SetRenderState(RenderState::Lighting, 0);
     gl.device->SetRenderState(RenderState::CullMode, static_cast<uint32_t>(Cull::None));
-    gl.device->SetTransform(TransformType::Projection, MatrixPerspectiveFovLH(math::kPi / 2, 1.0f, 1.0f, 10.0f));
-    for (const bool nearFirst : {true, false}) {
+    gl.device->SetTransform(TransformType::Projection,
+                            MatrixPerspectiveFovLH(math::kPi / 2, 1.0f, 1.0f, 10.0f));
+    for (const bool nearFirst : {true, false})
+    {
         SCOPED_TRACE(nearFirst ? "near first" : "far first");
         gl.device->Clear(0, nullptr, ClearFlag::kTarget | ClearFlag::kZBuffer, 0xFF000000u, 1.0f, 0);
         DrawDepthPair(gl.device, nearFirst);
@@ -144,8 +154,10 @@ TEST(GlDevice, DepthTestResolvesTheNearerSurfaceAndClipsBeforeTheNearPlane)
     }
     // In front of the near plane nothing is drawn.
     gl.device->Clear(0, nullptr, ClearFlag::kTarget | ClearFlag::kZBuffer, 0xFF000000u, 1.0f, 0);
-    const WorldVertex tooNear[4] = {{-1, -1, 0.5f, 0xFFFFFFFFu}, {-1, 1, 0.5f, 0xFFFFFFFFu},
-                                    {1, -1, 0.5f, 0xFFFFFFFFu}, {1, 1, 0.5f, 0xFFFFFFFFu}};
+    const WorldVertex tooNear[4] = {{-1, -1, 0.5f, 0xFFFFFFFFu},
+                                    {-1, 1, 0.5f, 0xFFFFFFFFu},
+                                    {1, -1, 0.5f, 0xFFFFFFFFu},
+                                    {1, 1, 0.5f, 0xFFFFFFFFu}};
     gl.device->DrawPrimitiveUser(PrimitiveType::TriangleStrip, 2, tooNear, sizeof(WorldVertex));
     const std::vector<uint32_t> pixels = gl.PresentAndRead();
     EXPECT_EQ(gl.Pixel(pixels, 32, 32), 0xFF000000u);
@@ -168,7 +180,8 @@ TEST(GlDevice, FilledVertexBufferSurvivesAResetAndOutOfRangeLocksFail)
     EXPECT_FALSE(Succeeded(vb->Lock(sizeof quad - 4, 8, &data, 0)));
     EXPECT_EQ(data, nullptr);
 
-    auto draw = [&] {
+    auto draw = [&]
+    {
         gl.device->Clear(0, nullptr, ClearFlag::kTarget | ClearFlag::kZBuffer, 0xFF000000u, 1.0f, 0);
         gl.device->SetVertexFormat(kScreenFvf);
         gl.device->SetStreamSource(0, vb, sizeof(ScreenVertex));
@@ -199,7 +212,8 @@ TEST(GlDevice, TexturedTriangleLitAtSixtyDegreesGivesHalfTheTexel)
     GlTestDevice gl;
     REQUIRE_GL_DEVICE(gl);
     DeviceTexture* texture = nullptr;
-    ASSERT_EQ(gl.device->CreateTexture(1, 1, 1, 0, PixelFormat::A8R8G8B8, MemoryPool::Managed, &texture), kResultOk);
+    ASSERT_EQ(gl.device->CreateTexture(1, 1, 1, 0, PixelFormat::A8R8G8B8, MemoryPool::Managed, &texture),
+              kResultOk);
     LockedRect locked;
     texture->LockRect(0, locked, nullptr, 0);
     const uint32_t texel = 0xFFC08040u;
@@ -218,14 +232,16 @@ TEST(GlDevice, TexturedTriangleLitAtSixtyDegreesGivesHalfTheTexel)
     gl.device->SetTexture(0, texture);
     gl.device->SetRenderState(RenderState::CullMode, static_cast<uint32_t>(Cull::None));
 
-    struct LitVertex {
+    struct LitVertex
+    {
         float x, y, z, nx, ny, nz, u, v;
     };
     const LitVertex triangle[3] = {
         {-1, -1, 0.5f, 0, 0, -1, 0, 0}, {-1, 3, 0.5f, 0, 0, -1, 0, 0}, {3, -1, 0.5f, 0, 0, -1, 0, 0}};
     gl.device->Clear(0, nullptr, ClearFlag::kTarget | ClearFlag::kZBuffer, 0xFF000000u, 1.0f, 0);
     gl.device->SetVertexFormat(0x112);
-    ASSERT_EQ(gl.device->DrawPrimitiveUser(PrimitiveType::TriangleList, 1, triangle, sizeof(LitVertex)), kResultOk);
+    ASSERT_EQ(gl.device->DrawPrimitiveUser(PrimitiveType::TriangleList, 1, triangle, sizeof(LitVertex)),
+              kResultOk);
     const std::vector<uint32_t> pixels = gl.PresentAndRead();
     const uint32_t expected = 0xFF604020u; // (192, 128, 64) x cos 60
     EXPECT_TRUE(ColorsNear(gl.Pixel(pixels, 32, 32), expected)) << ColorText(gl.Pixel(pixels, 32, 32));
@@ -261,20 +277,25 @@ TEST(GlDevice, RedundantAndUnreadStateChangesReuseTheProgram)
     REQUIRE_GL_DEVICE(gl);
     gl.device->SetRenderState(RenderState::ZEnable, 0);
     UseDiffuseAlpha(gl.device);
-    gl.device->SetTextureStageState(0, TextureStageState::ColorOp, static_cast<uint32_t>(TextureOp::SelectArg1));
+    gl.device->SetTextureStageState(0, TextureStageState::ColorOp,
+                                    static_cast<uint32_t>(TextureOp::SelectArg1));
     gl.device->SetTextureStageState(0, TextureStageState::ColorArg1, TextureArg::kDiffuse);
     DrawQuad(gl.device, 0, 0, 8, 8, 0.5f, 0xFFFFFFFFu);
     const size_t programs = gl.device->GetProgramCount();
     const uint64_t switches = gl.device->GetProgramSwitchCount();
-    for (int i = 0; i < 10; ++i) {
-        gl.device->SetTextureStageState(0, TextureStageState::ColorOp, static_cast<uint32_t>(TextureOp::SelectArg1));
-        gl.device->SetTextureStageState(0, TextureStageState::ColorArg2, i & 1 ? TextureArg::kTFactor : TextureArg::kSpecular);
+    for (int i = 0; i < 10; ++i)
+    {
+        gl.device->SetTextureStageState(0, TextureStageState::ColorOp,
+                                        static_cast<uint32_t>(TextureOp::SelectArg1));
+        gl.device->SetTextureStageState(0, TextureStageState::ColorArg2,
+                                        i & 1 ? TextureArg::kTFactor : TextureArg::kSpecular);
         gl.device->SetRenderState(RenderState::TextureFactor, 0xFF000000u + static_cast<uint32_t>(i));
         DrawQuad(gl.device, 0, 0, 8, 8, 0.5f, 0xFFFFFFFFu);
     }
     EXPECT_EQ(gl.device->GetProgramCount(), programs);
     EXPECT_EQ(gl.device->GetProgramSwitchCount(), switches);
-    gl.device->SetTextureStageState(0, TextureStageState::ColorOp, static_cast<uint32_t>(TextureOp::SelectArg2));
+    gl.device->SetTextureStageState(0, TextureStageState::ColorOp,
+                                    static_cast<uint32_t>(TextureOp::SelectArg2));
     DrawQuad(gl.device, 0, 0, 8, 8, 0.5f, 0xFFFFFFFFu);
     EXPECT_EQ(gl.device->GetProgramCount(), programs + 1);
     EXPECT_EQ(gl.device->GetProgramSwitchCount(), switches + 1);
@@ -286,19 +307,22 @@ TEST(GlDevice, IndexedDrawsUseTheBaseVertexAndPartialRelocksReachTheGpu)
     REQUIRE_GL_DEVICE(gl);
     gl.device->SetRenderState(RenderState::ZEnable, 0);
     UseDiffuseAlpha(gl.device);
-    gl.device->SetTextureStageState(0, TextureStageState::ColorOp, static_cast<uint32_t>(TextureOp::SelectArg1));
+    gl.device->SetTextureStageState(0, TextureStageState::ColorOp,
+                                    static_cast<uint32_t>(TextureOp::SelectArg1));
     gl.device->SetTextureStageState(0, TextureStageState::ColorArg1, TextureArg::kDiffuse);
     // Two quads in one buffer: the left one red, the right one green.
     VertexBuffer* vb = nullptr;
-    ASSERT_EQ(gl.device->CreateVertexBuffer(8 * sizeof(ScreenVertex), 0, kScreenFvf, MemoryPool::Managed, &vb),
-              kResultOk);
+    ASSERT_EQ(
+        gl.device->CreateVertexBuffer(8 * sizeof(ScreenVertex), 0, kScreenFvf, MemoryPool::Managed, &vb),
+        kResultOk);
     uint8_t* data = nullptr;
     ASSERT_EQ(vb->Lock(0, 0, &data, 0), kResultOk);
     Quad(reinterpret_cast<ScreenVertex*>(data), 0, 0, 32, 64, 0.5f, 0xFFFF0000u);
     Quad(reinterpret_cast<ScreenVertex*>(data) + 4, 32, 0, 64, 64, 0.5f, 0xFF00FF00u);
     vb->Unlock();
     IndexBuffer* ib = nullptr;
-    ASSERT_EQ(gl.device->CreateIndexBuffer(6 * 2, 0, PixelFormat::Index16, MemoryPool::Managed, &ib), kResultOk);
+    ASSERT_EQ(gl.device->CreateIndexBuffer(6 * 2, 0, PixelFormat::Index16, MemoryPool::Managed, &ib),
+              kResultOk);
     ASSERT_EQ(ib->Lock(0, 0, &data, 0), kResultOk);
     const uint16_t indices[6] = {0, 1, 2, 2, 1, 3};
     std::memcpy(data, indices, sizeof indices);
@@ -306,7 +330,8 @@ TEST(GlDevice, IndexedDrawsUseTheBaseVertexAndPartialRelocksReachTheGpu)
     gl.device->SetVertexFormat(kScreenFvf);
     gl.device->SetStreamSource(0, vb, sizeof(ScreenVertex));
 
-    auto frame = [&](uint32_t baseVertex) {
+    auto frame = [&](uint32_t baseVertex)
+    {
         gl.device->Clear(0, nullptr, ClearFlag::kTarget, 0xFF000000u, 1.0f, 0);
         gl.device->SetIndices(ib, baseVertex);
         EXPECT_EQ(gl.device->DrawIndexedPrimitive(PrimitiveType::TriangleList, 0, 4, 0, 2), kResultOk);
@@ -336,13 +361,15 @@ TEST(GlDevice, SecondStageReadsTheSecondCoordinateSet)
     GlTestDevice gl(16, 16);
     REQUIRE_GL_DEVICE(gl);
     DeviceTexture* stripes = nullptr;
-    ASSERT_EQ(gl.device->CreateTexture(2, 1, 1, 0, PixelFormat::A8R8G8B8, MemoryPool::Managed, &stripes), kResultOk);
+    ASSERT_EQ(gl.device->CreateTexture(2, 1, 1, 0, PixelFormat::A8R8G8B8, MemoryPool::Managed, &stripes),
+              kResultOk);
     LockedRect locked;
     stripes->LockRect(0, locked, nullptr, 0);
     static_cast<uint32_t*>(locked.bits)[0] = 0xFFFFFFFFu;
     static_cast<uint32_t*>(locked.bits)[1] = 0xFF000000u;
     stripes->UnlockRect(0);
-    struct Vertex {
+    struct Vertex
+    {
         float x, y, z;
         uint32_t color;
         float u0, v0, u1, v1;
@@ -356,8 +383,10 @@ TEST(GlDevice, SecondStageReadsTheSecondCoordinateSet)
     gl.device->SetRenderState(RenderState::CullMode, static_cast<uint32_t>(Cull::None));
     gl.device->SetTexture(0, stripes);
     gl.device->SetTexture(1, stripes);
-    gl.device->SetTextureStageState(1, TextureStageState::ColorOp, static_cast<uint32_t>(TextureOp::Modulate));
-    gl.device->SetTextureStageState(1, TextureStageState::AlphaOp, static_cast<uint32_t>(TextureOp::SelectArg1));
+    gl.device->SetTextureStageState(1, TextureStageState::ColorOp,
+                                    static_cast<uint32_t>(TextureOp::Modulate));
+    gl.device->SetTextureStageState(1, TextureStageState::AlphaOp,
+                                    static_cast<uint32_t>(TextureOp::SelectArg1));
     gl.device->SetTextureStageState(1, TextureStageState::AlphaArg1, TextureArg::kCurrent);
     gl.device->SetTextureStageState(1, TextureStageState::TexCoordIndex, 1);
     gl.device->Clear(0, nullptr, ClearFlag::kTarget | ClearFlag::kZBuffer, 0xFF0000FFu, 1.0f, 0);

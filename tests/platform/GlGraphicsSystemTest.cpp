@@ -5,9 +5,13 @@
 
 #include "platform/GlGraphicsSystem.h"
 
-namespace {
+namespace
+{
 
-bool HaveDisplay() { return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY"); }
+bool HaveDisplay()
+{
+    return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
+}
 
 } // namespace
 
@@ -32,7 +36,8 @@ TEST(GlGraphicsSystem, ReportsTheDisplayAndTheFormatsTheGameAsksFor)
 
     const PixelFormat display = desktop.format;
     const DeviceType hal = DeviceType::Hardware;
-    for (const PixelFormat format : {PixelFormat::Dxt1, PixelFormat::Dxt2, PixelFormat::Dxt3, PixelFormat::A8R8G8B8})
+    for (const PixelFormat format :
+         {PixelFormat::Dxt1, PixelFormat::Dxt2, PixelFormat::Dxt3, PixelFormat::A8R8G8B8})
         EXPECT_EQ(system.CheckDeviceFormat(0, hal, display, 0, ResourceType::Texture, format), kResultOk)
             << PixelFormatName(format);
     EXPECT_EQ(system.CheckDeviceFormat(0, hal, display, Usage::kRenderTarget, ResourceType::Texture, display),
@@ -40,12 +45,13 @@ TEST(GlGraphicsSystem, ReportsTheDisplayAndTheFormatsTheGameAsksFor)
     EXPECT_EQ(system.CheckDeviceFormat(0, hal, display, Usage::kDepthStencil, ResourceType::Surface,
                                        PixelFormat::D24S8),
               kResultOk);
-    EXPECT_FALSE(Succeeded(
-        system.CheckDeviceFormat(0, hal, display, 0, ResourceType::Texture, PixelFormat::P8)));
+    EXPECT_FALSE(
+        Succeeded(system.CheckDeviceFormat(0, hal, display, 0, ResourceType::Texture, PixelFormat::P8)));
     EXPECT_EQ(system.CheckDepthStencilMatch(0, hal, display, display, PixelFormat::D16), kResultOk);
     EXPECT_EQ(system.CheckDeviceType(0, hal, display, PixelFormat::A8R8G8B8, true), kResultOk);
     EXPECT_EQ(system.CheckDeviceMultiSampleType(0, hal, display, true, MultiSampleType::None), kResultOk);
-    EXPECT_FALSE(Succeeded(system.CheckDeviceMultiSampleType(0, hal, display, true, static_cast<MultiSampleType>(1))));
+    EXPECT_FALSE(
+        Succeeded(system.CheckDeviceMultiSampleType(0, hal, display, true, static_cast<MultiSampleType>(1))));
 
     DeviceCaps caps;
     EXPECT_FALSE(Succeeded(system.GetDeviceCaps(0, DeviceType::Reference, caps)));

@@ -5,11 +5,13 @@
 
 #include "support/GlTestDevice.h"
 
-namespace {
+namespace
+{
 
 constexpr float kDegrees = math::kPi / 180.0f;
 
-struct NormalVertex {
+struct NormalVertex
+{
     float x, y, z, nx, ny, nz;
 };
 
@@ -18,7 +20,8 @@ struct NormalVertex {
 void DrawLitSpeck(GraphicsDevice* device)
 {
     constexpr float h = 0.0005f;
-    const NormalVertex quad[4] = {{-h, -h, 10, 0, 0, -1}, {-h, h, 10, 0, 0, -1}, {h, -h, 10, 0, 0, -1}, {h, h, 10, 0, 0, -1}};
+    const NormalVertex quad[4] = {
+        {-h, -h, 10, 0, 0, -1}, {-h, h, 10, 0, 0, -1}, {h, -h, 10, 0, 0, -1}, {h, h, 10, 0, 0, -1}};
     device->SetTransform(TransformType::Projection, MatrixOrthoLH(2 * h, 2 * h, 0.0f, 100.0f));
     device->SetRenderState(RenderState::CullMode, static_cast<uint32_t>(Cull::None));
     device->SetVertexFormat(Fvf::kXyz | Fvf::kNormal);
@@ -32,9 +35,13 @@ void WhiteMaterial(GraphicsDevice* device)
     device->SetMaterial(material);
 }
 
-uint32_t Grey(uint32_t level) { return 0xFF000000u | level * 0x010101u; }
+uint32_t Grey(uint32_t level)
+{
+    return 0xFF000000u | level * 0x010101u;
+}
 
-struct ScreenVertex {
+struct ScreenVertex
+{
     float x, y, z, rhw;
     uint32_t color;
     float u, v;
@@ -58,12 +65,14 @@ TEST(GlLighting, PointLightFallsOffWithAttenuationAndStopsAtItsRange)
     GlTestDevice gl(8, 8);
     REQUIRE_GL_DEVICE(gl);
     WhiteMaterial(gl.device);
-    struct Row {
+    struct Row
+    {
         float distance;
         uint32_t level; // 255 / (1 + d / 2 + d^2 / 4)
     };
     const Row rows[] = {{1.0f, 146}, {2.0f, 85}, {4.0f, 36}, {12.0f, 0}};
-    for (const Row& row : rows) {
+    for (const Row& row : rows)
+    {
         SCOPED_TRACE(row.distance);
         DeviceLight light;
         light.type = LightType::Point;
@@ -87,14 +96,16 @@ TEST(GlLighting, SpotLightIsFullInsideTheInnerConeFallsOffAndIsDarkOutside)
     GlTestDevice gl(8, 8);
     REQUIRE_GL_DEVICE(gl);
     WhiteMaterial(gl.device);
-    struct Row {
+    struct Row
+    {
         float degreesOffAxis;
         uint32_t level;
     };
     // Inner cone 30 degrees, outer 60, falloff 1: 10 degrees is inside (255 cos 10), 22.5
     // is between ((cos 22.5 - cos 30) / (cos 15 - cos 30) x cos 22.5), 40 is outside.
     const Row rows[] = {{10.0f, 251}, {22.5f, 136}, {40.0f, 0}};
-    for (const Row& row : rows) {
+    for (const Row& row : rows)
+    {
         SCOPED_TRACE(row.degreesOffAxis);
         DeviceLight light;
         light.type = LightType::Spot;
@@ -130,8 +141,10 @@ TEST(GlLighting, LightsFollowTheViewInForceAtDrawTime)
     // that in world terms the speck's normal (0, 0, 1) still points along the light.
     gl.device->SetTransform(TransformType::View, MatrixRotationY(math::kPi));
     gl.device->Clear(0, nullptr, ClearFlag::kTarget | ClearFlag::kZBuffer, 0xFF000000u, 1.0f, 0);
-    const NormalVertex quad[4] = {{-0.0005f, -0.0005f, -10, 0, 0, 1}, {-0.0005f, 0.0005f, -10, 0, 0, 1},
-                                  {0.0005f, -0.0005f, -10, 0, 0, 1}, {0.0005f, 0.0005f, -10, 0, 0, 1}};
+    const NormalVertex quad[4] = {{-0.0005f, -0.0005f, -10, 0, 0, 1},
+                                  {-0.0005f, 0.0005f, -10, 0, 0, 1},
+                                  {0.0005f, -0.0005f, -10, 0, 0, 1},
+                                  {0.0005f, 0.0005f, -10, 0, 0, 1}};
     gl.device->SetTransform(TransformType::Projection, MatrixOrthoLH(0.001f, 0.001f, 0.0f, 100.0f));
     gl.device->SetRenderState(RenderState::CullMode, static_cast<uint32_t>(Cull::None));
     gl.device->SetVertexFormat(Fvf::kXyz | Fvf::kNormal);
@@ -152,13 +165,14 @@ TEST(GlRenderTarget, DrawnTextureSamplesTheRightWayUp)
     GlTestDevice gl(32, 32);
     REQUIRE_GL_DEVICE(gl);
     DeviceTexture* target = nullptr;
-    ASSERT_EQ(gl.device->CreateTexture(16, 16, 1, Usage::kRenderTarget, PixelFormat::X8R8G8B8, MemoryPool::Default,
-                                       &target),
+    ASSERT_EQ(gl.device->CreateTexture(16, 16, 1, Usage::kRenderTarget, PixelFormat::X8R8G8B8,
+                                       MemoryPool::Default, &target),
               kResultOk);
     gl.device->SetRenderState(RenderState::Lighting, 0);
     ASSERT_EQ(gl.device->BeginRenderTarget(target, PixelFormat::D16), kResultOk);
     gl.device->Clear(0, nullptr, ClearFlag::kTarget | ClearFlag::kZBuffer, 0xFF000000u, 1.0f, 0);
-    gl.device->SetTextureStageState(0, TextureStageState::ColorOp, static_cast<uint32_t>(TextureOp::SelectArg1));
+    gl.device->SetTextureStageState(0, TextureStageState::ColorOp,
+                                    static_cast<uint32_t>(TextureOp::SelectArg1));
     gl.device->SetTextureStageState(0, TextureStageState::ColorArg1, TextureArg::kDiffuse);
     DrawScreenQuad(gl.device, 0, 0, 16, 8, 0xFFFF0000u);  // top half red
     DrawScreenQuad(gl.device, 0, 8, 16, 16, 0xFF00FF00u); // bottom half green
@@ -181,12 +195,13 @@ TEST(GlPipeline, LinearFogBlendsHalfwayAtTheMiddleDistance)
 {
     GlTestDevice gl(8, 8);
     REQUIRE_GL_DEVICE(gl);
-    struct ColorVertex {
+    struct ColorVertex
+    {
         float x, y, z;
         uint32_t color;
     };
-    const ColorVertex quad[4] = {{-1, -1, 5, 0xFF000000u}, {-1, 1, 5, 0xFF000000u}, {1, -1, 5, 0xFF000000u},
-                                 {1, 1, 5, 0xFF000000u}};
+    const ColorVertex quad[4] = {
+        {-1, -1, 5, 0xFF000000u}, {-1, 1, 5, 0xFF000000u}, {1, -1, 5, 0xFF000000u}, {1, 1, 5, 0xFF000000u}};
     gl.device->SetRenderState(RenderState::Lighting, 0);
     gl.device->SetRenderState(RenderState::CullMode, static_cast<uint32_t>(Cull::None));
     gl.device->SetTransform(TransformType::Projection, MatrixOrthoLH(2.0f, 2.0f, 0.0f, 10.0f));
@@ -194,7 +209,8 @@ TEST(GlPipeline, LinearFogBlendsHalfwayAtTheMiddleDistance)
     gl.device->SetRenderState(RenderState::FogColor, 0xFFFFFFFFu);
     gl.device->SetRenderState(RenderState::FogStart, FloatToStateValue(0.0f));
     gl.device->SetRenderState(RenderState::FogEnd, FloatToStateValue(10.0f));
-    for (const RenderState mode : {RenderState::FogVertexMode, RenderState::FogTableMode}) {
+    for (const RenderState mode : {RenderState::FogVertexMode, RenderState::FogTableMode})
+    {
         SCOPED_TRACE(mode == RenderState::FogVertexMode ? "vertex fog" : "table fog");
         gl.device->SetRenderState(RenderState::FogVertexMode, 0);
         gl.device->SetRenderState(RenderState::FogTableMode, 0);
@@ -212,7 +228,8 @@ TEST(GlPipeline, StencilMarksLimitALaterDraw)
     GlTestDevice gl(16, 16, PixelFormat::D24S8);
     REQUIRE_GL_DEVICE(gl);
     gl.device->SetRenderState(RenderState::ZEnable, 0);
-    gl.device->SetTextureStageState(0, TextureStageState::ColorOp, static_cast<uint32_t>(TextureOp::SelectArg1));
+    gl.device->SetTextureStageState(0, TextureStageState::ColorOp,
+                                    static_cast<uint32_t>(TextureOp::SelectArg1));
     gl.device->SetTextureStageState(0, TextureStageState::ColorArg1, TextureArg::kDiffuse);
     gl.device->Clear(0, nullptr, ClearFlag::kTarget | ClearFlag::kStencil, 0xFF000000u, 1.0f, 0);
     // Mark the left half, invisibly.
@@ -239,13 +256,15 @@ TEST(GlPipeline, ProjectedCameraSpaceCoordinatesWithBorderAddressing)
     GlTestDevice gl(16, 16);
     REQUIRE_GL_DEVICE(gl);
     DeviceTexture* texture = nullptr;
-    ASSERT_EQ(gl.device->CreateTexture(2, 2, 1, 0, PixelFormat::A8R8G8B8, MemoryPool::Managed, &texture), kResultOk);
+    ASSERT_EQ(gl.device->CreateTexture(2, 2, 1, 0, PixelFormat::A8R8G8B8, MemoryPool::Managed, &texture),
+              kResultOk);
     LockedRect locked;
     texture->LockRect(0, locked, nullptr, 0);
     for (int i = 0; i < 4; ++i)
         static_cast<uint32_t*>(locked.bits)[i] = 0xFFFF0000u;
     texture->UnlockRect(0);
-    struct Vertex {
+    struct Vertex
+    {
         float x, y, z;
     };
     const Vertex quad[4] = {{-1, -1, 0.5f}, {-1, 1, 0.5f}, {1, -1, 0.5f}, {1, 1, 0.5f}};
@@ -261,10 +280,13 @@ TEST(GlPipeline, ProjectedCameraSpaceCoordinatesWithBorderAddressing)
     gl.device->SetTextureStageState(0, TextureStageState::TexCoordIndex, TexCoordIndex::kCameraSpacePosition);
     gl.device->SetTextureStageState(0, TextureStageState::TextureTransformFlags,
                                     TextureTransform::kCount3 | TextureTransform::kProjected);
-    gl.device->SetTextureStageState(0, TextureStageState::AddressU, static_cast<uint32_t>(TextureAddress::Border));
-    gl.device->SetTextureStageState(0, TextureStageState::AddressV, static_cast<uint32_t>(TextureAddress::Border));
+    gl.device->SetTextureStageState(0, TextureStageState::AddressU,
+                                    static_cast<uint32_t>(TextureAddress::Border));
+    gl.device->SetTextureStageState(0, TextureStageState::AddressV,
+                                    static_cast<uint32_t>(TextureAddress::Border));
     gl.device->SetTextureStageState(0, TextureStageState::BorderColor, 0xFF0000FFu);
-    gl.device->SetTextureStageState(0, TextureStageState::ColorOp, static_cast<uint32_t>(TextureOp::SelectArg1));
+    gl.device->SetTextureStageState(0, TextureStageState::ColorOp,
+                                    static_cast<uint32_t>(TextureOp::SelectArg1));
     gl.device->SetRenderState(RenderState::Lighting, 0);
     gl.device->SetRenderState(RenderState::CullMode, static_cast<uint32_t>(Cull::None));
     gl.device->Clear(0, nullptr, ClearFlag::kTarget | ClearFlag::kZBuffer, 0xFF000000u, 1.0f, 0);
@@ -282,22 +304,27 @@ TEST(GlPipeline, CountTwoTextureTransformTranslatesByTheThirdRow)
     GlTestDevice gl(16, 16);
     REQUIRE_GL_DEVICE(gl);
     DeviceTexture* texture = nullptr;
-    ASSERT_EQ(gl.device->CreateTexture(2, 1, 1, 0, PixelFormat::A8R8G8B8, MemoryPool::Managed, &texture), kResultOk);
+    ASSERT_EQ(gl.device->CreateTexture(2, 1, 1, 0, PixelFormat::A8R8G8B8, MemoryPool::Managed, &texture),
+              kResultOk);
     LockedRect locked;
     texture->LockRect(0, locked, nullptr, 0);
     static_cast<uint32_t*>(locked.bits)[0] = 0xFFFF0000u; // left red
     static_cast<uint32_t*>(locked.bits)[1] = 0xFF00FF00u; // right green
     texture->UnlockRect(0);
-    struct Vertex {
+    struct Vertex
+    {
         float x, y, z, u, v;
     };
-    const Vertex quad[4] = {{-1, -1, 0.5f, 0, 1}, {-1, 1, 0.5f, 0, 0}, {1, -1, 0.5f, 1, 1}, {1, 1, 0.5f, 1, 0}};
+    const Vertex quad[4] = {
+        {-1, -1, 0.5f, 0, 1}, {-1, 1, 0.5f, 0, 0}, {1, -1, 0.5f, 1, 1}, {1, 1, 0.5f, 1, 0}};
     gl.device->SetRenderState(RenderState::Lighting, 0);
     gl.device->SetRenderState(RenderState::CullMode, static_cast<uint32_t>(Cull::None));
     gl.device->SetTexture(0, texture);
-    gl.device->SetTextureStageState(0, TextureStageState::ColorOp, static_cast<uint32_t>(TextureOp::SelectArg1));
+    gl.device->SetTextureStageState(0, TextureStageState::ColorOp,
+                                    static_cast<uint32_t>(TextureOp::SelectArg1));
     gl.device->SetVertexFormat(Fvf::kXyz | Fvf::kTex1);
-    for (const bool moved : {false, true}) {
+    for (const bool moved : {false, true})
+    {
         SCOPED_TRACE(moved ? "moved by half" : "in place");
         Matrix scroll = MatrixIdentity();
         scroll.m[2][0] = 0.5f; // elements 3-1 and 3-2 carry the offset of 2D coordinates
@@ -318,26 +345,30 @@ TEST(GlRenderTarget, CubeFacesAreDrawnOneAtATime)
     GlTestDevice gl(8, 8);
     REQUIRE_GL_DEVICE(gl);
     DeviceCubeTexture* cube = nullptr;
-    ASSERT_EQ(gl.device->CreateCubeTexture(4, 1, Usage::kRenderTarget, PixelFormat::X8R8G8B8, MemoryPool::Default,
-                                           &cube),
+    ASSERT_EQ(gl.device->CreateCubeTexture(4, 1, Usage::kRenderTarget, PixelFormat::X8R8G8B8,
+                                           MemoryPool::Default, &cube),
               kResultOk);
     gl.device->SetRenderState(RenderState::Lighting, 0);
-    for (const CubeFace face : {CubeFace::PositiveX, CubeFace::NegativeZ}) {
+    for (const CubeFace face : {CubeFace::PositiveX, CubeFace::NegativeZ})
+    {
         ASSERT_EQ(gl.device->BeginRenderTargetCube(cube, face, PixelFormat::Unknown), kResultOk);
-        gl.device->Clear(0, nullptr, ClearFlag::kTarget, face == CubeFace::PositiveX ? 0xFFFF0000u : 0xFF00FF00u,
-                         1.0f, 0);
+        gl.device->Clear(0, nullptr, ClearFlag::kTarget,
+                         face == CubeFace::PositiveX ? 0xFFFF0000u : 0xFF00FF00u, 1.0f, 0);
         ASSERT_EQ(gl.device->EndRenderTarget(), kResultOk);
     }
-    struct Vertex {
+    struct Vertex
+    {
         float x, y, z, rhw, u, v, w;
     };
     gl.device->SetTexture(0, cube);
-    gl.device->SetTextureStageState(0, TextureStageState::ColorOp, static_cast<uint32_t>(TextureOp::SelectArg1));
+    gl.device->SetTextureStageState(0, TextureStageState::ColorOp,
+                                    static_cast<uint32_t>(TextureOp::SelectArg1));
     gl.device->SetRenderState(RenderState::ZEnable, 0);
     gl.device->SetVertexFormat(Fvf::kXyzRhw | Fvf::kTex1 | Fvf::TexCoordSize3(0));
     const float lookups[2][3] = {{1, 0, 0}, {0, 0, -1}};
     const uint32_t expected[2] = {0xFFFF0000u, 0xFF00FF00u};
-    for (int i = 0; i < 2; ++i) {
+    for (int i = 0; i < 2; ++i)
+    {
         const float* d = lookups[i];
         const Vertex quad[4] = {{0, 0, 0.5f, 1, d[0], d[1], d[2]},
                                 {8, 0, 0.5f, 1, d[0], d[1], d[2]},
@@ -354,11 +385,14 @@ TEST(GlPipeline, UserClipPlaneCutsAwayTheNegativeSide)
 {
     GlTestDevice gl(16, 16);
     REQUIRE_GL_DEVICE(gl);
-    struct Vertex {
+    struct Vertex
+    {
         float x, y, z;
         uint32_t color;
     };
-    const Vertex quad[4] = {{-1, -1, 0.5f, 0xFFFFFFFFu}, {-1, 1, 0.5f, 0xFFFFFFFFu}, {1, -1, 0.5f, 0xFFFFFFFFu},
+    const Vertex quad[4] = {{-1, -1, 0.5f, 0xFFFFFFFFu},
+                            {-1, 1, 0.5f, 0xFFFFFFFFu},
+                            {1, -1, 0.5f, 0xFFFFFFFFu},
                             {1, 1, 0.5f, 0xFFFFFFFFu}};
     gl.device->SetRenderState(RenderState::Lighting, 0);
     gl.device->SetRenderState(RenderState::CullMode, static_cast<uint32_t>(Cull::None));

@@ -5,9 +5,11 @@
 
 #include "support/GlTestDevice.h"
 
-namespace {
+namespace
+{
 
-struct ScreenVertex {
+struct ScreenVertex
+{
     float x, y, z, rhw;
     float u, v, w;
 };
@@ -22,7 +24,9 @@ void SelectTexture(GraphicsDevice* device)
 void DrawTexturedQuad(GraphicsDevice* device, uint32_t size)
 {
     const float s = static_cast<float>(size);
-    const ScreenVertex quad[4] = {{0, 0, 0.5f, 1, 0, 0, 0}, {s, 0, 0.5f, 1, 1, 0, 0}, {0, s, 0.5f, 1, 0, 1, 0},
+    const ScreenVertex quad[4] = {{0, 0, 0.5f, 1, 0, 0, 0},
+                                  {s, 0, 0.5f, 1, 1, 0, 0},
+                                  {0, s, 0.5f, 1, 0, 1, 0},
                                   {s, s, 0.5f, 1, 1, 1, 0}};
     device->SetVertexFormat(Fvf::kXyzRhw | Fvf::kTex1);
     device->DrawPrimitiveUser(PrimitiveType::TriangleStrip, 2, quad, sizeof(ScreenVertex));
@@ -35,7 +39,8 @@ TEST(GlTextureFormats, EveryUploadFormatSamplesAsItsTexelsSay)
     GlTestDevice gl(8, 8);
     REQUIRE_GL_DEVICE(gl);
     SelectTexture(gl.device);
-    struct Row {
+    struct Row
+    {
         PixelFormat format;
         std::vector<uint8_t> block; // one 4x4 level: bytes of the first texel, repeated
         uint32_t expected;
@@ -48,7 +53,8 @@ TEST(GlTextureFormats, EveryUploadFormatSamplesAsItsTexelsSay)
         {PixelFormat::A4R4G4B4, {0x0F, 0xF0}, 0xFF0000FFu},
         {PixelFormat::L8, {0x80}, 0xFF808080u},
     };
-    for (const Row& row : rows) {
+    for (const Row& row : rows)
+    {
         SCOPED_TRACE(PixelFormatName(row.format));
         DeviceTexture* texture = nullptr;
         ASSERT_EQ(gl.device->CreateTexture(4, 4, 1, 0, row.format, MemoryPool::Managed, &texture), kResultOk);
@@ -57,7 +63,8 @@ TEST(GlTextureFormats, EveryUploadFormatSamplesAsItsTexelsSay)
         auto* bytes = static_cast<uint8_t*>(locked.bits);
         for (int y = 0; y < 4; ++y)
             for (int x = 0; x < 4; ++x)
-                std::memcpy(bytes + y * locked.pitch + x * row.block.size(), row.block.data(), row.block.size());
+                std::memcpy(bytes + y * locked.pitch + x * row.block.size(), row.block.data(),
+                            row.block.size());
         texture->UnlockRect(0);
         gl.device->SetTexture(0, texture);
         gl.device->Clear(0, nullptr, ClearFlag::kTarget, 0xFF000000u, 1.0f, 0);
@@ -73,17 +80,20 @@ TEST(GlTextureFormats, BlockCompressedLevelsUploadAndRelockInPlace)
     GlTestDevice gl(8, 8);
     REQUIRE_GL_DEVICE(gl);
     SelectTexture(gl.device);
-    for (const PixelFormat format : {PixelFormat::Dxt1, PixelFormat::Dxt3}) {
+    for (const PixelFormat format : {PixelFormat::Dxt1, PixelFormat::Dxt3})
+    {
         SCOPED_TRACE(PixelFormatName(format));
         DeviceTexture* texture = nullptr;
         ASSERT_EQ(gl.device->CreateTexture(8, 8, 1, 0, format, MemoryPool::Managed, &texture), kResultOk);
-        auto fill = [&](uint16_t color565) {
+        auto fill = [&](uint16_t color565)
+        {
             LockedRect locked;
             ASSERT_EQ(texture->LockRect(0, locked, nullptr, 0), kResultOk);
             auto* bytes = static_cast<uint8_t*>(locked.bits);
             const size_t blockBytes = format == PixelFormat::Dxt1 ? 8 : 16;
             for (int row = 0; row < 2; ++row)
-                for (int b = 0; b < 2; ++b) {
+                for (int b = 0; b < 2; ++b)
+                {
                     uint8_t* block = bytes + row * locked.pitch + b * blockBytes;
                     std::memset(block, 0, blockBytes);
                     if (format == PixelFormat::Dxt3)
@@ -114,9 +124,12 @@ TEST(GlTextureFormats, CubeFacesAreChosenByTheLookupDirection)
     REQUIRE_GL_DEVICE(gl);
     SelectTexture(gl.device);
     DeviceCubeTexture* cube = nullptr;
-    ASSERT_EQ(gl.device->CreateCubeTexture(2, 1, 0, PixelFormat::A8R8G8B8, MemoryPool::Managed, &cube), kResultOk);
-    const uint32_t faceColors[6] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFF00u, 0xFFFF00FFu, 0xFF00FFFFu};
-    for (uint32_t face = 0; face < 6; ++face) {
+    ASSERT_EQ(gl.device->CreateCubeTexture(2, 1, 0, PixelFormat::A8R8G8B8, MemoryPool::Managed, &cube),
+              kResultOk);
+    const uint32_t faceColors[6] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu,
+                                    0xFFFFFF00u, 0xFFFF00FFu, 0xFF00FFFFu};
+    for (uint32_t face = 0; face < 6; ++face)
+    {
         LockedRect locked;
         ASSERT_EQ(cube->LockRect(static_cast<CubeFace>(face), 0, locked, nullptr, 0), kResultOk);
         for (int i = 0; i < 4; ++i)
@@ -124,13 +137,17 @@ TEST(GlTextureFormats, CubeFacesAreChosenByTheLookupDirection)
         cube->UnlockRect(static_cast<CubeFace>(face), 0);
     }
     gl.device->SetTexture(0, cube);
-    const float directions[6][3] = {{1, 0.1f, 0.1f}, {-1, 0.1f, 0.1f}, {0.1f, 1, 0.1f},
-                                    {0.1f, -1, 0.1f}, {0.1f, 0.1f, 1}, {0.1f, 0.1f, -1}};
-    for (uint32_t face = 0; face < 6; ++face) {
+    const float directions[6][3] = {{1, 0.1f, 0.1f},  {-1, 0.1f, 0.1f}, {0.1f, 1, 0.1f},
+                                    {0.1f, -1, 0.1f}, {0.1f, 0.1f, 1},  {0.1f, 0.1f, -1}};
+    for (uint32_t face = 0; face < 6; ++face)
+    {
         SCOPED_TRACE(face);
-        ScreenVertex quad[4] = {{0, 0, 0.5f, 1, 0, 0, 0}, {8, 0, 0.5f, 1, 0, 0, 0}, {0, 8, 0.5f, 1, 0, 0, 0},
+        ScreenVertex quad[4] = {{0, 0, 0.5f, 1, 0, 0, 0},
+                                {8, 0, 0.5f, 1, 0, 0, 0},
+                                {0, 8, 0.5f, 1, 0, 0, 0},
                                 {8, 8, 0.5f, 1, 0, 0, 0}};
-        for (ScreenVertex& v : quad) {
+        for (ScreenVertex& v : quad)
+        {
             v.u = directions[face][0];
             v.v = directions[face][1];
             v.w = directions[face][2];
@@ -160,25 +177,30 @@ TEST(GlTextureFormats, FiltersAndMipFiltersFollowTheStageStates)
     REQUIRE_GL_DEVICE(gl);
     SelectTexture(gl.device);
     DeviceTexture* texture = nullptr;
-    ASSERT_EQ(gl.device->CreateTexture(4, 4, 0, 0, PixelFormat::A8R8G8B8, MemoryPool::Managed, &texture), kResultOk);
+    ASSERT_EQ(gl.device->CreateTexture(4, 4, 0, 0, PixelFormat::A8R8G8B8, MemoryPool::Managed, &texture),
+              kResultOk);
     const uint32_t levelColors[3] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu};
-    for (uint32_t level = 0; level < texture->GetLevelCount(); ++level) {
+    for (uint32_t level = 0; level < texture->GetLevelCount(); ++level)
+    {
         LockedRect locked;
         ASSERT_EQ(texture->LockRect(level, locked, nullptr, 0), kResultOk);
         const uint32_t side = 4u >> level;
         for (uint32_t y = 0; y < side; ++y)
             for (uint32_t x = 0; x < side; ++x)
-                std::memcpy(static_cast<uint8_t*>(locked.bits) + y * locked.pitch + x * 4, &levelColors[level], 4);
+                std::memcpy(static_cast<uint8_t*>(locked.bits) + y * locked.pitch + x * 4,
+                            &levelColors[level], 4);
         texture->UnlockRect(level);
     }
     gl.device->SetTexture(0, texture);
-    struct Row {
+    struct Row
+    {
         TextureFilter mip;
         uint32_t expected;
     };
     // The whole texture on one pixel: only a mip filter reaches the 1x1 level.
     const Row rows[] = {{TextureFilter::None, 0xFFFF0000u}, {TextureFilter::Point, 0xFF0000FFu}};
-    for (const Row& row : rows) {
+    for (const Row& row : rows)
+    {
         SCOPED_TRACE(static_cast<int>(row.mip));
         gl.device->SetTextureStageState(0, TextureStageState::MipFilter, static_cast<uint32_t>(row.mip));
         gl.device->Clear(0, nullptr, ClearFlag::kTarget, 0xFF000000u, 1.0f, 0);
@@ -190,15 +212,18 @@ TEST(GlTextureFormats, FiltersAndMipFiltersFollowTheStageStates)
 
     // Magnified, linear filtering blends neighbouring texels where point filtering does not.
     DeviceTexture* pair = nullptr;
-    ASSERT_EQ(gl.device->CreateTexture(2, 1, 1, 0, PixelFormat::A8R8G8B8, MemoryPool::Managed, &pair), kResultOk);
+    ASSERT_EQ(gl.device->CreateTexture(2, 1, 1, 0, PixelFormat::A8R8G8B8, MemoryPool::Managed, &pair),
+              kResultOk);
     LockedRect locked;
     pair->LockRect(0, locked, nullptr, 0);
     static_cast<uint32_t*>(locked.bits)[0] = 0xFF000000u;
     static_cast<uint32_t*>(locked.bits)[1] = 0xFFFFFFFFu;
     pair->UnlockRect(0);
     gl.device->SetTexture(0, pair);
-    gl.device->SetTextureStageState(0, TextureStageState::AddressU, static_cast<uint32_t>(TextureAddress::Clamp));
-    for (const TextureFilter filter : {TextureFilter::Point, TextureFilter::Linear}) {
+    gl.device->SetTextureStageState(0, TextureStageState::AddressU,
+                                    static_cast<uint32_t>(TextureAddress::Clamp));
+    for (const TextureFilter filter : {TextureFilter::Point, TextureFilter::Linear})
+    {
         gl.device->SetTextureStageState(0, TextureStageState::MagFilter, static_cast<uint32_t>(filter));
         gl.device->Clear(0, nullptr, ClearFlag::kTarget, 0xFF000000u, 1.0f, 0);
         DrawTexturedQuad(gl.device, 8);

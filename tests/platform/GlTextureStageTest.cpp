@@ -6,9 +6,11 @@
 
 #include "support/GlTestDevice.h"
 
-namespace {
+namespace
+{
 
-struct StageVertex {
+struct StageVertex
+{
     float x, y, z, rhw;
     uint32_t diffuse;
     uint32_t specular;
@@ -29,7 +31,8 @@ constexpr uint32_t F = TextureArg::kTFactor;
 constexpr uint32_t kComplement = TextureArg::kComplement;
 constexpr uint32_t kAlpha = TextureArg::kAlphaReplicate;
 
-struct Stage {
+struct Stage
+{
     TextureOp colorOp = TextureOp::Disable;
     uint32_t colorArg1 = T;
     uint32_t colorArg2 = C;
@@ -38,7 +41,8 @@ struct Stage {
     uint32_t alphaArg2 = C;
 };
 
-struct Row {
+struct Row
+{
     const char* name;
     std::vector<Stage> stages;
     uint32_t expected; // the colour shown; alpha is not shown
@@ -65,7 +69,10 @@ Stage WithAlpha(Stage stage, TextureOp op, uint32_t arg1, uint32_t arg2 = C)
 }
 
 // Shows the alpha the stages before it produced, as grey.
-Stage ShowAlpha() { return ColorStage(TextureOp::SelectArg1, C | kAlpha); }
+Stage ShowAlpha()
+{
+    return ColorStage(TextureOp::SelectArg1, C | kAlpha);
+}
 
 void ApplyStage(GraphicsDevice* device, uint32_t index, const Stage& stage)
 {
@@ -77,7 +84,8 @@ void ApplyStage(GraphicsDevice* device, uint32_t index, const Stage& stage)
     device->SetTextureStageState(index, TextureStageState::AlphaArg2, stage.alphaArg2);
 }
 
-struct TextureStageFixture : ::testing::Test {
+struct TextureStageFixture : ::testing::Test
+{
     GlTestDevice gl{8, 8, PixelFormat::D24S8};
     DeviceTexture* texture = nullptr;
 
@@ -108,7 +116,8 @@ struct TextureStageFixture : ::testing::Test {
                                      {0, 8, 0.5f, 1, diffuse, specular, 0, 1},
                                      {8, 8, 0.5f, 1, diffuse, specular, 1, 1}};
         gl.device->SetVertexFormat(kStageFvf);
-        ASSERT_EQ(gl.device->DrawPrimitiveUser(PrimitiveType::TriangleStrip, 2, quad, sizeof(StageVertex)), kResultOk);
+        ASSERT_EQ(gl.device->DrawPrimitiveUser(PrimitiveType::TriangleStrip, 2, quad, sizeof(StageVertex)),
+                  kResultOk);
     }
 
     uint32_t Centre()
@@ -139,34 +148,50 @@ TEST_F(TextureStageFixture, EveryOperationGivesItsResult)
         {"blend texture alpha", {ColorStage(TextureOp::BlendTextureAlpha, T, D)}, 0x706060},
         {"blend factor alpha", {ColorStage(TextureOp::BlendFactorAlpha, T, D)}, 0x987050},
         {"modulate alpha add color", {ColorStage(TextureOp::ModulateAlphaAddColor, T, D)}, 0xD0A080},
-        {"dot product 3 of a straight-on normal", {ColorStage(TextureOp::DotProduct3, T, F)}, 0xFFFFFF, 0xFF8080FFu,
+        {"dot product 3 of a straight-on normal",
+         {ColorStage(TextureOp::DotProduct3, T, F)},
+         0xFFFFFF,
+         0xFF8080FFu,
          0xFF8080FFu},
-        {"dot product 3 reaches the alpha too", {ColorStage(TextureOp::DotProduct3, T, F), ShowAlpha()}, 0xFFFFFF,
-         0xFF8080FFu, 0xFF8080FFu},
+        {"dot product 3 reaches the alpha too",
+         {ColorStage(TextureOp::DotProduct3, T, F), ShowAlpha()},
+         0xFFFFFF,
+         0xFF8080FFu,
+         0xFF8080FFu},
         {"texture factor", {ColorStage(TextureOp::SelectArg1, F)}, 0x808080},
         {"specular while specular is off", {ColorStage(TextureOp::SelectArg1, S)}, 0x102030},
         {"specular added when on", {ColorStage(TextureOp::SelectArg1, D)}, 0x3060B0, kTexel, kFactor, true},
         {"current at stage 0 is diffuse", {ColorStage(TextureOp::SelectArg1, C)}, 0x204080},
         {"complement", {ColorStage(TextureOp::SelectArg1, T | kComplement)}, 0x3F7FBF},
         {"alpha replicate", {ColorStage(TextureOp::SelectArg1, T | kAlpha)}, 0x808080},
-        {"complement of replicated alpha", {ColorStage(TextureOp::SelectArg1, F | kAlpha | kComplement)}, 0x3F3F3F},
-        {"stages cascade", {ColorStage(TextureOp::SelectArg1, T), ColorStage(TextureOp::Modulate, C, D)}, 0x182020},
+        {"complement of replicated alpha",
+         {ColorStage(TextureOp::SelectArg1, F | kAlpha | kComplement)},
+         0x3F3F3F},
+        {"stages cascade",
+         {ColorStage(TextureOp::SelectArg1, T), ColorStage(TextureOp::Modulate, C, D)},
+         0x182020},
         {"disable ends the cascade",
-         {ColorStage(TextureOp::SelectArg1, T), ColorStage(TextureOp::Disable, D), ColorStage(TextureOp::SelectArg1, D)},
+         {ColorStage(TextureOp::SelectArg1, T), ColorStage(TextureOp::Disable, D),
+          ColorStage(TextureOp::SelectArg1, D)},
          0xC08040},
-        {"alpha modulate", {WithAlpha(ColorStage(TextureOp::SelectArg1, T), TextureOp::Modulate, T, D), ShowAlpha()},
+        {"alpha modulate",
+         {WithAlpha(ColorStage(TextureOp::SelectArg1, T), TextureOp::Modulate, T, D), ShowAlpha()},
          0x202020},
-        {"alpha of the factor", {WithAlpha(ColorStage(TextureOp::SelectArg1, T), TextureOp::SelectArg1, F), ShowAlpha()},
+        {"alpha of the factor",
+         {WithAlpha(ColorStage(TextureOp::SelectArg1, T), TextureOp::SelectArg1, F), ShowAlpha()},
          0xC0C0C0},
-        {"alpha add clamps", {WithAlpha(ColorStage(TextureOp::SelectArg1, T), TextureOp::Add, T, F), ShowAlpha()},
+        {"alpha add clamps",
+         {WithAlpha(ColorStage(TextureOp::SelectArg1, T), TextureOp::Add, T, F), ShowAlpha()},
          0xFFFFFF},
     };
-    for (const Row& row : rows) {
+    for (const Row& row : rows)
+    {
         SCOPED_TRACE(row.name);
         SetTexel(row.texel);
         gl.device->SetRenderState(RenderState::TextureFactor, row.factor);
         gl.device->SetRenderState(RenderState::SpecularEnable, row.specularEnable ? 1 : 0);
-        for (uint32_t i = 0; i < 3; ++i) {
+        for (uint32_t i = 0; i < 3; ++i)
+        {
             gl.device->SetTexture(i, texture);
             ApplyStage(gl.device, i, i < row.stages.size() ? row.stages[i] : Stage{});
         }
@@ -179,7 +204,8 @@ TEST_F(TextureStageFixture, EveryOperationGivesItsResult)
 
 TEST_F(TextureStageFixture, BlendFactorsCombineWithTheTarget)
 {
-    struct BlendRow {
+    struct BlendRow
+    {
         const char* name;
         Blend source;
         Blend dest;
@@ -193,7 +219,8 @@ TEST_F(TextureStageFixture, BlendFactorsCombineWithTheTarget)
     };
     ApplyStage(gl.device, 0, WithAlpha(ColorStage(TextureOp::SelectArg1, D), TextureOp::SelectArg1, D));
     gl.device->SetRenderState(RenderState::ZEnable, 0);
-    for (const BlendRow& row : rows) {
+    for (const BlendRow& row : rows)
+    {
         SCOPED_TRACE(row.name);
         gl.device->SetRenderState(RenderState::AlphaBlendEnable, 0);
         gl.device->Clear(0, nullptr, ClearFlag::kTarget, 0xFF204060u, 1.0f, 0);
@@ -212,7 +239,8 @@ TEST_F(TextureStageFixture, AlphaTestGreaterThanFiftyKeepsFiftyOneAndDropsFifty)
     gl.device->SetRenderState(RenderState::AlphaTestEnable, 1);
     gl.device->SetRenderState(RenderState::AlphaRef, 50);
     gl.device->SetRenderState(RenderState::AlphaFunc, static_cast<uint32_t>(CompareFunc::Greater));
-    for (const uint32_t alpha : {51u, 50u}) {
+    for (const uint32_t alpha : {51u, 50u})
+    {
         gl.device->Clear(0, nullptr, ClearFlag::kTarget | ClearFlag::kZBuffer, 0xFF000000u, 1.0f, 0);
         DrawFullQuad((alpha << 24) | 0xFFFFFFu, 0);
         EXPECT_EQ(Centre(), alpha == 51 ? 0xFFFFFFFFu : 0xFF000000u) << "alpha " << alpha;

@@ -4,7 +4,8 @@
 
 TEST(VertexFormat, LayoutsOfTheFormatsTheGameUses)
 {
-    struct Row {
+    struct Row
+    {
         uint32_t fvf;
         uint32_t stride;
         int32_t normal;
@@ -22,7 +23,8 @@ TEST(VertexFormat, LayoutsOfTheFormatsTheGameUses)
         {Fvf::kXyzRhw | Fvf::kDiffuse, 20, -1, 16, -1, -1},
         {Fvf::kXyz | Fvf::kDiffuse | Fvf::kSpecular | Fvf::kTex1 | Fvf::TexCoordSize3(0), 32, -1, 12, 20, -1},
     };
-    for (const Row& row : rows) {
+    for (const Row& row : rows)
+    {
         const VertexLayout layout = DescribeVertexFormat(row.fvf);
         SCOPED_TRACE(row.fvf);
         ASSERT_TRUE(layout.valid);
@@ -37,10 +39,10 @@ TEST(VertexFormat, LayoutsOfTheFormatsTheGameUses)
 
 TEST(VertexFormat, MalformedFormatsAreRejected)
 {
-    EXPECT_FALSE(DescribeVertexFormat(0).valid);                             // no position
-    EXPECT_FALSE(DescribeVertexFormat(Fvf::kXyzRhw | Fvf::kNormal).valid);   // screen vertices have no normal
-    EXPECT_FALSE(DescribeVertexFormat(Fvf::kXyz | 0x900).valid);             // nine coordinate sets
-    EXPECT_FALSE(DescribeVertexFormat(Fvf::kXyz | 0x4000).valid);            // unknown bit
+    EXPECT_FALSE(DescribeVertexFormat(0).valid);                           // no position
+    EXPECT_FALSE(DescribeVertexFormat(Fvf::kXyzRhw | Fvf::kNormal).valid); // screen vertices have no normal
+    EXPECT_FALSE(DescribeVertexFormat(Fvf::kXyz | 0x900).valid);           // nine coordinate sets
+    EXPECT_FALSE(DescribeVertexFormat(Fvf::kXyz | 0x4000).valid);          // unknown bit
     EXPECT_EQ(VertexSizeOf(Fvf::kXyz | 0x4000), 0u);
 }
 
@@ -68,10 +70,15 @@ TEST(StateDefaults, UnsetStatesHaveTheFixedFunctionDefaults)
     EXPECT_EQ(RenderStateDefault(RenderState::TextureFactor, true), 0xFFFFFFFFu);
     EXPECT_EQ(StateValueToFloat(RenderStateDefault(RenderState::FogEnd, true)), 1.0f);
     EXPECT_EQ(RenderStateDefault(RenderState::ColorWriteEnable, true), 0xFu);
-    EXPECT_EQ(TextureStageStateDefault(0, TextureStageState::ColorOp), static_cast<uint32_t>(TextureOp::Modulate));
-    EXPECT_EQ(TextureStageStateDefault(1, TextureStageState::ColorOp), static_cast<uint32_t>(TextureOp::Disable));
-    EXPECT_EQ(TextureStageStateDefault(0, TextureStageState::AlphaOp), static_cast<uint32_t>(TextureOp::SelectArg1));
+    EXPECT_EQ(TextureStageStateDefault(0, TextureStageState::ColorOp),
+              static_cast<uint32_t>(TextureOp::Modulate));
+    EXPECT_EQ(TextureStageStateDefault(1, TextureStageState::ColorOp),
+              static_cast<uint32_t>(TextureOp::Disable));
+    EXPECT_EQ(TextureStageStateDefault(0, TextureStageState::AlphaOp),
+              static_cast<uint32_t>(TextureOp::SelectArg1));
     EXPECT_EQ(TextureStageStateDefault(2, TextureStageState::TexCoordIndex), 2u);
-    EXPECT_EQ(TextureStageStateDefault(1, TextureStageState::MinFilter), static_cast<uint32_t>(TextureFilter::Point));
-    EXPECT_EQ(TextureStageStateDefault(1, TextureStageState::AddressU), static_cast<uint32_t>(TextureAddress::Wrap));
+    EXPECT_EQ(TextureStageStateDefault(1, TextureStageState::MinFilter),
+              static_cast<uint32_t>(TextureFilter::Point));
+    EXPECT_EQ(TextureStageStateDefault(1, TextureStageState::AddressU),
+              static_cast<uint32_t>(TextureAddress::Wrap));
 }

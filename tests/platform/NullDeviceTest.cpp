@@ -4,10 +4,12 @@
 
 #include "platform/NullDevice.h"
 
-namespace {
+namespace
+{
 
 // Owns one device reference for a test.
-struct NullDeviceFixture : ::testing::Test {
+struct NullDeviceFixture : ::testing::Test
+{
     NullDevice* device = NullDevice::CreateStandalone();
     ~NullDeviceFixture() override { device->Release(); }
 };
@@ -23,30 +25,35 @@ TEST_F(NullDeviceBuffers, LocksInsideTheBufferSucceedAndOutsideFail)
 {
     VertexBuffer* vb = nullptr;
     ASSERT_EQ(device->CreateVertexBuffer(96, Usage::kWriteOnly, 0x142, MemoryPool::Managed, &vb), kResultOk);
-    struct Case {
+    struct Case
+    {
         uint32_t offset;
         uint32_t size;
         bool ok;
     };
     const Case cases[] = {
-        {0, 0, true},    // whole buffer
-        {0, 96, true},   // whole buffer, by size
-        {24, 48, true},  // middle
-        {72, 24, true},  // last vertex exactly
-        {72, 25, false}, // one byte past the end
-        {97, 0, false},  // offset past the end
-        {96, 0, false},  // nothing left to lock
+        {0, 0, true},               // whole buffer
+        {0, 96, true},              // whole buffer, by size
+        {24, 48, true},             // middle
+        {72, 24, true},             // last vertex exactly
+        {72, 25, false},            // one byte past the end
+        {97, 0, false},             // offset past the end
+        {96, 0, false},             // nothing left to lock
         {0xFFFFFFF0u, 0x20, false}, // wraps around 32 bits
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         SCOPED_TRACE(testing::Message() << c.offset << "+" << c.size);
         uint8_t* data = reinterpret_cast<uint8_t*>(1);
         const HResult result = vb->Lock(c.offset, c.size, &data, 0);
         EXPECT_EQ(Succeeded(result), c.ok);
-        if (c.ok) {
+        if (c.ok)
+        {
             EXPECT_EQ(data, vb->GetData() + c.offset);
             EXPECT_EQ(vb->Unlock(), kResultOk);
-        } else {
+        }
+        else
+        {
             EXPECT_EQ(data, nullptr);
         }
     }
@@ -65,7 +72,8 @@ TEST_F(NullDeviceBuffers, DoubleLockAndStrayUnlockFail)
     EXPECT_EQ(ib->Unlock(), kResultOk);
     EXPECT_EQ(ib->GetDesc().size, 12u);
     ib->Release();
-    EXPECT_FALSE(Succeeded(device->CreateIndexBuffer(12, 0, PixelFormat::A8R8G8B8, MemoryPool::Managed, &ib)));
+    EXPECT_FALSE(
+        Succeeded(device->CreateIndexBuffer(12, 0, PixelFormat::A8R8G8B8, MemoryPool::Managed, &ib)));
     EXPECT_EQ(ib, nullptr);
 }
 
@@ -94,11 +102,13 @@ TEST_F(NullDeviceBuffers, ContentsSurviveAReset)
 TEST_F(NullDeviceTextures, FullChainLevelsHalveDownToOne)
 {
     DeviceTexture* texture = nullptr;
-    ASSERT_EQ(device->CreateTexture(16, 4, 0, 0, PixelFormat::A8R8G8B8, MemoryPool::Managed, &texture), kResultOk);
+    ASSERT_EQ(device->CreateTexture(16, 4, 0, 0, PixelFormat::A8R8G8B8, MemoryPool::Managed, &texture),
+              kResultOk);
     ASSERT_EQ(texture->GetLevelCount(), 5u);
     const uint32_t widths[] = {16, 8, 4, 2, 1};
     const uint32_t heights[] = {4, 2, 1, 1, 1};
-    for (uint32_t level = 0; level < 5; ++level) {
+    for (uint32_t level = 0; level < 5; ++level)
+    {
         SurfaceDesc desc;
         ASSERT_EQ(texture->GetLevelDesc(level, desc), kResultOk);
         EXPECT_EQ(desc.width, widths[level]);
@@ -113,7 +123,8 @@ TEST_F(NullDeviceTextures, FullChainLevelsHalveDownToOne)
 TEST_F(NullDeviceTextures, LockRectanglesAreCheckedAgainstTheLevel)
 {
     DeviceTexture* texture = nullptr;
-    ASSERT_EQ(device->CreateTexture(8, 8, 1, 0, PixelFormat::A8R8G8B8, MemoryPool::Managed, &texture), kResultOk);
+    ASSERT_EQ(device->CreateTexture(8, 8, 1, 0, PixelFormat::A8R8G8B8, MemoryPool::Managed, &texture),
+              kResultOk);
     LockedRect locked;
     const DeviceRect inside{2, 3, 4, 8};
     ASSERT_EQ(texture->LockRect(0, locked, &inside, 0), kResultOk);
@@ -132,7 +143,8 @@ TEST_F(NullDeviceTextures, LockRectanglesAreCheckedAgainstTheLevel)
 TEST_F(NullDeviceTextures, BlockLevelsLockByWholeBlocks)
 {
     DeviceTexture* texture = nullptr;
-    ASSERT_EQ(device->CreateTexture(16, 16, 0, 0, PixelFormat::Dxt1, MemoryPool::Managed, &texture), kResultOk);
+    ASSERT_EQ(device->CreateTexture(16, 16, 0, 0, PixelFormat::Dxt1, MemoryPool::Managed, &texture),
+              kResultOk);
     LockedRect locked;
     ASSERT_EQ(texture->LockRect(0, locked, nullptr, 0), kResultOk);
     EXPECT_EQ(locked.pitch, 32); // four 8-byte blocks
@@ -152,10 +164,10 @@ TEST_F(NullDeviceTextures, BlockLevelsLockByWholeBlocks)
 TEST_F(NullDeviceTextures, RenderTargetsAreNotLockableAndNeedTheDefaultPool)
 {
     DeviceTexture* target = nullptr;
-    EXPECT_FALSE(Succeeded(
-        device->CreateTexture(64, 64, 1, Usage::kRenderTarget, PixelFormat::X8R8G8B8, MemoryPool::Managed, &target)));
-    ASSERT_EQ(device->CreateTexture(64, 64, 1, Usage::kRenderTarget, PixelFormat::X8R8G8B8, MemoryPool::Default,
-                                    &target),
+    EXPECT_FALSE(Succeeded(device->CreateTexture(64, 64, 1, Usage::kRenderTarget, PixelFormat::X8R8G8B8,
+                                                 MemoryPool::Managed, &target)));
+    ASSERT_EQ(device->CreateTexture(64, 64, 1, Usage::kRenderTarget, PixelFormat::X8R8G8B8,
+                                    MemoryPool::Default, &target),
               kResultOk);
     LockedRect locked;
     EXPECT_FALSE(Succeeded(target->LockRect(0, locked, nullptr, 0)));
@@ -174,18 +186,22 @@ TEST_F(NullDeviceTextures, RenderTargetsAreNotLockableAndNeedTheDefaultPool)
 TEST_F(NullDeviceTextures, BadSizesAndFormatsAreRefused)
 {
     DeviceTexture* texture = nullptr;
-    EXPECT_FALSE(Succeeded(device->CreateTexture(0, 4, 1, 0, PixelFormat::A8R8G8B8, MemoryPool::Managed, &texture)));
-    EXPECT_FALSE(Succeeded(device->CreateTexture(4, 4, 4, 0, PixelFormat::A8R8G8B8, MemoryPool::Managed, &texture)));
-    EXPECT_FALSE(Succeeded(device->CreateTexture(4, 4, 1, 0, PixelFormat::Unknown, MemoryPool::Managed, &texture)));
     EXPECT_FALSE(
-        Succeeded(device->CreateTexture(100000, 4, 1, 0, PixelFormat::A8R8G8B8, MemoryPool::Managed, &texture)));
+        Succeeded(device->CreateTexture(0, 4, 1, 0, PixelFormat::A8R8G8B8, MemoryPool::Managed, &texture)));
+    EXPECT_FALSE(
+        Succeeded(device->CreateTexture(4, 4, 4, 0, PixelFormat::A8R8G8B8, MemoryPool::Managed, &texture)));
+    EXPECT_FALSE(
+        Succeeded(device->CreateTexture(4, 4, 1, 0, PixelFormat::Unknown, MemoryPool::Managed, &texture)));
+    EXPECT_FALSE(Succeeded(
+        device->CreateTexture(100000, 4, 1, 0, PixelFormat::A8R8G8B8, MemoryPool::Managed, &texture)));
     EXPECT_EQ(texture, nullptr);
 }
 
 TEST_F(NullDeviceTextures, AReleasedTextureUnbindsItselfAndTheDeviceCountsItsReferences)
 {
     DeviceTexture* texture = nullptr;
-    ASSERT_EQ(device->CreateTexture(4, 4, 1, 0, PixelFormat::A8R8G8B8, MemoryPool::Managed, &texture), kResultOk);
+    ASSERT_EQ(device->CreateTexture(4, 4, 1, 0, PixelFormat::A8R8G8B8, MemoryPool::Managed, &texture),
+              kResultOk);
     ASSERT_EQ(device->SetTexture(1, texture), kResultOk);
     EXPECT_EQ(device->GetLiveResourceCount(), 1u);
     EXPECT_EQ(device->AddRef(), 3u); // ours, the texture's, this one
@@ -197,9 +213,11 @@ TEST_F(NullDeviceTextures, AReleasedTextureUnbindsItselfAndTheDeviceCountsItsRef
     EXPECT_EQ(device->GetLiveResourceCount(), 0u);
 }
 
-namespace {
+namespace
+{
 
-struct Vertex {
+struct Vertex
+{
     float x, y, z;
     uint32_t color;
     float u, v;
@@ -248,12 +266,13 @@ TEST_F(NullDeviceDraws, IndexedDrawsFromMemoryStayInsideTheDeclaredVertices)
     const uint16_t good[3] = {0, 1, 2};
     const uint16_t bad[3] = {0, 1, 3};
     device->SetVertexFormat(0x142);
-    EXPECT_EQ(device->DrawIndexedPrimitiveUser(PrimitiveType::TriangleList, 0, 3, 1, good, PixelFormat::Index16,
-                                               vertices, sizeof(Vertex)),
+    EXPECT_EQ(device->DrawIndexedPrimitiveUser(PrimitiveType::TriangleList, 0, 3, 1, good,
+                                               PixelFormat::Index16, vertices, sizeof(Vertex)),
               kResultOk);
     EXPECT_FALSE(Succeeded(device->DrawIndexedPrimitiveUser(PrimitiveType::TriangleList, 0, 3, 1, bad,
                                                             PixelFormat::Index16, vertices, sizeof(Vertex))));
-    EXPECT_FALSE(Succeeded(device->DrawPrimitiveUser(PrimitiveType::TriangleList, 1, nullptr, sizeof(Vertex))));
+    EXPECT_FALSE(
+        Succeeded(device->DrawPrimitiveUser(PrimitiveType::TriangleList, 1, nullptr, sizeof(Vertex))));
     EXPECT_EQ(device->DrawPrimitiveUser(PrimitiveType::TriangleList, 0, vertices, sizeof(Vertex)), kResultOk)
         << "nothing to draw is not an error";
 }
@@ -315,9 +334,8 @@ TEST_F(NullDeviceStates, ValidationAcceptsTheDetectionSetUpsAndRefusesUnknownOpe
     uint32_t passes = 0;
     ASSERT_EQ(device->ValidateDevice(&passes), kResultOk);
     EXPECT_EQ(passes, 1u);
-    auto stage = [&](uint32_t s, TextureStageState state, uint32_t value) {
-        device->SetTextureStageState(s, state, value);
-    };
+    auto stage = [&](uint32_t s, TextureStageState state, uint32_t value)
+    { device->SetTextureStageState(s, state, value); };
     const uint32_t addColor = static_cast<uint32_t>(TextureOp::ModulateAlphaAddColor);
     // The hardware detection's sequence on a fresh device, alpha operations left as they are.
     stage(1, TextureStageState::TextureTransformFlags, TextureTransform::kDisable);
@@ -334,7 +352,8 @@ TEST_F(NullDeviceStates, ValidationAcceptsTheDetectionSetUpsAndRefusesUnknownOpe
     EXPECT_EQ(device->ValidateDevice(&passes), kResultOk) << "reflection and specular";
     stage(1, TextureStageState::ColorArg2, TextureArg::kSpecular);
     EXPECT_EQ(device->ValidateDevice(&passes), kResultOk) << "specular";
-    stage(1, TextureStageState::TextureTransformFlags, TextureTransform::kCount3 | TextureTransform::kProjected);
+    stage(1, TextureStageState::TextureTransformFlags,
+          TextureTransform::kCount3 | TextureTransform::kProjected);
     stage(1, TextureStageState::TexCoordIndex, TexCoordIndex::kCameraSpacePosition | 2);
     EXPECT_EQ(device->ValidateDevice(&passes), kResultOk) << "projected textures";
     EXPECT_EQ(passes, 1u);
@@ -365,24 +384,28 @@ TEST(NullGraphicsSystem, AnswersFormatChecksAndValidationsFromItsConfiguration)
     EXPECT_STREQ(id.description, "Mobility Test Card");
     EXPECT_FALSE(Succeeded(system.GetAdapterIdentifier(1, 0, id)));
     const PixelFormat display = PixelFormat::X8R8G8B8;
-    EXPECT_FALSE(Succeeded(
-        system.CheckDeviceFormat(0, DeviceType::Hardware, display, 0, ResourceType::Texture, PixelFormat::Dxt1)));
-    EXPECT_EQ(system.CheckDeviceFormat(0, DeviceType::Hardware, display, 0, ResourceType::Texture, PixelFormat::Dxt3),
+    EXPECT_FALSE(Succeeded(system.CheckDeviceFormat(0, DeviceType::Hardware, display, 0,
+                                                    ResourceType::Texture, PixelFormat::Dxt1)));
+    EXPECT_EQ(system.CheckDeviceFormat(0, DeviceType::Hardware, display, 0, ResourceType::Texture,
+                                       PixelFormat::Dxt3),
               kResultOk);
     EXPECT_FALSE(Succeeded(system.CheckDeviceFormat(0, DeviceType::Hardware, display, Usage::kRenderTarget,
                                                     ResourceType::Texture, display)));
-    EXPECT_EQ(system.CheckDeviceMultiSampleType(0, DeviceType::Hardware, display, true, MultiSampleType::Samples2),
+    EXPECT_EQ(
+        system.CheckDeviceMultiSampleType(0, DeviceType::Hardware, display, true, MultiSampleType::Samples2),
+        kResultOk);
+    EXPECT_FALSE(Succeeded(system.CheckDeviceMultiSampleType(0, DeviceType::Hardware, display, true,
+                                                             MultiSampleType::Samples8)));
+    EXPECT_EQ(system.CheckDepthStencilMatch(0, DeviceType::Hardware, display, display, PixelFormat::D24S8),
               kResultOk);
-    EXPECT_FALSE(Succeeded(
-        system.CheckDeviceMultiSampleType(0, DeviceType::Hardware, display, true, MultiSampleType::Samples8)));
-    EXPECT_EQ(system.CheckDepthStencilMatch(0, DeviceType::Hardware, display, display, PixelFormat::D24S8), kResultOk);
-    EXPECT_FALSE(Succeeded(system.CheckDeviceType(0, DeviceType::Hardware, PixelFormat::R5G6B5, display, true)));
+    EXPECT_FALSE(
+        Succeeded(system.CheckDeviceType(0, DeviceType::Hardware, PixelFormat::R5G6B5, display, true)));
 
     PresentParameters params;
     params.autoDepthStencilFormat = PixelFormat::D16;
     GraphicsDevice* device = nullptr;
-    ASSERT_EQ(system.CreateDevice(0, DeviceType::Hardware, nullptr, CreateFlag::kHardwareVertexProcessing, params,
-                                  &device),
+    ASSERT_EQ(system.CreateDevice(0, DeviceType::Hardware, nullptr, CreateFlag::kHardwareVertexProcessing,
+                                  params, &device),
               kResultOk);
     EXPECT_EQ(device->GetAvailableTextureMem(), 32u << 20);
     EXPECT_EQ(device->GetGraphicsSystem(), &system);

@@ -8,11 +8,13 @@
 #include "platform/FixedFunctionShader.h"
 #include "platform/NullDevice.h"
 
-namespace {
+namespace
+{
 
 using TSS = TextureStageState;
 
-struct KeyFixture : ::testing::Test {
+struct KeyFixture : ::testing::Test
+{
     NullDevice* device = NullDevice::CreateStandalone();
     DeviceTexture* flat = nullptr;
     DeviceCubeTexture* cube = nullptr;
@@ -29,7 +31,10 @@ struct KeyFixture : ::testing::Test {
         device->Release();
     }
 
-    void Stage(uint32_t stage, TSS state, uint32_t value) { device->SetTextureStageState(stage, state, value); }
+    void Stage(uint32_t stage, TSS state, uint32_t value)
+    {
+        device->SetTextureStageState(stage, state, value);
+    }
     void Op(uint32_t stage, TextureOp op, uint32_t arg1, uint32_t arg2)
     {
         Stage(stage, TSS::ColorOp, static_cast<uint32_t>(op));
@@ -41,11 +46,13 @@ struct KeyFixture : ::testing::Test {
     // The frame's own defaults after every device creation and reset.
     void FrameDefaults()
     {
-        for (uint32_t s = 0; s < 3; ++s) {
+        for (uint32_t s = 0; s < 3; ++s)
+        {
             Stage(s, TSS::MinFilter, static_cast<uint32_t>(TextureFilter::Linear));
             Stage(s, TSS::MagFilter, static_cast<uint32_t>(TextureFilter::Linear));
             Stage(s, TSS::MipFilter, static_cast<uint32_t>(TextureFilter::Linear));
-            Op(s, s == 0 ? TextureOp::Modulate : TextureOp::Disable, TextureArg::kTexture, TextureArg::kCurrent);
+            Op(s, s == 0 ? TextureOp::Modulate : TextureOp::Disable, TextureArg::kTexture,
+               TextureArg::kCurrent);
             Stage(s, TSS::AlphaOp, static_cast<uint32_t>(TextureOp::Modulate));
             Stage(s, TSS::AlphaArg1, TextureArg::kDiffuse);
             Stage(s, TSS::AlphaArg2, TextureArg::kCurrent);
@@ -69,7 +76,8 @@ struct KeyFixture : ::testing::Test {
         DeviceLight lamp;
         lamp.type = LightType::Point;
         lamp.range = 10.0f;
-        for (uint32_t i = 1; i <= 2; ++i) {
+        for (uint32_t i = 1; i <= 2; ++i)
+        {
             device->SetLight(i, lamp);
             device->LightEnable(i, true);
         }
@@ -93,15 +101,16 @@ TEST_F(KeyFixture, StatesTheSetUpDoesNotReadDoNotSplitTheCache)
     device->SetTexture(0, flat);
     const ProgramKey base = BuildProgramKey(device->GetState(), 0x112);
     const std::vector<std::function<void()>> irrelevant = {
-        [&] { Render(RenderState::TextureFactor, 0x12345678u); },            // a value, not a shape
-        [&] { Render(RenderState::AlphaBlendEnable, 1); },                    // raster state
-        [&] { Stage(1, TSS::ColorArg1, TextureArg::kSpecular); },             // stage 1 is disabled
-        [&] { Stage(0, TSS::MinFilter, static_cast<uint32_t>(TextureFilter::Point)); }, // sampler state
-        [&] { Render(RenderState::FogTableMode, static_cast<uint32_t>(FogMode::Linear)); }, // fog is off
+        [&] { Render(RenderState::TextureFactor, 0x12345678u); }, // a value, not a shape
+        [&] { Render(RenderState::AlphaBlendEnable, 1); },        // raster state
+        [&] { Stage(1, TSS::ColorArg1, TextureArg::kSpecular); }, // stage 1 is disabled
+        [&] { Stage(0, TSS::MinFilter, static_cast<uint32_t>(TextureFilter::Point)); },       // sampler state
+        [&] { Render(RenderState::FogTableMode, static_cast<uint32_t>(FogMode::Linear)); },   // fog is off
         [&] { Render(RenderState::AlphaFunc, static_cast<uint32_t>(CompareFunc::Greater)); }, // test is off
-        [&] { device->SetTexture(2, cube); },                                 // unused stage
+        [&] { device->SetTexture(2, cube); },                                                 // unused stage
     };
-    for (size_t i = 0; i < irrelevant.size(); ++i) {
+    for (size_t i = 0; i < irrelevant.size(); ++i)
+    {
         irrelevant[i]();
         EXPECT_TRUE(BuildProgramKey(device->GetState(), 0x112) == base) << "change " << i;
     }
@@ -111,7 +120,8 @@ TEST_F(KeyFixture, StatesTheSetUpDoesNotReadDoNotSplitTheCache)
         [&] { Render(RenderState::Lighting, 0); },
         [&] { Render(RenderState::AlphaTestEnable, 1); },
     };
-    for (size_t i = 0; i < relevant.size(); ++i) {
+    for (size_t i = 0; i < relevant.size(); ++i)
+    {
         relevant[i]();
         EXPECT_FALSE(BuildProgramKey(device->GetState(), 0x112) == base) << "change " << i;
     }
@@ -121,12 +131,14 @@ TEST_F(KeyFixture, StatesTheSetUpDoesNotReadDoNotSplitTheCache)
 
 TEST_F(KeyFixture, AFrameOfEachPassTypeNeedsFewPrograms)
 {
-    struct Count {
+    struct Count
+    {
         const char* pass;
         size_t programs;
     };
     std::vector<Count> counts;
-    auto finish = [&](const char* pass) {
+    auto finish = [&](const char* pass)
+    {
         counts.push_back({pass, keys.size()});
         keys.clear();
     };
@@ -146,7 +158,8 @@ TEST_F(KeyFixture, AFrameOfEachPassTypeNeedsFewPrograms)
     Op(0, TextureOp::Modulate, TextureArg::kTexture, TextureArg::kCurrent);
     Stage(1, TSS::ColorOp, static_cast<uint32_t>(TextureOp::Disable));
     Stage(2, TSS::ColorOp, static_cast<uint32_t>(TextureOp::Disable));
-    auto environment = [&](DeviceBaseTexture* map) {
+    auto environment = [&](DeviceBaseTexture* map)
+    {
         Stage(0, TSS::AlphaArg1, TextureArg::kTexture);
         Stage(1, TSS::TexCoordIndex, TexCoordIndex::kCameraSpaceReflectionVector);
         Op(1, TextureOp::ModulateAlphaAddColor, TextureArg::kCurrent, TextureArg::kTexture);
@@ -154,7 +167,8 @@ TEST_F(KeyFixture, AFrameOfEachPassTypeNeedsFewPrograms)
         Render(RenderState::SpecularEnable, 0);
         Op(2, TextureOp::ModulateAlphaAddColor, TextureArg::kCurrent, TextureArg::kSpecular);
     };
-    auto environmentUndo = [&] {
+    auto environmentUndo = [&]
+    {
         Stage(0, TSS::AlphaArg1, TextureArg::kDiffuse);
         Stage(1, TSS::TexCoordIndex, 0);
         Op(1, TextureOp::Disable, TextureArg::kTexture, TextureArg::kCurrent);
@@ -195,16 +209,19 @@ TEST_F(KeyFixture, AFrameOfEachPassTypeNeedsFewPrograms)
     Render(RenderState::Lighting, 0);
     Stage(0, TSS::AlphaArg1, TextureArg::kTexture);
     for (int fade = 0; fade < 3; ++fade)
-        for (int frames = 0; frames < 2; ++frames) {
+        for (int frames = 0; frames < 2; ++frames)
+        {
             Op(0, TextureOp::Modulate, TextureArg::kTexture, TextureArg::kCurrent);
             Stage(0, TSS::AlphaArg2, TextureArg::kCurrent);
             if (fade == 1)
                 Op(0, TextureOp::BlendFactorAlpha, TextureArg::kTexture, TextureArg::kTFactor);
-            if (fade == 2) {
+            if (fade == 2)
+            {
                 Op(0, TextureOp::BlendFactorAlpha, TextureArg::kTexture, TextureArg::kTexture);
                 Stage(0, TSS::AlphaArg2, TextureArg::kTFactor);
             }
-            Stage(0, TSS::TextureTransformFlags, frames ? TextureTransform::kCount2 : TextureTransform::kDisable);
+            Stage(0, TSS::TextureTransformFlags,
+                  frames ? TextureTransform::kCount2 : TextureTransform::kDisable);
             Draw(0x142);
         }
     finish("particles and glows, all variants");

@@ -3,9 +3,11 @@
 #include "platform/RecordingDevice.h"
 #include "support/DeviceLog.h"
 
-namespace {
+namespace
+{
 
-struct ScreenVertex {
+struct ScreenVertex
+{
     float x, y, z, rhw;
     uint32_t color;
     float u, v;
@@ -17,16 +19,19 @@ TEST(RecordingDevice, LogsAShortDrawSequenceAsCalled)
 {
     RecordingDevice* device = RecordingDevice::CreateStandalone();
     DeviceTexture* texture = nullptr;
-    ASSERT_EQ(device->CreateTexture(2, 2, 1, 0, PixelFormat::A8R8G8B8, MemoryPool::Managed, &texture), kResultOk);
+    ASSERT_EQ(device->CreateTexture(2, 2, 1, 0, PixelFormat::A8R8G8B8, MemoryPool::Managed, &texture),
+              kResultOk);
     VertexBuffer* vb = nullptr;
-    ASSERT_EQ(device->CreateVertexBuffer(4 * sizeof(ScreenVertex), Usage::kWriteOnly, 0x144, MemoryPool::Managed, &vb),
+    ASSERT_EQ(device->CreateVertexBuffer(4 * sizeof(ScreenVertex), Usage::kWriteOnly, 0x144,
+                                         MemoryPool::Managed, &vb),
               kResultOk);
 
     device->BeginScene();
     device->Clear(0, nullptr, ClearFlag::kTarget | ClearFlag::kZBuffer, 0xFF336699u, 1.0f, 0);
     device->SetRenderState(RenderState::AlphaBlendEnable, 1);
     device->SetRenderState(RenderState::SrcBlend, static_cast<uint32_t>(Blend::SrcAlpha));
-    device->SetRenderState(RenderState::SrcBlend, static_cast<uint32_t>(Blend::SrcAlpha)); // redundant, still logged
+    device->SetRenderState(RenderState::SrcBlend,
+                           static_cast<uint32_t>(Blend::SrcAlpha)); // redundant, still logged
     device->SetTextureStageState(0, TextureStageState::ColorOp, static_cast<uint32_t>(TextureOp::SelectArg1));
     device->SetTexture(0, texture);
     device->SetVertexFormat(0x144);

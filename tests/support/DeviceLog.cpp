@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-::testing::AssertionResult LogsEqual(const std::vector<std::string>& actual, const std::vector<std::string>& expected)
+::testing::AssertionResult LogsEqual(const std::vector<std::string>& actual,
+                                     const std::vector<std::string>& expected)
 {
     const size_t common = std::min(actual.size(), expected.size());
     size_t first = 0;
@@ -14,7 +15,8 @@
     failure << "logs differ at line " << first << " (actual " << actual.size() << " lines, expected "
             << expected.size() << ")\n";
     const size_t from = first >= 2 ? first - 2 : 0;
-    for (size_t i = from; i < std::max(actual.size(), expected.size()) && i < first + 3; ++i) {
+    for (size_t i = from; i < std::max(actual.size(), expected.size()) && i < first + 3; ++i)
+    {
         failure << "  [" << i << "] actual:   " << (i < actual.size() ? actual[i] : "<none>") << "\n";
         failure << "  [" << i << "] expected: " << (i < expected.size() ? expected[i] : "<none>") << "\n";
     }

@@ -8,4 +8,5 @@
 #include <string>
 #include <vector>
 
-::testing::AssertionResult LogsEqual(const std::vector<std::string>& actual, const std::vector<std::string>& expected);
+::testing::AssertionResult LogsEqual(const std::vector<std::string>& actual,
+                                     const std::vector<std::string>& expected);

@@ -3,14 +3,17 @@
 #include <cstdio>
 #include <cstdlib>
 
-GlTestDevice::GlTestDevice(uint32_t w, uint32_t h, PixelFormat depth, MultiSampleType samples) : width(w), height(h)
+GlTestDevice::GlTestDevice(uint32_t w, uint32_t h, PixelFormat depth, MultiSampleType samples)
+    : width(w), height(h)
 {
-    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
+    {
         failure = "no display: GL tests run under a virtual X server (xvfb-run)";
         return;
     }
     window = Window::Create("device test", static_cast<int>(w), static_cast<int>(h), WindowFlag::kHidden);
-    if (!window) {
+    if (!window)
+    {
         failure = "no window: " + Window::LastError();
         return;
     }
@@ -26,8 +29,9 @@ GlTestDevice::GlTestDevice(uint32_t w, uint32_t h, PixelFormat depth, MultiSampl
     params.multiSampleType = samples;
     params.presentationInterval = PresentInterval::kImmediate;
     GraphicsDevice* made = nullptr;
-    if (Failed(system->CreateDevice(0, DeviceType::Hardware, window.get(), CreateFlag::kHardwareVertexProcessing,
-                                    params, &made))) {
+    if (Failed(system->CreateDevice(0, DeviceType::Hardware, window.get(),
+                                    CreateFlag::kHardwareVertexProcessing, params, &made)))
+    {
         failure = "no GL device: " + system->LastError();
         return;
     }
@@ -54,7 +58,8 @@ std::vector<uint32_t> GlTestDevice::PresentAndRead()
 
 bool ColorsNear(uint32_t a, uint32_t b, int step)
 {
-    for (int shift = 0; shift < 32; shift += 8) {
+    for (int shift = 0; shift < 32; shift += 8)
+    {
         const int ca = static_cast<int>((a >> shift) & 0xFF);
         const int cb = static_cast<int>((b >> shift) & 0xFF);
         if (ca - cb > step || cb - ca > step)

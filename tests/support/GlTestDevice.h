@@ -13,7 +13,8 @@
 #include "platform/GlGraphicsSystem.h"
 #include "platform/Window.h"
 
-struct GlTestDevice {
+struct GlTestDevice
+{
     explicit GlTestDevice(uint32_t width = 64, uint32_t height = 64, PixelFormat depth = PixelFormat::D24S8,
                           MultiSampleType samples = MultiSampleType::None);
     ~GlTestDevice();
@@ -23,7 +24,10 @@ struct GlTestDevice {
 
     // Presents and reads the shown frame back (0xAARRGGBB, top row first).
     std::vector<uint32_t> PresentAndRead();
-    uint32_t Pixel(const std::vector<uint32_t>& pixels, uint32_t x, uint32_t y) const { return pixels[y * width + x]; }
+    uint32_t Pixel(const std::vector<uint32_t>& pixels, uint32_t x, uint32_t y) const
+    {
+        return pixels[y * width + x];
+    }
 
     uint32_t width;
     uint32_t height;
