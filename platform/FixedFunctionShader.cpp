@@ -94,8 +94,7 @@ StageTextureKind TextureKindOf(const DeviceBaseTexture* texture)
 
 ProgramKey BuildProgramKey(const DeviceState& state, uint32_t fvf)
 {
-    static_assert(sizeof(ProgramKey) == 20 + kShaderLights + kShaderStages * sizeof(StageKey),
-                  "key must have no padding");
+    static_assert(sizeof(ProgramKey) == 19 + kShaderStages * sizeof(StageKey), "key must have no padding");
     ProgramKey key;
     const VertexLayout layout = DescribeVertexFormat(fvf);
     key.pretransformed = layout.pretransformed ? 1 : 0;
@@ -125,9 +124,6 @@ ProgramKey BuildProgramKey(const DeviceState& state, uint32_t fvf)
         key.specularSource = source(RenderState::SpecularMaterialSource);
         key.ambientSource = source(RenderState::AmbientMaterialSource);
         key.emissiveSource = source(RenderState::EmissiveMaterialSource);
-        for (size_t i = 0; i < state.lightEnabled.size() && key.lightCount < kShaderLights; ++i)
-            if (state.lightEnabled[i])
-                key.lightTypes[key.lightCount++] = static_cast<uint8_t>(state.lights[i].type);
     }
 
     if (RS(state, RenderState::FogEnable))
@@ -393,46 +389,41 @@ std::string GenerateVertexShader(const ProgramKey& key)
              "vec3(0.0);\n";
         s += "    vec3 toViewer = " + viewer + ";\n";
         s += "    float power = uMisc.x;\n";
-        for (uint32_t i = 0; i < key.lightCount; ++i)
-        {
-            const std::string L = "uLights[" + N(i) + "]";
-            s += "    {\n";
-            const LightType type = static_cast<LightType>(key.lightTypes[i]);
-            if (type == LightType::Directional)
-            {
-                s += "        vec3 toLight = -" + L + ".direction.xyz;\n";
-                s += "        float scale = 1.0;\n";
-            }
-            else
-            {
-                s += "        vec3 offset = " + L + ".position.xyz - eyePos;\n";
-                s += "        float dist = length(offset);\n";
-                s += "        vec3 toLight = dist > 0.0 ? offset / dist : vec3(0.0, 0.0, -1.0);\n";
-                s += "        float denom = " + L + ".params0.z + " + L + ".params0.w * dist + " + L +
-                     ".params1.x * dist * dist;\n";
-                s += "        float scale = dist > " + L + ".params0.x ? 0.0 : 1.0 / max(denom, 1e-20);\n";
-                if (type == LightType::Spot)
-                {
-                    s += "        float rho = dot(-toLight, " + L + ".direction.xyz);\n";
-                    s += "        float cosTheta = " + L + ".params1.y;\n        float cosPhi = " + L +
-                         ".params1.z;\n";
-                    s += "        float spot = rho > cosTheta ? 1.0 : (rho <= cosPhi ? 0.0 : "
-                         "pow(max((rho - cosPhi) / max(cosTheta - cosPhi, 1e-6), 0.0), " +
-                         L + ".params0.y));\n";
-                    s += "        scale *= spot;\n";
-                }
-            }
-            s += "        float nDotL = max(dot(normal, toLight), 0.0);\n";
-            s += "        ambientSum += " + L + ".ambient.rgb * scale;\n";
-            s += "        diffuseSum += " + L + ".diffuse.rgb * (nDotL * scale);\n";
-            s += "        if (nDotL > 0.0) {\n";
-            s += "            vec3 halfway = normalize(toLight + toViewer);\n";
-            s += "            float nDotH = max(dot(normal, halfway), 0.0);\n";
-            s += "            float term = power > 0.0 ? (nDotH > 0.0 ? pow(nDotH, power) : 0.0) : 1.0;\n";
-            s += "            specularSum += " + L + ".specular.rgb * (term * scale);\n";
-            s += "        }\n";
-            s += "    }\n";
-        }
+        // One loop over the enabled lights, their kinds read from the block, so that a
+        // change of lights never needs another program.
+        s += "    int lightCount = int(uMisc.y);\n";
+        s += "    for (int i = 0; i < 8; ++i) {\n";
+        s += "        if (i >= lightCount) break;\n";
+        s += "        int kind = int(uLights[i].params1.w);\n";
+        s += "        vec3 toLight;\n        float scale = 1.0;\n";
+        s += "        if (kind == " + N(static_cast<uint32_t>(LightType::Directional)) + ") {\n";
+        s += "            toLight = -uLights[i].direction.xyz;\n";
+        s += "        } else {\n";
+        s += "            vec3 offset = uLights[i].position.xyz - eyePos;\n";
+        s += "            float dist = length(offset);\n";
+        s += "            toLight = dist > 0.0 ? offset / dist : vec3(0.0, 0.0, -1.0);\n";
+        s += "            float denom = uLights[i].params0.z + uLights[i].params0.w * dist + "
+             "uLights[i].params1.x * dist * dist;\n";
+        s += "            scale = dist > uLights[i].params0.x ? 0.0 : 1.0 / max(denom, 1e-20);\n";
+        s += "            if (kind == " + N(static_cast<uint32_t>(LightType::Spot)) + ") {\n";
+        s += "                float rho = dot(-toLight, uLights[i].direction.xyz);\n";
+        s += "                float cosTheta = uLights[i].params1.y;\n";
+        s += "                float cosPhi = uLights[i].params1.z;\n";
+        s += "                float spot = rho > cosTheta ? 1.0 : (rho <= cosPhi ? 0.0 : "
+             "pow(max((rho - cosPhi) / max(cosTheta - cosPhi, 1e-6), 0.0), uLights[i].params0.y));\n";
+        s += "                scale *= spot;\n";
+        s += "            }\n";
+        s += "        }\n";
+        s += "        float nDotL = max(dot(normal, toLight), 0.0);\n";
+        s += "        ambientSum += uLights[i].ambient.rgb * scale;\n";
+        s += "        diffuseSum += uLights[i].diffuse.rgb * (nDotL * scale);\n";
+        s += "        if (nDotL > 0.0) {\n";
+        s += "            vec3 halfway = normalize(toLight + toViewer);\n";
+        s += "            float nDotH = max(dot(normal, halfway), 0.0);\n";
+        s += "            float term = power > 0.0 ? (nDotH > 0.0 ? pow(nDotH, power) : 0.0) : 1.0;\n";
+        s += "            specularSum += uLights[i].specular.rgb * (term * scale);\n";
+        s += "        }\n";
+        s += "    }\n";
         s += "    vDiffuse = clamp(vec4(matEmissive.rgb + matAmbient.rgb * (uGlobalAmbient.rgb + ambientSum) "
              "+ "
              "matDiffuse.rgb * diffuseSum, matDiffuse.a), 0.0, 1.0);\n";
@@ -822,5 +813,7 @@ void FillShaderUniforms(const DeviceState& state, ShaderUniforms& u)
         out.params1[0] = light.attenuation2;
         out.params1[1] = std::cos(light.theta * 0.5f);
         out.params1[2] = std::cos(light.phi * 0.5f);
+        out.params1[3] = static_cast<float>(static_cast<uint32_t>(light.type));
     }
+    u.misc[1] = static_cast<float>(count);
 }

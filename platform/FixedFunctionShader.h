@@ -71,9 +71,7 @@ struct ProgramKey
     uint8_t alphaFunc = 0; // CompareFunc, 0 = no alpha test
     uint8_t flatShade = 0;
     uint8_t clipPlanes = 0; // bit per enabled plane
-    uint8_t lightCount = 0;
     uint8_t stageCount = 0;
-    uint8_t lightTypes[kShaderLights] = {};
     StageKey stages[kShaderStages];
 
     bool operator==(const ProgramKey& other) const;
@@ -112,7 +110,7 @@ struct ShaderLight
     float position[4];  // eye space
     float direction[4]; // eye space, unit, from the light
     float params0[4];   // range, falloff, attenuation0, attenuation1
-    float params1[4];   // attenuation2, cos(theta / 2), cos(phi / 2), unused
+    float params1[4];   // attenuation2, cos(theta / 2), cos(phi / 2), LightType
 };
 
 struct ShaderUniforms
@@ -131,7 +129,7 @@ struct ShaderUniforms
     float fogColor[4];
     float fogParams[4]; // start, end, density, alpha reference (0..255)
     float viewport[4];  // x, y, width, height in pixels
-    float misc[4];      // material power
+    float misc[4];      // material power, enabled light count
     float clipPlanes[kShaderClipPlanes][4];
     ShaderLight lights[kShaderLights];
 };

@@ -821,10 +821,10 @@ void GlDevice::OnTransformChanged(TransformType)
 {
     uniformsDirty = true;
 }
+// Lights and material are values in the uniform block; the program stays.
 void GlDevice::OnLightingChanged()
 {
     uniformsDirty = true;
-    programDirty = true;
 }
 void GlDevice::OnClipPlaneChanged()
 {

@@ -160,6 +160,36 @@ TEST(GlLighting, LightsFollowTheViewInForceAtDrawTime)
     EXPECT_TRUE(ColorsNear(gl.Pixel(pixels, 4, 4), 0xFFFFFFFFu)) << ColorText(gl.Pixel(pixels, 4, 4));
 }
 
+TEST(GlLighting, EnabledLightsAddUpAndDisabledOnesAreSkipped)
+{
+    GlTestDevice gl(8, 8);
+    REQUIRE_GL_DEVICE(gl);
+    WhiteMaterial(gl.device);
+    DeviceLight half;
+    half.type = LightType::Directional;
+    half.diffuse = {1, 1, 1, 1};
+    half.direction = {std::sin(math::kPi / 3), 0.0f, std::cos(math::kPi / 3)}; // N.L = 0.5
+    DeviceLight bright = half;
+    bright.direction = {0.0f, 0.0f, 1.0f};
+    gl.device->SetLight(0, half);
+    gl.device->SetLight(1, bright);
+    gl.device->SetLight(2, half);
+    gl.device->LightEnable(0, true);
+    gl.device->LightEnable(2, true);
+    gl.device->Clear(0, nullptr, ClearFlag::kTarget | ClearFlag::kZBuffer, 0xFF000000u, 1.0f, 0);
+    gl.device->SetMaterial(
+        []
+        {
+            DeviceMaterial m;
+            m.diffuse = {0.5f, 0.5f, 0.5f, 1.0f};
+            return m;
+        }());
+    DrawLitSpeck(gl.device);
+    const std::vector<uint32_t> pixels = gl.PresentAndRead();
+    // Two half lights on a half-grey material: 0.5 x (0.5 + 0.5).
+    EXPECT_TRUE(ColorsNear(gl.Pixel(pixels, 4, 4), Grey(128))) << ColorText(gl.Pixel(pixels, 4, 4));
+}
+
 TEST(GlRenderTarget, DrawnTextureSamplesTheRightWayUp)
 {
     GlTestDevice gl(32, 32);

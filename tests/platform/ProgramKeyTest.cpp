@@ -108,6 +108,7 @@ TEST_F(KeyFixture, StatesTheSetUpDoesNotReadDoNotSplitTheCache)
         [&] { Render(RenderState::FogTableMode, static_cast<uint32_t>(FogMode::Linear)); },   // fog is off
         [&] { Render(RenderState::AlphaFunc, static_cast<uint32_t>(CompareFunc::Greater)); }, // test is off
         [&] { device->SetTexture(2, cube); },                                                 // unused stage
+        [&] { device->LightEnable(5, true); }, // lights are values, whatever their number
     };
     for (size_t i = 0; i < irrelevant.size(); ++i)
     {
