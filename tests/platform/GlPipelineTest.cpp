@@ -436,3 +436,98 @@ TEST(GlPipeline, UserClipPlaneCutsAwayTheNegativeSide)
     EXPECT_EQ(gl.Pixel(pixels, 8, 3), 0xFFFFFFFFu) << "upper half (world y above 0) kept";
     EXPECT_EQ(gl.Pixel(pixels, 8, 12), 0xFF000000u) << "lower half clipped";
 }
+
+TEST(GlPipeline, EveryGeneratedProgramShapeBuilds)
+{
+    GlTestDevice gl(8, 8);
+    REQUIRE_GL_DEVICE(gl);
+    DeviceTexture* flat = nullptr;
+    DeviceCubeTexture* cube = nullptr;
+    ASSERT_EQ(gl.device->CreateTexture(2, 2, 0, 0, PixelFormat::A8R8G8B8, MemoryPool::Managed, &flat),
+              kResultOk);
+    ASSERT_EQ(gl.device->CreateCubeTexture(2, 1, 0, PixelFormat::A8R8G8B8, MemoryPool::Managed, &cube),
+              kResultOk);
+    struct Vertex
+    {
+        float x, y, z, nx, ny, nz;
+        uint32_t diffuse, specular;
+        float u0, v0, u1, v1;
+    };
+    const uint32_t fvf = Fvf::kXyz | Fvf::kNormal | Fvf::kDiffuse | Fvf::kSpecular | Fvf::kTex2;
+    const Vertex tri[3] = {{-1, -1, 0.5f, 0, 0, -1, 0xFFFFFFFFu, 0, 0, 0, 0, 0},
+                           {-1, 1, 0.5f, 0, 0, -1, 0xFFFFFFFFu, 0, 0, 1, 0, 1},
+                           {1, -1, 0.5f, 0, 0, -1, 0xFFFFFFFFu, 0, 1, 0, 1, 0}};
+    gl.device->SetVertexFormat(fvf);
+    gl.device->SetRenderState(RenderState::CullMode, static_cast<uint32_t>(Cull::None));
+    gl.device->LightEnable(0, true);
+    auto draw = [&](const char* what, uint32_t value)
+    {
+        EXPECT_EQ(gl.device->DrawPrimitiveUser(PrimitiveType::TriangleList, 1, tri, sizeof(Vertex)),
+                  kResultOk)
+            << what << " " << value;
+    };
+    const uint32_t args[] = {TextureArg::kDiffuse,
+                             TextureArg::kCurrent,
+                             TextureArg::kTexture,
+                             TextureArg::kTFactor,
+                             TextureArg::kSpecular,
+                             TextureArg::kTemp,
+                             TextureArg::kTexture | TextureArg::kComplement,
+                             TextureArg::kCurrent | TextureArg::kAlphaReplicate};
+    for (uint32_t op = 1; op <= 26; ++op)
+    {
+        for (uint32_t stage = 0; stage < 3; ++stage)
+        {
+            gl.device->SetTexture(stage, stage == 1 ? static_cast<DeviceBaseTexture*>(cube) : flat);
+            gl.device->SetTextureStageState(stage, TextureStageState::ColorOp, op);
+            gl.device->SetTextureStageState(stage, TextureStageState::AlphaOp, op);
+            const uint32_t a = args[(op + stage) % 8];
+            gl.device->SetTextureStageState(stage, TextureStageState::ColorArg1, a);
+            gl.device->SetTextureStageState(stage, TextureStageState::ColorArg2, args[(op + stage + 3) % 8]);
+            gl.device->SetTextureStageState(stage, TextureStageState::ColorArg0, args[(op + 5) % 8]);
+            gl.device->SetTextureStageState(stage, TextureStageState::AlphaArg1, args[(op + 1) % 8]);
+            gl.device->SetTextureStageState(stage, TextureStageState::AlphaArg2, args[(op + 2) % 8]);
+            gl.device->SetTextureStageState(stage, TextureStageState::ResultArg,
+                                            stage == 1 ? TextureArg::kTemp : TextureArg::kCurrent);
+            gl.device->SetTextureStageState(stage, TextureStageState::TexCoordIndex,
+                                            (op % 4) << 16 | (stage & 1));
+            gl.device->SetTextureStageState(stage, TextureStageState::TextureTransformFlags,
+                                            (op % 5) | (op % 2 ? TextureTransform::kProjected : 0));
+        }
+        gl.device->SetRenderState(RenderState::FogEnable, op % 2);
+        gl.device->SetRenderState(op % 3 ? RenderState::FogVertexMode : RenderState::FogTableMode, op % 4);
+        gl.device->SetRenderState(RenderState::RangeFogEnable, op % 5 == 0);
+        gl.device->SetRenderState(RenderState::AlphaTestEnable, 1);
+        gl.device->SetRenderState(RenderState::AlphaFunc, 1 + op % 8);
+        gl.device->SetRenderState(RenderState::Lighting, op % 3 != 0);
+        gl.device->SetRenderState(RenderState::LocalViewer, op % 2);
+        gl.device->SetRenderState(RenderState::NormalizeNormals, op % 2);
+        gl.device->SetRenderState(RenderState::SpecularEnable, op % 3);
+        gl.device->SetRenderState(RenderState::ShadeMode, 1 + op % 2);
+        gl.device->SetRenderState(RenderState::ClipPlaneEnable, op % 64);
+        gl.device->SetRenderState(RenderState::DiffuseMaterialSource, op % 3);
+        gl.device->SetRenderState(RenderState::EmissiveMaterialSource, (op + 1) % 3);
+        draw("operation", op);
+    }
+    // The screen-vertex shapes too.
+    struct ScreenVertex
+    {
+        float x, y, z, rhw;
+        uint32_t diffuse, specular;
+        float u, v;
+    };
+    const ScreenVertex screen[3] = {{0, 0, 0.5f, 1, 0xFFFFFFFFu, 0, 0, 0},
+                                    {8, 0, 0.5f, 1, 0xFFFFFFFFu, 0, 1, 0},
+                                    {0, 8, 0.5f, 1, 0xFFFFFFFFu, 0, 0, 1}};
+    gl.device->SetVertexFormat(Fvf::kXyzRhw | Fvf::kDiffuse | Fvf::kSpecular | Fvf::kTex1);
+    for (uint32_t fog = 0; fog < 2; ++fog)
+    {
+        gl.device->SetRenderState(RenderState::FogEnable, 1);
+        gl.device->SetRenderState(RenderState::FogTableMode, fog * 3);
+        EXPECT_EQ(gl.device->DrawPrimitiveUser(PrimitiveType::TriangleList, 1, screen, sizeof(ScreenVertex)),
+                  kResultOk);
+    }
+    EXPECT_GT(gl.device->GetProgramCount(), 20u);
+    flat->Release();
+    cube->Release();
+}
