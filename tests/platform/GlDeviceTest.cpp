@@ -397,3 +397,28 @@ TEST(GlDevice, SecondStageReadsTheSecondCoordinateSet)
     EXPECT_EQ(gl.Pixel(pixels, 13, 8), 0xFF000000u);
     stripes->Release();
 }
+
+TEST(GlDevice, ResetSwitchesBetweenWindowAndFullScreenAndKeepsDrawing)
+{
+    GlTestDevice gl(64, 48);
+    REQUIRE_GL_DEVICE(gl);
+    PresentParameters params = gl.device->GetPresentParameters();
+    for (const bool windowed : {false, true})
+    {
+        SCOPED_TRACE(windowed ? "back to a window" : "full screen");
+        params.windowed = windowed;
+        params.backBufferWidth = windowed ? 64 : 640;
+        params.backBufferHeight = windowed ? 48 : 480;
+        params.presentationInterval = windowed ? PresentInterval::kImmediate : PresentInterval::kOne;
+        ASSERT_EQ(gl.device->Reset(params), kResultOk);
+        EXPECT_EQ(gl.window->IsFullscreen(), !windowed);
+        gl.device->Clear(0, nullptr, ClearFlag::kTarget | ClearFlag::kZBuffer, 0xFF336699u, 1.0f, 0);
+        gl.device->Present();
+        std::vector<uint32_t> pixels;
+        uint32_t w = 0;
+        uint32_t h = 0;
+        gl.device->GetFrontBufferData(pixels, w, h);
+        EXPECT_EQ(w, params.backBufferWidth);
+        EXPECT_EQ(pixels[pixels.size() / 2], 0xFF336699u);
+    }
+}

@@ -238,3 +238,41 @@ TEST(GlTextureFormats, FiltersAndMipFiltersFollowTheStageStates)
     }
     pair->Release();
 }
+
+TEST(GlTextureFormats, BlockLevelsDecodeInSoftwareWhenTheDriverLacksThem)
+{
+    std::unique_ptr<Window> window = Window::Create("no blocks", 8, 8, WindowFlag::kHidden);
+    ASSERT_TRUE(window) << "no display: GL tests run under a virtual X server (xvfb-run); "
+                        << Window::LastError();
+    GlGraphicsSystem system;
+    GlContextInfo info = system.GetContextInfo();
+    info.compressedBlocks = false;
+    PresentParameters params;
+    params.backBufferWidth = 8;
+    params.backBufferHeight = 8;
+    params.deviceWindow = window.get();
+    DeviceCreationParameters creation;
+    creation.focusWindow = window.get();
+    std::string error;
+    GlDevice* device = GlDevice::Create(&system, info, creation, params, error);
+    ASSERT_NE(device, nullptr) << error;
+    SelectTexture(device);
+    DeviceTexture* texture = nullptr;
+    ASSERT_EQ(device->CreateTexture(4, 4, 1, 0, PixelFormat::Dxt1, MemoryPool::Managed, &texture), kResultOk);
+    LockedRect locked;
+    texture->LockRect(0, locked, nullptr, 0);
+    const uint8_t green[8] = {0xE0, 0x07, 0xE0, 0x07, 0, 0, 0, 0};
+    std::memcpy(locked.bits, green, sizeof green);
+    texture->UnlockRect(0);
+    device->SetTexture(0, texture);
+    device->Clear(0, nullptr, ClearFlag::kTarget, 0xFF000000u, 1.0f, 0);
+    DrawTexturedQuad(device, 8);
+    device->Present();
+    std::vector<uint32_t> pixels;
+    uint32_t w = 0;
+    uint32_t h = 0;
+    device->GetFrontBufferData(pixels, w, h);
+    EXPECT_EQ(pixels[4 * w + 4], 0xFF00FF00u);
+    texture->Release();
+    EXPECT_EQ(device->Release(), 0u);
+}
