@@ -67,7 +67,8 @@ DeviceCaps EmulatedDeviceCaps(uint32_t maxTextureSize)
     caps.maxActiveLights = 8;
     caps.maxUserClipPlanes = 6;
     caps.maxVertexBlendMatrices = 0;
-    caps.maxPointSize = 64.0f;
+    // Points are drawn as plain points; sprites are not generated, so none are offered.
+    caps.maxPointSize = 1.0f;
     caps.maxPrimitiveCount = 0xFFFFFu;
     caps.maxVertexIndex = 0xFFFFFFu;
     caps.maxStreams = 1;
