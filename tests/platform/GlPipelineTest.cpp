@@ -531,3 +531,72 @@ TEST(GlPipeline, EveryGeneratedProgramShapeBuilds)
     flat->Release();
     cube->Release();
 }
+
+TEST(GlPipeline, AddressModesWrapClampAndMirrorCoordinatesPastTheEdge)
+{
+    GlTestDevice gl(16, 16);
+    REQUIRE_GL_DEVICE(gl);
+    DeviceTexture* texture = nullptr;
+    ASSERT_EQ(gl.device->CreateTexture(2, 1, 1, 0, PixelFormat::A8R8G8B8, MemoryPool::Managed, &texture),
+              kResultOk);
+    LockedRect locked;
+    texture->LockRect(0, locked, nullptr, 0);
+    static_cast<uint32_t*>(locked.bits)[0] = 0xFFFF0000u; // left red
+    static_cast<uint32_t*>(locked.bits)[1] = 0xFF00FF00u; // right green
+    texture->UnlockRect(0);
+    gl.device->SetTexture(0, texture);
+    gl.device->SetTextureStageState(0, TextureStageState::ColorOp,
+                                    static_cast<uint32_t>(TextureOp::SelectArg1));
+    gl.device->SetRenderState(RenderState::ZEnable, 0);
+    struct Row
+    {
+        TextureAddress mode;
+        uint32_t expected; // at u = 1.25
+    };
+    const Row rows[] = {{TextureAddress::Wrap, 0xFFFF0000u},
+                        {TextureAddress::Clamp, 0xFF00FF00u},
+                        {TextureAddress::Mirror, 0xFF00FF00u}};
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(static_cast<int>(row.mode));
+        gl.device->SetTextureStageState(0, TextureStageState::AddressU, static_cast<uint32_t>(row.mode));
+        const ScreenVertex quad[4] = {{0, 0, 0.5f, 1, 0xFFFFFFFFu, 1.25f, 0},
+                                      {16, 0, 0.5f, 1, 0xFFFFFFFFu, 1.25f, 0},
+                                      {0, 16, 0.5f, 1, 0xFFFFFFFFu, 1.25f, 0},
+                                      {16, 16, 0.5f, 1, 0xFFFFFFFFu, 1.25f, 0}};
+        gl.device->Clear(0, nullptr, ClearFlag::kTarget, 0xFF000000u, 1.0f, 0);
+        gl.device->SetVertexFormat(kScreenFvf);
+        gl.device->DrawPrimitiveUser(PrimitiveType::TriangleStrip, 2, quad, sizeof(ScreenVertex));
+        const std::vector<uint32_t> pixels = gl.PresentAndRead();
+        EXPECT_EQ(gl.Pixel(pixels, 8, 8), row.expected);
+    }
+    texture->Release();
+}
+
+TEST(GlPipeline, DepthWritesOffLetLaterFartherSurfacesShow)
+{
+    GlTestDevice gl(16, 16);
+    REQUIRE_GL_DEVICE(gl);
+    gl.device->SetTextureStageState(0, TextureStageState::ColorOp,
+                                    static_cast<uint32_t>(TextureOp::SelectArg1));
+    gl.device->SetTextureStageState(0, TextureStageState::ColorArg1, TextureArg::kDiffuse);
+    for (const bool writes : {true, false})
+    {
+        SCOPED_TRACE(writes ? "depth writes on" : "depth writes off");
+        gl.device->Clear(0, nullptr, ClearFlag::kTarget | ClearFlag::kZBuffer, 0xFF000000u, 1.0f, 0);
+        gl.device->SetRenderState(RenderState::ZWriteEnable, writes ? 1 : 0);
+        const ScreenVertex nearQuad[4] = {{0, 0, 0.2f, 1, 0xFFFF0000u, 0, 0},
+                                          {16, 0, 0.2f, 1, 0xFFFF0000u, 0, 0},
+                                          {0, 16, 0.2f, 1, 0xFFFF0000u, 0, 0},
+                                          {16, 16, 0.2f, 1, 0xFFFF0000u, 0, 0}};
+        const ScreenVertex farQuad[4] = {{0, 0, 0.8f, 1, 0xFF00FF00u, 0, 0},
+                                         {16, 0, 0.8f, 1, 0xFF00FF00u, 0, 0},
+                                         {0, 16, 0.8f, 1, 0xFF00FF00u, 0, 0},
+                                         {16, 16, 0.8f, 1, 0xFF00FF00u, 0, 0}};
+        gl.device->SetVertexFormat(kScreenFvf);
+        gl.device->DrawPrimitiveUser(PrimitiveType::TriangleStrip, 2, nearQuad, sizeof(ScreenVertex));
+        gl.device->DrawPrimitiveUser(PrimitiveType::TriangleStrip, 2, farQuad, sizeof(ScreenVertex));
+        const std::vector<uint32_t> pixels = gl.PresentAndRead();
+        EXPECT_EQ(gl.Pixel(pixels, 8, 8), writes ? 0xFFFF0000u : 0xFF00FF00u);
+    }
+}
