@@ -8,6 +8,9 @@ e2e_require_display
 game=$(e2e_program_folder "$1")
 pids=""
 trap 'for p in $pids; do kill -9 $p 2>/dev/null || true; done; e2e_remove_folder "$game"' EXIT
+# Windowed: a full-screen game killed outright could leave the shared test
+# display in its mode.
+printf 'FULLSCREEN:0\n' >"$(dirname "$game")/config.dat"
 
 e2e_start_game "$game"
 first=$E2E_PID
