@@ -356,6 +356,47 @@ TEST_F(AppFrameworkTest, VsyncIntervalOnlyForFullscreenDevicesThatCanHoldIt)
     }
 }
 
+TEST_F(AppFrameworkTest, ModeChangesResetTheDeviceToTheNewSize)
+{
+    TestFrame frame(lockPath);
+    ASSERT_EQ(frame.Create(), kResultOk);
+    ASSERT_EQ(frame.ChangeDisplayMode(800, 600), kResultOk);
+    EXPECT_TRUE(frame.windowed);
+    EXPECT_EQ(frame.presentParams.backBufferWidth, 800u);
+    EXPECT_EQ(frame.presentParams.backBufferHeight, 600u);
+    EXPECT_EQ(frame.restores, 2);
+
+    ASSERT_EQ(frame.ToggleFullscreen(), kResultOk);
+    EXPECT_FALSE(frame.windowed);
+    EXPECT_FALSE(frame.presentParams.windowed);
+    EXPECT_EQ(frame.presentParams.backBufferWidth, 800u); // the requested size is a null-adapter mode
+    EXPECT_TRUE(frame.IsReady());
+
+    ASSERT_EQ(frame.ToggleFullscreen(), kResultOk);
+    EXPECT_TRUE(frame.windowed);
+    EXPECT_TRUE(frame.presentParams.windowed);
+    EXPECT_EQ(frame.restores, 4);
+    EXPECT_TRUE(g_boxes.empty());
+}
+
+TEST_F(AppFrameworkTest, VsyncChangeResetsOnlyADeviceThatCanHoldIt)
+{
+    for (const bool dither : {true, false})
+    {
+        SCOPED_TRACE(dither);
+        TestFrame frame(lockPath);
+        if (dither)
+            frame.adapter.caps.rasterCaps |= RasterCap::kDither;
+        else
+            frame.adapter.caps.rasterCaps &= ~RasterCap::kDither;
+        frame.stopAfterFrames = 2;
+        ASSERT_EQ(frame.Create(), kResultOk);
+        frame.vsyncWanted = true;
+        frame.Run();
+        EXPECT_EQ(frame.restores, dither ? 2 : 1);
+    }
+}
+
 TEST_F(AppFrameworkTest, SystemCommandsAreSwallowedOnlyInFullscreen)
 {
     TestFrame frame(lockPath);
