@@ -23,6 +23,8 @@ constexpr Color kOpaqueBlack = 0xFF000000u;
 constexpr uint32_t kClearTargetAndDepth = ClearFlag::kTarget | ClearFlag::kZBuffer;
 // The gamma setting counts down from this to the curve's exponent.
 constexpr int kGammaBase = 331;
+// Set in a key message's parameter when the key was already down (a repeat).
+constexpr LParam kKeyWasDownBit = LParam(1) << 30;
 
 // The shutdown trail a developer follows in a debugger's output.
 void DebugString(const char* text)
@@ -42,6 +44,69 @@ bool IsLink(const std::string& path)
 {
     std::error_code error;
     return std::filesystem::is_symlink(path, error);
+}
+
+void PutLittleEndian(std::vector<uint8_t>& out, uint32_t value, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        out.push_back(static_cast<uint8_t>(value >> (8 * i)));
+}
+
+// A 24-bit uncompressed bitmap, rows bottom-up and padded to four bytes.
+std::vector<uint8_t> EncodeScreenshot(const std::vector<uint32_t>& pixels, uint32_t width, uint32_t height)
+{
+    const uint32_t rowBytes = (width * 3 + 3) & ~3u;
+    const uint32_t imageBytes = rowBytes * height;
+    constexpr uint32_t kHeaderBytes = 14 + 40;
+    std::vector<uint8_t> out;
+    out.reserve(kHeaderBytes + imageBytes);
+    out.push_back('B');
+    out.push_back('M');
+    PutLittleEndian(out, kHeaderBytes + imageBytes, 4);
+    PutLittleEndian(out, 0, 4);
+    PutLittleEndian(out, kHeaderBytes, 4);
+    PutLittleEndian(out, 40, 4);
+    PutLittleEndian(out, width, 4);
+    PutLittleEndian(out, height, 4);
+    PutLittleEndian(out, 1, 2);  // planes
+    PutLittleEndian(out, 24, 2); // bits per pixel
+    PutLittleEndian(out, 0, 4);  // uncompressed
+    PutLittleEndian(out, imageBytes, 4);
+    PutLittleEndian(out, 2835, 4); // 72 dots per inch
+    PutLittleEndian(out, 2835, 4);
+    PutLittleEndian(out, 0, 4);
+    PutLittleEndian(out, 0, 4);
+    for (uint32_t row = height; row-- > 0;)
+    {
+        const uint32_t* source = pixels.data() + static_cast<size_t>(row) * width;
+        for (uint32_t x = 0; x < width; ++x)
+        {
+            out.push_back(static_cast<uint8_t>(source[x]));       // blue
+            out.push_back(static_cast<uint8_t>(source[x] >> 8));  // green
+            out.push_back(static_cast<uint8_t>(source[x] >> 16)); // red
+        }
+        for (uint32_t pad = width * 3; pad < rowBytes; ++pad)
+            out.push_back(0);
+    }
+    return out;
+}
+
+// Written beside the target and renamed over it, so a full disk never leaves
+// half a picture under the final name.
+bool WriteFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes)
+{
+    const std::string temporary = path + ".tmp";
+    std::FILE* file = OpenGameFile(temporary, "wb");
+    if (!file)
+        return false;
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    const bool closed = std::fclose(file) == 0;
+    if (!written || !closed || !RenameGameFile(temporary, path))
+    {
+        RemoveGameFile(temporary);
+        return false;
+    }
+    return true;
 }
 
 struct DisplaySizeFlag
@@ -469,9 +534,19 @@ HResult GameApp::OnActivate()
 
 void GameApp::TakeScreenshot()
 {
-    if (!playObjectsCreated)
+    if (!playObjectsCreated || !device)
         return;
-    // Later: the front buffer is saved as the next numbered file in "SCREENSHOTS\".
+    const std::string folder = GetExeDirectory() + "SCREENSHOTS\\";
+    CreateDirectoryChain(folder);
+    const std::string path = FindNextScreenshotNumber(folder);
+    // The front buffer is the window's client area; a picture that cannot be
+    // read is simply not written.
+    std::vector<uint32_t> pixels;
+    uint32_t width = 0, height = 0;
+    if (Failed(device->GetFrontBufferData(pixels, width, height)) || width == 0 || height == 0 ||
+        pixels.size() < static_cast<size_t>(width) * height)
+        return;
+    WriteFileAtomically(path, EncodeScreenshot(pixels, width, height));
 }
 
 intptr_t GameApp::MsgProc(Window* window, unsigned message, WParam wParam, LParam lParam)
@@ -487,7 +562,10 @@ intptr_t GameApp::MsgProc(Window* window, unsigned message, WParam wParam, LPara
         case msg::kKeyUp:
         case msg::kSysKeyDown:
         case msg::kSysKeyUp:
-            if (wParam == static_cast<WParam>(key::kPrintScreen))
+            // One picture per press: the release and the key's auto-repeat
+            // arrive as messages of their own.
+            if (wParam == static_cast<WParam>(key::kPrintScreen) &&
+                (message == msg::kKeyDown || message == msg::kSysKeyDown) && (lParam & kKeyWasDownBit) == 0)
                 TakeScreenshot();
             // Later: keys go to the front end in state 5 and the running game in state 8.
             break;

@@ -15,8 +15,8 @@
 //
 // Still to come, each marked "Later:" where it plugs in: the running game and
 // the front end (created on the first frame, fed input and drawn per state),
-// the loading screen, the resource cache, the font and FPS label, the texture
-// compression pass of the initial load and screenshots.
+// the loading screen, the resource cache, the font and FPS label and the
+// texture compression pass of the initial load.
 class GameApp : public AppFramework
 {
   public:

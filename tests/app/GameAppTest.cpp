@@ -282,6 +282,47 @@ TEST_F(GameAppTest, ImageScanFindsPngAndJpgBelowTheFolder)
     EXPECT_EQ(list, (std::vector<std::string>{base + "B.JPG", base + "a.png", base + "sub/d.Png"}));
 }
 
+TEST_F(GameAppTest, PrintScreenSavesNumberedBitmapsOfTheFrontBuffer)
+{
+    TestGameApp app(LockPath());
+    ASSERT_EQ(app.Create(), kResultOk);
+    // Before the first frame there is nothing to save.
+    app.MsgProc(nullptr, msg::kKeyDown, key::kPrintScreen, 1);
+    EXPECT_FALSE(fs::exists(folder / "SCREENSHOTS" / "0.bmp"));
+
+    app.Frame();
+    const LParam repeat = LParam(1) << 30;
+    const LParam release = repeat | (LParam(1) << 31);
+    app.MsgProc(nullptr, msg::kKeyDown, key::kPrintScreen, 1);
+    app.MsgProc(nullptr, msg::kKeyDown, key::kPrintScreen, 1 | repeat);
+    app.MsgProc(nullptr, msg::kKeyUp, key::kPrintScreen, 1 | release);
+    const fs::path first = folder / "SCREENSHOTS" / "0.bmp";
+    ASSERT_TRUE(fs::exists(first));
+    EXPECT_FALSE(fs::exists(folder / "SCREENSHOTS" / "1.bmp")); // one picture per press
+    EXPECT_FALSE(fs::exists(folder / "SCREENSHOTS" / "0.bmp.tmp"));
+    app.MsgProc(nullptr, msg::kKeyDown, key::kPrintScreen, 1);
+    EXPECT_TRUE(fs::exists(folder / "SCREENSHOTS" / "1.bmp"));
+
+    std::ifstream in(first, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GE(bytes.size(), 54u);
+    auto le32 = [&](size_t at)
+    {
+        return static_cast<uint32_t>(static_cast<uint8_t>(bytes[at])) |
+               static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + 1])) << 8 |
+               static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + 2])) << 16 |
+               static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + 3])) << 24;
+    };
+    SurfaceDesc backBuffer;
+    app.GetDevice()->GetBackBufferDesc(backBuffer);
+    const uint32_t rowBytes = (backBuffer.width * 3 + 3) & ~3u;
+    EXPECT_EQ(bytes.substr(0, 2), "BM");
+    EXPECT_EQ(le32(2), bytes.size());
+    EXPECT_EQ(le32(18), backBuffer.width);
+    EXPECT_EQ(le32(22), backBuffer.height);
+    EXPECT_EQ(bytes.size(), 54u + rowBytes * backBuffer.height);
+}
+
 TEST_F(GameAppTest, ScreenshotNumberIsTheSmallestFreeOne)
 {
     const std::string shots = folder.string() + "/SCREENSHOTS\\";
