@@ -223,9 +223,9 @@ HResult AppFramework::Create()
     if (!graphics)
     {
         if (fatalMessageShown)
-            return AppError::kNoDirect3D;
+            return AppError::kNoGraphicsObject;
         fatalMessageShown = true;
-        ShowMessageBox(std::string(AppErrorText(AppError::kNoDirect3D)) + kExitSuffix, windowTitle);
+        ShowMessageBox(std::string(AppErrorText(AppError::kNoGraphicsObject)) + kExitSuffix, windowTitle);
         if (HasWindow())
             SendClose();
         return kResultFail;
@@ -259,7 +259,7 @@ HResult AppFramework::Create()
         {
             enumeration.reset();
             graphics.reset();
-            return DisplayErrorMsg(AppError::kNoDirect3D, 1);
+            return DisplayErrorMsg(AppError::kNoGraphicsObject, 1);
         }
         windowStyle = kWindowedStyle;
     }

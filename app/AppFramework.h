@@ -16,7 +16,7 @@
 // The frame's own failure codes; each has a fixed text in DisplayErrorMsg.
 namespace AppError
 {
-constexpr HResult kNoDirect3D = static_cast<HResult>(0x82000001u);
+constexpr HResult kNoGraphicsObject = static_cast<HResult>(0x82000001u);
 constexpr HResult kNoCompatibleDevices = static_cast<HResult>(0x82000003u);
 constexpr HResult kNoWindowableDevices = static_cast<HResult>(0x82000004u);
 constexpr HResult kNoHardwareDevice = static_cast<HResult>(0x82000005u);
