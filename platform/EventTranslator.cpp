@@ -3,6 +3,8 @@
 #include "platform/VirtualKeys.h"
 #include "platform/WindowMessages.h"
 
+#include <algorithm>
+
 namespace
 {
 
@@ -144,6 +146,10 @@ void EventTranslator::Translate(const SDL_Event& event, std::vector<WindowMessag
             notches = -notches;
         if (notches == 0)
             break;
+        // The movement travels as a signed 16-bit number; a wild device value
+        // must not wrap round into the opposite direction.
+        constexpr int kMostNotches = 32767 / msg::kWheelDelta;
+        notches = std::clamp(notches, -kMostNotches, kMostNotches);
         const WParam wParam =
             msg::MakeWheelParam(notches * msg::kWheelDelta, static_cast<unsigned>(MouseKeyFlags()));
         out.push_back({msg::kMouseWheel, wParam, MakePointParam(cursorX, cursorY)});

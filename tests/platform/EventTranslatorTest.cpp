@@ -210,6 +210,8 @@ TEST(EventTranslatorTest, WheelGives120PerNotchWithSign)
         {-1, SDL_MOUSEWHEEL_NORMAL, -120},
         {3, SDL_MOUSEWHEEL_NORMAL, 360},
         {1, SDL_MOUSEWHEEL_FLIPPED, -120},
+        {100000, SDL_MOUSEWHEEL_NORMAL, 273 * 120},
+        {-100000, SDL_MOUSEWHEEL_NORMAL, -273 * 120},
     };
     for (const auto& c : cases)
     {
