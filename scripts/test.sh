@@ -13,6 +13,9 @@ export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
 export SDL_AUDIODRIVER=dummy
 export LIBGL_ALWAYS_SOFTWARE=1
 export GALLIUM_DRIVER=llvmpipe
+# The software renderer draws on the test's own thread: ctest already runs one test per
+# core, and renderer worker threads coming and going would race the leak checker's stop.
+export LP_NUM_THREADS=0
 unset DISPLAY
 xvfb-run -a -s "-screen 0 1280x1024x24" \
   ctest --test-dir build/test --output-on-failure --parallel "$(nproc)" --no-tests=error
