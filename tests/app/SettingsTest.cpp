@@ -264,6 +264,12 @@ TEST_F(SettingsTest, LoadEdgeCases)
              EXPECT_EQ(s.GetInt(ScreenHeight), 600);
              EXPECT_EQ(s.GetInt(Fsaa), 1);
          }},
+        {"a last line without a line feed is read", "SCREENWIDTH:800\nSCREENHEIGHT:600", std::nullopt,
+         [](Settings& s)
+         {
+             EXPECT_EQ(s.GetInt(ScreenWidth), 800);
+             EXPECT_EQ(s.GetInt(ScreenHeight), 600);
+         }},
         {"lower-case key matches nothing", "screenwidth:800\nFov:90\n", std::nullopt,
          [](Settings& s)
          {
