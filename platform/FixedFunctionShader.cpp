@@ -505,7 +505,8 @@ std::string GenerateVertexShader(const ProgramKey& key)
 namespace
 {
 
-std::string ArgCode(uint8_t arg, uint32_t stage, bool alpha)
+// An argument as a whole vec4 (for the alpha of argument 1 in the add-colour operations).
+std::string RawArg(uint8_t arg, uint32_t stage)
 {
     std::string v;
     switch (arg & TextureArg::kSelectMask)
@@ -536,6 +537,12 @@ std::string ArgCode(uint8_t arg, uint32_t stage, bool alpha)
         v = "vec4(" + v + ".a)";
     if (arg & TextureArg::kComplement)
         v = "(vec4(1.0) - " + v + ")";
+    return v;
+}
+
+std::string ArgCode(uint8_t arg, uint32_t stage, bool alpha)
+{
+    const std::string v = RawArg(arg, stage);
     return alpha ? v + ".a" : v + ".rgb";
 }
 
@@ -594,41 +601,6 @@ std::string OpCode(uint8_t op, const std::string& a1, const std::string& a2, con
     default:
         return a1 + " * " + one; // operations we do not generate act as arg1
     }
-}
-
-// An argument as a whole vec4 (for the alpha of argument 1 in the add-colour operations).
-std::string RawArg(uint8_t arg, uint32_t stage)
-{
-    std::string v;
-    switch (arg & TextureArg::kSelectMask)
-    {
-    case TextureArg::kDiffuse:
-        v = "vDiffuse";
-        break;
-    case TextureArg::kCurrent:
-        v = stage == 0 ? "vDiffuse" : "current";
-        break;
-    case TextureArg::kTexture:
-        v = "tex" + N(stage);
-        break;
-    case TextureArg::kTFactor:
-        v = "uTextureFactor";
-        break;
-    case TextureArg::kSpecular:
-        v = "vSpecular";
-        break;
-    case TextureArg::kTemp:
-        v = "temp";
-        break;
-    default:
-        v = "vec4(1.0)";
-        break;
-    }
-    if (arg & TextureArg::kAlphaReplicate)
-        v = "vec4(" + v + ".a)";
-    if (arg & TextureArg::kComplement)
-        v = "(vec4(1.0) - " + v + ")";
-    return v;
 }
 
 const char* CompareCode(uint8_t func)
