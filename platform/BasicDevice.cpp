@@ -62,25 +62,6 @@ bool ValidArgument(uint32_t arg)
     return (arg & TextureArg::kSelectMask) <= TextureArg::kTemp;
 }
 
-// Which arguments an operation reads: bit 0 = arg1, bit 1 = arg2, bit 2 = arg0.
-uint32_t ArgumentsRead(TextureOp op)
-{
-    switch (op)
-    {
-    case TextureOp::Disable:
-        return 0;
-    case TextureOp::SelectArg1:
-        return 1;
-    case TextureOp::SelectArg2:
-        return 2;
-    case TextureOp::MultiplyAdd:
-    case TextureOp::Lerp:
-        return 7;
-    default:
-        return 3;
-    }
-}
-
 } // namespace
 
 HResult ValidateTextureStages(const DeviceState& state, const DeviceCaps& caps, uint32_t* passes)
@@ -104,8 +85,8 @@ HResult ValidateTextureStages(const DeviceState& state, const DeviceCaps& caps, 
         if (alphaOp < 1 || alphaOp > 26 ||
             (caps.textureOpCaps & TextureOpCap::Bit(static_cast<TextureOp>(alphaOp))) == 0)
             return kDeviceErrorUnsupportedAlphaOperation;
-        const uint32_t colorReads = ArgumentsRead(static_cast<TextureOp>(colorOp));
-        const uint32_t alphaReads = ArgumentsRead(static_cast<TextureOp>(alphaOp));
+        const uint32_t colorReads = TextureOpArgumentsRead(static_cast<TextureOp>(colorOp));
+        const uint32_t alphaReads = TextureOpArgumentsRead(static_cast<TextureOp>(alphaOp));
         const uint32_t colorArgs[3] = {s[static_cast<size_t>(TextureStageState::ColorArg1)],
                                        s[static_cast<size_t>(TextureStageState::ColorArg2)],
                                        s[static_cast<size_t>(TextureStageState::ColorArg0)]};

@@ -16,25 +16,6 @@ uint32_t TS(const DeviceState& state, uint32_t stage, TextureStageState which)
     return state.stageStates[stage][static_cast<size_t>(which)];
 }
 
-// Bit 0 = arg1, bit 1 = arg2, bit 2 = arg0.
-uint32_t ArgsReadBy(uint32_t op)
-{
-    switch (static_cast<TextureOp>(op))
-    {
-    case TextureOp::Disable:
-        return 0;
-    case TextureOp::SelectArg1:
-        return 1;
-    case TextureOp::SelectArg2:
-        return 2;
-    case TextureOp::MultiplyAdd:
-    case TextureOp::Lerp:
-        return 7;
-    default:
-        return 3;
-    }
-}
-
 bool ArgReadsTexture(uint32_t arg)
 {
     return (arg & TextureArg::kSelectMask) == TextureArg::kTexture;
@@ -178,8 +159,8 @@ ProgramKey BuildProgramKey(const DeviceState& state, uint32_t fvf)
         const TextureStageState alphaArgs[3] = {TextureStageState::AlphaArg1, TextureStageState::AlphaArg2,
                                                 TextureStageState::AlphaArg0};
         bool readsTexture = false;
-        const uint32_t colorReads = ArgsReadBy(colorOp);
-        const uint32_t alphaReads = ArgsReadBy(alphaOp);
+        const uint32_t colorReads = TextureOpArgumentsRead(static_cast<TextureOp>(colorOp));
+        const uint32_t alphaReads = TextureOpArgumentsRead(static_cast<TextureOp>(alphaOp));
         for (int i = 0; i < 3; ++i)
         {
             if (colorReads & (1u << i))

@@ -414,6 +414,24 @@ const char* TextureStageStateName(TextureStageState state)
     return index < kTextureStageStateCount ? names[index] : "?";
 }
 
+uint32_t TextureOpArgumentsRead(TextureOp op)
+{
+    switch (op)
+    {
+    case TextureOp::Disable:
+        return 0;
+    case TextureOp::SelectArg1:
+        return 1;
+    case TextureOp::SelectArg2:
+        return 2;
+    case TextureOp::MultiplyAdd:
+    case TextureOp::Lerp:
+        return 7;
+    default:
+        return 3;
+    }
+}
+
 uint32_t RenderStateDefault(RenderState state, bool autoDepthStencil)
 {
     switch (state)

@@ -588,6 +588,8 @@ enum class TextureOp : uint32_t
     MultiplyAdd = 25,
     Lerp = 26,
 };
+// Which arguments an operation reads: bit 0 = arg1, bit 1 = arg2, bit 2 = arg0.
+uint32_t TextureOpArgumentsRead(TextureOp op);
 
 // Texture-stage arguments: a source in the low bits, modifiers above.
 namespace TextureArg
