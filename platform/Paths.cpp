@@ -203,6 +203,11 @@ bool IsSafeDataName(const std::string& name)
         return false;
     if (name.size() >= 2 && name[1] == ':')
         return false;
+    return !ClimbsWithDotDot(name);
+}
+
+bool ClimbsWithDotDot(const std::string& name)
+{
     const std::string cleaned = CleanPathSeparators(name);
     size_t start = 0;
     while (start <= cleaned.size())
@@ -211,10 +216,10 @@ bool IsSafeDataName(const std::string& name)
         if (slash == std::string::npos)
             slash = cleaned.size();
         if (cleaned.compare(start, slash - start, "..") == 0)
-            return false;
+            return true;
         start = slash + 1;
     }
-    return true;
+    return false;
 }
 
 std::FILE* OpenDataFile(const std::string& name, const char* mode)

@@ -34,6 +34,8 @@ std::FILE* OpenGameFile(const std::string& name, const char* mode);
 // False for names that are empty, absolute ("/x", "\x"), drive-qualified ("C:x") or that
 // climb with "..".
 bool IsSafeDataName(const std::string& name);
+// True when any component of the name (either separator) is "..".
+bool ClimbsWithDotDot(const std::string& name);
 // A data-file name opened relative to the program folder; unsafe names count as missing.
 std::FILE* OpenDataFile(const std::string& name, const char* mode);
 

@@ -474,16 +474,8 @@ std::string FolderOnDisk(const std::string& fileName, std::string& leaf)
     const std::string cleaned = CleanPathSeparators(fileName);
     if (cleaned.empty() || cleaned.back() == '/')
         return std::string();
-    size_t start = 0;
-    while (start <= cleaned.size())
-    {
-        size_t slash = cleaned.find('/', start);
-        if (slash == std::string::npos)
-            slash = cleaned.size();
-        if (cleaned.compare(start, slash - start, "..") == 0)
-            return std::string();
-        start = slash + 1;
-    }
+    if (ClimbsWithDotDot(cleaned))
+        return std::string();
     const size_t slash = cleaned.rfind('/');
     leaf = slash == std::string::npos ? cleaned : cleaned.substr(slash + 1);
     const std::string folder =
