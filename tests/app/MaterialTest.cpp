@@ -12,6 +12,7 @@
 #include "platform/RecordingDevice.h"
 #include "support/TempFolder.h"
 #include "support/TestVideo.h"
+#include "support/TextureFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -23,15 +24,6 @@
 
 namespace
 {
-
-std::string PngBytes(uint32_t width, uint32_t height, uint32_t argb)
-{
-    Image image;
-    ResizeImageStorage(image, width, height, argb);
-    std::vector<uint8_t> bytes;
-    EncodePng(image, bytes);
-    return std::string(bytes.begin(), bytes.end());
-}
 
 TEST(MaterialStages, FlipbookStepsAcrossThenWrapsToTheNextRow)
 {

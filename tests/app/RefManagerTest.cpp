@@ -12,6 +12,7 @@
 #include "platform/RecordingDevice.h"
 #include "support/TempFolder.h"
 #include "support/TestVideo.h"
+#include "support/TextureFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -148,15 +149,6 @@ class TestHardware : public HardwareInfo
         caps[Cap::Dxt3Textures] = dxt;
     }
 };
-
-std::string PngBytes(uint32_t width, uint32_t height, uint32_t argb)
-{
-    Image image;
-    ResizeImageStorage(image, width, height, argb);
-    std::vector<uint8_t> bytes;
-    EncodePng(image, bytes);
-    return std::string(bytes.begin(), bytes.end());
-}
 
 std::string CubeDdsBytes()
 {

@@ -47,6 +47,13 @@ std::string PngFileBytes(const Image& image)
     return std::string(bytes.begin(), bytes.end());
 }
 
+std::string PngBytes(uint32_t width, uint32_t height, uint32_t argb)
+{
+    Image image;
+    ResizeImageStorage(image, width, height, argb);
+    return PngFileBytes(image);
+}
+
 std::string DdsFileBytes(uint32_t format, uint32_t width, uint32_t height,
                          const std::vector<uint32_t>& faceColors, bool cube)
 {

@@ -36,6 +36,8 @@ class TextureTestDevice
 Image MakeImage(uint32_t width, uint32_t height, bool alpha,
                 const std::function<uint32_t(uint32_t, uint32_t)>& pixel);
 std::string PngFileBytes(const Image& image);
+// A PNG file of one colour.
+std::string PngBytes(uint32_t width, uint32_t height, uint32_t argb);
 // A .dds file of one level per face, each face one colour, in a packed or DXT layout.
 std::string DdsFileBytes(uint32_t format, uint32_t width, uint32_t height,
                          const std::vector<uint32_t>& faceColors, bool cube);
