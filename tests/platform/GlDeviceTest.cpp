@@ -361,13 +361,7 @@ TEST(GlDevice, SecondStageReadsTheSecondCoordinateSet)
     GlTestDevice gl(16, 16);
     REQUIRE_GL_DEVICE(gl);
     DeviceTexture* stripes = nullptr;
-    ASSERT_EQ(gl.device->CreateTexture(2, 1, 1, 0, PixelFormat::A8R8G8B8, MemoryPool::Managed, &stripes),
-              kResultOk);
-    LockedRect locked;
-    stripes->LockRect(0, locked, nullptr, 0);
-    static_cast<uint32_t*>(locked.bits)[0] = 0xFFFFFFFFu;
-    static_cast<uint32_t*>(locked.bits)[1] = 0xFF000000u;
-    stripes->UnlockRect(0);
+    ASSERT_NO_FATAL_FAILURE(MakeTwoTexelTexture(gl, 0xFFFFFFFFu, 0xFF000000u, stripes));
     struct Vertex
     {
         float x, y, z;

@@ -334,13 +334,8 @@ TEST(GlPipeline, CountTwoTextureTransformTranslatesByTheThirdRow)
     GlTestDevice gl(16, 16);
     REQUIRE_GL_DEVICE(gl);
     DeviceTexture* texture = nullptr;
-    ASSERT_EQ(gl.device->CreateTexture(2, 1, 1, 0, PixelFormat::A8R8G8B8, MemoryPool::Managed, &texture),
-              kResultOk);
-    LockedRect locked;
-    texture->LockRect(0, locked, nullptr, 0);
-    static_cast<uint32_t*>(locked.bits)[0] = 0xFFFF0000u; // left red
-    static_cast<uint32_t*>(locked.bits)[1] = 0xFF00FF00u; // right green
-    texture->UnlockRect(0);
+    // Left red, right green.
+    ASSERT_NO_FATAL_FAILURE(MakeTwoTexelTexture(gl, 0xFFFF0000u, 0xFF00FF00u, texture));
     struct Vertex
     {
         float x, y, z, u, v;
@@ -537,13 +532,8 @@ TEST(GlPipeline, AddressModesWrapClampAndMirrorCoordinatesPastTheEdge)
     GlTestDevice gl(16, 16);
     REQUIRE_GL_DEVICE(gl);
     DeviceTexture* texture = nullptr;
-    ASSERT_EQ(gl.device->CreateTexture(2, 1, 1, 0, PixelFormat::A8R8G8B8, MemoryPool::Managed, &texture),
-              kResultOk);
-    LockedRect locked;
-    texture->LockRect(0, locked, nullptr, 0);
-    static_cast<uint32_t*>(locked.bits)[0] = 0xFFFF0000u; // left red
-    static_cast<uint32_t*>(locked.bits)[1] = 0xFF00FF00u; // right green
-    texture->UnlockRect(0);
+    // Left red, right green.
+    ASSERT_NO_FATAL_FAILURE(MakeTwoTexelTexture(gl, 0xFFFF0000u, 0xFF00FF00u, texture));
     gl.device->SetTexture(0, texture);
     gl.device->SetTextureStageState(0, TextureStageState::ColorOp,
                                     static_cast<uint32_t>(TextureOp::SelectArg1));

@@ -212,13 +212,7 @@ TEST(GlTextureFormats, FiltersAndMipFiltersFollowTheStageStates)
 
     // Magnified, linear filtering blends neighbouring texels where point filtering does not.
     DeviceTexture* pair = nullptr;
-    ASSERT_EQ(gl.device->CreateTexture(2, 1, 1, 0, PixelFormat::A8R8G8B8, MemoryPool::Managed, &pair),
-              kResultOk);
-    LockedRect locked;
-    pair->LockRect(0, locked, nullptr, 0);
-    static_cast<uint32_t*>(locked.bits)[0] = 0xFF000000u;
-    static_cast<uint32_t*>(locked.bits)[1] = 0xFFFFFFFFu;
-    pair->UnlockRect(0);
+    ASSERT_NO_FATAL_FAILURE(MakeTwoTexelTexture(gl, 0xFF000000u, 0xFFFFFFFFu, pair));
     gl.device->SetTexture(0, pair);
     gl.device->SetTextureStageState(0, TextureStageState::AddressU,
                                     static_cast<uint32_t>(TextureAddress::Clamp));

@@ -1,5 +1,7 @@
 #include "support/GlTestDevice.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -54,6 +56,17 @@ std::vector<uint32_t> GlTestDevice::PresentAndRead()
     uint32_t h = 0;
     device->GetFrontBufferData(pixels, w, h);
     return pixels;
+}
+
+void MakeTwoTexelTexture(GlTestDevice& gl, uint32_t left, uint32_t right, DeviceTexture*& texture)
+{
+    ASSERT_EQ(gl.device->CreateTexture(2, 1, 1, 0, PixelFormat::A8R8G8B8, MemoryPool::Managed, &texture),
+              kResultOk);
+    LockedRect locked;
+    texture->LockRect(0, locked, nullptr, 0);
+    static_cast<uint32_t*>(locked.bits)[0] = left;
+    static_cast<uint32_t*>(locked.bits)[1] = right;
+    texture->UnlockRect(0);
 }
 
 bool ColorsNear(uint32_t a, uint32_t b, int step)

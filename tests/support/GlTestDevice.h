@@ -37,6 +37,10 @@ struct GlTestDevice
     std::string failure;
 };
 
+// A 2x1 managed A8R8G8B8 texture, left texel then right; asserts it was made (call it
+// under ASSERT_NO_FATAL_FAILURE).
+void MakeTwoTexelTexture(GlTestDevice& gl, uint32_t left, uint32_t right, DeviceTexture*& texture);
+
 // Each channel of two colours within the given step.
 bool ColorsNear(uint32_t a, uint32_t b, int step = 1);
 std::string ColorText(uint32_t color);
