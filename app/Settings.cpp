@@ -110,7 +110,8 @@ int ToInt(const std::string& text)
 
 float ToFloat(const std::string& text)
 {
-    return static_cast<float>(std::strtod(text.c_str(), nullptr));
+    // strtof saturates out-of-range text instead of narrowing a double past what a float holds.
+    return std::strtof(text.c_str(), nullptr);
 }
 
 std::string FloatText(float value)
