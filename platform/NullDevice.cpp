@@ -29,11 +29,18 @@ NullDevice::NullDevice(GraphicsSystem* system, const NullAdapterConfig& adapterC
 NullDevice* NullDevice::CreateStandalone(const NullAdapterConfig& config, uint32_t backBufferWidth,
                                          uint32_t backBufferHeight)
 {
+    return new NullDevice(nullptr, config, DeviceCreationParameters{},
+                          StandaloneParameters(config, backBufferWidth, backBufferHeight));
+}
+
+PresentParameters NullDevice::StandaloneParameters(const NullAdapterConfig& config, uint32_t backBufferWidth,
+                                                   uint32_t backBufferHeight)
+{
     PresentParameters params;
     params.backBufferWidth = backBufferWidth;
     params.backBufferHeight = backBufferHeight;
     params.backBufferFormat = config.desktop.format;
-    return new NullDevice(nullptr, config, DeviceCreationParameters{}, params);
+    return params;
 }
 
 HResult NullDevice::ValidateDevice(uint32_t* passes)

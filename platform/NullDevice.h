@@ -59,6 +59,11 @@ class NullDevice : public BasicDevice
     HResult Present() override;
 
   protected:
+    // What a standalone device is made with: a back buffer of the given size in the
+    // adapter's desktop format.
+    static PresentParameters StandaloneParameters(const NullAdapterConfig& config, uint32_t backBufferWidth,
+                                                  uint32_t backBufferHeight);
+
     HResult OnReset(PresentParameters& params) override;
     uint32_t VideoMemoryBytes() override { return config.videoMemoryBytes; }
 

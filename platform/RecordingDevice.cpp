@@ -106,11 +106,8 @@ RecordingDevice::RecordingDevice(GraphicsSystem* system, const NullAdapterConfig
 RecordingDevice* RecordingDevice::CreateStandalone(const NullAdapterConfig& config, uint32_t backBufferWidth,
                                                    uint32_t backBufferHeight)
 {
-    PresentParameters params;
-    params.backBufferWidth = backBufferWidth;
-    params.backBufferHeight = backBufferHeight;
-    params.backBufferFormat = config.desktop.format;
-    return new RecordingDevice(nullptr, config, DeviceCreationParameters{}, params);
+    return new RecordingDevice(nullptr, config, DeviceCreationParameters{},
+                               StandaloneParameters(config, backBufferWidth, backBufferHeight));
 }
 
 std::vector<std::string> RecordingDevice::TakeLog()
