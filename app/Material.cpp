@@ -72,6 +72,15 @@ Texture* Material::NewTexture(bool withCompress) const
     return new Texture(withCompress);
 }
 
+bool Material::LoadIntoSlot(Texture*& slot, GraphicsDevice* device, const std::string& fileName,
+                            bool colorKeyed, Color colorKey)
+{
+    delete slot;
+    slot = NewTexture(compress);
+    slot->Load(device, fileName, colorKeyed, colorKey);
+    return slot->IsLoaded();
+}
+
 int Material::LoadTexture(GraphicsDevice* device, const std::string& fileName, bool colorKeyed,
                           Color colorKey)
 {
@@ -110,10 +119,7 @@ int Material::LoadTexture(GraphicsDevice* device, const std::string& fileName, b
         return 0;
     }
 
-    delete mainTexture;
-    mainTexture = NewTexture(compress);
-    mainTexture->Load(device, fileName, colorKeyed, colorKey);
-    hasTexture = mainTexture->IsLoaded();
+    hasTexture = LoadIntoSlot(mainTexture, device, fileName, colorKeyed, colorKey);
     if (hasTexture)
     {
         hasMainTexture = true;
@@ -157,10 +163,7 @@ int Material::LoadTextureWithAlpha(GraphicsDevice* device, const std::string& co
             loadName = mergedName;
     }
 
-    delete mainTexture;
-    mainTexture = NewTexture(compress);
-    mainTexture->Load(device, loadName, false, kDefaultColorKey);
-    bool colorLoaded = mainTexture->IsLoaded();
+    const bool colorLoaded = LoadIntoSlot(mainTexture, device, loadName);
     if (colorLoaded)
     {
         hasTexture = true;
@@ -170,9 +173,7 @@ int Material::LoadTextureWithAlpha(GraphicsDevice* device, const std::string& co
     bool merged = false;
     if (!mergedExists)
     {
-        delete alphaTexture;
-        alphaTexture = NewTexture(compress);
-        alphaTexture->Load(device, alphaFileName, false, kDefaultColorKey);
+        LoadIntoSlot(alphaTexture, device, alphaFileName);
         if (alphaTexture->IsLoaded() && !hasMainTexture)
         {
             delete mainTexture;
@@ -228,10 +229,7 @@ int Material::LoadSecondTexture(GraphicsDevice* device, const std::string& fileN
     }
     else
     {
-        delete secondTexture;
-        secondTexture = NewTexture(compress);
-        secondTexture->Load(device, fileName, false, kDefaultColorKey);
-        filled = secondTexture->IsLoaded();
+        filled = LoadIntoSlot(secondTexture, device, fileName);
     }
     if (filled)
     {
@@ -244,10 +242,7 @@ int Material::LoadSecondTexture(GraphicsDevice* device, const std::string& fileN
 int Material::LoadNormalMap(GraphicsDevice* device, const std::string& fileName)
 {
     normalMapName = StringToUpper(fileName);
-    delete normalMapTexture;
-    normalMapTexture = NewTexture(compress);
-    normalMapTexture->Load(device, fileName, false, kDefaultColorKey);
-    if (normalMapTexture->IsLoaded())
+    if (LoadIntoSlot(normalMapTexture, device, fileName))
     {
         hasTexture = true;
         hasNormalMap = true;
@@ -260,10 +255,7 @@ int Material::LoadEnvironmentMap(GraphicsDevice* device, const std::string& file
     environmentName = StringToUpper(fileName);
     if (Extension(fileName) == "DDS")
         return LoadCubeTexture(device, fileName);
-    delete environmentTexture;
-    environmentTexture = NewTexture(compress);
-    environmentTexture->Load(device, fileName, false, kDefaultColorKey);
-    if (environmentTexture->IsLoaded())
+    if (LoadIntoSlot(environmentTexture, device, fileName))
     {
         hasTexture = true;
         hasEnvironmentMap = true;

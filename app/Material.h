@@ -134,6 +134,9 @@ class Material
   private:
     void ResetStages();
     Texture* NewTexture(bool withCompress) const;
+    // Replaces a slot with a fresh texture loaded from the file; true when it loaded.
+    bool LoadIntoSlot(Texture*& slot, GraphicsDevice* device, const std::string& fileName,
+                      bool colorKeyed = false, Color colorKey = kDefaultColorKey);
 
     CubeTexture* cubeMap = nullptr;
     Texture* mainTexture = nullptr;
