@@ -298,7 +298,13 @@ HResult AppFramework::Initialize3DEnvironment()
     BuildPresentParams();
 
     if (deviceInfo->caps.primitiveMiscCaps & PrimitiveMiscCap::kNullReference)
+    {
         DisplayErrorMsg(AppError::kNullRefDevice, 0);
+        // The warning is fatal: its close may already have torn down the
+        // graphics object and the enumeration this device record lives in.
+        if (tornDown || closing)
+            return kResultFail;
+    }
 
     const uint32_t behavior = BehaviorFlagsFor(deviceSettings.VertexProcessing());
     if (window)

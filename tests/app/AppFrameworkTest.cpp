@@ -2,12 +2,11 @@
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
 #include "platform/NullDevice.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace
@@ -125,11 +124,7 @@ class AppFrameworkTest : public ::testing::Test
   protected:
     void SetUp() override
     {
-        folder = std::filesystem::path(::testing::TempDir()) /
-                 ("app_frame_" + std::to_string(getpid()) + "_" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(folder);
-        lockPath = (folder / "game.lock").string();
+        ASSERT_FALSE(folder.Path().empty());
         g_fakeNow = 100.0;
         SetClockSource(&FakeClock);
         g_boxes.clear();
@@ -139,11 +134,10 @@ class AppFrameworkTest : public ::testing::Test
     {
         SetMessageBoxHook(nullptr);
         SetClockSource(nullptr);
-        std::filesystem::remove_all(folder);
     }
 
-    std::filesystem::path folder;
-    std::string lockPath;
+    TempFolder folder;
+    std::string lockPath = folder.Path() + "game.lock";
 };
 
 TEST_F(AppFrameworkTest, TwoFailedFramesThenAGoodOneKeepRunning)
@@ -315,6 +309,24 @@ TEST_F(AppFrameworkTest, MissingGraphicsShowsTheInitialisationMessage)
     EXPECT_EQ(frame.Create(), kResultFail);
     ASSERT_EQ(g_boxes.size(), 1u);
     EXPECT_NE(g_boxes[0].find("Could not initialize Direct3D"), std::string::npos);
+}
+
+TEST_F(AppFrameworkTest, NullReferenceDeviceWarnsOnceAndStopsTheStart)
+{
+    // The warning is fatal like every other box: it closes the game there and
+    // then, so the start must not go on to make a device from what it tore down.
+    TestFrame frame(lockPath);
+    frame.adapter.caps.primitiveMiscCaps |= PrimitiveMiscCap::kNullReference;
+    EXPECT_TRUE(Failed(frame.Create()));
+    ASSERT_EQ(g_boxes.size(), 1u);
+    EXPECT_EQ(g_boxes[0].rfind("GAME|Warning: Nothing will be rendered.\nThe reference rendering device was "
+                               "selected, but your\ncomputer only has a reduced-functionality reference "
+                               "device\ninstalled.  \n\n\nThis game will now exit.",
+                               0),
+              0u);
+    EXPECT_EQ(frame.GetDevice(), nullptr);
+    EXPECT_EQ(frame.finalCleanups, 1);
+    EXPECT_EQ(frame.Run(), 0);
 }
 
 TEST_F(AppFrameworkTest, ErrorTextsCoverTheFrameCodes)
