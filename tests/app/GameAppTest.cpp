@@ -5,6 +5,7 @@
 #include "platform/NullDevice.h"
 #include "platform/Paths.h"
 #include "platform/VirtualKeys.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,6 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -58,11 +58,7 @@ class GameAppTest : public ::testing::Test
   protected:
     void SetUp() override
     {
-        folder = fs::path(::testing::TempDir()) /
-                 ("game_app_" + std::to_string(getpid()) + "_" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(folder);
-        fs::create_directories(folder);
+        ASSERT_FALSE(temp.Path().empty());
         SetProgramDirectoryForTesting(folder.string());
         SetMessageBoxHook(&SwallowBox);
     }
@@ -70,7 +66,6 @@ class GameAppTest : public ::testing::Test
     {
         SetMessageBoxHook(nullptr);
         SetProgramDirectoryForTesting("");
-        fs::remove_all(folder);
     }
 
     void Touch(const fs::path& relative, const std::string& text = "x")
@@ -80,7 +75,9 @@ class GameAppTest : public ::testing::Test
     }
     std::string LockPath() const { return (folder / "game.lock").string(); }
 
-    fs::path folder;
+    // The program folder of this test alone, so parallel test runs never share one.
+    TempFolder temp;
+    fs::path folder = fs::path(temp.Path()).parent_path();
     FakeSoundLibrary sound;
     ScopedSoundLibrary soundScope{sound};
 };
@@ -240,13 +237,12 @@ TEST_F(GameAppTest, CachedTexturesGoExceptEnvironmentMaps)
 
 TEST_F(GameAppTest, CacheCleanUpNeverFollowsALinkOutOfTheProgramFolder)
 {
-    const fs::path outside = folder.string() + "_outside";
-    fs::create_directories(outside);
+    const TempFolder elsewhere;
+    const fs::path outside = fs::path(elsewhere.Path()).parent_path();
     std::ofstream(outside / "precious.dds") << "x";
     fs::create_directory_symlink(outside, folder / "linked");
     GameApp::DeleteCachedTextures(folder.string());
     EXPECT_TRUE(fs::exists(outside / "precious.dds"));
-    fs::remove_all(outside);
 }
 
 TEST_F(GameAppTest, CachedTexturesSurviveStartWhenTheDataVersionMatches)

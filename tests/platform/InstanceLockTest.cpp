@@ -1,9 +1,9 @@
 #include "platform/InstanceLock.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <filesystem>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,19 +13,12 @@ namespace
 class InstanceLockTest : public ::testing::Test
 {
   protected:
-    void SetUp() override
-    {
-        folder = std::filesystem::path(::testing::TempDir()) /
-                 ("instance_lock_" + std::to_string(getpid()) + "_" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(folder);
-        std::filesystem::create_directories(folder);
-        path = (folder / "game.lock").string();
-    }
-    void TearDown() override { std::filesystem::remove_all(folder); }
+    void SetUp() override { ASSERT_FALSE(folder.Path().empty()); }
 
-    std::filesystem::path folder;
-    std::string path;
+    // A folder of this test's own: two test runs sharing the temporary folder
+    // must never meet on one lock file.
+    TempFolder folder;
+    std::string path = folder.Path() + "game.lock";
 };
 
 TEST_F(InstanceLockTest, SecondHolderIsRefusedUntilTheFirstReleases)
@@ -80,7 +73,7 @@ TEST_F(InstanceLockTest, KilledHolderNeverBlocksTheNextStart)
 TEST_F(InstanceLockTest, MissingFolderLeavesTheGameUnguardedRatherThanRefused)
 {
     InstanceLock lock;
-    EXPECT_EQ(lock.Acquire((folder / "no" / "such" / "game.lock").string()),
+    EXPECT_EQ(lock.Acquire(folder.Path() + "no/such/game.lock"),
               InstanceLock::Result::Unavailable);
     EXPECT_FALSE(lock.IsHeld());
 }
