@@ -125,7 +125,10 @@ bool AppFramework::FindBestFullscreenSettings()
 
     // The requested size at the desktop's refresh rate if there is one, else at
     // its highest rate; without the size, the last mode of the requested width,
-    // else the first mode in the format.
+    // else the first mode in the format. Once the requested size is found, a
+    // later mode that merely shares its width (or the same size at a lower rate)
+    // never displaces it: the player would get a size or rate they did not ask
+    // for while the one they chose is on offer.
     DisplayMode mode;
     bool exactSize = false;
     for (const DisplayMode& candidate : best.adapter->displayModes)
@@ -213,6 +216,9 @@ bool AppFramework::HasDisplayMode(int width, int height)
     const FullscreenChoice best = FindBestFullscreenCombo(*enumeration);
     if (!best.combo)
         return false;
+    // Any refresh rate will do: judging the size by how its rate compares with
+    // the modes listed before it would call a size missing that the options
+    // screen could perfectly well offer.
     for (const DisplayMode& mode : best.adapter->displayModes)
     {
         if (mode.format == best.combo->adapterFormat && static_cast<int64_t>(mode.width) == width &&
