@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # A first start with no settings file takes the defaults (full screen, a size
-# picked for the machine), closes cleanly on the close request and leaves its
-# settings file behind. It runs on an X server of its own: the mode changes of
-# a full-screen start must not reach the display the other tests share.
+# picked for the machine), fills its screen with the cleared frame, closes
+# cleanly on the close request and leaves its settings file behind. It runs on
+# an X server of its own: the mode changes of a full-screen start must not reach
+# the display the other tests share.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/support/common.bash"
 e2e_require_display
@@ -13,8 +14,10 @@ fi
 
 game=$(e2e_program_folder "$1")
 pid=""
-trap 'kill -9 $pid 2>/dev/null || true; e2e_remove_folder "$game"' EXIT
+E2E_DESKTOP_PID=""
+trap 'kill -9 $pid $E2E_DESKTOP_PID 2>/dev/null || true; e2e_remove_folder "$game"' EXIT
 
+e2e_paint_desktop
 e2e_start_game "$game"
 pid=$E2E_PID
 window=$(e2e_wait_for_window "$pid")
@@ -23,6 +26,7 @@ if ! kill -0 "$pid" 2>/dev/null; then
     echo "FAIL: the game stopped on its own" >&2
     exit 1
 fi
+e2e_expect_clear_colour "$window"
 "$E2E_CLOSE_WINDOW" "$window"
 e2e_wait_exit "$pid"
 if [ "$E2E_RC" != "0" ]; then
@@ -34,4 +38,4 @@ if ! grep -q '^SCREENWIDTH:[0-9]' "$settings" || ! grep -q '^FULLSCREEN:1' "$set
     echo "FAIL: the first start did not save its settings" >&2
     exit 1
 fi
-echo "PASS: a first start runs on the defaults, closes cleanly and saves its settings"
+echo "PASS: a first start runs on the defaults, draws, closes cleanly and saves its settings"

@@ -1,15 +1,18 @@
 #!/usr/bin/env bash
-# With a windowed configuration the game opens its 640 x 480 window, keeps
-# drawing, and ends with exit code 0 when the window's close button is pressed.
+# With a windowed configuration the game opens its 640 x 480 window, clears it
+# to black every frame, keeps drawing, and ends with exit code 0 when the
+# window's close button is pressed.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/support/common.bash"
 e2e_require_display
 
 windowed=$(e2e_program_folder "$1")
 pid=""
-trap 'kill -9 $pid 2>/dev/null || true; e2e_remove_folder "$windowed"' EXIT
+E2E_DESKTOP_PID=""
+trap 'kill -9 $pid $E2E_DESKTOP_PID 2>/dev/null || true; e2e_remove_folder "$windowed"' EXIT
 printf 'FULLSCREEN:0\n' >"$(dirname "$windowed")/config.dat"
 
+e2e_paint_desktop
 e2e_start_game "$windowed"
 pid=$E2E_PID
 window=$(e2e_wait_for_window "$pid")
@@ -24,6 +27,7 @@ if ! kill -0 "$pid" 2>/dev/null; then
     echo "FAIL: the game stopped on its own" >&2
     exit 1
 fi
+e2e_expect_clear_colour "$window"
 "$E2E_CLOSE_WINDOW" "$window"
 e2e_wait_exit "$pid"
 if [ "$E2E_RC" != "0" ]; then
@@ -31,4 +35,4 @@ if [ "$E2E_RC" != "0" ]; then
     exit 1
 fi
 
-echo "PASS: window opened at 640x480 and closed cleanly"
+echo "PASS: window opened at 640x480, showed the cleared frame and closed cleanly"

@@ -11,6 +11,43 @@ e2e_require_display()
         echo "FAIL: E2E_CLOSE_WINDOW does not name the close helper" >&2
         exit 1
     fi
+    if [ -z "${E2E_WINDOW_COLOUR:-}" ] || [ ! -x "$E2E_WINDOW_COLOUR" ]; then
+        echo "FAIL: E2E_WINDOW_COLOUR does not name the screen reader" >&2
+        exit 1
+    fi
+}
+
+# Paints the desktop magenta, a colour the game never clears to, so an empty
+# game window (it has no background of its own) shows magenta until the game
+# draws. The painter's process id is left in E2E_DESKTOP_PID; kill it at the end.
+e2e_paint_desktop()
+{
+    local ready
+    ready=$(mktemp "${TMPDIR:-/tmp}/dorn_e2e_desktop.XXXXXX")
+    "$E2E_WINDOW_COLOUR" desktop FF00FF >"$ready" &
+    E2E_DESKTOP_PID=$!
+    for _ in $(seq 1 100); do
+        if grep -q ready "$ready"; then
+            rm -f "$ready"
+            return 0
+        fi
+        sleep 0.1
+    done
+    rm -f "$ready"
+    echo "FAIL: the desktop could not be painted" >&2
+    return 1
+}
+
+# Fails unless every point of a grid over the window shows the colour the game
+# clears each frame to (opaque black).
+e2e_expect_clear_colour()
+{
+    local window=$1 colours
+    colours=$("$E2E_WINDOW_COLOUR" "$window")
+    if [ "$colours" != "000000" ]; then
+        echo "FAIL: the window shows colours '$colours', expected the black of a cleared frame" >&2
+        return 1
+    fi
 }
 
 # A private program folder for one test: a copy of the executable (the game
