@@ -1,27 +1,8 @@
 #include "app/BitmapFont.h"
 
 #include "app/FileUtils.h"
+#include "app/StringUtils.h"
 #include "app/TextFile.h"
-
-#include <cerrno>
-#include <climits>
-#include <cstdlib>
-
-namespace
-{
-// The leading decimal number of a token, 0 when it has none; values beyond the int range
-// are clamped instead of overflowing.
-int32_t LeadingInteger(const std::string& token)
-{
-    errno = 0;
-    const long value = std::strtol(token.c_str(), nullptr, 10);
-    if (value > INT_MAX)
-        return INT_MAX;
-    if (value < INT_MIN)
-        return INT_MIN;
-    return static_cast<int32_t>(value);
-}
-} // namespace
 
 BitmapFont& BitmapFont::LoadMetrics(std::string fileName)
 {
@@ -43,11 +24,11 @@ BitmapFont& BitmapFont::LoadMetrics(std::string fileName)
             break;
         if (!tokens.empty() && tokens.front() != "[Char")
         {
-            const int32_t index = LeadingInteger(tokens[0]);
+            const int32_t index = StringToInt(tokens[0]);
             if (tokens.size() >= 2 && index >= 0 && index <= 255)
             {
                 // A negative width would wrap to a huge advance; no glyph is narrower than nothing.
-                const int32_t glyphWidth = LeadingInteger(tokens[1]);
+                const int32_t glyphWidth = StringToInt(tokens[1]);
                 glyphWidths[static_cast<size_t>(index)] =
                     glyphWidth < 0 ? 0u : static_cast<uint32_t>(glyphWidth);
             }

@@ -1,11 +1,11 @@
 #include "app/Settings.h"
 
 #include "app/HardwareInfo.h"
+#include "app/StringUtils.h"
 #include "app/TextFile.h"
 #include "platform/MessageBox.h"
 #include "platform/Paths.h"
 
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <locale>
@@ -96,17 +96,6 @@ constexpr const char* kDefaultSettingsFile = "default_config.dat";
 constexpr const char* kSeparators = ":,\n\t\r";
 constexpr char kComment = '#';
 constexpr int kDefaultKeyActions = 13;
-
-// atoi with the overflow pinned to the int range instead of undefined.
-int ToInt(const std::string& text)
-{
-    const long value = std::strtol(text.c_str(), nullptr, 10);
-    if (value > INT_MAX)
-        return INT_MAX;
-    if (value < INT_MIN)
-        return INT_MIN;
-    return static_cast<int>(value);
-}
 
 float ToFloat(const std::string& text)
 {
@@ -268,7 +257,7 @@ void Settings::ApplyLine(const std::string& key, const std::string* values, size
         {
             // Straight into the slot: a size read from the file is not a mode change.
             if (count >= 1)
-                ints[record.id] = ToInt(values[0]);
+                ints[record.id] = StringToInt(values[0]);
             return;
         }
     }
@@ -293,8 +282,8 @@ void Settings::ApplyLine(const std::string& key, const std::string* values, size
 
     if (key == "KEYMAP" && count >= 2)
     {
-        const int action = ToInt(values[0]);
-        const int keyCode = ToInt(values[1]);
+        const int action = StringToInt(values[0]);
+        const int keyCode = StringToInt(values[1]);
         // A key drives one default action at most.
         for (int other = 0; other < kDefaultKeyActions; ++other)
         {
@@ -306,11 +295,11 @@ void Settings::ApplyLine(const std::string& key, const std::string* values, size
     }
     else if (key == "JOYBUTTONMAP" && count >= 2)
     {
-        BindJoystickButton(ToInt(values[0]), ToInt(values[1]));
+        BindJoystickButton(StringToInt(values[0]), StringToInt(values[1]));
     }
     else if (key == "JOYAXISMAP" && count >= 3)
     {
-        BindJoystickAxis(ToInt(values[0]), ToInt(values[1]), ToInt(values[2]));
+        BindJoystickAxis(StringToInt(values[0]), StringToInt(values[1]), StringToInt(values[2]));
     }
 }
 

@@ -1,7 +1,9 @@
 #include "app/StringUtils.h"
 
 #include <cctype>
+#include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <sstream>
 
 std::string StringToUpper(std::string text)
@@ -36,6 +38,16 @@ std::string ToRomanNumeral(int value)
             value -= numeral.value;
         }
     return text;
+}
+
+int StringToInt(const std::string& text)
+{
+    const long value = std::strtol(text.c_str(), nullptr, 10);
+    if (value > INT_MAX)
+        return INT_MAX;
+    if (value < INT_MIN)
+        return INT_MIN;
+    return static_cast<int>(value);
 }
 
 float CeilFloat(float x) { return std::ceil(x); }

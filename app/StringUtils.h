@@ -4,6 +4,9 @@
 
 // Every character through the C runtime's toupper.
 std::string StringToUpper(std::string text);
+// The leading decimal number (as atoi reads it), 0 when there is none; values beyond the
+// int range are clamped instead of overflowing.
+int StringToInt(const std::string& text);
 // Decimal, "-" for negatives, no leading zeros.
 std::string IntToString(int value);
 // As a text stream writes a float by default: six significant digits, no trailing zeros.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <limits>
 
@@ -25,10 +26,28 @@ TEST(StringUtilsTest, NumbersToText)
     {
         float value;
         const char* text;
-    } floats[] = {{1.5f, "1.5"}, {0.1f, "0.1"}, {2.0f, "2"}, {100000.0f, "100000"}, {1234567.0f, "1.23457e+06"},
-                  {-0.25f, "-0.25"}};
+    } floats[] = {
+        {1.5f, "1.5"},    {0.1f, "0.1"}, {2.0f, "2"}, {100000.0f, "100000"}, {1234567.0f, "1.23457e+06"},
+        {-0.25f, "-0.25"}};
     for (const auto& c : floats)
         EXPECT_EQ(c.text, FloatToString(c.value));
+}
+
+TEST(StringUtilsTest, TextToNumberReadsTheLeadingDigitsAndClamps)
+{
+    const struct
+    {
+        const char* text;
+        int value;
+    } cases[] = {{"12", 12},
+                 {" -7x", -7},
+                 {"abc", 0},
+                 {"", 0},
+                 {"2147483647", INT_MAX},
+                 {"99999999999", INT_MAX},
+                 {"-99999999999", INT_MIN}};
+    for (const auto& c : cases)
+        EXPECT_EQ(c.value, StringToInt(c.text)) << c.text;
 }
 
 TEST(StringUtilsTest, UpperCaseAndFloatCleanUp)
