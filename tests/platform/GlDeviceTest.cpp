@@ -277,9 +277,7 @@ TEST(GlDevice, RedundantAndUnreadStateChangesReuseTheProgram)
     REQUIRE_GL_DEVICE(gl);
     gl.device->SetRenderState(RenderState::ZEnable, 0);
     UseDiffuseAlpha(gl.device);
-    gl.device->SetTextureStageState(0, TextureStageState::ColorOp,
-                                    static_cast<uint32_t>(TextureOp::SelectArg1));
-    gl.device->SetTextureStageState(0, TextureStageState::ColorArg1, TextureArg::kDiffuse);
+    UseDiffuseColor(gl.device);
     DrawQuad(gl.device, 0, 0, 8, 8, 0.5f, 0xFFFFFFFFu);
     const size_t programs = gl.device->GetProgramCount();
     const uint64_t switches = gl.device->GetProgramSwitchCount();
@@ -307,9 +305,7 @@ TEST(GlDevice, IndexedDrawsUseTheBaseVertexAndPartialRelocksReachTheGpu)
     REQUIRE_GL_DEVICE(gl);
     gl.device->SetRenderState(RenderState::ZEnable, 0);
     UseDiffuseAlpha(gl.device);
-    gl.device->SetTextureStageState(0, TextureStageState::ColorOp,
-                                    static_cast<uint32_t>(TextureOp::SelectArg1));
-    gl.device->SetTextureStageState(0, TextureStageState::ColorArg1, TextureArg::kDiffuse);
+    UseDiffuseColor(gl.device);
     // Two quads in one buffer: the left one red, the right one green.
     VertexBuffer* vb = nullptr;
     ASSERT_EQ(

@@ -201,9 +201,7 @@ TEST(GlRenderTarget, DrawnTextureSamplesTheRightWayUp)
     gl.device->SetRenderState(RenderState::Lighting, 0);
     ASSERT_EQ(gl.device->BeginRenderTarget(target, PixelFormat::D16), kResultOk);
     gl.device->Clear(0, nullptr, ClearFlag::kTarget | ClearFlag::kZBuffer, 0xFF000000u, 1.0f, 0);
-    gl.device->SetTextureStageState(0, TextureStageState::ColorOp,
-                                    static_cast<uint32_t>(TextureOp::SelectArg1));
-    gl.device->SetTextureStageState(0, TextureStageState::ColorArg1, TextureArg::kDiffuse);
+    UseDiffuseColor(gl.device);
     DrawScreenQuad(gl.device, 0, 0, 16, 8, 0xFFFF0000u);  // top half red
     DrawScreenQuad(gl.device, 0, 8, 16, 16, 0xFF00FF00u); // bottom half green
     ASSERT_EQ(gl.device->EndRenderTarget(), kResultOk);
@@ -258,9 +256,7 @@ TEST(GlPipeline, StencilMarksLimitALaterDraw)
     GlTestDevice gl(16, 16, PixelFormat::D24S8);
     REQUIRE_GL_DEVICE(gl);
     gl.device->SetRenderState(RenderState::ZEnable, 0);
-    gl.device->SetTextureStageState(0, TextureStageState::ColorOp,
-                                    static_cast<uint32_t>(TextureOp::SelectArg1));
-    gl.device->SetTextureStageState(0, TextureStageState::ColorArg1, TextureArg::kDiffuse);
+    UseDiffuseColor(gl.device);
     gl.device->Clear(0, nullptr, ClearFlag::kTarget | ClearFlag::kStencil, 0xFF000000u, 1.0f, 0);
     // Mark the left half, invisibly.
     gl.device->SetRenderState(RenderState::StencilEnable, 1);
@@ -567,9 +563,7 @@ TEST(GlPipeline, DepthWritesOffLetLaterFartherSurfacesShow)
 {
     GlTestDevice gl(16, 16);
     REQUIRE_GL_DEVICE(gl);
-    gl.device->SetTextureStageState(0, TextureStageState::ColorOp,
-                                    static_cast<uint32_t>(TextureOp::SelectArg1));
-    gl.device->SetTextureStageState(0, TextureStageState::ColorArg1, TextureArg::kDiffuse);
+    UseDiffuseColor(gl.device);
     for (const bool writes : {true, false})
     {
         SCOPED_TRACE(writes ? "depth writes on" : "depth writes off");

@@ -58,6 +58,12 @@ std::vector<uint32_t> GlTestDevice::PresentAndRead()
     return pixels;
 }
 
+void UseDiffuseColor(GraphicsDevice* device)
+{
+    device->SetTextureStageState(0, TextureStageState::ColorOp, static_cast<uint32_t>(TextureOp::SelectArg1));
+    device->SetTextureStageState(0, TextureStageState::ColorArg1, TextureArg::kDiffuse);
+}
+
 void MakeTwoTexelTexture(GlTestDevice& gl, uint32_t left, uint32_t right, DeviceTexture*& texture)
 {
     ASSERT_EQ(gl.device->CreateTexture(2, 1, 1, 0, PixelFormat::A8R8G8B8, MemoryPool::Managed, &texture),

@@ -37,6 +37,9 @@ struct GlTestDevice
     std::string failure;
 };
 
+// Stage 0 colour straight from the diffuse colour.
+void UseDiffuseColor(GraphicsDevice* device);
+
 // A 2x1 managed A8R8G8B8 texture, left texel then right; asserts it was made (call it
 // under ASSERT_NO_FATAL_FAILURE).
 void MakeTwoTexelTexture(GlTestDevice& gl, uint32_t left, uint32_t right, DeviceTexture*& texture);
