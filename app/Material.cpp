@@ -81,6 +81,26 @@ bool Material::LoadIntoSlot(Texture*& slot, GraphicsDevice* device, const std::s
     return slot->IsLoaded();
 }
 
+Material::VideoFill Material::FillFromVideo(VideoTexture*& video, Texture*& texture, GraphicsDevice* device,
+                                            const std::string& fileName)
+{
+    video = FromId<VideoTexture>(owner->AddVideoTexture(device, fileName, true));
+    if (video && video->IsOpen())
+    {
+        delete texture;
+        texture = nullptr;
+        return VideoFill::Video;
+    }
+    if (video)
+        owner->ReleaseVideoTexture(IdOf(video));
+    video = nullptr;
+    delete texture;
+    texture = NewTexture(false);
+    return Succeeded(texture->CreateBlank(device, kPlaceholderSize, kPlaceholderSize))
+               ? VideoFill::Placeholder
+               : VideoFill::Nothing;
+}
+
 int Material::LoadTexture(GraphicsDevice* device, const std::string& fileName, bool colorKeyed,
                           Color colorKey)
 {
@@ -95,27 +115,12 @@ int Material::LoadTexture(GraphicsDevice* device, const std::string& fileName, b
 
     if (Extension(fileName) == "AVI" && FileIsThere(fileName) && owner)
     {
-        mainVideo = FromId<VideoTexture>(owner->AddVideoTexture(device, fileName, true));
-        hasTexture = mainVideo && mainVideo->IsOpen();
-        if (hasTexture)
-        {
-            // The slot holds the video or a texture, never both.
-            delete mainTexture;
-            mainTexture = nullptr;
-            hasMainTexture = true;
-            return 0;
-        }
-        if (mainVideo)
-            owner->ReleaseVideoTexture(IdOf(mainVideo));
-        mainVideo = nullptr;
-        delete mainTexture;
-        mainTexture = NewTexture(false);
-        if (Succeeded(mainTexture->CreateBlank(device, kPlaceholderSize, kPlaceholderSize)))
-        {
+        const VideoFill fill = FillFromVideo(mainVideo, mainTexture, device, fileName);
+        if (fill == VideoFill::Placeholder)
             mainIsPlaceholder = true;
-            hasTexture = true;
+        hasTexture = fill != VideoFill::Nothing;
+        if (hasTexture)
             hasMainTexture = true;
-        }
         return 0;
     }
 
@@ -210,22 +215,7 @@ int Material::LoadSecondTexture(GraphicsDevice* device, const std::string& fileN
     secondVideo = nullptr;
     if (Extension(fileName) == "AVI" && FileIsThere(fileName) && owner)
     {
-        secondVideo = FromId<VideoTexture>(owner->AddVideoTexture(device, fileName, true));
-        filled = secondVideo && secondVideo->IsOpen();
-        if (filled)
-        {
-            delete secondTexture;
-            secondTexture = nullptr;
-        }
-        else
-        {
-            if (secondVideo)
-                owner->ReleaseVideoTexture(IdOf(secondVideo));
-            secondVideo = nullptr;
-            delete secondTexture;
-            secondTexture = NewTexture(false);
-            filled = Succeeded(secondTexture->CreateBlank(device, kPlaceholderSize, kPlaceholderSize));
-        }
+        filled = FillFromVideo(secondVideo, secondTexture, device, fileName) != VideoFill::Nothing;
     }
     else
     {

@@ -137,6 +137,16 @@ class Material
     // Replaces a slot with a fresh texture loaded from the file; true when it loaded.
     bool LoadIntoSlot(Texture*& slot, GraphicsDevice* device, const std::string& fileName,
                       bool colorKeyed = false, Color colorKey = kDefaultColorKey);
+    enum class VideoFill
+    {
+        Video,
+        Placeholder,
+        Nothing
+    };
+    // Fills a slot from a video file: the video when it opens, else a blank placeholder
+    // texture. The slot holds the video or a texture, never both.
+    VideoFill FillFromVideo(VideoTexture*& video, Texture*& texture, GraphicsDevice* device,
+                            const std::string& fileName);
 
     CubeTexture* cubeMap = nullptr;
     Texture* mainTexture = nullptr;
