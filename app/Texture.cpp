@@ -134,10 +134,7 @@ HResult Texture::Load(GraphicsDevice* device, const std::string& fileName, bool 
             request.format = colorFormat;
         }
         if (Failed(CreateTextureFromFile(device, loadName, request, &made)))
-        {
-            colorKeyed = false;
             return kResultFail;
-        }
     }
     texture = made;
 
@@ -145,7 +142,6 @@ HResult Texture::Load(GraphicsDevice* device, const std::string& fileName, bool 
     if (Failed(texture->GetLevelDesc(0, desc)))
     {
         ReleaseTexture();
-        colorKeyed = false;
         return kResultFail;
     }
     width = desc.width;
@@ -162,7 +158,9 @@ HResult Texture::Load(GraphicsDevice* device, const std::string& fileName, bool 
 
 HResult Texture::CreateBlank(GraphicsDevice* device, uint32_t blankWidth, uint32_t blankHeight)
 {
+    // The old texture goes first, so a failure here must not leave it marked as loaded.
     ReleaseTexture();
+    loaded = false;
     DeviceTexture* made = nullptr;
     if (Failed(CreateFittedTexture(device, blankWidth, blankHeight, 0, Usage::kNone, PixelFormat::A8R8G8B8,
                                    MemoryPool::Managed, &made)))

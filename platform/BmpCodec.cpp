@@ -1,5 +1,6 @@
 #include "platform/Image.h"
 
+#include <algorithm>
 #include <array>
 
 namespace
@@ -23,10 +24,11 @@ uint32_t MaskedChannel(uint32_t value, uint32_t mask)
         ++shift;
     const uint32_t bits = mask >> shift;
     int width = 0;
-    while ((bits >> width) & 1u)
+    while (width < 32 && ((bits >> width) & 1u))
         ++width;
-    const uint32_t raw = (value & mask) >> shift;
     const uint32_t maxValue = (width >= 32) ? 0xFFFFFFFFu : ((1u << width) - 1u);
+    // A mask with a gap in it would give more than 8 bits and spill into the next channel.
+    const uint32_t raw = std::min((value & mask) >> shift, maxValue);
     return static_cast<uint32_t>((uint64_t(raw) * 255u + maxValue / 2) / maxValue);
 }
 } // namespace
@@ -109,7 +111,9 @@ bool DecodeBmp(const uint8_t* data, size_t size, Image& out)
         blueMask = 0x0000FF;
     }
 
-    std::array<uint32_t, 256> palette{};
+    // An index the palette does not cover draws opaque black, like the rest of the picture.
+    std::array<uint32_t, 256> palette;
+    palette.fill(0xFF000000u);
     if (bitCount == 1 || bitCount == 4 || bitCount == 8)
     {
         const uint32_t maxEntries = 1u << bitCount;

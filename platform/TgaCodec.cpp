@@ -73,7 +73,9 @@ bool DecodeTga(const uint8_t* data, size_t size, Image& out)
         return false;
 
     size_t offset = 18 + idLength;
-    std::array<uint32_t, 256> palette{};
+    // An index the colour map does not cover draws opaque black.
+    std::array<uint32_t, 256> palette;
+    palette.fill(0xFF000000u);
     bool useAlpha = alphaBits > 0;
     if (mapType == 1)
     {

@@ -240,6 +240,11 @@ TEST_F(TextureTest, EveryTruncatedFileLeavesTheTextureNotLoaded)
     Texture missing(true);
     EXPECT_EQ(missing.Load(device.Get(), folder.Path() + "NOPE.PNG", false, 0), kResultFail);
     EXPECT_FALSE(missing.IsLoaded());
+    // A keyed load that fails still records that it asked for the key.
+    EXPECT_EQ(missing.Load(device.Get(), folder.Path() + "NOPE.PNG", true, kMagenta), kResultFail);
+    EXPECT_FALSE(missing.IsLoaded());
+    EXPECT_FALSE(missing.HasAlpha());
+    EXPECT_TRUE(missing.IsColorKeyed());
 }
 
 TEST_F(TextureTest, BlankIsOpaqueBlackAndKeepsZeroSize)
@@ -259,6 +264,11 @@ TEST_F(TextureTest, BlankIsOpaqueBlackAndKeepsZeroSize)
         for (uint32_t p : pixels.pixels)
             EXPECT_EQ(p, 0xFF000000u);
     }
+
+    // A blank that cannot be made over a loaded texture leaves nothing marked as loaded.
+    EXPECT_EQ(texture.CreateBlank(nullptr, 32, 32), kResultFail);
+    EXPECT_FALSE(texture.IsLoaded());
+    EXPECT_EQ(texture.GetTexture(), nullptr);
 }
 
 TEST_F(TextureTest, ConvertFormatKeepsFlagsAndRebuildsMips)

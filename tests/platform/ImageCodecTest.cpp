@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -205,6 +207,66 @@ TEST(ImageCodecTest, EveryTruncationFailsCleanly)
         }
         Image whole;
         EXPECT_TRUE(DecodeImage(file.data(), file.size(), whole));
+    }
+}
+
+TEST(ImageCodecTest, HostileHeadersAreRefusedOrDecodedInBounds)
+{
+    // One 32-bit pixel, and a 16-bit one padded to a row of four bytes.
+    const std::vector<uint8_t> pixel32 = {0x12, 0x34, 0x56, 0x78};
+    const std::vector<uint8_t> pixel16 = {0xFF, 0xFF, 0, 0};
+    auto withPixelOffset = [](std::vector<uint8_t> file, uint32_t offset)
+    {
+        for (int i = 0; i < 4; ++i)
+            file[10 + i] = uint8_t(offset >> (8 * i));
+        return file;
+    };
+    auto withHeaderSize = [](std::vector<uint8_t> file, uint32_t headerSize)
+    {
+        for (int i = 0; i < 4; ++i)
+            file[14 + i] = uint8_t(headerSize >> (8 * i));
+        return file;
+    };
+    // A colour map of entries 250 to 259: the entries past the table's end are dropped.
+    // Its second pixel uses an index the map does not cover.
+    std::vector<uint8_t> mappedTga = {0, 1, 1, 250, 0, 10, 0, 24, 0, 0, 0, 0, 2, 0, 1, 0, 8, 0};
+    for (int i = 0; i < 10; ++i)
+        mappedTga.insert(mappedTga.end(), {uint8_t(i), 0, 0xFF});
+    mappedTga.insert(mappedTga.end(), {255, 3});
+
+    struct Case
+    {
+        const char* name;
+        std::vector<uint8_t> file;
+        bool decodes;
+    };
+    const std::vector<Case> cases = {
+        {"negative width", MakeBmp(-1, 1, 32, 0, {}, pixel32), false},
+        {"most negative height", MakeBmp(1, INT32_MIN, 32, 0, {}, pixel32), false},
+        {"pixels past the end", withPixelOffset(MakeBmp(1, 1, 32, 0, {}, pixel32), 0xFFFFFFF0u), false},
+        {"header past the end", withHeaderSize(MakeBmp(1, 1, 32, 0, {}, pixel32), 0xFFFFFFF0u), false},
+        {"no bits per pixel", MakeBmp(1, 1, 0, 0, {}, pixel32), false},
+        {"mask of all 32 bits", MakeBmp(1, 1, 32, 3, {0xFFFFFFFF, 0, 0}, pixel32), true},
+        {"mask with a gap", MakeBmp(1, 1, 16, 3, {0x0F0F, 0, 0}, pixel16), true},
+        {"palette index past the palette", MakeBmp(1, 1, 8, 0, {0x00FF0000}, {200, 0, 0, 0}), true},
+        {"colour map past 256 entries", mappedTga, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Image image;
+        ASSERT_EQ(DecodeImage(c.file.data(), c.file.size(), image), c.decodes);
+        if (!c.decodes)
+        {
+            EXPECT_TRUE(image.Empty());
+            continue;
+        }
+        ASSERT_EQ(image.pixels.size(), size_t(image.width) * image.height);
+        // A channel never spills into its neighbours, and an uncovered index is no hole:
+        // pictures without alpha stay opaque.
+        EXPECT_FALSE(image.hasAlpha);
+        for (uint32_t p : image.pixels)
+            EXPECT_EQ(p >> 24, 0xFFu);
     }
 }
 
