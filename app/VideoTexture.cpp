@@ -117,7 +117,9 @@ bool VideoTexture::Open(GraphicsDevice* device)
 
 void VideoTexture::Advance(float seconds)
 {
-    if (!open || !std::isfinite(seconds))
+    // A stream slower than a frame a second never comes due: its timer starts at infinity, and infinity
+    // plus anything would still pass the test below.
+    if (!open || !std::isfinite(seconds) || framesPerSecond == 0)
         return;
     timer += seconds;
     if (!(timer >= frameDuration))

@@ -77,6 +77,25 @@ TEST_F(VideoTextureTest, RateIsWholeFramesPerSecond)
     EXPECT_FLOAT_EQ(video.GetFrameDuration(), 1.0f / 29);
 }
 
+// A stream slower than one frame a second has no whole frames per second: it must never step nor show
+// anything, however long it runs.
+TEST_F(VideoTextureTest, StreamBelowOneFramePerSecondNeverAdvances)
+{
+    TestVideoSpec spec;
+    spec.codec = "rawvideo";
+    spec.rate = 1;
+    spec.scale = 2;
+    spec.frames = 3;
+    VideoTexture video(Make("slow.avi", spec), device, true);
+    ASSERT_TRUE(video.IsOpen());
+    EXPECT_EQ(video.GetFramesPerSecond(), 0);
+    for (float step : {0.0f, 1.0f, 100.0f})
+    {
+        video.Advance(step);
+        EXPECT_EQ(video.GetFrame(), 0u) << step;
+    }
+}
+
 // The timer starts one frame in, so the first update already shows frame 1; the wrap comes one frame early,
 // so the stream's last frame never shows.
 TEST_F(VideoTextureTest, LoopsOverAllButTheLastFrame)
