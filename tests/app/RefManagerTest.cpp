@@ -280,6 +280,66 @@ TEST_F(RefManagerTest, OnePurgeFreesAModelAndEverythingOnlyItHeld)
     EXPECT_EQ(cache->Materials().Size(), 0u);
 }
 
+// Owners go before what they hold, whatever order they were made in, both in a purge and when everything
+// is cleared.
+TEST_F(RefManagerTest, PurgeAndClearTakeTheEngineListsOwnersFirst)
+{
+    const std::vector<std::string> order = {"static mesh",    "scene",         "collision model",
+                                            "animated model", "animated mesh", "skinned model",
+                                            "skinned mesh",   "clip"};
+    std::string animations;
+    auto makeAllInReverse = [&]
+    {
+        std::vector<std::pair<std::string, ResourceId>> made;
+        made.push_back({"clip", cache->AddAnimationClip("IDLE", "a.anm", nullptr, 30.0f)});
+        made.push_back({"skinned mesh", cache->AddSkinnedMesh(device, "a.sms", "")});
+        made.push_back({"skinned model", cache->CreateSkinnedModel(device, "a.sms", "", animations)});
+        made.push_back({"animated mesh", cache->AddAnimatedMesh(device, "a.ams", "")});
+        made.push_back({"animated model", cache->CreateAnimatedModel(device, "a.ams", "", animations)});
+        made.push_back({"collision model", cache->AddCollisionModel("a.col", 0, false)});
+        made.push_back({"scene", cache->AddScene(device, "a.scn", "", false, false, 0, false)});
+        made.push_back({"static mesh", cache->AddStaticMesh(device, "a.mdl", "", false, true, false)});
+        return made;
+    };
+    auto destroyedKinds = [&]
+    {
+        std::vector<std::string> kinds;
+        for (const std::string& line : engine.log)
+            for (const std::string& kind : order)
+                if (line.rfind("destroy " + kind + " ", 0) == 0)
+                    kinds.push_back(kind);
+        return kinds;
+    };
+
+    for (const auto& [kind, id] : makeAllInReverse())
+    {
+        if (kind == "clip")
+            cache->ReleaseAnimationClip(id);
+        else if (kind == "skinned mesh")
+            cache->ReleaseSkinnedMesh(id);
+        else if (kind == "skinned model")
+            cache->ReleaseSkinnedModel(id);
+        else if (kind == "animated mesh")
+            cache->ReleaseAnimatedMesh(id);
+        else if (kind == "animated model")
+            cache->ReleaseAnimatedModel(id);
+        else if (kind == "collision model")
+            cache->ReleaseCollisionModel(id);
+        else if (kind == "scene")
+            cache->ReleaseScene(id);
+        else
+            cache->ReleaseStaticMesh(id);
+    }
+    engine.log.clear();
+    cache->PurgeAll();
+    EXPECT_EQ(destroyedKinds(), order);
+
+    makeAllInReverse();
+    engine.log.clear();
+    cache->ClearAll();
+    EXPECT_EQ(destroyedKinds(), order);
+}
+
 TEST_F(RefManagerTest, ClipsAreKeyedByFileClipNameAndRate)
 {
     const ResourceId walk = cache->AddAnimationClip("WALK", "hero.anm", nullptr, 30.0f);
