@@ -28,6 +28,17 @@ void DrawLitSpeck(GraphicsDevice* device)
     device->DrawPrimitiveUser(PrimitiveType::TriangleStrip, 2, quad, sizeof(NormalVertex));
 }
 
+// The centre pixel of the speck lit by one light alone, on a cleared frame.
+uint32_t SpeckUnderLight(GlTestDevice& gl, const DeviceLight& light)
+{
+    gl.device->SetLight(0, light);
+    gl.device->LightEnable(0, true);
+    gl.device->Clear(0, nullptr, ClearFlag::kTarget | ClearFlag::kZBuffer, 0xFF000000u, 1.0f, 0);
+    DrawLitSpeck(gl.device);
+    const std::vector<uint32_t> pixels = gl.PresentAndRead();
+    return gl.Pixel(pixels, 4, 4);
+}
+
 void WhiteMaterial(GraphicsDevice* device)
 {
     DeviceMaterial material;
@@ -82,12 +93,8 @@ TEST(GlLighting, PointLightFallsOffWithAttenuationAndStopsAtItsRange)
         light.attenuation0 = 1.0f;
         light.attenuation1 = 0.5f;
         light.attenuation2 = 0.25f;
-        gl.device->SetLight(0, light);
-        gl.device->LightEnable(0, true);
-        gl.device->Clear(0, nullptr, ClearFlag::kTarget | ClearFlag::kZBuffer, 0xFF000000u, 1.0f, 0);
-        DrawLitSpeck(gl.device);
-        const std::vector<uint32_t> pixels = gl.PresentAndRead();
-        EXPECT_TRUE(ColorsNear(gl.Pixel(pixels, 4, 4), Grey(row.level))) << ColorText(gl.Pixel(pixels, 4, 4));
+        const uint32_t lit = SpeckUnderLight(gl, light);
+        EXPECT_TRUE(ColorsNear(lit, Grey(row.level))) << ColorText(lit);
     }
 }
 
@@ -117,12 +124,8 @@ TEST(GlLighting, SpotLightIsFullInsideTheInnerConeFallsOffAndIsDarkOutside)
         light.falloff = 1.0f;
         light.theta = 30.0f * kDegrees;
         light.phi = 60.0f * kDegrees;
-        gl.device->SetLight(0, light);
-        gl.device->LightEnable(0, true);
-        gl.device->Clear(0, nullptr, ClearFlag::kTarget | ClearFlag::kZBuffer, 0xFF000000u, 1.0f, 0);
-        DrawLitSpeck(gl.device);
-        const std::vector<uint32_t> pixels = gl.PresentAndRead();
-        EXPECT_TRUE(ColorsNear(gl.Pixel(pixels, 4, 4), Grey(row.level))) << ColorText(gl.Pixel(pixels, 4, 4));
+        const uint32_t lit = SpeckUnderLight(gl, light);
+        EXPECT_TRUE(ColorsNear(lit, Grey(row.level))) << ColorText(lit);
     }
 }
 
