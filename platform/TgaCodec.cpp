@@ -76,7 +76,10 @@ bool DecodeTga(const uint8_t* data, size_t size, Image& out)
     // An index the colour map does not cover draws opaque black.
     std::array<uint32_t, 256> palette;
     palette.fill(0xFF000000u);
-    bool useAlpha = alphaBits > 0;
+    // Only 16- and 32-bit pixels have room for alpha; a 15-bit one's spare bit is no alpha,
+    // whatever the descriptor claims.
+    const uint32_t storedBits = mapped ? mapBits : bits;
+    const bool useAlpha = alphaBits > 0 && (storedBits == 16 || storedBits == 32);
     if (mapType == 1)
     {
         if (mapBits != 15 && mapBits != 16 && mapBits != 24 && mapBits != 32)
@@ -159,6 +162,6 @@ bool DecodeTga(const uint8_t* data, size_t size, Image& out)
                 store(index++, src);
         }
     }
-    out.hasAlpha = useAlpha && (bits == 32 || bits == 16 || (mapped && (mapBits == 32 || mapBits == 16)));
+    out.hasAlpha = useAlpha;
     return true;
 }

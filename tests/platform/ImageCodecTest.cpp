@@ -250,6 +250,7 @@ TEST(ImageCodecTest, HostileHeadersAreRefusedOrDecodedInBounds)
         {"mask with a gap", MakeBmp(1, 1, 16, 3, {0x0F0F, 0, 0}, pixel16), true},
         {"palette index past the palette", MakeBmp(1, 1, 8, 0, {0x00FF0000}, {200, 0, 0, 0}), true},
         {"colour map past 256 entries", mappedTga, true},
+        {"15 bits claiming an alpha bit", MakeTga(2, 1, 1, 15, 0x01, {0x1F, 0x00}), true},
     };
     for (const Case& c : cases)
     {
