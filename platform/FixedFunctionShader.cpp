@@ -215,6 +215,16 @@ ProgramKey BuildProgramKey(const DeviceState& state, uint32_t fvf)
         }
         key.stageCount = static_cast<uint8_t>(s + 1);
     }
+    // Normal and reflection coordinates need the normal and the viewer whether or not the
+    // vertices are lit; without them an unlit reflective surface would read a zero normal.
+    for (uint32_t s = 0; s < key.stageCount; ++s)
+    {
+        const uint8_t generator = key.stages[s].textureKind ? key.stages[s].texGen : 0;
+        if (generator == 1 || generator == 3)
+            key.hasNormal = layout.normal >= 0 ? 1 : 0;
+        if (generator == 3)
+            key.localViewer = RS(state, RenderState::LocalViewer) ? 1 : 0;
+    }
     return key;
 }
 

@@ -1246,8 +1246,10 @@ HResult GlDevice::OnDraw(const DrawCall& call)
     }
     else
     {
-        // Caller memory: copy the vertices the draw touches into the stream buffer.
-        const size_t bytes = static_cast<size_t>(call.vertexRangeEnd - call.vertexRangeBegin) * call.stride;
+        // Caller memory: copy the vertices the draw touches into the stream buffer. The last
+        // vertex ends at its own size, not the stride: the caller's array may stop there.
+        const size_t bytes =
+            static_cast<size_t>(call.vertexRangeEnd - call.vertexRangeBegin - 1) * call.stride + layout.stride;
         glBindBuffer(GL_ARRAY_BUFFER, streamVertexBuffer);
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes),
                      call.vertexMemory + static_cast<size_t>(call.vertexRangeBegin) * call.stride,

@@ -78,6 +78,26 @@ TEST(GlDevice, ScreenQuadCoversExactlyItsRectangle)
     EXPECT_EQ(gl.Pixel(pixels, 29, 50), 0xFF000000u);
 }
 
+TEST(GlDevice, PaddedCallerVerticesAreReadOnlyUpToTheLastVertexOwnSize)
+{
+    GlTestDevice gl;
+    REQUIRE_GL_DEVICE(gl);
+    gl.device->Clear(0, nullptr, ClearFlag::kTarget, 0xFF000000u, 1.0f, 0);
+    gl.device->SetRenderState(RenderState::ZEnable, 0);
+    // Vertices 8 bytes apart beyond their own size, in an array that ends where the last
+    // vertex does: the sanitizer sees any read past it.
+    constexpr size_t stride = sizeof(ScreenVertex) + 8;
+    ScreenVertex quad[4];
+    Quad(quad, 0, 0, 64, 64, 0.5f, 0xFF00FF00u);
+    std::vector<uint8_t> bytes(3 * stride + sizeof(ScreenVertex));
+    for (size_t i = 0; i < 4; ++i)
+        std::memcpy(bytes.data() + i * stride, &quad[i], sizeof(ScreenVertex));
+    gl.device->SetVertexFormat(kScreenFvf);
+    ASSERT_EQ(gl.device->DrawPrimitiveUser(PrimitiveType::TriangleStrip, 2, bytes.data(), stride), kResultOk);
+    const std::vector<uint32_t> pixels = gl.PresentAndRead();
+    EXPECT_EQ(gl.Pixel(pixels, 32, 32), 0xFF00FF00u);
+}
+
 TEST(GlDevice, CounterClockwiseCullingDropsTheBackFacingHalfOfAFan)
 {
     GlTestDevice gl(100, 100);

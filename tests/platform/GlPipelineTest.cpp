@@ -405,6 +405,40 @@ TEST(GlRenderTarget, CubeFacesAreDrawnOneAtATime)
     cube->Release();
 }
 
+TEST(GlPipeline, UnlitReflectionCoordinatesStillReadTheNormal)
+{
+    GlTestDevice gl(8, 8);
+    REQUIRE_GL_DEVICE(gl);
+    DeviceCubeTexture* cube = nullptr;
+    ASSERT_EQ(gl.device->CreateCubeTexture(4, 1, Usage::kRenderTarget, PixelFormat::X8R8G8B8,
+                                           MemoryPool::Default, &cube),
+              kResultOk);
+    for (const CubeFace face : {CubeFace::PositiveZ, CubeFace::NegativeZ})
+    {
+        ASSERT_EQ(gl.device->BeginRenderTargetCube(cube, face, PixelFormat::Unknown), kResultOk);
+        gl.device->Clear(0, nullptr, ClearFlag::kTarget,
+                         face == CubeFace::PositiveZ ? 0xFFFF0000u : 0xFF00FF00u, 1.0f, 0);
+        ASSERT_EQ(gl.device->EndRenderTarget(), kResultOk);
+    }
+    // A surface facing the camera reflects the view straight back, towards the camera;
+    // a lost normal would send the lookup away from it instead.
+    gl.device->SetRenderState(RenderState::Lighting, 0);
+    gl.device->SetTexture(0, cube);
+    gl.device->SetTextureStageState(0, TextureStageState::ColorOp,
+                                    static_cast<uint32_t>(TextureOp::SelectArg1));
+    gl.device->SetTextureStageState(0, TextureStageState::TexCoordIndex,
+                                    TexCoordIndex::kCameraSpaceReflectionVector);
+    for (const uint32_t localViewer : {0u, 1u})
+    {
+        gl.device->SetRenderState(RenderState::LocalViewer, localViewer);
+        gl.device->Clear(0, nullptr, ClearFlag::kTarget | ClearFlag::kZBuffer, 0xFF0000FFu, 1.0f, 0);
+        DrawLitSpeck(gl.device);
+        const std::vector<uint32_t> pixels = gl.PresentAndRead();
+        EXPECT_EQ(gl.Pixel(pixels, 4, 4), 0xFF00FF00u) << "local viewer " << localViewer;
+    }
+    cube->Release();
+}
+
 TEST(GlPipeline, UserClipPlaneCutsAwayTheNegativeSide)
 {
     GlTestDevice gl(16, 16);
