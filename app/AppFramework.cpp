@@ -281,6 +281,8 @@ HResult AppFramework::Create()
         return DisplayErrorMsg(result, 1);
     }
 
+    // The rate is counted from the first frame on: measured from the clock's own
+    // origin, the first frame would report a meaningless rate near zero.
     lastFpsUpdateTime = FrameTimer(kTimerGetAbsoluteTime);
     ready = true;
     ShowSystemCursor(showCursor);

@@ -215,6 +215,46 @@ TEST_F(AppFrameworkTest, SecondInstanceEndsSilently)
     EXPECT_EQ(frame.GetDevice(), nullptr);
 }
 
+TEST_F(AppFrameworkTest, StartUpChecksRunInTheirOrder)
+{
+    // Each case fails two checks at once; only the earlier one may speak.
+    const struct
+    {
+        const char* name;
+        bool lockHeld;
+        int depth;
+        bool graphics;
+        const char* box; // nullptr: no box at all
+    } cases[] = {
+        {"second instance before colour depth", true, 24, true, nullptr},
+        {"second instance before graphics object", true, 32, false, nullptr},
+        {"colour depth before graphics object", false, 24, false, "16- or 32-bit color mode"},
+        {"graphics object alone", false, 32, false, "Could not initialize Direct3D"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        g_boxes.clear();
+        InstanceLock other;
+        if (c.lockHeld)
+        {
+            ASSERT_EQ(other.Acquire(lockPath), InstanceLock::Result::Acquired);
+        }
+        TestFrame frame(lockPath);
+        frame.desktopDepth = c.depth;
+        frame.withGraphics = c.graphics;
+        EXPECT_EQ(frame.Create(), kResultFail);
+        EXPECT_EQ(frame.GetDevice(), nullptr);
+        if (!c.box)
+        {
+            EXPECT_TRUE(g_boxes.empty());
+            continue;
+        }
+        ASSERT_EQ(g_boxes.size(), 1u);
+        EXPECT_NE(g_boxes[0].find(c.box), std::string::npos) << g_boxes[0];
+    }
+}
+
 TEST_F(AppFrameworkTest, DesktopDepthMustBe16Or32Bits)
 {
     const struct
