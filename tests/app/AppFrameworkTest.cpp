@@ -46,6 +46,8 @@ class TestFrame : public AppFramework
     int invalidates = 0;
     int deletes = 0;
     int finalCleanups = 0;
+    int leftDowns = 0;
+    int leftUps = 0;
     std::vector<std::string> fpsSeen;
 
     using AppFramework::BuildPresentParams;
@@ -58,6 +60,9 @@ class TestFrame : public AppFramework
     NullDevice* Device() { return static_cast<NullDevice*>(device); }
     bool IsReady() const { return ready; }
     bool IsClosing() const { return closing; }
+    bool IsActive() const { return active; }
+    bool IsMinimized() const { return minimized; }
+    using AppFramework::showCursor;
     void SetMinimized(bool value) { minimized = value; }
 
   protected:
@@ -114,6 +119,8 @@ class TestFrame : public AppFramework
         return kResultOk;
     }
     bool IsDone() override { return stopAfterFrames >= 0 && frameMoves >= stopAfterFrames; }
+    void OnLeftButtonDown() override { ++leftDowns; }
+    void OnLeftButtonUp() override { ++leftUps; }
 
   private:
     std::string lockFile;
@@ -447,6 +454,67 @@ TEST_F(AppFrameworkTest, VsyncChangeResetsOnlyADeviceThatCanHoldIt)
         frame.Run();
         EXPECT_EQ(frame.restores, dither ? 2 : 1);
     }
+}
+
+TEST_F(AppFrameworkTest, SizeAndFocusMessagesFollowTheWindow)
+{
+    TestFrame frame(lockPath);
+    frame.stopAfterFrames = 2;
+    ASSERT_EQ(frame.Create(), kResultOk);
+    frame.MsgProc(nullptr, msg::kSetFocus, 0, 0);
+    EXPECT_TRUE(frame.IsActive());
+    frame.MsgProc(nullptr, msg::kKillFocus, 0, 0);
+    EXPECT_FALSE(frame.IsActive());
+
+    frame.MsgProc(nullptr, msg::kSize, msg::kSizeMinimized, 0);
+    EXPECT_TRUE(frame.IsMinimized());
+    EXPECT_FALSE(frame.IsActive());
+    frame.MsgProc(nullptr, msg::kSize, msg::kSizeRestored, 0);
+    EXPECT_FALSE(frame.IsMinimized());
+    EXPECT_TRUE(frame.IsActive());
+
+    // Maximizing counts as coming back; the restore that follows it changes nothing.
+    frame.MsgProc(nullptr, msg::kSize, msg::kSizeMinimized, 0);
+    frame.MsgProc(nullptr, msg::kSize, msg::kSizeMaximized, 0);
+    EXPECT_FALSE(frame.IsMinimized());
+    EXPECT_TRUE(frame.IsActive());
+    frame.MsgProc(nullptr, msg::kKillFocus, 0, 0);
+    frame.MsgProc(nullptr, msg::kSize, msg::kSizeRestored, 0);
+    EXPECT_FALSE(frame.IsActive());
+
+    // A minimized window still moves its frames but draws none.
+    frame.MsgProc(nullptr, msg::kSize, msg::kSizeMinimized, 0);
+    frame.Run();
+    EXPECT_EQ(frame.frameMoves, 2);
+    EXPECT_EQ(frame.renders, 0);
+}
+
+TEST_F(AppFrameworkTest, CursorButtonAndMenuMessages)
+{
+    TestFrame frame(lockPath);
+    ASSERT_EQ(frame.Create(), kResultOk);
+    const LParam inClient = static_cast<LParam>(msg::MakeParam(msg::kHitClient, msg::kMouseMove));
+    const LParam onCaption = static_cast<LParam>(msg::MakeParam(2, msg::kMouseMove));
+    frame.showCursor = true;
+    EXPECT_EQ(frame.MsgProc(nullptr, msg::kSetCursor, 0, inClient), 1);
+    EXPECT_EQ(frame.MsgProc(nullptr, msg::kSetCursor, 0, onCaption), 0);
+    frame.showCursor = false;
+    EXPECT_EQ(frame.MsgProc(nullptr, msg::kSetCursor, 0, inClient), 0);
+
+    EXPECT_EQ(frame.MsgProc(nullptr, msg::kLButtonDown, 0, 0), 0);
+    EXPECT_EQ(frame.MsgProc(nullptr, msg::kLButtonUp, 0, 0), 0);
+    EXPECT_EQ(frame.leftDowns, 1);
+    EXPECT_EQ(frame.leftUps, 1);
+    EXPECT_EQ(frame.MsgProc(nullptr, msg::kActivateApp, 1, 0), 0);
+
+    // Any other menu command leaves the game running; the exit command closes it.
+    EXPECT_EQ(frame.MsgProc(nullptr, msg::kCommand, AppFramework::kCommandExit + 1, 0), 0);
+    EXPECT_EQ(frame.finalCleanups, 0);
+    EXPECT_EQ(frame.MsgProc(nullptr, msg::kCommand, AppFramework::kCommandExit, 0), 0);
+    EXPECT_EQ(frame.finalCleanups, 1);
+    EXPECT_EQ(frame.GetDevice(), nullptr);
+    EXPECT_EQ(frame.Run(), 0);
+    EXPECT_TRUE(g_boxes.empty());
 }
 
 TEST_F(AppFrameworkTest, SystemCommandsAreSwallowedOnlyInFullscreen)
