@@ -55,9 +55,12 @@ void GetCursorClientPosition(Window* window, int& x, int& y)
 
 int DesktopBitsPerPixel()
 {
-    // Asked before anything else has started video; the subsystem counts its
-    // users, so starting and stopping it here leaves others untouched.
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+    // Asked before anything else has started video. Video stays up afterwards,
+    // as the graphics layer and the window leave it: closing the display
+    // connection here, with the game the X server's only client, lets the server
+    // start afresh just as the graphics layer connects again, and the game then
+    // finds no display to draw on.
+    if (SDL_WasInit(SDL_INIT_VIDEO) == 0 && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         return 32;
     SDL_DisplayMode mode;
     int bits = 32;
@@ -65,6 +68,5 @@ int DesktopBitsPerPixel()
     // depth in 32-bit pixels is fine.
     if (SDL_GetDesktopDisplayMode(0, &mode) == 0)
         bits = SDL_BYTESPERPIXEL(mode.format) * 8;
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return bits;
 }
