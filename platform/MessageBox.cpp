@@ -10,11 +10,15 @@ namespace
 int g_count = 0;
 MessageBoxHook g_hook = nullptr;
 
+// A box needs a display that really answers: a named display that is gone (a server that
+// died, a session that closed) must not take the message down with it.
 bool HaveDisplay()
 {
     const char* x = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    return (x && *x) || (wayland && *wayland);
+    if (!((x && *x) || (wayland && *wayland)))
+        return false;
+    return SDL_WasInit(SDL_INIT_VIDEO) != 0 || SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
 }
 } // namespace
 
