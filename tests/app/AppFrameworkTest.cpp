@@ -24,6 +24,54 @@ void RecordBox(const std::string& text, const std::string& title)
     g_boxes.push_back(title + "|" + text);
 }
 
+// A null device that, once lost, stays lost for a number of polls before it
+// may be reset (the other program still holds the screen).
+// The counts outlive the device, which the frame releases at its close.
+int g_pollsStillLost = 0;
+int g_lostPolls = 0;
+class SlowToReturnDevice : public NullDevice
+{
+  public:
+    using NullDevice::NullDevice;
+    HResult TestCooperativeLevel() override
+    {
+        const HResult answer = NullDevice::TestCooperativeLevel();
+        if (Failed(answer))
+        {
+            ++g_lostPolls;
+            if (g_pollsStillLost > 0)
+            {
+                --g_pollsStillLost;
+                return kDeviceErrorDeviceLost;
+            }
+        }
+        return answer;
+    }
+};
+
+class SlowToReturnSystem : public NullGraphicsSystem
+{
+  public:
+    using NullGraphicsSystem::NullGraphicsSystem;
+    HResult CreateDevice(uint32_t adapter, DeviceType type, Window* focusWindow, uint32_t behaviorFlags,
+                         PresentParameters& params, GraphicsDevice** device) override
+    {
+        GraphicsDevice* made = nullptr;
+        const HResult result =
+            NullGraphicsSystem::CreateDevice(adapter, type, focusWindow, behaviorFlags, params, &made);
+        if (Failed(result))
+            return result;
+        made->Release();
+        DeviceCreationParameters creation;
+        creation.adapterOrdinal = adapter;
+        creation.deviceType = type;
+        creation.focusWindow = focusWindow;
+        creation.behaviorFlags = behaviorFlags;
+        *device = new SlowToReturnDevice(this, Adapter(adapter), creation, params);
+        return kResultOk;
+    }
+};
+
 // The frame on a null graphics object, without a window, with scripted hooks.
 class TestFrame : public AppFramework
 {
@@ -34,6 +82,7 @@ class TestFrame : public AppFramework
     int stopAfterFrames = -1;           // IsDone answers true from this frame on
     double secondsPerFrame = 0.0;       // advances the fake clock in FrameMove
     NullAdapterConfig adapter;
+    bool slowToReturn = false; // the device answers "still lost" before it may be reset
     int desktopDepth = 32;
     uint32_t layerVersion = 0x90003;
     bool withGraphics = true;
@@ -48,6 +97,7 @@ class TestFrame : public AppFramework
     int finalCleanups = 0;
     int leftDowns = 0;
     int leftUps = 0;
+    int deactivations = 0;
     std::vector<std::string> fpsSeen;
 
     using AppFramework::BuildPresentParams;
@@ -70,6 +120,8 @@ class TestFrame : public AppFramework
     {
         if (!withGraphics)
             return nullptr;
+        if (slowToReturn)
+            return std::make_unique<SlowToReturnSystem>(std::vector<NullAdapterConfig>{adapter});
         return std::make_unique<NullGraphicsSystem>(std::vector<NullAdapterConfig>{adapter});
     }
     bool CreateAppWindow() override
@@ -119,6 +171,11 @@ class TestFrame : public AppFramework
         return kResultOk;
     }
     bool IsDone() override { return stopAfterFrames >= 0 && frameMoves >= stopAfterFrames; }
+    HResult OnDeactivate() override
+    {
+        ++deactivations;
+        return AppFramework::OnDeactivate();
+    }
     void OnLeftButtonDown() override { ++leftDowns; }
     void OnLeftButtonUp() override { ++leftUps; }
 
@@ -210,6 +267,29 @@ TEST_F(AppFrameworkTest, LostDeviceIsResetAndItsObjectsRestored)
     EXPECT_EQ(frame.invalidates, 2); // once for the reset, once at shutdown
     EXPECT_EQ(frame.restores, 2);
     EXPECT_EQ(frame.finalCleanups, 1);
+}
+
+TEST_F(AppFrameworkTest, StillLostDeviceSkipsFramesUntilItCanBeReset)
+{
+    TestFrame frame(lockPath);
+    frame.slowToReturn = true;
+    frame.stopAfterFrames = 3;
+    ASSERT_EQ(frame.Create(), kResultOk);
+    auto* device = static_cast<SlowToReturnDevice*>(frame.GetDevice());
+    ASSERT_NE(device, nullptr);
+    g_pollsStillLost = 3;
+    g_lostPolls = 0;
+    device->SimulateDeviceLost();
+    frame.Run();
+    // Three polls find the device still lost: no frame runs, the game goes
+    // inactive, and none counts as a failed frame (three of those would close
+    // the game). The fourth resets it.
+    EXPECT_EQ(g_lostPolls, 4);
+    EXPECT_EQ(frame.deactivations, 3);
+    EXPECT_EQ(frame.frameMoves, 3);
+    EXPECT_EQ(frame.restores, 2);
+    EXPECT_EQ(frame.finalCleanups, 1); // closed by IsDone, not by failed frames
+    EXPECT_TRUE(g_boxes.empty());
 }
 
 TEST_F(AppFrameworkTest, SecondInstanceEndsSilently)
