@@ -59,40 +59,6 @@ int AlphaChannelBits(PixelFormat format)
     }
 }
 
-int DepthBits(PixelFormat format)
-{
-    switch (format)
-    {
-    case PixelFormat::D16:
-        return 16;
-    case PixelFormat::D15S1:
-        return 15;
-    case PixelFormat::D24X8:
-    case PixelFormat::D24S8:
-    case PixelFormat::D24X4S4:
-        return 24;
-    case PixelFormat::D32:
-        return 32;
-    default:
-        return 0;
-    }
-}
-
-int StencilBits(PixelFormat format)
-{
-    switch (format)
-    {
-    case PixelFormat::D15S1:
-        return 1;
-    case PixelFormat::D24S8:
-        return 8;
-    case PixelFormat::D24X4S4:
-        return 4;
-    default:
-        return 0;
-    }
-}
-
 DeviceEnumeration::DeviceEnumeration(GraphicsSystem* graphicsSystem, int minFullscreenWidth,
                                      int minFullscreenHeight, int minColorChannelBits,
                                      int minAlphaChannelBits, int minDepthBits, int minStencilBits)
@@ -206,8 +172,8 @@ void DeviceEnumeration::BuildDepthStencilFormats(DeviceCombo& combo)
     };
     for (const PixelFormat candidate : kCandidates)
     {
-        if (DepthBits(candidate) < constraints.minDepthBits ||
-            StencilBits(candidate) < constraints.minStencilBits)
+        if (static_cast<int>(DepthBitsOf(candidate)) < constraints.minDepthBits ||
+            static_cast<int>(StencilBitsOf(candidate)) < constraints.minStencilBits)
             continue;
         if (Failed(graphics->CheckDeviceFormat(combo.adapterOrdinal, combo.deviceType, combo.adapterFormat,
                                                Usage::kDepthStencil, ResourceType::Surface, candidate)))

@@ -66,8 +66,6 @@ struct AdapterInfo
 // Channel widths that decide whether a format is good enough.
 int ColorChannelBits(PixelFormat format);
 int AlphaChannelBits(PixelFormat format);
-int DepthBits(PixelFormat format);
-int StencilBits(PixelFormat format);
 
 // Every adapter with its display modes and, for its hardware device, every
 // display/back-buffer format pairing it accepts with what goes with it. Built

@@ -58,13 +58,6 @@ bool IsSupportedDepthFormat(PixelFormat format)
     }
 }
 
-void CopyText(char* target, size_t size, const std::string& text)
-{
-    const size_t count = std::min(size - 1, text.size());
-    std::memcpy(target, text.data(), count);
-    target[count] = '\0';
-}
-
 std::string GlString(GLenum name)
 {
     const auto* text = reinterpret_cast<const char*>(glGetString(name));
@@ -148,10 +141,10 @@ HResult GlGraphicsSystem::GetAdapterIdentifier(uint32_t adapter, uint32_t, Adapt
         return kDeviceErrorInvalidCall;
     Probe();
     const char* display = SDL_GetDisplayName(static_cast<int>(adapter));
-    CopyText(identifier.description, sizeof identifier.description,
+    CopyFixedText(identifier.description, sizeof identifier.description,
              contextInfo.renderer.empty() ? std::string(display ? display : "display")
                                           : contextInfo.renderer);
-    CopyText(identifier.driver, sizeof identifier.driver, contextInfo.vendor + " " + contextInfo.version);
+    CopyFixedText(identifier.driver, sizeof identifier.driver, contextInfo.vendor + " " + contextInfo.version);
     return kResultOk;
 }
 

@@ -1,5 +1,6 @@
 #include "platform/GraphicsTypes.h"
 
+#include <algorithm>
 #include <cstring>
 
 uint32_t FloatToStateValue(float value)
@@ -551,4 +552,13 @@ uint32_t TextureStageStateDefault(uint32_t stage, TextureStageState state)
     default:
         return 0;
     }
+}
+
+void CopyFixedText(char* target, size_t size, const std::string& text)
+{
+    if (size == 0)
+        return;
+    const size_t count = std::min(size - 1, text.size());
+    std::memcpy(target, text.data(), count);
+    target[count] = '\0';
 }

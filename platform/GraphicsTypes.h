@@ -5,7 +5,9 @@
 // settings and drawing code already use (a stored "MIPFILTER" of 2 means linear, an
 // address mode of 4 means border), so they are fixed and must not be renumbered.
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "platform/Math.h"
 
@@ -779,6 +781,10 @@ namespace GammaFlag
 constexpr uint32_t kNoCalibration = 0;
 constexpr uint32_t kCalibrate = 1;
 } // namespace GammaFlag
+
+// Copies text into a fixed-size, zero-ended field such as an adapter's description,
+// cutting it to fit.
+void CopyFixedText(char* target, size_t size, const std::string& text);
 
 struct AdapterIdentifier
 {

@@ -11,13 +11,6 @@ bool Contains(const std::vector<PixelFormat>& formats, PixelFormat format)
     return std::find(formats.begin(), formats.end(), format) != formats.end();
 }
 
-void CopyText(char* target, size_t size, const std::string& text)
-{
-    const size_t count = std::min(size - 1, text.size());
-    std::memcpy(target, text.data(), count);
-    target[count] = '\0';
-}
-
 } // namespace
 
 NullDevice::NullDevice(GraphicsSystem* system, const NullAdapterConfig& adapterConfig,
@@ -90,8 +83,8 @@ HResult NullGraphicsSystem::GetAdapterIdentifier(uint32_t adapter, uint32_t, Ada
     identifier = AdapterIdentifier{};
     if (adapter >= adapters.size())
         return kDeviceErrorInvalidCall;
-    CopyText(identifier.description, sizeof identifier.description, adapters[adapter].description);
-    CopyText(identifier.driver, sizeof identifier.driver, adapters[adapter].driver);
+    CopyFixedText(identifier.description, sizeof identifier.description, adapters[adapter].description);
+    CopyFixedText(identifier.driver, sizeof identifier.driver, adapters[adapter].driver);
     return kResultOk;
 }
 

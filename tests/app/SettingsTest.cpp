@@ -1,12 +1,14 @@
 #include "app/Settings.h"
 #include "app/HardwareInfo.h"
 #include "platform/MessageBox.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -37,19 +39,17 @@ class SettingsTest : public ::testing::Test
   protected:
     void SetUp() override
     {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir = fs::path(::testing::TempDir()) / "settings" /
-              (std::string(info->test_suite_name()) + "." + info->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        folder = dir.string() + "/";
+        // A private folder per run, so parallel runs of the suite never share files.
+        temp = std::make_unique<TempFolder>();
+        dir = fs::path(temp->Path());
+        folder = temp->Path();
         SetMessageBoxHook(&CaptureMessageBox);
         boxes.clear();
     }
     void TearDown() override
     {
         SetMessageBoxHook(nullptr);
-        fs::remove_all(dir);
+        temp.reset();
     }
 
     void Write(const std::string& name, const std::string& text) const
@@ -70,6 +70,7 @@ class SettingsTest : public ::testing::Test
     }
 
     static inline std::vector<std::string> boxes;
+    std::unique_ptr<TempFolder> temp;
     fs::path dir;
     std::string folder;
     FakeHardware hardware;
