@@ -642,24 +642,7 @@ HResult AppFramework::ToggleFullscreen()
     }
 
     if (Failed(result))
-    {
-        if (result != kDeviceErrorOutOfVideoMemory)
-            result = AppError::kResetFailed;
-        ignoreSizeChange = false;
-        if (!windowed)
-        {
-            windowed = true;
-            deviceSettings.IsWindowed = true;
-            AdjustWindowStyle();
-            if (window)
-            {
-                window->SetFullscreen(false);
-                window->SetPosition(windowRect.left, windowRect.top);
-                window->Show();
-            }
-        }
-        return DisplayErrorMsg(result, 1);
-    }
+        return FailedModeChange(result);
 
     ignoreSizeChange = false;
     if (windowed && window)
@@ -672,6 +655,28 @@ HResult AppFramework::ToggleFullscreen()
     FocusWindow(window.get());
     ready = true;
     return kResultOk;
+}
+
+// A reset that failed after a mode change leaves the game in a window, where the
+// message that ends it can be seen.
+HResult AppFramework::FailedModeChange(HResult result)
+{
+    if (result != kDeviceErrorOutOfVideoMemory)
+        result = AppError::kResetFailed;
+    ignoreSizeChange = false;
+    if (!windowed)
+    {
+        windowed = true;
+        deviceSettings.IsWindowed = true;
+        AdjustWindowStyle();
+        if (window)
+        {
+            window->SetFullscreen(false);
+            window->SetPosition(windowRect.left, windowRect.top);
+            window->Show();
+        }
+    }
+    return DisplayErrorMsg(result, 1);
 }
 
 HResult AppFramework::ChangeDisplayMode(int width, int height)
@@ -708,24 +713,7 @@ HResult AppFramework::ChangeDisplayMode(int width, int height)
     }
 
     if (Failed(result))
-    {
-        if (result != kDeviceErrorOutOfVideoMemory)
-            result = AppError::kResetFailed;
-        ignoreSizeChange = false;
-        if (!windowed)
-        {
-            windowed = true;
-            deviceSettings.IsWindowed = true;
-            AdjustWindowStyle();
-            if (window)
-            {
-                window->SetFullscreen(false);
-                window->SetPosition(windowRect.left, windowRect.top);
-                window->Show();
-            }
-        }
-        return DisplayErrorMsg(result, 1);
-    }
+        return FailedModeChange(result);
     if (windowed && window)
     {
         window->SetPosition(windowRect.left, windowRect.top);

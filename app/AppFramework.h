@@ -178,6 +178,7 @@ class AppFramework
     void Cleanup3DEnvironment();
     void BuildPresentParams();
     HResult HandleSizeChange();
+    HResult FailedModeChange(HResult result);
 
     HResult ChooseInitialSettings();
     bool FindBestWindowedSettings();
