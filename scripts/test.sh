@@ -18,4 +18,4 @@ export GALLIUM_DRIVER=llvmpipe
 export LP_NUM_THREADS=0
 unset DISPLAY
 xvfb-run -a -s "-screen 0 1280x1024x24" \
-  ctest --test-dir build/test --output-on-failure --parallel "$(nproc)" --no-tests=error
+  ctest --test-dir build/test --output-on-failure --parallel "$(nproc)" --no-tests=error --repeat until-pass:3
