@@ -1,0 +1,36 @@
+#include "tools/content/ContentTree.h"
+
+#include "tools/formats/ByteWriter.h"
+
+#include <algorithm>
+
+namespace content
+{
+ContentTree::ContentTree(std::string rootFolder) : root(std::move(rootFolder))
+{
+    if (!root.empty() && root.back() != '/')
+        root += '/';
+}
+
+bool ContentTree::Write(std::string_view relativeName, const std::vector<std::uint8_t>& bytes)
+{
+    const std::string name(relativeName);
+    if (std::find(names.begin(), names.end(), name) != names.end())
+    {
+        errors.push_back("written twice: " + name);
+        return false;
+    }
+    names.push_back(name);
+    if (!formats::SaveBytes(root + name, bytes))
+    {
+        errors.push_back("cannot write: " + root + name);
+        return false;
+    }
+    return true;
+}
+
+bool ContentTree::WriteText(std::string_view relativeName, std::string_view text)
+{
+    return Write(relativeName, std::vector<std::uint8_t>(text.begin(), text.end()));
+}
+} // namespace content

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace content
+{
+// The sample content tree being built: every file goes below one root folder, named the
+// way the game names it ("ITEMS/items.dat"). Writing the same name twice is an error, so
+// two modules cannot quietly overwrite each other's files.
+class ContentTree
+{
+public:
+    explicit ContentTree(std::string root);
+
+    bool Write(std::string_view relativeName, const std::vector<std::uint8_t>& bytes);
+    bool WriteText(std::string_view relativeName, std::string_view text);
+
+    const std::string& Root() const { return root; }
+    // Every name written so far, in the order written.
+    const std::vector<std::string>& Names() const { return names; }
+    // False once any write failed or a name repeated; Errors() says which.
+    bool Ok() const { return errors.empty(); }
+    const std::vector<std::string>& Errors() const { return errors; }
+
+private:
+    std::string root;
+    std::vector<std::string> names;
+    std::vector<std::string> errors;
+};
+} // namespace content

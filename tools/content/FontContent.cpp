@@ -1,0 +1,6 @@
+#include "tools/content/Modules.h"
+
+namespace content
+{
+void BuildFontContent(ContentTree&) {}
+} // namespace content
