@@ -3,7 +3,10 @@
 #include "data/ItemEffect.h"
 #include "data/KeyLines.h"
 
-int32_t FindSpeedGrade(const std::string& word) { return MatchKeyword(word, kSpeedGradeNames); }
+int32_t FindSpeedGrade(const std::string& word)
+{
+    return MatchKeyword(word, kSpeedGradeNames);
+}
 
 float SpeedGradeFactor(int32_t grade)
 {
@@ -12,8 +15,8 @@ float SpeedGradeFactor(int32_t grade)
     return kSpeedGradeFactors[grade];
 }
 
-Attack::Attack(std::string animationName, bool armed, float attackRadius, float strikeRadius, int32_t damageMin,
-               int32_t damageMax, int32_t toHitBonus, float speedFactor)
+Attack::Attack(std::string animationName, bool armed, float attackRadius, float strikeRadius,
+               int32_t damageMin, int32_t damageMax, int32_t toHitBonus, float speedFactor)
     : animationName(std::move(animationName)), armed(armed), damageMin(damageMin), damageMax(damageMax),
       attackRadius(attackRadius), strikeRadius(strikeRadius), speedFactor(speedFactor), toHitBonus(toHitBonus)
 {

@@ -17,8 +17,10 @@ inline constexpr std::string_view kSpeedGradeNames[] = {"Slowest", "Slow", "Norm
 inline constexpr float kSpeedGradeFactors[] = {0.6f, 0.8f, 1.0f, 1.1f, 1.2f};
 inline constexpr int32_t kSpeedGradeCount = 5;
 inline constexpr int32_t kSpeedGradeNormal = 2;
-static_assert(std::size(kSpeedGradeNames) == kSpeedGradeCount && std::size(kSpeedGradeFactors) == kSpeedGradeCount);
-static_assert(kSpeedGradeNames[kSpeedGradeNormal] == "Normal" && kSpeedGradeFactors[kSpeedGradeNormal] == 1.0f);
+static_assert(std::size(kSpeedGradeNames) == kSpeedGradeCount &&
+              std::size(kSpeedGradeFactors) == kSpeedGradeCount);
+static_assert(kSpeedGradeNames[kSpeedGradeNormal] == "Normal" &&
+              kSpeedGradeFactors[kSpeedGradeNormal] == 1.0f);
 
 // The grade a SPEED word names (any letter case), -1 when none.
 int32_t FindSpeedGrade(const std::string& word);

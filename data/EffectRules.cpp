@@ -25,7 +25,10 @@ int32_t ClampToInt(double value)
     return static_cast<int32_t>(value);
 }
 
-bool IsSpecialDuration(int32_t duration) { return duration == kDurationInstant || duration == kDurationAlways; }
+bool IsSpecialDuration(int32_t duration)
+{
+    return duration == kDurationInstant || duration == kDurationAlways;
+}
 } // namespace
 
 double EffectChanceAtLevel(const ItemEffect& effect, int level)
@@ -34,9 +37,15 @@ double EffectChanceAtLevel(const ItemEffect& effect, int level)
     return (effect.chanceOfSuccess + effect.chanceBonus * l) * (1.0 + l * effect.chanceBonusPercent / 100.0);
 }
 
-bool EffectTakesHold(double chance, int roll) { return static_cast<double>(roll) <= chance; }
+bool EffectTakesHold(double chance, int roll)
+{
+    return static_cast<double>(roll) <= chance;
+}
 
-int DrawEffectRoll() { return RandomInt(0, kEffectRollMax); }
+int DrawEffectRoll()
+{
+    return RandomInt(0, kEffectRollMax);
+}
 
 void ApplyEffectLevel(ItemEffect& effect, int level, CharacterServices* source)
 {
@@ -57,7 +66,8 @@ void ApplyEffectLevel(ItemEffect& effect, int level, CharacterServices* source)
 }
 
 void StartEffectVisuals(const ItemEffect& effect, int level, LevelServices& levelServices,
-                        CharacterServices* caster, CharacterServices* target, const Vec3& from, const Vec3& to)
+                        CharacterServices* caster, CharacterServices* target, const Vec3& from,
+                        const Vec3& to)
 {
     const float extra = static_cast<float>(level) * effect.visualDurationBonus;
     for (const std::unique_ptr<SpellSfx>& sfx : effect.visualEffects)
@@ -112,7 +122,8 @@ bool IsEffectExpired(const ItemEffect& effect)
 
 bool EndIfDisplacedBy(ItemEffect& running, const ItemEffect& incoming)
 {
-    if (!incoming.exclusive || running.activation != Activations::kUsage || IsSpecialDuration(running.duration))
+    if (!incoming.exclusive || running.activation != Activations::kUsage ||
+        IsSpecialDuration(running.duration))
         return false;
     if (running.name.empty() || incoming.name.empty() || running.type == EffectTypes::kRemoveEffect ||
         incoming.type == EffectTypes::kRemoveEffect)

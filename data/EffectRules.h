@@ -35,10 +35,11 @@ void ApplyEffectLevel(ItemEffect& effect, int level, CharacterServices* source);
 // Starts every visual effect of an applied effect in the level, each with L x the visual duration bonus as
 // its extra time.
 void StartEffectVisuals(const ItemEffect& effect, int level, LevelServices& levelServices,
-                        CharacterServices* caster, CharacterServices* target, const Vec3& from, const Vec3& to);
+                        CharacterServices* caster, CharacterServices* target, const Vec3& from,
+                        const Vec3& to);
 
-// A spell that reaches a character: one roll for all its effects, each tested at the caster's level; a copy of
-// every effect that takes hold goes to the target. Returns how many did.
+// A spell that reaches a character: one roll for all its effects, each tested at the caster's level; a copy
+// of every effect that takes hold goes to the target. Returns how many did.
 int ApplySpellEffects(const std::vector<std::unique_ptr<ItemEffect>>& effects, int level,
                       CharacterServices& target, CharacterServices* caster);
 // A strike: a fresh roll for each effect it carries, tested against the chance as it stands; KNOCKBACK

@@ -131,14 +131,16 @@ static_assert(kEffectTypes[EffectTypes::kRemoveEffect].keyword == "REMOVEEFFECT"
 static_assert(kEffectTypes[EffectTypes::kKnockbackEffect].keyword == "KNOCKBACKEFFECT");
 static_assert(kEffectTypes[EffectTypes::kFlee].keyword == "FLEE");
 static_assert(kEffectTypes[EffectTypes::kDispelEnemy].keyword == "DISPELENEMY");
-static_assert(kEffectTypes[EffectTypes::kLastPercent].hasBounds && !kEffectTypes[EffectTypes::kNotApplicable].hasBounds);
+static_assert(kEffectTypes[EffectTypes::kLastPercent].hasBounds &&
+              !kEffectTypes[EffectTypes::kNotApplicable].hasBounds);
 
 // The same words as an array of keywords, for MatchKeyword.
 struct EffectTypeKeywords
 {
     std::string_view words[EffectTypes::kCount];
 };
-inline constexpr EffectTypeKeywords kEffectTypeKeywords = [] {
+inline constexpr EffectTypeKeywords kEffectTypeKeywords = []
+{
     EffectTypeKeywords k{};
     for (int32_t i = 0; i < EffectTypes::kCount; ++i)
         k.words[i] = kEffectTypes[i].keyword;

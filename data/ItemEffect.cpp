@@ -20,8 +20,8 @@ ItemEffect::ItemEffect(const ItemEffect& other)
       value3Bonus(other.value3Bonus), durationBonusPercent(other.durationBonusPercent),
       valueBonusPercent(other.valueBonusPercent), value2BonusPercent(other.value2BonusPercent),
       value3BonusPercent(other.value3BonusPercent), visualDurationBonus(other.visualDurationBonus),
-      positive(other.positive), exclusive(other.exclusive), ranged(other.ranged), valueWeight(other.valueWeight),
-      chanceOfSuccess(other.chanceOfSuccess), chanceBonus(other.chanceBonus),
+      positive(other.positive), exclusive(other.exclusive), ranged(other.ranged),
+      valueWeight(other.valueWeight), chanceOfSuccess(other.chanceOfSuccess), chanceBonus(other.chanceBonus),
       chanceBonusPercent(other.chanceBonusPercent), source(other.source), message(other.message),
       name(other.name), direction(other.direction), sourceSpell(other.sourceSpell)
 {
@@ -30,11 +30,11 @@ ItemEffect::ItemEffect(const ItemEffect& other)
         visualEffects.push_back(std::make_unique<SpellSfx>(*sfx));
 }
 
-void ItemEffect::AddSfx(int32_t motion, std::string model, float duration, bool lasting, float speed, float param,
-                        bool exclusive, bool extendsDuration)
+void ItemEffect::AddSfx(int32_t motion, std::string model, float duration, bool lasting, float speed,
+                        float param, bool exclusive, bool extendsDuration)
 {
-    visualEffects.push_back(std::make_unique<SpellSfx>(motion, std::move(model), duration, lasting, speed, param,
-                                                       exclusive, extendsDuration));
+    visualEffects.push_back(std::make_unique<SpellSfx>(motion, std::move(model), duration, lasting, speed,
+                                                       param, exclusive, extendsDuration));
 }
 
 float ArtifactValueWeight(int32_t type, float value)
@@ -92,7 +92,8 @@ int32_t ReadDuration(const std::string& text)
 }
 } // namespace
 
-std::unique_ptr<ItemEffect> ReadEffectBlock(const DataBlock& block, const EffectKeySet& keys, DataReadLog* log)
+std::unique_ptr<ItemEffect> ReadEffectBlock(const DataBlock& block, const EffectKeySet& keys,
+                                            DataReadLog* log)
 {
     int32_t type = EffectTypes::kHpRecharge;
     if (const std::string* v = First(block, "TYPE", log))

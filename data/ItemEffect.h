@@ -21,7 +21,8 @@ struct DataBlock;
 class ItemEffect
 {
   public:
-    ItemEffect(int32_t type, bool positive, int32_t activation, int32_t duration, float value, float valueWeight);
+    ItemEffect(int32_t type, bool positive, int32_t activation, int32_t duration, float value,
+               float valueWeight);
     // A copy starts its timer afresh and has its own visual-effect records; the two pointers are shared.
     ItemEffect(const ItemEffect& other);
     ItemEffect& operator=(const ItemEffect&) = delete;
@@ -84,7 +85,8 @@ struct EffectKeySet
 };
 
 // Builds the effect of one EFFECT (or PAYLOADEFFECT) block with every default of a missing or unknown key.
-std::unique_ptr<ItemEffect> ReadEffectBlock(const DataBlock& block, const EffectKeySet& keys, DataReadLog* log);
+std::unique_ptr<ItemEffect> ReadEffectBlock(const DataBlock& block, const EffectKeySet& keys,
+                                            DataReadLog* log);
 // Every child block of that name of a template's block, in file order, appended to `effects`.
 void ReadEffectBlocks(const DataBlock& templateBlock, const std::string& blockName, const EffectKeySet& keys,
                       DataReadLog* log, std::vector<std::unique_ptr<ItemEffect>>& effects);

@@ -36,8 +36,8 @@ std::string DataReadLog::Summary() const
     return fileName + ": " + std::to_string(count) + " line(s) skipped, the first: " + firstNote;
 }
 
-std::vector<const DataBlock*> KeyLines(const DataBlock& block, const std::string& key, std::size_t valuesNeeded,
-                                       DataReadLog* log)
+std::vector<const DataBlock*> KeyLines(const DataBlock& block, const std::string& key,
+                                       std::size_t valuesNeeded, DataReadLog* log)
 {
     std::vector<const DataBlock*> lines;
     for (const DataBlock& child : block.children)
@@ -70,12 +70,21 @@ const DataBlock* FindKeyLine(const DataBlock& block, const std::string& key, std
     return nullptr;
 }
 
-int32_t ReadInt(const std::string& text) { return StringToInt(text); }
+int32_t ReadInt(const std::string& text)
+{
+    return StringToInt(text);
+}
 
 // strtof rather than atof: out-of-range text saturates instead of narrowing a double past what a float holds.
-float ReadFloat(const std::string& text) { return std::strtof(text.c_str(), nullptr); }
+float ReadFloat(const std::string& text)
+{
+    return std::strtof(text.c_str(), nullptr);
+}
 
-bool ReadFlag(const std::string& text) { return ReadInt(text) == 1; }
+bool ReadFlag(const std::string& text)
+{
+    return ReadInt(text) == 1;
+}
 
 int32_t MatchKeyword(const std::string& word, const std::string_view* table, std::size_t count)
 {

@@ -48,8 +48,8 @@ class DataReadLog
 const DataBlock* FindKeyLine(const DataBlock& block, const std::string& key, std::size_t valuesNeeded,
                              DataReadLog* log);
 // Every whole key line of that name, in file order; short ones are noted and left out.
-std::vector<const DataBlock*> KeyLines(const DataBlock& block, const std::string& key, std::size_t valuesNeeded,
-                                       DataReadLog* log);
+std::vector<const DataBlock*> KeyLines(const DataBlock& block, const std::string& key,
+                                       std::size_t valuesNeeded, DataReadLog* log);
 
 // The C library's readings: leading blanks and a sign allowed, reading stops at the first character that does
 // not fit, text without a number gives 0.

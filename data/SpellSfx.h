@@ -2,11 +2,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
-#include <iterator>
 
 struct DataBlock;
 class DataReadLog;
@@ -28,10 +28,17 @@ enum class SfxMotion : int32_t
 };
 
 inline constexpr std::string_view kSfxMotionNames[] = {
-    "STATIONARYTARGET",   "STATIONARYOWNER",     "STATIONARY",
-    "STATIONARYPORTAL",   "BEAM",                "FOLLOWOWNER",
-    "FOLLOWTARGET",       "PROJECTILELOCATION",  "PROJECTILECHARACTER",
-    "PROJECTILELOCATIONERRATIC", "PROJECTILECHARACTERERRATIC",
+    "STATIONARYTARGET",
+    "STATIONARYOWNER",
+    "STATIONARY",
+    "STATIONARYPORTAL",
+    "BEAM",
+    "FOLLOWOWNER",
+    "FOLLOWTARGET",
+    "PROJECTILELOCATION",
+    "PROJECTILECHARACTER",
+    "PROJECTILELOCATIONERRATIC",
+    "PROJECTILECHARACTERERRATIC",
 };
 inline constexpr int32_t kSfxMotionCount = 11;
 static_assert(std::size(kSfxMotionNames) == kSfxMotionCount);
@@ -46,8 +53,8 @@ struct SpellSfx
 {
     SpellSfx(int32_t motion, std::string model, float duration, bool lasting, float speed, float param,
              bool exclusive, bool extendsDuration)
-        : motion(motion), model(std::move(model)), duration(duration), lasting(lasting),
-          exclusive(exclusive), extendsDuration(extendsDuration), speed(speed), param(param)
+        : motion(motion), model(std::move(model)), duration(duration), lasting(lasting), exclusive(exclusive),
+          extendsDuration(extendsDuration), speed(speed), param(param)
     {
     }
 

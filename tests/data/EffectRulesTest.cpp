@@ -12,8 +12,8 @@
 
 namespace
 {
-std::unique_ptr<ItemEffect> Effect(int32_t type, int32_t duration, int32_t chance = 100, int32_t chanceBonus = 0,
-                                   int32_t chanceBonusPercent = 0)
+std::unique_ptr<ItemEffect> Effect(int32_t type, int32_t duration, int32_t chance = 100,
+                                   int32_t chanceBonus = 0, int32_t chanceBonusPercent = 0)
 {
     auto e = std::make_unique<ItemEffect>(type, true, Activations::kUsage, duration, 10, 0);
     e->chanceOfSuccess = chance;
@@ -43,7 +43,8 @@ TEST(EffectRulesTest, ChanceAtALevelTruncatesNothingOnTheWay)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(testing::Message() << c.chance << " " << c.bonus << " " << c.percent << " L" << c.level);
-        EXPECT_NEAR(EffectChanceAtLevel(*Effect(0, 5, c.chance, c.bonus, c.percent), c.level), c.expected, 1e-9);
+        EXPECT_NEAR(EffectChanceAtLevel(*Effect(0, 5, c.chance, c.bonus, c.percent), c.level), c.expected,
+                    1e-9);
     }
 }
 
@@ -134,7 +135,8 @@ TEST(EffectRulesTest, AStrikeRollsForEachEffectAndPassesOverKnockback)
     const auto fourth = Effect(3, 5, 72);
     RecordingCharacter target;
     GameSrand(1); // rolls 41, 85, 72
-    EXPECT_EQ(ApplyStrikeEffects({first.get(), knockback.get(), third.get(), fourth.get()}, 5, target, nullptr), 2);
+    EXPECT_EQ(
+        ApplyStrikeEffects({first.get(), knockback.get(), third.get(), fourth.get()}, 5, target, nullptr), 2);
     ASSERT_EQ(target.taken.size(), 2u);
     EXPECT_EQ(target.taken[0].effect->type, 0);
     EXPECT_EQ(target.taken[1].effect->type, 3);

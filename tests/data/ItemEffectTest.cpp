@@ -51,19 +51,23 @@ TEST(ItemEffectTest, EffectBlocksOfTheItemFile)
         std::function<void(BlockTextWriter&)> lines;
         Expected expected;
     };
-    const auto block = [](std::function<void(BlockTextWriter&)> keys) {
-        return [keys](BlockTextWriter& w) {
+    const auto block = [](std::function<void(BlockTextWriter&)> keys)
+    {
+        return [keys](BlockTextWriter& w)
+        {
             w.Open("EFFECT");
             keys(w);
             w.Close();
         };
     };
-    const Expected strength = [] {
+    const Expected strength = []
+    {
         Expected e;
         e.type = EffectTypes::kStrength;
         return e;
     }();
-    const auto with = [](Expected e, const std::function<void(Expected&)>& change) {
+    const auto with = [](Expected e, const std::function<void(Expected&)>& change)
+    {
         change(e);
         return e;
     };
@@ -72,8 +76,8 @@ TEST(ItemEffectTest, EffectBlocksOfTheItemFile)
         {"an empty block", block([](auto&) {}), Expected{}},
         {"unknown type keeps life recovery", block([](auto& w) { w.Line("TYPE", "LUCK"); }), Expected{}},
         {"type in small letters", block([](auto& w) { w.Line("TYPE", "strength"); }), strength},
-        {"duration instant in small letters", block([](auto& w) { w.Line("TYPE", "STRENGTH").Line("DURATION", "instant"); }),
-         strength},
+        {"duration instant in small letters",
+         block([](auto& w) { w.Line("TYPE", "STRENGTH").Line("DURATION", "instant"); }), strength},
         {"duration Always", block([](auto& w) { w.Line("TYPE", "STRENGTH").Line("DURATION", "Always"); }),
          with(strength, [](Expected& e) { e.duration = kDurationAlways; })},
         {"duration 5", block([](auto& w) { w.Line("TYPE", "STRENGTH").Line("DURATION", "5"); }),
@@ -92,39 +96,55 @@ TEST(ItemEffectTest, EffectBlocksOfTheItemFile)
          block([](auto& w) { w.Line("TYPE", "STRENGTH").Line("EXCLUSIVE", "1").Line("EXCLUSIVE", "2"); }),
          with(strength, [](Expected& e) { e.exclusive = true; })},
         {"exclusive 2", block([](auto& w) { w.Line("TYPE", "STRENGTH").Line("EXCLUSIVE", "2"); }), strength},
-        {"damage type in mixed case", block([](auto& w) { w.Line("TYPE", "STRENGTH").Line("DAMAGE_TYPE", "Fire"); }),
+        {"damage type in mixed case",
+         block([](auto& w) { w.Line("TYPE", "STRENGTH").Line("DAMAGE_TYPE", "Fire"); }),
          with(strength, [](Expected& e) { e.damageType = DamageTypes::kFire; })},
         {"unknown damage type is slashing",
          block([](auto& w) { w.Line("TYPE", "STRENGTH").Line("DAMAGE_TYPE", "LIGHTNING"); }),
          with(strength, [](Expected& e) { e.damageType = DamageTypes::kSlashing; })},
-        {"activation passive", block([](auto& w) { w.Line("TYPE", "STRENGTH").Line("ACTIVATION", "Passive"); }),
+        {"activation passive",
+         block([](auto& w) { w.Line("TYPE", "STRENGTH").Line("ACTIVATION", "Passive"); }),
          with(strength, [](Expected& e) { e.activation = Activations::kPassive; })},
-        {"unknown activation keeps usage", block([](auto& w) { w.Line("TYPE", "STRENGTH").Line("ACTIVATION", "WORN"); }),
-         strength},
+        {"unknown activation keeps usage",
+         block([](auto& w) { w.Line("TYPE", "STRENGTH").Line("ACTIVATION", "WORN"); }), strength},
         {"value without a second", block([](auto& w) { w.Line("TYPE", "STRENGTH").Line("VALUE", "3"); }),
          with(strength, [](Expected& e) { e.value = e.value2 = e.value3 = 3; })},
         {"equal second value is not a range",
          block([](auto& w) { w.Line("TYPE", "STRENGTH").Line("VALUE", "3").Line("VALUE2", "3"); }),
          with(strength, [](Expected& e) { e.value = e.value2 = e.value3 = 3; })},
         {"differing second value is a range",
-         block([](auto& w) { w.Line("TYPE", "STRENGTH").Line("VALUE2", "7").Line("VALUE", "3").Line("VALUE3", "-1.5"); }),
-         with(strength, [](Expected& e) {
-             e.value = 3;
-             e.value2 = 7;
-             e.value3 = -1.5f;
-             e.ranged = true;
-         })},
+         block([](auto& w)
+               { w.Line("TYPE", "STRENGTH").Line("VALUE2", "7").Line("VALUE", "3").Line("VALUE3", "-1.5"); }),
+         with(strength,
+              [](Expected& e)
+              {
+                  e.value = 3;
+                  e.value2 = 7;
+                  e.value3 = -1.5f;
+                  e.ranged = true;
+              })},
         {"a key given twice counts with its first line",
-         block([](auto& w) { w.Line("TYPE", "MANA").Line("TYPE", "STRENGTH").Line("CHANCE_OF_SUCCESS", "40").Line("CHANCE_OF_SUCCESS", "90"); }),
-         with(strength, [](Expected& e) {
-             e.type = 4;
-             e.chance = 40;
-         })},
+         block(
+             [](auto& w)
+             {
+                 w.Line("TYPE", "MANA")
+                     .Line("TYPE", "STRENGTH")
+                     .Line("CHANCE_OF_SUCCESS", "40")
+                     .Line("CHANCE_OF_SUCCESS", "90");
+             }),
+         with(strength,
+              [](Expected& e)
+              {
+                  e.type = 4;
+                  e.chance = 40;
+              })},
         {"text that is no number is 0",
-         block([](auto& w) { w.Line("TYPE", "STRENGTH").Line("VALUE", "lots").Line("CHANCE_OF_SUCCESS", "x"); }),
+         block([](auto& w)
+               { w.Line("TYPE", "STRENGTH").Line("VALUE", "lots").Line("CHANCE_OF_SUCCESS", "x"); }),
          with(strength, [](Expected& e) { e.chance = 0; })},
         {"a key line without a value is passed over for the next whole one",
-         block([](auto& w) { w.Value("TYPE", {}).Line("TYPE", "STRENGTH").Value("DAMAGE_TYPE", {}).Value("VALUE", {}); }),
+         block([](auto& w)
+               { w.Value("TYPE", {}).Line("TYPE", "STRENGTH").Value("DAMAGE_TYPE", {}).Value("VALUE", {}); }),
          strength},
     };
     for (const Case& c : cases)
@@ -156,7 +176,8 @@ TEST(ItemEffectTest, EffectBlocksOfTheItemFile)
 TEST(ItemEffectTest, EveryBonusAndTextKeyIsRead)
 {
     const auto effects = ReadEffects(
-        [](BlockTextWriter& w) {
+        [](BlockTextWriter& w)
+        {
             w.Open("EFFECT")
                 .Line("TYPE", "PERCENTFIRERESISTANCE")
                 .Line("VALUE_BONUS", "1.5")
@@ -196,7 +217,8 @@ TEST(ItemEffectTest, EveryBonusAndTextKeyIsRead)
 
 TEST(ItemEffectTest, SpellAndMonsterKeySets)
 {
-    const auto fill = [](BlockTextWriter& w) {
+    const auto fill = [](BlockTextWriter& w)
+    {
         w.Open("EFFECT")
             .Line("TYPE", "FLEE")
             .Line("POSITIVE", "0")
@@ -242,7 +264,8 @@ TEST(ItemEffectTest, BlocksKeepFileOrderAndAKeyLineIsNoBlock)
 {
     DataReadLog log("items.dat");
     const auto effects = ReadEffects(
-        [](BlockTextWriter& w) {
+        [](BlockTextWriter& w)
+        {
             w.Open("EFFECT").Line("TYPE", "MANA").Close();
             w.Line("EFFECT", "STRENGTH");
             w.Open("EFFECT").Line("TYPE", "HP").Close();
@@ -290,9 +313,8 @@ TEST(ItemEffectTest, ArtifactValueWeights)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(testing::Message() << c.keyword << " " << c.value);
-        const auto fill = [&c](BlockTextWriter& w) {
-            w.Open("EFFECT").Line("TYPE", c.keyword).Line("VALUE", c.value).Close();
-        };
+        const auto fill = [&c](BlockTextWriter& w)
+        { w.Open("EFFECT").Line("TYPE", c.keyword).Line("VALUE", c.value).Close(); };
         EffectKeySet artifact;
         artifact.artifact = true;
         const auto effects = ReadEffects(fill, artifact);
