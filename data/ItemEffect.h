@@ -4,6 +4,7 @@
 #include "data/SpellSfx.h"
 #include "platform/Math.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -83,6 +84,32 @@ struct EffectKeySet
     // monster file, which never reads the eighth.
     std::size_t sfxValues = 0;
 };
+
+// The key set of each file that holds effects.
+inline EffectKeySet ItemFileEffectKeys(bool artifact)
+{
+    EffectKeySet keys;
+    keys.artifact = artifact;
+    return keys;
+}
+// A PAYLOADEFFECT block ignores SFX_DURATION_BONUS.
+inline EffectKeySet SpellFileEffectKeys(bool payload)
+{
+    EffectKeySet keys;
+    keys.positive = false;
+    keys.chanceBonuses = true;
+    keys.sfxDurationBonus = !payload;
+    keys.sfxValues = kSfxLineMaxValues;
+    return keys;
+}
+// The EFFECT blocks of an unarmed attack have no POSITIVE key.
+inline EffectKeySet MonsterFileEffectKeys(bool unarmedAttack)
+{
+    EffectKeySet keys;
+    keys.positive = !unarmedAttack;
+    keys.sfxValues = kSfxLineMaxValues - 1;
+    return keys;
+}
 
 // Builds the effect of one EFFECT (or PAYLOADEFFECT) block with every default of a missing or unknown key.
 std::unique_ptr<ItemEffect> ReadEffectBlock(const DataBlock& block, const EffectKeySet& keys,

@@ -230,11 +230,7 @@ TEST(ItemEffectTest, SpellAndMonsterKeySets)
             .Line("SFX", "BEAM", "2", "0", "1", "0", "b.mdl")
             .Close();
     };
-    EffectKeySet spell;
-    spell.positive = false;
-    spell.chanceBonuses = true;
-    spell.sfxDurationBonus = true;
-    spell.sfxValues = 8;
+    const EffectKeySet spell = SpellFileEffectKeys(false);
     DataReadLog log("spells.dat");
     auto effects = ReadEffects(fill, spell, &log);
     ASSERT_EQ(effects.size(), 1u);
@@ -248,9 +244,7 @@ TEST(ItemEffectTest, SpellAndMonsterKeySets)
     EXPECT_EQ(effects[0]->visualEffects[1]->model, "b.mdl");
     EXPECT_EQ(log.Count(), 1);
 
-    EffectKeySet monster;
-    monster.sfxValues = 7;
-    effects = ReadEffects(fill, monster);
+    effects = ReadEffects(fill, MonsterFileEffectKeys(false));
     ASSERT_EQ(effects.size(), 1u);
     EXPECT_FALSE(effects[0]->positive);
     EXPECT_EQ(effects[0]->chanceBonus, 0);
@@ -258,6 +252,13 @@ TEST(ItemEffectTest, SpellAndMonsterKeySets)
     ASSERT_EQ(effects[0]->visualEffects.size(), 2u);
     EXPECT_TRUE(effects[0]->visualEffects[0]->exclusive);
     EXPECT_FALSE(effects[0]->visualEffects[0]->extendsDuration);
+
+    // A payload ignores the visual duration bonus; an unarmed attack's effects are always positive.
+    EXPECT_FLOAT_EQ(ReadEffects(fill, SpellFileEffectKeys(true))[0]->visualDurationBonus, 0);
+    EXPECT_EQ(ReadEffects(fill, SpellFileEffectKeys(true))[0]->chanceBonus, 5);
+    EXPECT_TRUE(ReadEffects(fill, MonsterFileEffectKeys(true))[0]->positive);
+    EXPECT_FALSE(ReadEffects(fill, ItemFileEffectKeys(false))[0]->positive);
+    EXPECT_TRUE(ReadEffects(fill, ItemFileEffectKeys(false))[0]->visualEffects.empty());
 }
 
 TEST(ItemEffectTest, BlocksKeepFileOrderAndAKeyLineIsNoBlock)
@@ -315,9 +316,7 @@ TEST(ItemEffectTest, ArtifactValueWeights)
         SCOPED_TRACE(testing::Message() << c.keyword << " " << c.value);
         const auto fill = [&c](BlockTextWriter& w)
         { w.Open("EFFECT").Line("TYPE", c.keyword).Line("VALUE", c.value).Close(); };
-        EffectKeySet artifact;
-        artifact.artifact = true;
-        const auto effects = ReadEffects(fill, artifact);
+        const auto effects = ReadEffects(fill, ItemFileEffectKeys(true));
         ASSERT_EQ(effects.size(), 1u);
         EXPECT_FLOAT_EQ(effects[0]->valueWeight, c.weight);
         EXPECT_FLOAT_EQ(ReadEffects(fill, EffectKeySet{})[0]->valueWeight, 0.0f) << "not an artifact";
