@@ -1,0 +1,39 @@
+#include "data/Attack.h"
+
+#include "data/ItemEffect.h"
+#include "data/KeyLines.h"
+
+int32_t FindSpeedGrade(const std::string& word)
+{
+    return MatchKeyword(word, kSpeedGradeNames);
+}
+
+float SpeedGradeFactor(int32_t grade)
+{
+    if (grade < 0 || grade >= kSpeedGradeCount)
+        return kSpeedGradeFactors[kSpeedGradeNormal];
+    return kSpeedGradeFactors[grade];
+}
+
+Attack::Attack(std::string animationName, bool armed, float attackRadius, float strikeRadius,
+               int32_t damageMin, int32_t damageMax, int32_t toHitBonus, float speedFactor)
+    : animationName(std::move(animationName)), armed(armed), damageMin(damageMin), damageMax(damageMax),
+      attackRadius(attackRadius), strikeRadius(strikeRadius), speedFactor(speedFactor), toHitBonus(toHitBonus)
+{
+}
+
+Attack::~Attack() = default;
+
+bool Attack::AddEffect(std::unique_ptr<ItemEffect> effect)
+{
+    if (!effect || effect->activation < 0 || effect->activation >= Activations::kCount)
+        return false;
+    effects[effect->activation].push_back(std::move(effect));
+    return true;
+}
+
+void Attack::AddBreathParticle(int32_t particleType, const Vec3& offset)
+{
+    breathParticleTypes.push_back(particleType);
+    breathParticleOffsets.push_back(offset);
+}

@@ -1,0 +1,186 @@
+#pragma once
+
+#include <cstdint>
+#include <iterator>
+#include <string_view>
+
+// The keyword tables of effects. Files name entries by keyword (upper-cased before matching); records store
+// the index.
+
+struct EffectTypeInfo
+{
+    std::string_view keyword;
+    std::string_view displayName;
+    // The bounds price an artifact's effect; only the flat and percent types have them.
+    bool hasBounds;
+    float positiveBound;
+    float negativeBound;
+};
+
+namespace EffectTypes
+{
+inline constexpr int32_t kStrength = 0;
+inline constexpr int32_t kHpRecharge = 8;
+inline constexpr int32_t kDamageTaken = 13;
+inline constexpr int32_t kKnockback = 14;
+inline constexpr int32_t kSkillSword = 15;
+inline constexpr int32_t kLastFlat = 29;
+inline constexpr int32_t kPercentStrength = 30;
+inline constexpr int32_t kPercentDamageTaken = 42;
+inline constexpr int32_t kPercentGoldDrop = 44;
+inline constexpr int32_t kLastPercent = 57;
+inline constexpr int32_t kNotApplicable = 58;
+inline constexpr int32_t kRemoveEffect = 59;
+inline constexpr int32_t kKnockbackEffect = 60;
+inline constexpr int32_t kFlee = 69;
+inline constexpr int32_t kDispelEnemy = 72;
+inline constexpr int32_t kCount = 73;
+} // namespace EffectTypes
+
+// clang-format off
+inline constexpr EffectTypeInfo kEffectTypes[] = {
+    {"STRENGTH", "Strength", true, 30, -10},
+    {"DEXTERITY", "Dexterity", true, 30, -10},
+    {"VITALITY", "Vitality", true, 30, -10},
+    {"MAGIC", "Magic", true, 30, -10},
+    {"MANA", "Mana", true, 30, -10},
+    {"HP", "Life", true, 30, -10},
+    {"STAMINA", "Stamina", true, 10, -5},
+    {"MANARECHARGE", "Mana Recovery", true, 10, -5},
+    {"HPRECHARGE", "Life Recovery", true, 10, -5},
+    {"STAMINARECHARGE", "Stamina Recovery", true, 30, -10},
+    {"ARMORBONUS", "Defense Rating", true, 30, -10},
+    {"TOHITBONUS", "Attack Rating", true, 30, -10},
+    {"DAMAGEBONUS", "Damage Dealt", true, 30, -10},
+    {"DAMAGETAKEN", "Damage Taken", true, -10, 30},
+    {"KNOCKBACK", "Knockback", true, 10, 0},
+    {"SKILLSWORD", "Sword Skill", true, 20, 0},
+    {"SKILLCLUB", "Club & Mace Skill", true, 20, 0},
+    {"SKILLHAMMER", "Hammer Skill", true, 20, 0},
+    {"SKILLAXE", "Axe Skill", true, 20, 0},
+    {"SKILLSPEAR", "Spear Skill", true, 20, 0},
+    {"SKILLSTAFF", "Staff Skill", true, 20, 0},
+    {"SKILLPOLEARM", "Polearm Skill", true, 20, 0},
+    {"SKILLBOW", "Bow & Crossbow Skill", true, 20, 0},
+    {"SKILLCRITICALSTRIKE", "Critical Strike Skill", true, 20, 0},
+    {"SKILLSPELLCASTING", "Spell Casting Skill", true, 20, 0},
+    {"SKILLDUALWIELD", "Dual-Wielding Skill", true, 20, 0},
+    {"SKILLSHIELD", "Shield Battle Skill", true, 20, 0},
+    {"SKILLATTACKMAGIC", "Attack Magic Skill", true, 20, 0},
+    {"SKILLDEFENSEMAGIC", "Defense Magic Skill", true, 20, 0},
+    {"SKILLCHARMMAGIC", "Charm Magic Skill", true, 20, 0},
+    {"PERCENTSTRENGTH", "% Strength", true, 50, -50},
+    {"PERCENTDEXTERITY", "% Dexterity", true, 50, -50},
+    {"PERCENTVITALITY", "% Vitality", true, 50, -50},
+    {"PERCENTMAGIC", "% Magic", true, 50, -50},
+    {"PERCENTMANA", "% Mana", true, 50, -50},
+    {"PERCENTHP", "% Life", true, 50, -50},
+    {"PERCENTSTAMINA", "% Stamina", true, 50, -50},
+    {"PERCENTSPEED", "% Movement Speed", true, 30, -20},
+    {"PERCENTATTACKSPEED", "% Attack Speed", true, 30, -20},
+    {"PERCENTARMORBONUS", "% Defense Rating", true, 50, -50},
+    {"PERCENTTOHITBONUS", "% Attack Rating", true, 50, -50},
+    {"PERCENTDAMAGEBONUS", "% Damage Dealt", true, 50, -50},
+    {"PERCENTDAMAGETAKEN", "% Damage Taken", true, -30, 30},
+    {"PERCENTMAGICALDROP", "% Improved Chance of Finding Magical Items", true, 30, 0},
+    {"PERCENTGOLDDROP", "% More Gold Dropped By Enemies", true, 100, 0},
+    {"PERCENTCASTSPEED", "% Faster Casting Speed", true, 20, 0},
+    {"PERCENTLIFESTOLEN", "% Life Stolen Per Hit", true, 8, -30},
+    {"PERCENTMANASTOLEN", "% Mana Stolen Per Hit", true, 10, -30},
+    {"PERCENTDAMAGEREFLECTED", "% Damage Reflected To Enemy", true, 10, 0},
+    {"PERCENTBLOCKCHANCE", "% Improved Chance Of Block", true, 10, -30},
+    {"PERCENTITEMREQUIREMENTS", "% Reduced Item Requirements", true, 10, -30},
+    {"PERCENTPIERCINGRESISTANCE", "% Piercing Resistance", true, 30, -30},
+    {"PERCENTSLASHINGRESISTANCE", "% Slashing Resistance", true, 30, -30},
+    {"PERCENTCRUSHINGRESISTANCE", "% Crushing Resistance", true, 30, -30},
+    {"PERCENTMAGICALRESISTANCE", "% Magical Resistance", true, 30, -30},
+    {"PERCENTFIRERESISTANCE", "% Fire Resistance", true, 30, -30},
+    {"PERCENTICERESISTANCE", "% Ice Resistance", true, 30, -30},
+    {"PERCENTELECTRICRESISTANCE", "% Electric Resistance", true, 30, -30},
+    {"NA", "N/A", false, 0, 0},
+    {"REMOVEEFFECT", "Remove Effect", false, 0, 0},
+    {"KNOCKBACKEFFECT", "Knockback Effect", false, 0, 0},
+    {"IDENTIFY", "Identify Item", false, 0, 0},
+    {"WRITESPELL", "Write Spell", false, 0, 0},
+    {"SUMMON", "Summon Creature", false, 0, 0},
+    {"ADDDAMAGETYPE", "Add Elemental Damage", false, 0, 0},
+    {"TRANSFORM", "Transform Creature", false, 0, 0},
+    {"REVERTTRANSFORM", "Revert Transformation", false, 0, 0},
+    {"OPENPORTAL", "Opens Town Portal", false, 0, 0},
+    {"DISCOVER", "Discover Current Dungeon Level", false, 0, 0},
+    {"FLEE", "Cause Target to Flee", false, 0, 0},
+    {"TURNALIGNMENT", "Charm Target", false, 0, 0},
+    {"DISPEL", "Dispel Summoned Monster", false, 0, 0},
+    {"DISPELENEMY", "Dispel Summoned Enemy Monster", false, 0, 0},
+};
+// clang-format on
+
+static_assert(std::size(kEffectTypes) == EffectTypes::kCount);
+static_assert(kEffectTypes[EffectTypes::kStrength].keyword == "STRENGTH");
+static_assert(kEffectTypes[EffectTypes::kHpRecharge].keyword == "HPRECHARGE");
+static_assert(kEffectTypes[EffectTypes::kDamageTaken].keyword == "DAMAGETAKEN");
+static_assert(kEffectTypes[EffectTypes::kKnockback].keyword == "KNOCKBACK");
+static_assert(kEffectTypes[EffectTypes::kSkillSword].keyword == "SKILLSWORD");
+static_assert(kEffectTypes[EffectTypes::kLastFlat].keyword == "SKILLCHARMMAGIC");
+static_assert(kEffectTypes[EffectTypes::kPercentStrength].keyword == "PERCENTSTRENGTH");
+static_assert(kEffectTypes[EffectTypes::kPercentDamageTaken].keyword == "PERCENTDAMAGETAKEN");
+static_assert(kEffectTypes[EffectTypes::kPercentGoldDrop].keyword == "PERCENTGOLDDROP");
+static_assert(kEffectTypes[EffectTypes::kLastPercent].keyword == "PERCENTELECTRICRESISTANCE");
+static_assert(kEffectTypes[EffectTypes::kNotApplicable].keyword == "NA");
+static_assert(kEffectTypes[EffectTypes::kRemoveEffect].keyword == "REMOVEEFFECT");
+static_assert(kEffectTypes[EffectTypes::kKnockbackEffect].keyword == "KNOCKBACKEFFECT");
+static_assert(kEffectTypes[EffectTypes::kFlee].keyword == "FLEE");
+static_assert(kEffectTypes[EffectTypes::kDispelEnemy].keyword == "DISPELENEMY");
+static_assert(kEffectTypes[EffectTypes::kLastPercent].hasBounds &&
+              !kEffectTypes[EffectTypes::kNotApplicable].hasBounds);
+
+// The same words as an array of keywords, for MatchKeyword.
+struct EffectTypeKeywords
+{
+    std::string_view words[EffectTypes::kCount];
+};
+inline constexpr EffectTypeKeywords kEffectTypeKeywords = []
+{
+    EffectTypeKeywords k{};
+    for (int32_t i = 0; i < EffectTypes::kCount; ++i)
+        k.words[i] = kEffectTypes[i].keyword;
+    return k;
+}();
+
+namespace DamageTypes
+{
+inline constexpr int32_t kPiercing = 0;
+inline constexpr int32_t kSlashing = 1;
+inline constexpr int32_t kCrushing = 2;
+inline constexpr int32_t kMagic = 3;
+inline constexpr int32_t kFire = 4;
+inline constexpr int32_t kIce = 5;
+inline constexpr int32_t kElectric = 6;
+inline constexpr int32_t kUndead = 7;
+inline constexpr int32_t kCount = 8;
+} // namespace DamageTypes
+
+inline constexpr std::string_view kDamageTypeNames[] = {"PIERCING", "SLASHING", "CRUSHING", "MAGIC",
+                                                        "FIRE",     "ICE",      "ELECTRIC", "UNDEAD"};
+static_assert(std::size(kDamageTypeNames) == DamageTypes::kCount);
+static_assert(kDamageTypeNames[DamageTypes::kSlashing] == "SLASHING");
+static_assert(kDamageTypeNames[DamageTypes::kMagic] == "MAGIC");
+static_assert(kDamageTypeNames[DamageTypes::kFire] == "FIRE");
+static_assert(kDamageTypeNames[DamageTypes::kUndead] == "UNDEAD");
+
+namespace Activations
+{
+inline constexpr int32_t kPassive = 0;
+inline constexpr int32_t kUsage = 1;
+inline constexpr int32_t kCount = 2;
+} // namespace Activations
+
+inline constexpr std::string_view kActivationNames[] = {"PASSIVE", "USAGE"};
+static_assert(std::size(kActivationNames) == Activations::kCount);
+static_assert(kActivationNames[Activations::kUsage] == "USAGE");
+
+// Durations in seconds, except these two.
+inline constexpr int32_t kDurationInstant = -900;
+inline constexpr int32_t kDurationAlways = -1000;
+inline constexpr std::string_view kDurationInstantWord = "INSTANT";
+inline constexpr std::string_view kDurationAlwaysWord = "ALWAYS";

@@ -1,0 +1,96 @@
+#include "data/KeyLines.h"
+
+#include "app/DataFile.h"
+#include "app/StringUtils.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+DataReadLog::~DataReadLog()
+{
+    if (count > 0)
+        std::fprintf(stderr, "%s\n", Summary().c_str());
+}
+
+void DataReadLog::Note(std::string text)
+{
+    if (count++ == 0)
+        firstNote = std::move(text);
+}
+
+void DataReadLog::ShortLine(const DataBlock& line, std::size_t valuesNeeded)
+{
+    Note("<" + line.name + "> has " + std::to_string(line.values.size()) + " values, needs " +
+         std::to_string(valuesNeeded));
+}
+
+void DataReadLog::UnknownName(const std::string& key, const std::string& word)
+{
+    Note("<" + key + "> names no known \"" + word + "\"");
+}
+
+std::string DataReadLog::Summary() const
+{
+    if (count == 0)
+        return {};
+    return fileName + ": " + std::to_string(count) + " line(s) skipped, the first: " + firstNote;
+}
+
+std::vector<const DataBlock*> KeyLines(const DataBlock& block, const std::string& key,
+                                       std::size_t valuesNeeded, DataReadLog* log)
+{
+    std::vector<const DataBlock*> lines;
+    for (const DataBlock& child : block.children)
+    {
+        if (child.name != key)
+            continue;
+        if (child.values.size() < valuesNeeded)
+        {
+            if (log)
+                log->ShortLine(child, valuesNeeded);
+            continue;
+        }
+        lines.push_back(&child);
+    }
+    return lines;
+}
+
+const DataBlock* FindKeyLine(const DataBlock& block, const std::string& key, std::size_t valuesNeeded,
+                             DataReadLog* log)
+{
+    for (const DataBlock& child : block.children)
+    {
+        if (child.name != key)
+            continue;
+        if (child.values.size() >= valuesNeeded)
+            return &child;
+        if (log)
+            log->ShortLine(child, valuesNeeded);
+    }
+    return nullptr;
+}
+
+int32_t ReadInt(const std::string& text)
+{
+    return StringToInt(text);
+}
+
+// strtof rather than atof: out-of-range text saturates instead of narrowing a double past what a float holds.
+float ReadFloat(const std::string& text)
+{
+    return std::strtof(text.c_str(), nullptr);
+}
+
+bool ReadFlag(const std::string& text)
+{
+    return ReadInt(text) == 1;
+}
+
+int32_t MatchKeyword(const std::string& word, const std::string_view* table, std::size_t count)
+{
+    const std::string upper = StringToUpper(word);
+    for (std::size_t i = 0; i < count; ++i)
+        if (StringToUpper(std::string(table[i])) == upper)
+            return static_cast<int32_t>(i);
+    return -1;
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+struct DataBlock;
+
+// How every template reader of the game data takes values off its key lines.
+//
+// A line that has fewer values than its key reads (or a block where a key line was expected) is skipped as if
+// it were not there: nothing is ever read past the end of a line, and a key read once takes its first line
+// that is whole. Skipped lines, and names the tables do not know where the reader has no fixed default for
+// them, are noted in the file's DataReadLog, which says so once when the file is done.
+
+// The notes of one data file. It writes a single line to the error stream when it is destroyed, if anything
+// was noted, so a file full of bad lines is one complaint, not hundreds.
+class DataReadLog
+{
+  public:
+    explicit DataReadLog(std::string fileName) : fileName(std::move(fileName)) {}
+    ~DataReadLog();
+    DataReadLog(const DataReadLog&) = delete;
+    DataReadLog& operator=(const DataReadLog&) = delete;
+
+    void ShortLine(const DataBlock& line, std::size_t valuesNeeded);
+    void UnknownName(const std::string& key, const std::string& word);
+
+    int Count() const { return count; }
+    // The first note, for the one line written at the end; empty when nothing was noted.
+    const std::string& FirstNote() const { return firstNote; }
+    // The line the destructor writes; empty when nothing was noted.
+    std::string Summary() const;
+
+  private:
+    void Note(std::string text);
+
+    std::string fileName;
+    std::string firstNote;
+    int count = 0;
+};
+
+// The first key line of that name that has at least `valuesNeeded` values; shorter ones are noted in the log
+// (which may be null) and passed over. Null when there is none.
+const DataBlock* FindKeyLine(const DataBlock& block, const std::string& key, std::size_t valuesNeeded,
+                             DataReadLog* log);
+// Every whole key line of that name, in file order; short ones are noted and left out.
+std::vector<const DataBlock*> KeyLines(const DataBlock& block, const std::string& key,
+                                       std::size_t valuesNeeded, DataReadLog* log);
+
+// The C library's readings: leading blanks and a sign allowed, reading stops at the first character that does
+// not fit, text without a number gives 0.
+int32_t ReadInt(const std::string& text);
+float ReadFloat(const std::string& text);
+// A flag is set exactly when its integer is 1.
+bool ReadFlag(const std::string& text);
+
+// The index of the word in a keyword table after upper-casing the word (and the table's entry, for tables not
+// written in capitals); -1 when it matches none. No trimming, no abbreviations.
+int32_t MatchKeyword(const std::string& word, const std::string_view* table, std::size_t count);
+template <std::size_t N> int32_t MatchKeyword(const std::string& word, const std::string_view (&table)[N])
+{
+    return MatchKeyword(word, table, N);
+}
