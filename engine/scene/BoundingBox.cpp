@@ -21,7 +21,10 @@ void BoundingBox::Transform(const Matrix& world)
     UpdateCorners();
 }
 
-void BoundingBox::UpdateCorners() { ComputeBoxCorners(worldMinimum, worldMaximum, worldCorners); }
+void BoundingBox::UpdateCorners()
+{
+    ComputeBoxCorners(worldMinimum, worldMaximum, worldCorners);
+}
 
 FrustumResult BoxInFrustum(const Plane planes[6], const Vec3 corners[8])
 {

@@ -17,7 +17,7 @@
 
 template <spatial::TreeShape Shape> class CollisionTreeNode
 {
-public:
+  public:
     static constexpr spatial::TreeShape kShape = Shape;
     static constexpr int kChildCount = spatial::ChildCount(Shape);
 
@@ -28,8 +28,8 @@ public:
     // Appends every item whose box overlaps (or touches) the query box in X and Z. Callers
     // start at the root with test set; a child wholly inside the query box is then walked
     // without further box tests, though its items are still tested.
-    void Query(const Vec3& queryMinimum, const Vec3& queryMaximum, bool test, std::vector<std::uint32_t>& out) const
-        requires(Shape == spatial::TreeShape::Square);
+    void Query(const Vec3& queryMinimum, const Vec3& queryMaximum, bool test,
+               std::vector<std::uint32_t>& out) const requires(Shape == spatial::TreeShape::Square);
 
     Vec3 boxMaximum;
     Vec3 boxMinimum;
@@ -51,12 +51,12 @@ extern template class CollisionTreeNode<spatial::TreeShape::Square>;
 // cube (a square in X/Z) about the bounds' centre.
 class Octree : public spatial::TreeHolder<OctreeNode>
 {
-public:
+  public:
     using TreeHolder::TreeHolder;
 };
 
 class Quadtree : public spatial::TreeHolder<QuadtreeNode>
 {
-public:
+  public:
     using TreeHolder::TreeHolder;
 };

@@ -23,7 +23,8 @@ Vec3 CatmullRom(const Vec3& p0, const Vec3& p1, const Vec3& p2, const Vec3& p3, 
 }
 } // namespace
 
-Path::Path(const std::string& name, bool closed, const Vec3& origin) : origin_(origin), closed_(closed), name_(name)
+Path::Path(const std::string& name, bool closed, const Vec3& origin)
+    : origin_(origin), closed_(closed), name_(name)
 {
 }
 

@@ -13,7 +13,7 @@
 // a path of length 0 answer with the origin.
 class Path
 {
-public:
+  public:
     Path(const std::string& name, bool closed, const Vec3& origin);
 
     // The two per-point values are kept for the files that carry them; nothing reads them.
@@ -51,7 +51,7 @@ public:
     float FirstValue(std::size_t index) const { return firstValues_[index]; }
     float SecondValue(std::size_t index) const { return secondValues_[index]; }
 
-private:
+  private:
     float WrapDistance(float distance) const;
 
     std::string dataText_;

@@ -25,15 +25,22 @@ inline constexpr int kRenderClassCount = 13;
 template <class Part> using ScenePartLists = std::array<std::vector<std::vector<Part*>>, kRenderClassCount>;
 
 template <class Part>
-concept TreeScenePart = requires(const Part& part) {
-    { part.boxCorners[0] } -> std::convertible_to<const Vec3&>;
-    { part.renderClass } -> std::convertible_to<long long>;
-    { part.materialSlot } -> std::convertible_to<long long>;
+concept TreeScenePart = requires(const Part& part)
+{
+    {
+        part.boxCorners[0]
+        } -> std::convertible_to<const Vec3&>;
+    {
+        part.renderClass
+        } -> std::convertible_to<long long>;
+    {
+        part.materialSlot
+        } -> std::convertible_to<long long>;
 };
 
 template <TreeScenePart Part, spatial::TreeShape Shape> class SceneTreeNode
 {
-public:
+  public:
     static constexpr spatial::TreeShape kShape = Shape;
     static constexpr int kChildCount = spatial::ChildCount(Shape);
 
@@ -53,8 +60,8 @@ public:
     // are tested against the frustum's box only, and a child wholly inside that box is
     // taken with everything under it untested. A part whose render class or material slot
     // has no list is left out rather than written past the lists.
-    void CollectVisible(const Plane planes[6], const Vec3& frustumMinimum, const Vec3& frustumMaximum, bool test,
-                        ScenePartLists<Part>& visible) const
+    void CollectVisible(const Plane planes[6], const Vec3& frustumMinimum, const Vec3& frustumMaximum,
+                        bool test, ScenePartLists<Part>& visible) const
     {
         for (Part* part : parts)
         {
@@ -75,10 +82,11 @@ public:
         {
             if (!test)
                 child->CollectVisible(planes, frustumMinimum, frustumMaximum, false, visible);
-            else if (spatial::Overlaps(Shape, child->boxMinimum, child->boxMaximum, frustumMinimum, frustumMaximum))
+            else if (spatial::Overlaps(Shape, child->boxMinimum, child->boxMaximum, frustumMinimum,
+                                       frustumMaximum))
             {
-                const bool inside =
-                    spatial::Contains(Shape, frustumMinimum, frustumMaximum, child->boxMinimum, child->boxMaximum);
+                const bool inside = spatial::Contains(Shape, frustumMinimum, frustumMaximum,
+                                                      child->boxMinimum, child->boxMaximum);
                 child->CollectVisible(planes, frustumMinimum, frustumMaximum, !inside, visible);
             }
         }

@@ -24,7 +24,10 @@ enum class TreeShape
     Square,
 };
 
-constexpr int ChildCount(TreeShape shape) { return shape == TreeShape::Cube ? 8 : 4; }
+constexpr int ChildCount(TreeShape shape)
+{
+    return shape == TreeShape::Cube ? 8 : 4;
+}
 
 // However small the minimum size asked for, a node this many halvings below the root never
 // splits: a degenerate mesh (a diagonal of 0) once let nodes halve until the floats ran out.
@@ -32,16 +35,19 @@ inline constexpr int kMaximumDepth = 20;
 
 inline bool Contains(TreeShape shape, const Vec3& aMin, const Vec3& aMax, const Vec3& bMin, const Vec3& bMax)
 {
-    return shape == TreeShape::Cube ? BoxContains(aMin, aMax, bMin, bMax) : BoxContainsBoxXZ(aMin, aMax, bMin, bMax);
+    return shape == TreeShape::Cube ? BoxContains(aMin, aMax, bMin, bMax)
+                                    : BoxContainsBoxXZ(aMin, aMax, bMin, bMax);
 }
 
 inline bool Overlaps(TreeShape shape, const Vec3& aMin, const Vec3& aMax, const Vec3& bMin, const Vec3& bMax)
 {
-    return shape == TreeShape::Cube ? BoxOverlaps(aMin, aMax, bMin, bMax) : BoxesOverlapXZ(aMin, aMax, bMin, bMax);
+    return shape == TreeShape::Cube ? BoxOverlaps(aMin, aMax, bMin, bMax)
+                                    : BoxesOverlapXZ(aMin, aMax, bMin, bMax);
 }
 
 // The given bounds widened about their centre into a cube (a square in X/Z, Y unchanged).
-inline void RootBox(TreeShape shape, const Vec3& minimum, const Vec3& maximum, Vec3& rootMinimum, Vec3& rootMaximum)
+inline void RootBox(TreeShape shape, const Vec3& minimum, const Vec3& maximum, Vec3& rootMinimum,
+                    Vec3& rootMaximum)
 {
     const float dx = std::fabs(maximum.x - minimum.x);
     const float dy = std::fabs(maximum.y - minimum.y);
@@ -117,7 +123,8 @@ Node& FindInsertionNode(Node& start, const Vec3& itemMinimum, const Vec3& itemMa
                 Vec3 childMinimum;
                 Vec3 childMaximum;
                 ChildBox(shape, c, node->boxMinimum, node->boxMaximum, childMinimum, childMaximum);
-                node->children[static_cast<std::size_t>(c)] = std::make_unique<Node>(childMinimum, childMaximum);
+                node->children[static_cast<std::size_t>(c)] =
+                    std::make_unique<Node>(childMinimum, childMaximum);
             }
             node->split = true;
         }
@@ -142,7 +149,7 @@ Node& FindInsertionNode(Node& start, const Vec3& itemMinimum, const Vec3& itemMa
 // What the four holders share: the given bounds, the floored minimum size, the owned root.
 template <class Node> class TreeHolder
 {
-public:
+  public:
     TreeHolder(const Vec3& boundsMinimum, const Vec3& boundsMaximum, float minimumSize)
         : boundsMaximum_(boundsMaximum), boundsMinimum_(boundsMinimum)
     {
@@ -161,7 +168,7 @@ public:
     Node* Root() { return root_.get(); }
     const Node* Root() const { return root_.get(); }
 
-private:
+  private:
     float minimumSize_ = 0.0f;
     Vec3 boundsMaximum_;
     Vec3 boundsMinimum_;

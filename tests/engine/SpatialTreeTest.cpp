@@ -77,7 +77,8 @@ std::vector<int> Ids(const std::vector<FakePart*>& parts)
 }
 
 // Every point is in front of these, or behind them.
-const Plane kAcceptAll[6] = {{0, 0, 0, 1}, {0, 0, 0, 1}, {0, 0, 0, 1}, {0, 0, 0, 1}, {0, 0, 0, 1}, {0, 0, 0, 1}};
+const Plane kAcceptAll[6] = {{0, 0, 0, 1}, {0, 0, 0, 1}, {0, 0, 0, 1},
+                             {0, 0, 0, 1}, {0, 0, 0, 1}, {0, 0, 0, 1}};
 const Plane kRejectAll[6] = {{0, 0, 0, -1}, {0, 0, 0, -1}, {0, 0, 0, -1},
                              {0, 0, 0, -1}, {0, 0, 0, -1}, {0, 0, 0, -1}};
 } // namespace
@@ -114,7 +115,8 @@ TEST(SpatialTreeTest, OctreeChildrenFollowTheChildTable)
         const float x = (k & 1) ? 6.0f : 2.0f;
         const float y = k < 4 ? 6.0f : 2.0f;
         const float z = (k % 4) < 2 ? 6.0f : 2.0f;
-        tree.Root()->Insert(k, {x - 0.5f, y - 0.5f, z - 0.5f}, {x + 0.5f, y + 0.5f, z + 0.5f}, tree.MinimumSize());
+        tree.Root()->Insert(k, {x - 0.5f, y - 0.5f, z - 0.5f}, {x + 0.5f, y + 0.5f, z + 0.5f},
+                            tree.MinimumSize());
         ASSERT_TRUE(tree.Root()->split);
         const OctreeNode& child = *tree.Root()->children[k];
         EXPECT_EQ(std::vector<std::uint32_t>{k}, child.itemNumbers);
@@ -185,7 +187,8 @@ TEST(SpatialTreeTest, QueryEqualsBruteForceOnRandomBoxes)
     const auto randomBox = [](float maxSize)
     {
         const Vec3 corner{RandomFloat(-20, 980), RandomFloat(0, 50), RandomFloat(-20, 980)};
-        return Box{corner, corner + Vec3{RandomFloat(0, maxSize), RandomFloat(0, 5), RandomFloat(0, maxSize)}};
+        return Box{corner,
+                   corner + Vec3{RandomFloat(0, maxSize), RandomFloat(0, 5), RandomFloat(0, maxSize)}};
     };
     std::vector<Box> items;
     for (int i = 0; i < 1000; ++i)
@@ -217,12 +220,9 @@ TEST(SpatialTreeTest, VisibilityWalkTakesNodeBeforeChildrenInChildOrder)
     // Inserted out of walk order: child 3 (x high, z low), the root, child 0 (x low, z high),
     // child 1 (x high, z high).
     std::vector<FakePart> parts = {
-        MakePart(3, {60, 0, 10}, {70, 1, 20}),
-        MakePart(0, {45, 0, 45}, {55, 1, 55}),
-        MakePart(1, {10, 0, 60}, {20, 1, 70}),
-        MakePart(2, {60, 0, 60}, {70, 1, 70}),
-        MakePart(4, {61, 0, 11}, {62, 1, 12}),
-        MakePart(99, {10, 0, 10}, {12, 1, 12}, 2, 1),
+        MakePart(3, {60, 0, 10}, {70, 1, 20}), MakePart(0, {45, 0, 45}, {55, 1, 55}),
+        MakePart(1, {10, 0, 60}, {20, 1, 70}), MakePart(2, {60, 0, 60}, {70, 1, 70}),
+        MakePart(4, {61, 0, 11}, {62, 1, 12}), MakePart(99, {10, 0, 10}, {12, 1, 12}, 2, 1),
     };
     for (FakePart& part : parts)
         tree.Root()->Insert(&part, part.boxCorners[0], part.boxCorners[7], tree.MinimumSize());
@@ -237,8 +237,8 @@ TEST(SpatialTreeTest, VisibilityWalkTestsPartsOnlyWhileNodesStraddleTheFrustumBo
 {
     SceneOctree<FakePart> tree({0, 0, 0}, {100, 100, 100}, 10.0f);
     FakePart atRoot = MakePart(1, {45, 45, 45}, {55, 55, 55});
-    FakePart inside = MakePart(2, {10, 60, 60}, {20, 70, 70});   // under child 0
-    FakePart outside = MakePart(3, {60, 10, 10}, {70, 20, 20});  // under child 7
+    FakePart inside = MakePart(2, {10, 60, 60}, {20, 70, 70});  // under child 0
+    FakePart outside = MakePart(3, {60, 10, 10}, {70, 20, 20}); // under child 7
     for (FakePart* part : {&atRoot, &inside, &outside})
         tree.Root()->Insert(part, part->boxCorners[0], part->boxCorners[7], tree.MinimumSize());
 
