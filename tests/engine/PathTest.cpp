@@ -97,6 +97,8 @@ TEST(PathTest, SmoothPositionMatchesHandCalculatedCatmullRom)
     ExpectNear({12.09375f, 0, 0.40625f}, SmoothAt(open, 2.5f));
     // First segment: the missing neighbour before point 0 repeats point 0.
     ExpectNear({11, 0, -0.125f}, SmoothAt(open, 1.0f));
+    // Last segment: the missing neighbour after point 3 repeats point 3.
+    ExpectNear({13, 0, 2.125f}, SmoothAt(open, 5.0f));
 
     // Closed: the last segment's neighbours wrap round to points 0 and 1.
     const Path square = MakePath({{0, 0, 0}, {10, 0, 0}, {10, 0, 10}, {0, 0, 10}}, true, {});
