@@ -56,9 +56,10 @@ const std::string Identity9 = F1 + F0 + F0 + F0 + F1 + F0 + F0 + F0 + F1;
 // 0 name "M" | 2 slot, double-sided, collide 1, visible 1, value 100, key flag 0 (6 x 4)
 // | 26 four stage flags 0 | 42 flag L, flag M | 50 twelve colour shorts (255 x 6, 0 x 6)
 // | 74 power, specular level | 82 seven texture indices (0, -1 x 6) | 110.
-const std::string PlainMaterial = "4D 00 | 00000000 00000000 01000000 01000000 64000000 00000000 |" + Zeros(16) +
-                                  "|" + Zeros(8) + "| FF00 FF00 FF00 FF00 FF00 FF00" + Zeros(12) + "|" + F0 + F0 +
-                                  "| 00000000" + " FFFFFFFF FFFFFFFF FFFFFFFF FFFFFFFF FFFFFFFF FFFFFFFF";
+const std::string PlainMaterial = "4D 00 | 00000000 00000000 01000000 01000000 64000000 00000000 |" +
+                                  Zeros(16) + "|" + Zeros(8) + "| FF00 FF00 FF00 FF00 FF00 FF00" + Zeros(12) +
+                                  "|" + F0 + F0 + "| 00000000" +
+                                  " FFFFFFFF FFFFFFFF FFFFFFFF FFFFFFFF FFFFFFFF FFFFFFFF";
 
 MaterialRecord PlainMaterialRecord()
 {
@@ -83,8 +84,8 @@ MarkerRecord MarkerSRecord()
 // Light "L", kind 2, at (0, 1, 0), pointing down, white, range 10, data "d", 72 bytes:
 // 0 name | 2 kind | 4 position | 16 six ignored floats | 40 direction | 52 colour
 // | 64 range | 68 data flag 1 | 70 "d" | 72.
-const std::string LightL = "4C 00 | 0200 |" + F0 + F1 + F0 + "|" + Zeros(24) + "|" + F0 + "000080BF " + F0 + "|" +
-                           F1 + F1 + F1 + "| 00002041 | 0100 | 64 00";
+const std::string LightL = "4C 00 | 0200 |" + F0 + F1 + F0 + "|" + Zeros(24) + "|" + F0 + "000080BF " + F0 +
+                           "|" + F1 + F1 + F1 + "| 00002041 | 0100 | 64 00";
 
 LightRecord LightLRecord()
 {
@@ -149,11 +150,11 @@ TEST(FormatGoldenTest, MaterialRecordWithEveryOptionalField)
     // flag | 36 u, v | 44 stage-0 flipbook flag 0 | 48 stage-1 scroll flag 0 | 52 stage-1
     // flipbook flag | 56 columns 2, rows 2, time 0.5 | 64 flag L | 68 flag M | 72 colours
     // | 96 power | 100 level | 104 textures | 132.
-    const auto expected = Hex("4D 00 | 00000000 00000000 01000000 01000000 64000000 | 01000000 | FF00 0000 8000 |"
-                              "01000000 | 0000003F 00000000 | 00000000 | 00000000 | 01000000 | 0200 0200 0000003F |"
-                              "00000000 | 01000000 | FF00 FF00 FF00 8000 8000 8000" +
-                              Zeros(12) + "| 0000003F |" + F1 +
-                              "| 00000000 FFFFFFFF FFFFFFFF FFFFFFFF FFFFFFFF FFFFFFFF FFFFFFFF");
+    const auto expected = Hex(
+        "4D 00 | 00000000 00000000 01000000 01000000 64000000 | 01000000 | FF00 0000 8000 |"
+        "01000000 | 0000003F 00000000 | 00000000 | 00000000 | 01000000 | 0200 0200 0000003F |"
+        "00000000 | 01000000 | FF00 FF00 FF00 8000 8000 8000" +
+        Zeros(12) + "| 0000003F |" + F1 + "| 00000000 FFFFFFFF FFFFFFFF FFFFFFFF FFFFFFFF FFFFFFFF FFFFFFFF");
     ByteWriter out;
     WriteMaterialRecord(out, m);
     EXPECT_EQ(out.Data(), expected);
@@ -168,14 +169,16 @@ TEST(FormatGoldenTest, AnimationClip)
     clip.tagNames = {"T"};
     clip.boneNames = {"B"};
     const std::array<float, 9> identity{1, 0, 0, 0, 1, 0, 0, 0, 1};
-    clip.frames.push_back({3, {AnimationClipFile::TagKey({1, 0, 0}, identity)},
+    clip.frames.push_back({3,
+                           {AnimationClipFile::TagKey({1, 0, 0}, identity)},
                            {AnimationClipFile::BoneKey({0, 2, 0}, identity)}});
     // 0 "V1.0" | 5 unused float | 9 header value 7 | 13 slowdown 50 | 17 T = 1 | 21 F = 1
     // | 25 "T" | 27 tag record: position, then row 1 negated (-32767 = 0180), row 3, row 2
     // | 57 frame value 3 | 61 B = 1 | 65 "B" | 67 bone record: translation, rows in order | 97.
-    const auto expected = Hex("56312E30 00 |" + F0 + "| 07000000 | 32000000 | 01000000 | 01000000 | 54 00 |" + F1 +
-                              F0 + F0 + "0180 0000 0000 | 0000 0000 FF7F | 0000 FF7F 0000 | 03000000 | 01000000 |" +
-                              "42 00 |" + F0 + "00000040 " + F0 + "FF7F 0000 0000 0000 FF7F 0000 0000 0000 FF7F");
+    const auto expected =
+        Hex("56312E30 00 |" + F0 + "| 07000000 | 32000000 | 01000000 | 01000000 | 54 00 |" + F1 + F0 + F0 +
+            "0180 0000 0000 | 0000 0000 FF7F | 0000 FF7F 0000 | 03000000 | 01000000 |" + "42 00 |" + F0 +
+            "00000040 " + F0 + "FF7F 0000 0000 0000 FF7F 0000 0000 0000 FF7F");
     const auto bytes = WriteAnimationClip(clip);
     EXPECT_EQ(bytes, expected);
     EXPECT_EQ(bytes.size(), 97u);
@@ -201,14 +204,15 @@ TEST(FormatGoldenTest, StaticMesh)
     // | 214 coordinate indices | 226 coordinates 3 | 230 coordinates | 254 normal flag 1
     // | 256 normal indices | 268 normals 1 | 272 angles (0, 0) | 274 colours 0 | 278 ignored
     // | 282 face groups 1 | 286 slot 0, triangles 1 | 292 corners 0, 1, 2 | 304 marker | 356.
-    const auto expected = Cat(
-        {Hex("00000040 | 01000000 00000000 01000000 00000000 01000000 01000000 | 61 00 00000000"),
-         Hex(PlainMaterial),
-         Hex(Zeros(12) + "| 03000000 | 00000000 01000000 02000000 | 03000000 |" + F0 + F0 + F0 + F1 + F0 + F0 + F0 +
-             F0 + F1 + "| 0100 | 00000000 01000000 02000000 | 03000000 |" + F0 + F0 + F1 + F0 + F0 + F1 +
-             "| 0100 | 00000000 00000000 00000000 | 01000000 | 00 00 | 00000000 | 00000000 | 01000000 |"
-             "0000 01000000 | 00000000 01000000 02000000"),
-         Hex(MarkerS)});
+    const auto expected =
+        Cat({Hex("00000040 | 01000000 00000000 01000000 00000000 01000000 01000000 | 61 00 00000000"),
+             Hex(PlainMaterial),
+             Hex(Zeros(12) + "| 03000000 | 00000000 01000000 02000000 | 03000000 |" + F0 + F0 + F0 + F1 + F0 +
+                 F0 + F0 + F0 + F1 + "| 0100 | 00000000 01000000 02000000 | 03000000 |" + F0 + F0 + F1 + F0 +
+                 F0 + F1 +
+                 "| 0100 | 00000000 00000000 00000000 | 01000000 | 00 00 | 00000000 | 00000000 | 01000000 |"
+                 "0000 01000000 | 00000000 01000000 02000000"),
+             Hex(MarkerS)});
     const auto bytes = WriteStaticMesh(mesh);
     EXPECT_EQ(bytes, expected);
     EXPECT_EQ(bytes.size(), 356u);
@@ -234,9 +238,9 @@ TEST(FormatGoldenTest, SkinnedMeshVersion2)
     // | 212 rotation | 230.
     const auto expected = Hex("56322E30 00 |" + F1 + "| 01000000 01000000 01000000 00000000 00000000 |" +
                               "54414700 0100 7800 | 53" + Zeros(71) +
-                              "| 01000000 01000000 | 64000000 00000000 74000000 7C000000 96000000 |" + Zeros(16) +
-                              "| 0000003F " + F1 + "| 01000000 00000000 " + F0 + F1 + F0 + "00 00 " + F1 +
-                              "| 01000000 | 726F6F74 00 | FFFFFFFF |" + Zeros(12) +
+                              "| 01000000 01000000 | 64000000 00000000 74000000 7C000000 96000000 |" +
+                              Zeros(16) + "| 0000003F " + F1 + "| 01000000 00000000 " + F0 + F1 + F0 +
+                              "00 00 " + F1 + "| 01000000 | 726F6F74 00 | FFFFFFFF |" + Zeros(12) +
                               "| FF7F 0000 0000 0000 FF7F 0000 0000 0000 FF7F");
     const auto bytes = WriteSkinnedMesh(mesh);
     EXPECT_EQ(bytes, expected);
@@ -250,8 +254,8 @@ TEST(FormatGoldenTest, SkinnedMeshVersion1HasTagsWithoutData)
     mesh.tags = {{"T", "ignored in version 1"}};
     // 0 "V1.0" | 5 scale | 9 segments 0, vertices 0, tags 1, materials 0, texture names 0
     // | 29 "T" (no flag) | 31 bones 0 | 35.
-    const auto expected = Hex("56312E30 00 |" + F1 + "| 00000000 00000000 01000000 00000000 00000000 | 54 00 |" +
-                              "00000000");
+    const auto expected =
+        Hex("56312E30 00 |" + F1 + "| 00000000 00000000 01000000 00000000 00000000 | 54 00 |" + "00000000");
     EXPECT_EQ(WriteSkinnedMesh(mesh), expected);
 }
 
@@ -270,11 +274,11 @@ TEST(FormatGoldenTest, AnimatedMeshUntagged)
     // | S+68 frames 1 | S+72 reserved | S+76 vertices 1 | S+80 triangles 1 | S+84 triangle
     // offset 104 | S+88 reserved | S+92 coordinate offset 120 | S+96 vertex offset 128
     // | S+100 size 136 | S+104 triangle | S+120 u, v | S+128 x 64, y, z, angles (64, 0) | 168.
-    const auto expected = Hex("01000000 00000000 00000000 01000000 01000000 00000000 | 00000000 00000000 | 53" +
-                              Zeros(63) +
-                              "| 00000000 01000000 00000000 01000000 01000000 | 68000000 00000000 78000000 "
-                              "80000000 88000000 |" +
-                              Zeros(16) + "|" + F1 + F0 + "| 4000 0000 0000 40 00");
+    const auto expected =
+        Hex("01000000 00000000 00000000 01000000 01000000 00000000 | 00000000 00000000 | 53" + Zeros(63) +
+            "| 00000000 01000000 00000000 01000000 01000000 | 68000000 00000000 78000000 "
+            "80000000 88000000 |" +
+            Zeros(16) + "|" + F1 + F0 + "| 4000 0000 0000 40 00");
     const auto bytes = WriteAnimatedMesh(mesh);
     EXPECT_EQ(bytes, expected);
     EXPECT_EQ(bytes.size(), 168u);
@@ -296,9 +300,9 @@ TEST(FormatGoldenTest, AnimatedMeshTaggedForms)
     // 0 "V3.0" | 5 scale | 9 divisor | 13 F 1, reduction 0, tags 1, surfaces 0, vertices 0,
     // reserved | 37 materials 0, texture names 0 | 45 tag name (64) | 109 tag frame: origin,
     // nine floats (48) | 157 source frame 0 | 161.
-    EXPECT_EQ(WriteAnimatedMesh(v3), Hex("56332E30 00 |" + F1 + "| 40000000 | 01000000 00000000 01000000" +
-                                         Zeros(12 + 8) + "| 54" + Zeros(63) + "|" + Zeros(12) + Identity9 +
-                                         "| 00000000"));
+    EXPECT_EQ(WriteAnimatedMesh(v3),
+              Hex("56332E30 00 |" + F1 + "| 40000000 | 01000000 00000000 01000000" + Zeros(12 + 8) + "| 54" +
+                  Zeros(63) + "|" + Zeros(12) + Identity9 + "| 00000000"));
 
     AnimatedMeshFile v4;
     v4.scale = 2;
@@ -340,13 +344,14 @@ TEST(FormatGoldenTest, Scene)
     // | 162 colours 1 | 166 (255, 0, 0) | 172 triangle total 1 | 176 groups 1
     // | 180 material 0, second material 0 | 184 triangles 1 | 188 corners | 200 light
     // | 272 path | 332.
-    const auto expected = Cat({Hex(F1 + "0000003F " + F0 + F0 + F0 + F1 + F1 +
-                                   "| 01000000 01000000 00000000 01000000 00000000 00000000 |" + Zeros(12) +
-                                   "| 0100 | 03000000 | 00000000 01000000 02000000 | 03000000 |" + F0 + F0 + F0 + F1 +
-                                   F0 + F0 + F0 + F0 + F1 + "| 0100 |" + Zeros(24) + "| 01000000 |" + F0 + F0 +
-                                   "| 0000 | 01000000 | FF00 0000 0000 | 01000000 | 01000000 | 0000 0000 |"
-                                   "01000000 | 00000000 01000000 02000000"),
-                               Hex(LightL), Hex(PathP)});
+    const auto expected =
+        Cat({Hex(F1 + "0000003F " + F0 + F0 + F0 + F1 + F1 +
+                 "| 01000000 01000000 00000000 01000000 00000000 00000000 |" + Zeros(12) +
+                 "| 0100 | 03000000 | 00000000 01000000 02000000 | 03000000 |" + F0 + F0 + F0 + F1 + F0 + F0 +
+                 F0 + F0 + F1 + "| 0100 |" + Zeros(24) + "| 01000000 |" + F0 + F0 +
+                 "| 0000 | 01000000 | FF00 0000 0000 | 01000000 | 01000000 | 0000 0000 |"
+                 "01000000 | 00000000 01000000 02000000"),
+             Hex(LightL), Hex(PathP)});
     const auto bytes = WriteScene(scene);
     EXPECT_EQ(bytes, expected);
     EXPECT_EQ(bytes.size(), 332u);
@@ -372,9 +377,9 @@ TEST(FormatGoldenTest, CollisionFile)
     // | 130 ignored | 134 groups 1 | 138 surface -1 | 140 triangles 1 | 144 corners
     // | 156 marker | 208.
     const auto expected = Cat({Hex(F1 + "0000003F " + F0 + Zeros(12) + F1 +
-                                   "| 01000000 00000000 01000000 00000000 02000000 | 6100 6200 |" + F0 + F0 + F1 +
-                                   "| 03000000 | 00000000 01000000 02000000 | 03000000 |" + F0 + F0 + F0 + F1 + F0 +
-                                   F0 + F0 + F0 + F1 +
+                                   "| 01000000 00000000 01000000 00000000 02000000 | 6100 6200 |" + F0 + F0 +
+                                   F1 + "| 03000000 | 00000000 01000000 02000000 | 03000000 |" + F0 + F0 +
+                                   F0 + F1 + F0 + F0 + F0 + F0 + F1 +
                                    "| 01000000 | 2C01 FBFF 0000 | 00000000 | 01000000 | FFFF | 01000000 |"
                                    "00000000 01000000 02000000"),
                                Hex(MarkerS)});
@@ -388,8 +393,9 @@ TEST(FormatGoldenTest, Wav)
     // 0 "RIFF" | 4 size 40 | 8 "WAVE" | 12 "fmt " | 16 16 | 20 PCM 1 | 22 channels 1
     // | 24 rate 8000 | 28 bytes per second 16000 | 32 block 2 | 34 bits 16 | 36 "data"
     // | 40 size 4 | 44 samples 1, -1 | 48.
-    const auto expected = Hex("52494646 28000000 57415645 666D7420 10000000 0100 0100 401F0000 803E0000 0200 1000 "
-                              "64617461 04000000 0100 FFFF");
+    const auto expected =
+        Hex("52494646 28000000 57415645 666D7420 10000000 0100 0100 401F0000 803E0000 0200 1000 "
+            "64617461 04000000 0100 FFFF");
     EXPECT_EQ(WriteWav({1, -1}, 8000, 1), expected);
 }
 

@@ -7,8 +7,8 @@ namespace content
 {
 float LatticeNoise(int x, int y, std::uint32_t seed)
 {
-    std::uint32_t h = static_cast<std::uint32_t>(x) * 374761393u + static_cast<std::uint32_t>(y) * 668265263u +
-                      seed * 2246822519u;
+    std::uint32_t h = static_cast<std::uint32_t>(x) * 374761393u +
+                      static_cast<std::uint32_t>(y) * 668265263u + seed * 2246822519u;
     h = (h ^ (h >> 13)) * 1274126177u;
     h ^= h >> 16;
     return static_cast<float>(h & 0xFFFFFF) / static_cast<float>(0x1000000);
@@ -22,7 +22,8 @@ float TileNoise(float x, float y, int period, std::uint32_t seed)
     const float tx = x - fx, ty = y - fy;
     const float sx = tx * tx * (3 - 2 * tx), sy = ty * ty * (3 - 2 * ty);
     const float a = LatticeNoise(wrap(x0), wrap(y0), seed), b = LatticeNoise(wrap(x0 + 1), wrap(y0), seed);
-    const float c = LatticeNoise(wrap(x0), wrap(y0 + 1), seed), d = LatticeNoise(wrap(x0 + 1), wrap(y0 + 1), seed);
+    const float c = LatticeNoise(wrap(x0), wrap(y0 + 1), seed),
+                d = LatticeNoise(wrap(x0 + 1), wrap(y0 + 1), seed);
     return (a + (b - a) * sx) * (1 - sy) + (c + (d - c) * sx) * sy;
 }
 

@@ -64,7 +64,8 @@ void BuildFontContent(ContentTree& tree)
         tree.Fail("FreeType could not start");
         return;
     }
-    if (FT_New_Face(library, CONTENT_FONT_FILE, 0, &face) != 0 || FT_Set_Pixel_Sizes(face, 0, kPixelHeight) != 0)
+    if (FT_New_Face(library, CONTENT_FONT_FILE, 0, &face) != 0 ||
+        FT_Set_Pixel_Sizes(face, 0, kPixelHeight) != 0)
     {
         tree.Fail(std::string("cannot read the font ") + CONTENT_FONT_FILE);
         if (face)

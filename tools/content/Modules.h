@@ -16,8 +16,8 @@ void BuildParticleContent(ContentTree& tree);
 // module is its declaration above and one entry here.
 using ContentModule = void (*)(ContentTree&);
 inline constexpr ContentModule kContentModules[] = {
-    BuildFontContent,  BuildPropContent,  BuildMonsterContent,
-    BuildTownContent,  BuildSoundContent, BuildParticleContent,
+    BuildFontContent, BuildPropContent,  BuildMonsterContent,
+    BuildTownContent, BuildSoundContent, BuildParticleContent,
 };
 
 inline void BuildAllContent(ContentTree& tree)

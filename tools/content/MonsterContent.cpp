@@ -65,7 +65,8 @@ AnimationClipFile Clip(int frames, float bobHeight, float nod)
         const float phase = 2 * kPi * static_cast<float>(f) / static_cast<float>(frames);
         AnimationClipFile::Frame frame;
         frame.value = f;
-        const Vec3f body{kBodyOrigin.x, kBodyOrigin.y + bobHeight * std::fabs(std::sin(phase)), kBodyOrigin.z};
+        const Vec3f body{kBodyOrigin.x, kBodyOrigin.y + bobHeight * std::fabs(std::sin(phase)),
+                         kBodyOrigin.z};
         frame.boneKeys.push_back(AnimationClipFile::BoneKey(body, RotationX(0)));
         frame.boneKeys.push_back(AnimationClipFile::BoneKey(kHeadOffset, RotationX(nod * std::sin(phase))));
         clip.frames.push_back(frame);

@@ -32,22 +32,30 @@ RgbaImage Radial(const std::function<float(float, float)>& shape)
 
 void BuildParticleContent(ContentTree& tree)
 {
-    tree.Write("PARTICLES/spark.png", formats::WritePng(Radial([](float dx, float dy) {
-                   const float r = std::sqrt(dx * dx + dy * dy);
-                   return std::pow(std::max(0.0f, 1 - r), 3.0f);
-               })));
-    tree.Write("PARTICLES/smoke.png", formats::WritePng(Radial([](float dx, float dy) {
-                   const float r = std::sqrt(dx * dx + dy * dy);
-                   const float n = TileFractal((dx + 1) * 4, (dy + 1) * 4, 8, 4, 29);
-                   const float falloff = std::max(0.0f, 1 - r);
-                   return falloff * falloff * (0.4f + 0.6f * n);
-               })));
-    tree.Write("PARTICLES/flare.png", formats::WritePng(Radial([](float dx, float dy) {
-                   const float r = std::sqrt(dx * dx + dy * dy);
-                   const float core = std::pow(std::max(0.0f, 1 - r), 4.0f);
-                   const float rays = std::pow(std::fabs(std::cos(std::atan2(dy, dx) * 3)), 24.0f) *
-                                      std::max(0.0f, 1 - r) * 0.6f;
-                   return std::min(1.0f, core + rays);
-               })));
+    tree.Write("PARTICLES/spark.png", formats::WritePng(Radial(
+                                          [](float dx, float dy)
+                                          {
+                                              const float r = std::sqrt(dx * dx + dy * dy);
+                                              return std::pow(std::max(0.0f, 1 - r), 3.0f);
+                                          })));
+    tree.Write("PARTICLES/smoke.png", formats::WritePng(Radial(
+                                          [](float dx, float dy)
+                                          {
+                                              const float r = std::sqrt(dx * dx + dy * dy);
+                                              const float n =
+                                                  TileFractal((dx + 1) * 4, (dy + 1) * 4, 8, 4, 29);
+                                              const float falloff = std::max(0.0f, 1 - r);
+                                              return falloff * falloff * (0.4f + 0.6f * n);
+                                          })));
+    tree.Write("PARTICLES/flare.png",
+               formats::WritePng(Radial(
+                   [](float dx, float dy)
+                   {
+                       const float r = std::sqrt(dx * dx + dy * dy);
+                       const float core = std::pow(std::max(0.0f, 1 - r), 4.0f);
+                       const float rays = std::pow(std::fabs(std::cos(std::atan2(dy, dx) * 3)), 24.0f) *
+                                          std::max(0.0f, 1 - r) * 0.6f;
+                       return std::min(1.0f, core + rays);
+                   })));
 }
 } // namespace content

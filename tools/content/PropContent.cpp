@@ -109,7 +109,8 @@ AnimatedMeshFile::Surface ChestSurface(const char* name, const std::vector<Quad>
         const float angle = lid ? -1.9f * static_cast<float>(f) / static_cast<float>(frames - 1) : 0.0f;
         for (const Quad& quad : quads)
             for (const Vec3f& corner : quad.corners)
-                surface.vertices.push_back(FrameVertexAt(OpenLid(corner, angle, false), OpenLid(quad.normal, angle, true)));
+                surface.vertices.push_back(
+                    FrameVertexAt(OpenLid(corner, angle, false), OpenLid(quad.normal, angle, true)));
     }
     return surface;
 }
@@ -127,8 +128,10 @@ void BuildChest(ContentTree& tree)
     chest.materials = {material};
     for (int f = 0; f < frames; ++f)
         chest.sourceFrames.push_back(f);
-    chest.surfaces.push_back(ChestSurface("BOX", BoxQuads({-1.2f, 0, -0.8f}, {1.2f, 1.2f, 0.8f}), frames, false));
-    chest.surfaces.push_back(ChestSurface("LID", BoxQuads({-1.2f, 1.2f, -0.8f}, {1.2f, 1.5f, 0.8f}), frames, true));
+    chest.surfaces.push_back(
+        ChestSurface("BOX", BoxQuads({-1.2f, 0, -0.8f}, {1.2f, 1.2f, 0.8f}), frames, false));
+    chest.surfaces.push_back(
+        ChestSurface("LID", BoxQuads({-1.2f, 1.2f, -0.8f}, {1.2f, 1.5f, 0.8f}), frames, true));
     tree.Write("PROPS/CHEST/chest.ams", WriteAnimatedMesh(chest));
     tree.Write("PROPS/CHEST/chest.png", WritePng(WoodPicture(128, 23, 0.5f, 0.3f, 0.18f), false));
 

@@ -37,26 +37,29 @@ double Noise(double t, std::uint32_t seed)
 
 void BuildSoundContent(ContentTree& tree)
 {
-    const auto write = [&tree](const char* name, const std::vector<std::int16_t>& samples) {
-        tree.Write(name, formats::WriteWav(samples, kRate, 1));
-    };
-    write("SOUNDS/UI/click.wav", Synth(0.04, [](double t) {
-              return std::sin(kTwoPi * 1800 * t) * std::exp(-t * 90);
-          }));
-    write("SOUNDS/UI/error.wav", Synth(0.3, [](double t) {
-              return (std::sin(kTwoPi * 180 * t) > 0 ? 0.5 : -0.5) * std::exp(-t * 6);
-          }));
-    write("SOUNDS/UI/levelup.wav", Synth(0.8, [](double t) {
-              const double notes[] = {523.25, 659.25, 783.99, 1046.5};
-              const int n = std::min(3, static_cast<int>(t / 0.2));
-              const double local = t - n * 0.2;
-              return std::sin(kTwoPi * notes[n] * t) * std::exp(-local * 5) * 0.8;
-          }));
-    write("SOUNDS/ITEMS/gold.wav", Synth(0.25, [](double t) {
-              return (std::sin(kTwoPi * 2400 * t) + 0.6 * std::sin(kTwoPi * 3700 * t)) * 0.5 * std::exp(-t * 18);
-          }));
-    write("SOUNDS/BATTLE/miss.wav", Synth(0.2, [](double t) {
-              return Noise(t, 3) * std::sin(kTwoPi * 2.5 * t) * 0.7;
-          }));
+    const auto write = [&tree](const char* name, const std::vector<std::int16_t>& samples)
+    { tree.Write(name, formats::WriteWav(samples, kRate, 1)); };
+    write("SOUNDS/UI/click.wav",
+          Synth(0.04, [](double t) { return std::sin(kTwoPi * 1800 * t) * std::exp(-t * 90); }));
+    write("SOUNDS/UI/error.wav",
+          Synth(0.3,
+                [](double t) { return (std::sin(kTwoPi * 180 * t) > 0 ? 0.5 : -0.5) * std::exp(-t * 6); }));
+    write("SOUNDS/UI/levelup.wav", Synth(0.8,
+                                         [](double t)
+                                         {
+                                             const double notes[] = {523.25, 659.25, 783.99, 1046.5};
+                                             const int n = std::min(3, static_cast<int>(t / 0.2));
+                                             const double local = t - n * 0.2;
+                                             return std::sin(kTwoPi * notes[n] * t) * std::exp(-local * 5) *
+                                                    0.8;
+                                         }));
+    write("SOUNDS/ITEMS/gold.wav",
+          Synth(0.25,
+                [](double t) {
+                    return (std::sin(kTwoPi * 2400 * t) + 0.6 * std::sin(kTwoPi * 3700 * t)) * 0.5 *
+                           std::exp(-t * 18);
+                }));
+    write("SOUNDS/BATTLE/miss.wav",
+          Synth(0.2, [](double t) { return Noise(t, 3) * std::sin(kTwoPi * 2.5 * t) * 0.7; }));
 }
 } // namespace content

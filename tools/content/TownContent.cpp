@@ -55,7 +55,8 @@ TownGeometry MakeTown()
         for (int i = 0; i < kGroundCells; ++i)
         {
             const float x0 = -kHalfSize + i * cell, z0 = -kHalfSize + j * cell;
-            const Vec3f corners[4] = {{x0, 0, z0}, {x0, 0, z0 + cell}, {x0 + cell, 0, z0 + cell}, {x0 + cell, 0, z0}};
+            const Vec3f corners[4] = {
+                {x0, 0, z0}, {x0, 0, z0 + cell}, {x0 + cell, 0, z0 + cell}, {x0 + cell, 0, z0}};
             const Vec2f uv[4] = {{0, 1}, {0, 0}, {1, 0}, {1, 1}};
             town.AddQuad(corners, {0, 1, 0}, uv, Grass);
         }

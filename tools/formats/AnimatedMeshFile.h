@@ -57,8 +57,8 @@ struct AnimatedMeshFile
     std::vector<TextureName> textures;
     std::vector<MaterialRecord> materials;
     std::vector<Tag> tags;
-    std::vector<TagFrame> tagFrames;         // frame-major, frame count x tag count
-    std::vector<std::int32_t> sourceFrames;  // "V3.0" and "V4.0" only
+    std::vector<TagFrame> tagFrames;        // frame-major, frame count x tag count
+    std::vector<std::int32_t> sourceFrames; // "V3.0" and "V4.0" only
     std::vector<Surface> surfaces;
 
     std::optional<std::int32_t> tagCountOverride, surfaceCountOverride, vertexCountOverride,

@@ -26,7 +26,8 @@ void AnimationListWriter::Emit(const std::vector<std::string>& fields)
     text += line + "\r\n";
 }
 
-AnimationListWriter& AnimationListWriter::Skinned(std::string_view name, std::string_view clipFile, float speed)
+AnimationListWriter& AnimationListWriter::Skinned(std::string_view name, std::string_view clipFile,
+                                                  float speed)
 {
     Emit({std::string(name), std::string(clipFile), BlockTextWriter::Text(speed)});
     return *this;
@@ -38,7 +39,8 @@ AnimationListWriter& AnimationListWriter::Animated(std::string_view name, int fi
     return *this;
 }
 
-AnimationListWriter& AnimationListWriter::Key(std::string_view animation, float frame, std::string_view keyName)
+AnimationListWriter& AnimationListWriter::Key(std::string_view animation, float frame,
+                                              std::string_view keyName)
 {
     // The literal marker itself holds no separator, so it passes the field check.
     Emit({"<KEY>", std::string(animation), BlockTextWriter::Text(frame), std::string(keyName)});

@@ -31,8 +31,8 @@ struct CollisionFile
     std::vector<Block> blocks;
     PlacedRecords records;
 
-    std::optional<std::int32_t> blockCountOverride, lightCountOverride, markerCountOverride, pathCountOverride,
-        surfaceCountOverride;
+    std::optional<std::int32_t> blockCountOverride, lightCountOverride, markerCountOverride,
+        pathCountOverride, surfaceCountOverride;
 };
 
 std::vector<std::uint8_t> WriteCollision(const CollisionFile& collision);

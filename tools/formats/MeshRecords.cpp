@@ -13,9 +13,8 @@ AngleNormal EncodeAngleNormal(const Vec3f& n)
     double b = std::atan2(static_cast<double>(n.z), static_cast<double>(n.x));
     if (b < 0)
         b += 6.28318;
-    const auto toByte = [k](double angle) {
-        return static_cast<std::uint8_t>(std::clamp(std::lround(angle / k), 0L, 255L));
-    };
+    const auto toByte = [k](double angle)
+    { return static_cast<std::uint8_t>(std::clamp(std::lround(angle / k), 0L, 255L)); };
     return {toByte(a), toByte(b)};
 }
 
@@ -106,7 +105,8 @@ void WritePathRecord(ByteWriter& out, const PathRecord& path)
                                       : static_cast<std::int16_t>(path.subPaths.size()));
     for (const PathRecord::SubPath& sub : path.subPaths)
     {
-        out.I16(sub.pointCountOverride ? *sub.pointCountOverride : static_cast<std::int16_t>(sub.points.size()));
+        out.I16(sub.pointCountOverride ? *sub.pointCountOverride
+                                       : static_cast<std::int16_t>(sub.points.size()));
         out.I8(sub.closed ? 1 : 0);
         for (const Vec3f& p : sub.points)
             WriteVec3(out, p);

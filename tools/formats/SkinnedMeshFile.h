@@ -30,8 +30,8 @@ struct SkinnedMeshFile
     {
         std::string name; // cut to 71 bytes in the 72-byte field
         std::vector<Triangle4> triangles;
-        std::vector<Vec2f> texCoords;                  // one per vertex
-        std::vector<std::vector<Influence>> vertices;  // skin records, one per vertex
+        std::vector<Vec2f> texCoords;                 // one per vertex
+        std::vector<std::vector<Influence>> vertices; // skin records, one per vertex
         std::optional<std::int32_t> vertexCountOverride, triangleCountOverride, sizeOverride;
     };
     struct Bone

@@ -42,8 +42,8 @@ struct StaticMeshFile
     std::vector<Object> objects;
     PlacedRecords records;
 
-    std::optional<std::int32_t> objectCountOverride, lightCountOverride, markerCountOverride, pathCountOverride,
-        materialCountOverride, textureCountOverride;
+    std::optional<std::int32_t> objectCountOverride, lightCountOverride, markerCountOverride,
+        pathCountOverride, materialCountOverride, textureCountOverride;
 };
 
 std::vector<std::uint8_t> WriteStaticMesh(const StaticMeshFile& mesh);
