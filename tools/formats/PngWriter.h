@@ -17,7 +17,8 @@ struct RgbaImage
     std::uint8_t* At(int x, int y) { return &pixels[(static_cast<std::size_t>(y) * width + x) * 4]; }
 };
 
-// The PNG file of the picture, RGBA or, with alpha dropped, RGB. No time or text chunks,
-// so equal pictures give equal bytes. Empty on failure.
+// The PNG file of the picture, RGBA or, with alpha dropped, RGB, made by the platform's
+// encoder (EncodePng). No time or text chunks, so equal pictures give equal bytes. Empty on
+// failure.
 std::vector<std::uint8_t> WritePng(const RgbaImage& image, bool withAlpha = true);
 } // namespace formats
