@@ -195,7 +195,7 @@ TEST(FormatGoldenTest, StaticMesh)
     object.positions = {{0, 0, 0}, {1, 0, 0}, {0, 0, 1}};
     object.texCoords = StaticMeshFile::TexCoords{{0, 1, 2}, {{0, 0}, {1, 0}, {0, 1}}};
     object.normals = StaticMeshFile::Normals{{0, 0, 0}, {EncodeAngleNormal({0, 1, 0})}};
-    object.groups = {{0, {{0, 1, 2}}}};
+    object.groups = {{0, {{0, 1, 2}}, {}}};
     mesh.objects.push_back(object);
     mesh.records.markers = {MarkerSRecord()};
     // 0 scale 2 | 4 objects 1, lights 0, markers 1, paths 0, materials 1, texture names 1
@@ -333,7 +333,7 @@ TEST(FormatGoldenTest, Scene)
     mesh.points = {{0, 0, 0}, {1, 0, 0}, {0, 0, 1}};
     mesh.texCoords = SceneFile::TexCoords{{0, 0, 0}, {0, 0, 0}, {{0, 0}}};
     mesh.colours = {{255, 0, 0}};
-    mesh.groups = {{0, 0, {{0, 1, 2}}}};
+    mesh.groups = {{0, 0, {{0, 1, 2}}, {}}};
     scene.meshes.push_back(mesh);
     scene.records.lights = {LightLRecord()};
     scene.records.paths = {PathPRecord()};
@@ -368,7 +368,7 @@ TEST(FormatGoldenTest, CollisionFile)
     block.vertexPoints = {0, 1, 2};
     block.points = {{0, 0, 0}, {1, 0, 0}, {0, 0, 1}};
     block.colours = {{300, -5, 0}};
-    block.groups = {{-1, {{0, 1, 2}}}};
+    block.groups = {{-1, {{0, 1, 2}}, {}}};
     collision.blocks.push_back(block);
     collision.records.markers = {MarkerSRecord()};
     // 0 first colour | 12 second colour | 24 scale | 28 blocks 1 | 32 lights 0 | 36 markers 1

@@ -146,7 +146,7 @@ SceneFile TownScene(const TownGeometry& town)
     mesh.texCoords = tex;
     mesh.normals = normals;
     for (const std::int16_t material : {Grass, Stone})
-        mesh.groups.push_back({material, 0, town.triangles[material]});
+        mesh.groups.push_back({material, 0, town.triangles[material], {}});
     scene.meshes.push_back(mesh);
     scene.records = TownRecords();
     return scene;
@@ -163,7 +163,7 @@ CollisionFile TownCollision(const TownGeometry& town)
         block.vertexPoints.push_back(i);
     block.points = town.points;
     for (const std::int16_t surface : {Grass, Stone})
-        block.groups.push_back({surface, town.triangles[surface]});
+        block.groups.push_back({surface, town.triangles[surface], {}});
     collision.blocks.push_back(block);
     collision.records = TownRecords();
     return collision;

@@ -31,7 +31,7 @@ void WriteSurface(ByteWriter& out, const AnimatedMeshFile& mesh, const AnimatedM
     out.I32(surface.frameCountOverride.value_or(mesh.frameCount));
     out.I32(0);
     out.I32(CountOf(surface.texCoords.size(), surface.vertexCountOverride));
-    out.I32(static_cast<std::int32_t>(surface.triangles.size()));
+    out.I32(CountOf(surface.triangles.size(), surface.triangleCountOverride));
     const std::size_t offsets = out.Size();
     out.Zeros(5 * 4);
     const auto triangleOffset = static_cast<std::int32_t>(out.Size() - start);

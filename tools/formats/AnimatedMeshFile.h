@@ -44,7 +44,8 @@ struct AnimatedMeshFile
         std::vector<Triangle4> triangles;
         std::vector<Vec2f> texCoords;      // one per vertex: gives the vertex count
         std::vector<FrameVertex> vertices; // frame-major, frame count x vertex count
-        std::optional<std::int32_t> frameCountOverride, vertexCountOverride, sizeOverride;
+        std::optional<std::int32_t> frameCountOverride, vertexCountOverride, triangleCountOverride,
+            sizeOverride;
     };
 
     Version version = Version::V4;

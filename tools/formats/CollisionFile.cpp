@@ -20,10 +20,10 @@ std::vector<std::uint8_t> WriteCollision(const CollisionFile& collision)
     for (const CollisionFile::Block& block : collision.blocks)
     {
         WriteVec3(out, block.origin);
-        out.I32(static_cast<std::int32_t>(block.vertexPoints.size()));
+        out.I32(CountOf(block.vertexPoints.size(), block.vertexCountOverride));
         for (const std::int32_t i : block.vertexPoints)
             out.I32(i);
-        out.I32(static_cast<std::int32_t>(block.points.size()));
+        out.I32(CountOf(block.points.size(), block.pointCountOverride));
         for (const Vec3f& p : block.points)
             WriteVec3(out, p);
         out.I32(CountOf(block.colours.size(), block.colourCountOverride));
@@ -32,10 +32,10 @@ std::vector<std::uint8_t> WriteCollision(const CollisionFile& collision)
         for (std::size_t i = 0; i < colours; ++i)
             out.I16(block.colours[i][0]).I16(block.colours[i][1]).I16(block.colours[i][2]);
         out.I32(block.ignored);
-        out.I32(static_cast<std::int32_t>(block.groups.size()));
+        out.I32(CountOf(block.groups.size(), block.groupCountOverride));
         for (const CollisionFile::Group& group : block.groups)
         {
-            out.I16(group.surface).I32(static_cast<std::int32_t>(group.triangles.size()));
+            out.I16(group.surface).I32(CountOf(group.triangles.size(), group.triangleCountOverride));
             for (const Triangle& t : group.triangles)
                 out.I32(t[0]).I32(t[1]).I32(t[2]);
         }

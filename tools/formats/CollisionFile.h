@@ -12,6 +12,7 @@ struct CollisionFile
     {
         std::int16_t surface = 0;
         std::vector<Triangle> triangles; // vertex indices within the block
+        std::optional<std::int32_t> triangleCountOverride;
     };
     struct Block
     {
@@ -21,7 +22,8 @@ struct CollisionFile
         std::vector<Colour16> colours; // the first vertices' colours
         std::int32_t ignored = 0;
         std::vector<Group> groups;
-        std::optional<std::int32_t> colourCountOverride;
+        std::optional<std::int32_t> vertexCountOverride, pointCountOverride, colourCountOverride,
+            groupCountOverride;
     };
 
     Vec3f firstColour{0.5f, 0.5f, 0.5f};

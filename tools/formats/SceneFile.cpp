@@ -23,10 +23,10 @@ std::vector<std::uint8_t> WriteScene(const SceneFile& scene)
     {
         WriteVec3(out, mesh.origin);
         out.I16(mesh.twoChannel ? 1 : 0);
-        out.I32(static_cast<std::int32_t>(mesh.cornerPoints.size()));
+        out.I32(CountOf(mesh.cornerPoints.size(), mesh.cornerCountOverride));
         for (const std::int32_t i : mesh.cornerPoints)
             out.I32(i);
-        out.I32(static_cast<std::int32_t>(mesh.points.size()));
+        out.I32(CountOf(mesh.points.size(), mesh.pointCountOverride));
         for (const Vec3f& p : mesh.points)
             WriteVec3(out, p);
         out.I16(mesh.texCoords ? 1 : 0);
@@ -61,13 +61,13 @@ std::vector<std::uint8_t> WriteScene(const SceneFile& scene)
         for (const SceneFile::Group& group : mesh.groups)
             triangles += group.triangles.size();
         out.I32(CountOf(triangles, mesh.triangleTotalOverride));
-        out.I32(static_cast<std::int32_t>(mesh.groups.size()));
+        out.I32(CountOf(mesh.groups.size(), mesh.groupCountOverride));
         for (const SceneFile::Group& group : mesh.groups)
         {
             out.I16(group.material);
             if (mesh.twoChannel)
                 out.I16(group.secondMaterial);
-            out.I32(static_cast<std::int32_t>(group.triangles.size()));
+            out.I32(CountOf(group.triangles.size(), group.triangleCountOverride));
             for (const Triangle& t : group.triangles)
                 out.I32(t[0]).I32(t[1]).I32(t[2]);
         }

@@ -13,6 +13,7 @@ struct SceneFile
         std::int16_t material = 0;
         std::int16_t secondMaterial = 0; // written only for two-channel meshes
         std::vector<Triangle> triangles; // corner indices
+        std::optional<std::int32_t> triangleCountOverride;
     };
     struct TexCoords
     {
@@ -35,7 +36,8 @@ struct SceneFile
         std::optional<Normals> normals;
         std::vector<Colour16> colours; // the first corners' colours
         std::vector<Group> groups;
-        std::optional<std::int32_t> colourCountOverride, triangleTotalOverride;
+        std::optional<std::int32_t> cornerCountOverride, pointCountOverride, colourCountOverride,
+            triangleTotalOverride, groupCountOverride;
     };
 
     Vec3f firstColour{0.5f, 0.5f, 0.5f};

@@ -20,10 +20,10 @@ std::vector<std::uint8_t> WriteStaticMesh(const StaticMeshFile& mesh)
     for (const StaticMeshFile::Object& object : mesh.objects)
     {
         WriteVec3(out, object.origin);
-        out.I32(static_cast<std::int32_t>(object.positionIndices.size()));
+        out.I32(CountOf(object.positionIndices.size(), object.cornerCountOverride));
         for (const std::int32_t i : object.positionIndices)
             out.I32(i);
-        out.I32(static_cast<std::int32_t>(object.positions.size()));
+        out.I32(CountOf(object.positions.size(), object.positionCountOverride));
         for (const Vec3f& p : object.positions)
             WriteVec3(out, p);
         if (object.texCoords)
@@ -54,10 +54,10 @@ std::vector<std::uint8_t> WriteStaticMesh(const StaticMeshFile& mesh)
         for (std::size_t i = 0; i < colours; ++i)
             out.I16(object.colours[i][0]).I16(object.colours[i][1]).I16(object.colours[i][2]);
         out.I32(object.ignored);
-        out.I32(static_cast<std::int32_t>(object.groups.size()));
+        out.I32(CountOf(object.groups.size(), object.groupCountOverride));
         for (const StaticMeshFile::FaceGroup& group : object.groups)
         {
-            out.I16(group.slot).I32(static_cast<std::int32_t>(group.triangles.size()));
+            out.I16(group.slot).I32(CountOf(group.triangles.size(), group.triangleCountOverride));
             for (const Triangle& t : group.triangles)
                 out.I32(t[0]).I32(t[1]).I32(t[2]);
         }

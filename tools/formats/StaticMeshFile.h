@@ -11,6 +11,7 @@ struct StaticMeshFile
     {
         std::int16_t slot = 0;
         std::vector<Triangle> triangles; // corner indices within the object
+        std::optional<std::int32_t> triangleCountOverride;
     };
     struct TexCoords
     {
@@ -34,6 +35,7 @@ struct StaticMeshFile
         std::vector<Colour16> colours; // the first corners' colours
         std::int32_t ignored = 0;
         std::vector<FaceGroup> groups;
+        std::optional<std::int32_t> cornerCountOverride, positionCountOverride, groupCountOverride;
     };
 
     float scale = 1;
