@@ -415,3 +415,43 @@ TEST(FormatGoldenTest, OverriddenCountsAreWrittenAsGiven)
     ASSERT_GE(mdl.size(), 8u);
     EXPECT_EQ(std::vector<std::uint8_t>(mdl.begin() + 4, mdl.begin() + 8), Hex("FFFFFFFF"));
 }
+
+TEST(FormatGoldenTest, InnerCountOverridesLandInTheirField)
+{
+    StaticMeshFile mdl;
+    mdl.objects.emplace_back().cornerCountOverride = 9;
+    SkinnedMeshFile sms;
+    sms.segments.emplace_back().sizeOverride = 9;
+    AnimatedMeshFile ams;
+    ams.version = AnimatedMeshFile::Version::Untagged;
+    ams.surfaces.emplace_back().triangleCountOverride = 9;
+    SceneFile scn;
+    scn.meshes.emplace_back().pointCountOverride = 9;
+    CollisionFile col;
+    col.blocks.emplace_back().vertexCountOverride = 9;
+    struct Case
+    {
+        const char* what;
+        std::vector<std::uint8_t> bytes;
+        std::size_t offset;
+    };
+    const Case cases[] = {
+        // header 28, origin 12
+        {"static mesh corner count", WriteStaticMesh(mdl), 40},
+        // "V2.0" 5, scale 4, five counts 20; segment size at segment start + 96
+        {"skinned mesh segment size", WriteSkinnedMesh(sms), 29 + 96},
+        // header 24, counts 8; triangle count at surface start + 80
+        {"animated mesh surface triangles", WriteAnimatedMesh(ams), 32 + 80},
+        // header 52, origin 12, two-channel flag 2, corner count 4
+        {"scene mesh point count", WriteScene(scn), 70},
+        // header 48 with no surface names, origin 12
+        {"collision block vertex count", WriteCollision(col), 60},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ASSERT_GE(c.bytes.size(), c.offset + 4);
+        EXPECT_EQ(std::vector<std::uint8_t>(c.bytes.begin() + c.offset, c.bytes.begin() + c.offset + 4),
+                  Hex("09000000"));
+    }
+}
