@@ -17,6 +17,8 @@ public:
 
     bool Write(std::string_view relativeName, const std::vector<std::uint8_t>& bytes);
     bool WriteText(std::string_view relativeName, std::string_view text);
+    // A module that cannot make its files says why; the build then fails.
+    void Fail(std::string message) { errors.push_back(std::move(message)); }
 
     const std::string& Root() const { return root; }
     // Every name written so far, in the order written.

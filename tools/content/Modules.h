@@ -5,7 +5,25 @@
 namespace content
 {
 // One function per area of the sample content; each writes its own files into the tree.
-// The content builder calls them in this order.
 void BuildFontContent(ContentTree& tree);
 void BuildTextContent(ContentTree& tree);
+void BuildPropContent(ContentTree& tree);
+void BuildMonsterContent(ContentTree& tree);
+void BuildTownContent(ContentTree& tree);
+void BuildSoundContent(ContentTree& tree);
+void BuildParticleContent(ContentTree& tree);
+
+// The content builder (and the determinism test) run every module in this order; a new
+// module is its declaration above and one entry here.
+using ContentModule = void (*)(ContentTree&);
+inline constexpr ContentModule kContentModules[] = {
+    BuildFontContent,  BuildPropContent,     BuildMonsterContent, BuildTownContent,
+    BuildSoundContent, BuildParticleContent, BuildTextContent,
+};
+
+inline void BuildAllContent(ContentTree& tree)
+{
+    for (const ContentModule module : kContentModules)
+        module(tree);
+}
 } // namespace content

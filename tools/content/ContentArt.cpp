@@ -1,0 +1,75 @@
+#include "tools/content/ContentArt.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace content
+{
+float LatticeNoise(int x, int y, std::uint32_t seed)
+{
+    std::uint32_t h = static_cast<std::uint32_t>(x) * 374761393u +
+                      static_cast<std::uint32_t>(y) * 668265263u + seed * 2246822519u;
+    h = (h ^ (h >> 13)) * 1274126177u;
+    h ^= h >> 16;
+    return static_cast<float>(h & 0xFFFFFF) / static_cast<float>(0x1000000);
+}
+
+float TileNoise(float x, float y, int period, std::uint32_t seed)
+{
+    const float fx = std::floor(x), fy = std::floor(y);
+    const int x0 = static_cast<int>(fx), y0 = static_cast<int>(fy);
+    const auto wrap = [period](int v) { return ((v % period) + period) % period; };
+    const float tx = x - fx, ty = y - fy;
+    const float sx = tx * tx * (3 - 2 * tx), sy = ty * ty * (3 - 2 * ty);
+    const float a = LatticeNoise(wrap(x0), wrap(y0), seed), b = LatticeNoise(wrap(x0 + 1), wrap(y0), seed);
+    const float c = LatticeNoise(wrap(x0), wrap(y0 + 1), seed),
+                d = LatticeNoise(wrap(x0 + 1), wrap(y0 + 1), seed);
+    return (a + (b - a) * sx) * (1 - sy) + (c + (d - c) * sx) * sy;
+}
+
+float TileFractal(float x, float y, int period, int octaves, std::uint32_t seed)
+{
+    float sum = 0, weight = 1, total = 0;
+    for (int o = 0; o < octaves; ++o)
+    {
+        sum += TileNoise(x, y, period, seed + static_cast<std::uint32_t>(o)) * weight;
+        total += weight;
+        weight *= 0.5f;
+        x *= 2;
+        y *= 2;
+        period *= 2;
+    }
+    return sum / total;
+}
+
+std::uint8_t ToByte(float value01)
+{
+    return static_cast<std::uint8_t>(std::lround(std::clamp(value01, 0.0f, 1.0f) * 255.0f));
+}
+
+void SetPixel(formats::RgbaImage& image, int x, int y, float r, float g, float b, float a)
+{
+    std::uint8_t* p = image.At(x, y);
+    p[0] = ToByte(r);
+    p[1] = ToByte(g);
+    p[2] = ToByte(b);
+    p[3] = ToByte(a);
+}
+
+const formats::Vec2f kQuadUv[4] = {{0, 1}, {0, 0}, {1, 0}, {1, 1}};
+
+std::vector<Quad> BoxQuads(const formats::Vec3f& lo, const formats::Vec3f& hi)
+{
+    using formats::Vec3f;
+    // Corners run bottom-left, top-left, top-right, bottom-right as seen from outside,
+    // which is clockwise for the front faces.
+    return {
+        {{{lo.x, lo.y, lo.z}, {lo.x, hi.y, lo.z}, {hi.x, hi.y, lo.z}, {hi.x, lo.y, lo.z}}, {0, 0, -1}},
+        {{{hi.x, lo.y, hi.z}, {hi.x, hi.y, hi.z}, {lo.x, hi.y, hi.z}, {lo.x, lo.y, hi.z}}, {0, 0, 1}},
+        {{{lo.x, lo.y, hi.z}, {lo.x, hi.y, hi.z}, {lo.x, hi.y, lo.z}, {lo.x, lo.y, lo.z}}, {-1, 0, 0}},
+        {{{hi.x, lo.y, lo.z}, {hi.x, hi.y, lo.z}, {hi.x, hi.y, hi.z}, {hi.x, lo.y, hi.z}}, {1, 0, 0}},
+        {{{lo.x, hi.y, lo.z}, {lo.x, hi.y, hi.z}, {hi.x, hi.y, hi.z}, {hi.x, hi.y, lo.z}}, {0, 1, 0}},
+        {{{lo.x, lo.y, hi.z}, {lo.x, lo.y, lo.z}, {hi.x, lo.y, lo.z}, {hi.x, lo.y, hi.z}}, {0, -1, 0}},
+    };
+}
+} // namespace content

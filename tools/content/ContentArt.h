@@ -1,0 +1,34 @@
+#pragma once
+
+#include "tools/formats/MeshRecords.h"
+#include "tools/formats/PngWriter.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace content
+{
+// Helpers the modules share to make pictures and shapes from code. Noise is a hash of the
+// lattice point and a seed, so every run gives the same pictures.
+
+// 0..1 for a lattice point.
+float LatticeNoise(int x, int y, std::uint32_t seed);
+// Smooth value noise, 0..1, repeating every `period` lattice steps (so textures tile).
+float TileNoise(float x, float y, int period, std::uint32_t seed);
+// A few octaves of TileNoise, 0..1.
+float TileFractal(float x, float y, int period, int octaves, std::uint32_t seed);
+
+std::uint8_t ToByte(float value01);
+void SetPixel(formats::RgbaImage& image, int x, int y, float r, float g, float b, float a = 1);
+
+// One face of a box: four corners (clockwise seen from outside), one normal.
+struct Quad
+{
+    formats::Vec3f corners[4];
+    formats::Vec3f normal;
+};
+// The six faces of an axis-aligned box from its minimum to its maximum corner.
+std::vector<Quad> BoxQuads(const formats::Vec3f& minimum, const formats::Vec3f& maximum);
+// Texture coordinates of a quad's corners, in corner order.
+extern const formats::Vec2f kQuadUv[4];
+} // namespace content

@@ -1,0 +1,214 @@
+// The sample town: a grass square with a few stone houses, its collision file, the "START"
+// marker where the hero begins and a "CAMERAPATH" circling the square. The front end's
+// backdrop ("TOWN/splash.scn") is the same scene.
+#include "tools/content/ContentArt.h"
+#include "tools/content/Modules.h"
+
+#include "tools/formats/CollisionFile.h"
+#include "tools/formats/SceneFile.h"
+
+#include <cmath>
+
+using namespace formats;
+
+namespace content
+{
+namespace
+{
+constexpr float kPi = 3.14159265f;
+constexpr float kHalfSize = 100;
+constexpr int kGroundCells = 10;
+
+enum Material : std::int16_t
+{
+    Grass,
+    Stone
+};
+
+// Triangles by material, over shared corners; corners equal points here.
+struct TownGeometry
+{
+    std::vector<Vec3f> points;
+    std::vector<Vec3f> normals;
+    std::vector<Vec2f> uvs;
+    std::vector<Triangle> triangles[2];
+
+    void AddQuad(const Vec3f (&corners)[4], const Vec3f& normal, const Vec2f (&uv)[4], Material material)
+    {
+        const auto base = static_cast<std::int32_t>(points.size());
+        for (int k = 0; k < 4; ++k)
+        {
+            points.push_back(corners[k]);
+            normals.push_back(normal);
+            uvs.push_back(uv[k]);
+        }
+        triangles[material].push_back({base, base + 1, base + 2});
+        triangles[material].push_back({base, base + 2, base + 3});
+    }
+};
+
+TownGeometry MakeTown()
+{
+    TownGeometry town;
+    const float cell = 2 * kHalfSize / kGroundCells;
+    for (int j = 0; j < kGroundCells; ++j)
+        for (int i = 0; i < kGroundCells; ++i)
+        {
+            const float x0 = -kHalfSize + i * cell, z0 = -kHalfSize + j * cell;
+            const Vec3f corners[4] = {
+                {x0, 0, z0}, {x0, 0, z0 + cell}, {x0 + cell, 0, z0 + cell}, {x0 + cell, 0, z0}};
+            const Vec2f uv[4] = {{0, 1}, {0, 0}, {1, 0}, {1, 1}};
+            town.AddQuad(corners, {0, 1, 0}, uv, Grass);
+        }
+    const Vec3f houses[][2] = {{{-60, 0, -60}, {-35, 18, -40}},
+                               {{35, 0, -65}, {65, 22, -40}},
+                               {{-65, 0, 35}, {-40, 16, 60}},
+                               {{40, 0, 40}, {62, 20, 66}}};
+    for (const auto& house : houses)
+        for (const Quad& quad : BoxQuads(house[0], house[1]))
+        {
+            if (quad.normal.y < 0)
+                continue; // the floor is never seen
+            const Vec2f uv[4] = {{0, 2}, {0, 0}, {2, 0}, {2, 2}};
+            town.AddQuad(quad.corners, quad.normal, uv, Stone);
+        }
+    return town;
+}
+
+PlacedRecords TownRecords()
+{
+    PlacedRecords records;
+    LightRecord sun;
+    sun.name = "SUN";
+    sun.kind = 2;
+    sun.direction = {-0.4f, -1, 0.3f};
+    sun.colour = {1, 0.95f, 0.85f};
+    sun.range = 1000;
+    LightRecord lamp;
+    lamp.name = "LAMP";
+    lamp.kind = 0;
+    lamp.position = {0, 8, 0};
+    lamp.colour = {1, 0.7f, 0.4f};
+    lamp.range = 30;
+    records.lights = {sun, lamp};
+
+    MarkerRecord start;
+    start.name = "START";
+    start.position = {0, 0, -10};
+    MarkerRecord camera;
+    camera.name = "CAMERA";
+    camera.position = {0, 40, -90};
+    records.markers = {start, camera};
+
+    PathRecord path;
+    path.name = "CAMERAPATH";
+    path.origin = {0, 30, 0};
+    PathRecord::SubPath circle;
+    circle.closed = true;
+    for (int k = 0; k < 12; ++k)
+    {
+        const float a = 2 * kPi * static_cast<float>(k) / 12;
+        circle.points.push_back({80 * std::cos(a), 5 * std::sin(2 * a), 80 * std::sin(a)});
+    }
+    path.subPaths.push_back(circle);
+    records.paths = {path};
+    return records;
+}
+
+SceneFile TownScene(const TownGeometry& town)
+{
+    SceneFile scene;
+    scene.firstColour = {0.55f, 0.65f, 0.8f};
+    scene.secondColour = {0.3f, 0.3f, 0.35f};
+    scene.textures = {{"grass.png", 0}, {"stone.png", 1}};
+    MaterialRecord grass;
+    grass.name = "GRASS";
+    grass.slot = Grass;
+    grass.textures[MaterialRecord::Colour] = 0;
+    MaterialRecord stone;
+    stone.name = "STONE";
+    stone.slot = Stone;
+    stone.textures[MaterialRecord::Colour] = 1;
+    scene.materials = {grass, stone};
+
+    SceneFile::Mesh mesh;
+    SceneFile::TexCoords tex;
+    SceneFile::Normals normals;
+    for (std::int32_t i = 0; i < static_cast<std::int32_t>(town.points.size()); ++i)
+    {
+        mesh.cornerPoints.push_back(i);
+        tex.channel0.push_back(i);
+        normals.indices.push_back(i);
+        tex.coords.push_back(town.uvs[i]);
+        normals.normals.push_back(EncodeAngleNormal(town.normals[i]));
+    }
+    mesh.points = town.points;
+    mesh.texCoords = tex;
+    mesh.normals = normals;
+    for (const std::int16_t material : {Grass, Stone})
+        mesh.groups.push_back({material, 0, town.triangles[material], {}});
+    scene.meshes.push_back(mesh);
+    scene.records = TownRecords();
+    return scene;
+}
+
+CollisionFile TownCollision(const TownGeometry& town)
+{
+    CollisionFile collision;
+    collision.firstColour = {0.55f, 0.65f, 0.8f};
+    collision.secondColour = {0.3f, 0.3f, 0.35f};
+    collision.surfaceNames = {"GRASS", "STONE"};
+    CollisionFile::Block block;
+    for (std::int32_t i = 0; i < static_cast<std::int32_t>(town.points.size()); ++i)
+        block.vertexPoints.push_back(i);
+    block.points = town.points;
+    for (const std::int16_t surface : {Grass, Stone})
+        block.groups.push_back({surface, town.triangles[surface], {}});
+    collision.blocks.push_back(block);
+    collision.records = TownRecords();
+    return collision;
+}
+
+RgbaImage GrassPicture(int size)
+{
+    RgbaImage image(size, size);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x)
+        {
+            const float u = static_cast<float>(x) / size * 8, v = static_cast<float>(y) / size * 8;
+            const float n = TileFractal(u, v, 8, 4, 5);
+            SetPixel(image, x, y, 0.2f + 0.15f * n, 0.4f + 0.3f * n, 0.12f + 0.1f * n);
+        }
+    return image;
+}
+
+RgbaImage StonePicture(int size)
+{
+    RgbaImage image(size, size);
+    const int rows = 4;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x)
+        {
+            const float u = static_cast<float>(x) / size, v = static_cast<float>(y) / size;
+            const int row = static_cast<int>(v * rows);
+            const float shifted = u * 2 + (row % 2 ? 0.5f : 0.0f);
+            const bool mortar = std::fmod(v * rows, 1.0f) < 0.08f || std::fmod(shifted, 1.0f) < 0.04f;
+            const float n = TileFractal(u * 8, v * 8, 8, 3, 17);
+            const float g = mortar ? 0.35f : 0.55f + 0.25f * n;
+            SetPixel(image, x, y, g, g * 0.97f, g * 0.92f);
+        }
+    return image;
+}
+} // namespace
+
+void BuildTownContent(ContentTree& tree)
+{
+    const TownGeometry town = MakeTown();
+    const auto scene = WriteScene(TownScene(town));
+    tree.Write("TOWN/town.scn", scene);
+    tree.Write("TOWN/splash.scn", scene);
+    tree.Write("TOWN/town.col", WriteCollision(TownCollision(town)));
+    tree.Write("TOWN/grass.png", WritePng(GrassPicture(128), false));
+    tree.Write("TOWN/stone.png", WritePng(StonePicture(128), false));
+}
+} // namespace content
