@@ -7,4 +7,5 @@ namespace content
 // One function per area of the sample content; each writes its own files into the tree.
 // The content builder calls them in this order.
 void BuildFontContent(ContentTree& tree);
+void BuildParticleContent(ContentTree& tree);
 } // namespace content
