@@ -206,7 +206,9 @@ void ParticleManager::EmitWithChance(int32_t type, float chance, const Matrix* t
     auto* particle = new Particle(bornAt, bornVelocity, drawnScale * scale, lifetime, rotation, rotationSpeed,
                                   effects::TruncateToCount(frame), effects::TruncateToCount(animationLifetime),
                                   effects::TruncateToCount(opacity));
-    if (!emitters[static_cast<size_t>(type)] || !emitters[static_cast<size_t>(type)]->AddParticle(particle))
+    // After ReleaseAll the table stays but the emitters are gone: nothing takes the particle.
+    ParticleEmitter* emitter = Emitter(type);
+    if (!emitter || !emitter->AddParticle(particle))
         delete particle;
 }
 

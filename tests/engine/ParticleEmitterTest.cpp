@@ -126,6 +126,10 @@ TEST(ParticleEmission, TypesOutsideTheTableDoNothing)
         EXPECT_EQ(GameRand(), after);
     }
     EXPECT_EQ(manager.Emitter(0)->particles.Head(), nullptr);
+    manager.ReleaseAll();
+    manager.Emit(0, Vec3{}, Vec3{}, 1.0f); // the table outlives the emitters
+    manager.Update(0.1f);
+    EXPECT_EQ(manager.Emitter(0), nullptr);
 }
 
 int CountBirths(ParticleManager& manager, bool atTransform, int calls)
