@@ -39,16 +39,16 @@ struct Scene
         camera = std::make_unique<Camera>(&settings);
         camera->eye = {0.0f, 0.0f, -40.0f};
         camera->Update();
-        emitter = std::make_unique<ParticleEmitter>(device, &settings, 2 * kParticles, 0.5f, Vec3{}, 0.0f, 0.0f, 2,
-                                                    0.1f, false, false);
+        emitter = std::make_unique<ParticleEmitter>(device, &settings, 2 * kParticles, 0.5f, Vec3{}, 0.0f,
+                                                    0.0f, 2, 0.1f, false, false);
         GameSrand(1);
         for (int i = 0; i < kParticles; ++i)
         {
             const Vec3 at{static_cast<float>(GameRand() % 200) * 0.1f - 10.0f,
                           static_cast<float>(GameRand() % 200) * 0.1f - 10.0f,
                           static_cast<float>(GameRand() % 200) * 0.1f - 10.0f};
-            emitter->AddParticle(new Particle(at, Vec3{}, 1.0f, 1e9f, 0.0f, 30.0f, static_cast<uint32_t>(i % 4),
-                                              0, 255));
+            emitter->AddParticle(
+                new Particle(at, Vec3{}, 1.0f, 1e9f, 0.0f, 30.0f, static_cast<uint32_t>(i % 4), 0, 255));
         }
         device->CreateTexture(4, 4, 1, 0, PixelFormat::A8R8G8B8, MemoryPool::Managed, &texture);
         LockedRect locked;
@@ -77,8 +77,8 @@ struct Scene
 
 void ParticlesFrameOnGlDevice(benchmark::State& state)
 {
-    std::unique_ptr<Window> window =
-        Window::Create("particle bench", static_cast<int>(kSize), static_cast<int>(kSize), WindowFlag::kHidden);
+    std::unique_ptr<Window> window = Window::Create("particle bench", static_cast<int>(kSize),
+                                                    static_cast<int>(kSize), WindowFlag::kHidden);
     if (!window)
     {
         state.SkipWithError("no window (run under a display)");
@@ -149,7 +149,8 @@ void ParticleQuadTransformsOnly(benchmark::State& state)
             for (auto* node = scene.emitter->particles.Head(); node; node = node->next)
             {
                 const Particle& p = *node->element;
-                Matrix w = effects::QuadTransform(p.scale, p.rotation, billboard, p.position, scene.camera->view);
+                Matrix w =
+                    effects::QuadTransform(p.scale, p.rotation, billboard, p.position, scene.camera->view);
                 benchmark::DoNotOptimize(w);
             }
         }

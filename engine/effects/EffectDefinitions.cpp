@@ -18,7 +18,10 @@ const std::vector<std::string>* ValuesOf(const DataBlock& block, const char* key
     return &line->values;
 }
 
-float ToFloat(const std::string& text) { return static_cast<float>(std::strtod(text.c_str(), nullptr)); }
+float ToFloat(const std::string& text)
+{
+    return static_cast<float>(std::strtod(text.c_str(), nullptr));
+}
 } // namespace
 
 std::string ReadText(const DataBlock& block, const char* key, const std::string& fallback)
@@ -69,5 +72,8 @@ std::string UpperCase(std::string text)
     return text;
 }
 
-std::string TextureName(const std::string& value) { return UpperCase(value) == "NONE" ? std::string() : value; }
+std::string TextureName(const std::string& value)
+{
+    return UpperCase(value) == "NONE" ? std::string() : value;
+}
 } // namespace effects

@@ -31,13 +31,14 @@ void Stage(GraphicsDevice* device, TextureStageState state, uint32_t value)
 VertexBuffer* CreateQuadBuffer(GraphicsDevice* device, float size, float cell, bool doubleSided)
 {
     const float h = size / 2.0f;
-    const QuadVertex vertices[6] = {{-h, h, 0.0f, 0xFFFFFFFFu, 0.0f, 0.0f},  {h, h, 0.0f, 0xFFFFFFFFu, cell, 0.0f},
-                                    {h, -h, 0.0f, 0xFFFFFFFFu, cell, cell},  {-h, -h, 0.0f, 0xFFFFFFFFu, 0.0f, cell},
-                                    {h, -h, 0.0f, 0xFFFFFFFFu, cell, cell},  {h, h, 0.0f, 0xFFFFFFFFu, cell, 0.0f}};
+    const QuadVertex vertices[6] = {
+        {-h, h, 0.0f, 0xFFFFFFFFu, 0.0f, 0.0f}, {h, h, 0.0f, 0xFFFFFFFFu, cell, 0.0f},
+        {h, -h, 0.0f, 0xFFFFFFFFu, cell, cell}, {-h, -h, 0.0f, 0xFFFFFFFFu, 0.0f, cell},
+        {h, -h, 0.0f, 0xFFFFFFFFu, cell, cell}, {h, h, 0.0f, 0xFFFFFFFFu, cell, 0.0f}};
     const uint32_t count = doubleSided ? 6 : 4;
     VertexBuffer* buffer = nullptr;
-    if (Failed(device->CreateVertexBuffer(count * kQuadStride, Usage::kWriteOnly, kQuadFvf, MemoryPool::Managed,
-                                          &buffer)) ||
+    if (Failed(device->CreateVertexBuffer(count * kQuadStride, Usage::kWriteOnly, kQuadFvf,
+                                          MemoryPool::Managed, &buffer)) ||
         !buffer)
         return nullptr;
     uint8_t* data = nullptr;
@@ -63,7 +64,8 @@ Matrix BillboardFrom(const Matrix& view)
 Matrix QuadTransform(float scale, float rotationDegrees, const Matrix& orientation, const Vec3& position,
                      const Matrix& view)
 {
-    Matrix w = MatrixMultiply(MatrixScaling(scale, scale, 0.0f), MatrixRotationZ(rotationDegrees * kDegreesToRadians));
+    Matrix w = MatrixMultiply(MatrixScaling(scale, scale, 0.0f),
+                              MatrixRotationZ(rotationDegrees * kDegreesToRadians));
     w = MatrixMultiply(w, orientation);
     w = MatrixMultiply(w, MatrixTranslation(position.x, position.y, position.z));
     return MatrixMultiply(w, view);
@@ -109,7 +111,8 @@ void EndOpacityFade(GraphicsDevice* device, bool colourFade)
 void SetFrameTransform(GraphicsDevice* device, int32_t index, uint32_t framesPerRow, float cellSize)
 {
     const int32_t perRow = static_cast<int32_t>(framesPerRow);
-    const int32_t row = static_cast<int32_t>(std::floor(static_cast<float>(index) / static_cast<float>(perRow)));
+    const int32_t row =
+        static_cast<int32_t>(std::floor(static_cast<float>(index) / static_cast<float>(perRow)));
     const int32_t column = index - row * perRow;
     Matrix texture = MatrixIdentity();
     texture.m[2][0] = static_cast<float>(column) * cellSize;

@@ -16,8 +16,14 @@
 
 namespace
 {
-uint32_t BlendValue(Blend blend) { return static_cast<uint32_t>(blend); }
-uint32_t NonNegative(int32_t value) { return value > 0 ? static_cast<uint32_t>(value) : 0u; }
+uint32_t BlendValue(Blend blend)
+{
+    return static_cast<uint32_t>(blend);
+}
+uint32_t NonNegative(int32_t value)
+{
+    return value > 0 ? static_cast<uint32_t>(value) : 0u;
+}
 
 GlowType ReadType(const DataBlock& block)
 {
@@ -57,15 +63,19 @@ GlowType ReadType(const DataBlock& block)
     return t;
 }
 
-float Pulse(float low, float high, float phase) { return low + (high - low) * (std::sin(phase) + 1.0f) / 2.0f; }
+float Pulse(float low, float high, float phase)
+{
+    return low + (high - low) * (std::sin(phase) + 1.0f) / 2.0f;
+}
 } // namespace
 
-GlowEmitter::GlowEmitter(GraphicsDevice* device, Settings* settings, float size, float scaleSpeed, float fadeSpeed,
-                         float minScaleMagnitude, float maxScaleMagnitude, float minFadeMagnitude,
-                         float maxFadeMagnitude, uint32_t framesPerRow, float frameSpeed)
+GlowEmitter::GlowEmitter(GraphicsDevice* device, Settings* settings, float size, float scaleSpeed,
+                         float fadeSpeed, float minScaleMagnitude, float maxScaleMagnitude,
+                         float minFadeMagnitude, float maxFadeMagnitude, uint32_t framesPerRow,
+                         float frameSpeed)
     : settings(settings), framesPerRow(framesPerRow), totalFrames(framesPerRow * framesPerRow),
-      minScaleMagnitude(minScaleMagnitude), maxScaleMagnitude(maxScaleMagnitude), minFadeMagnitude(minFadeMagnitude),
-      maxFadeMagnitude(maxFadeMagnitude), size(size),
+      minScaleMagnitude(minScaleMagnitude), maxScaleMagnitude(maxScaleMagnitude),
+      minFadeMagnitude(minFadeMagnitude), maxFadeMagnitude(maxFadeMagnitude), size(size),
       cellSize(totalFrames > 1 ? 1.0f / static_cast<float>(framesPerRow) : 1.0f), scaleSpeed(scaleSpeed),
       fadeSpeed(fadeSpeed), frameSpeed(frameSpeed)
 {
@@ -188,7 +198,10 @@ void GlowEmitter::Render(GraphicsDevice* device, const Matrix& view, const Camer
         effects::EndOpacityFade(device, colourFade);
 }
 
-void GlowEmitter::Clear() { glows.Clear(); }
+void GlowEmitter::Clear()
+{
+    glows.Clear();
+}
 
 void GlowEmitter::Release()
 {
@@ -197,14 +210,18 @@ void GlowEmitter::Release()
     enabled = false;
 }
 
-GlowManager::GlowManager(GraphicsDevice* device, RefManager* cache, Settings* settings, const std::string& path)
+GlowManager::GlowManager(GraphicsDevice* device, RefManager* cache, Settings* settings,
+                         const std::string& path)
     : settings(settings), cache(cache)
 {
     ParseGlows(path);
     CreateEmitters(device);
 }
 
-GlowManager::~GlowManager() { ReleaseAll(); }
+GlowManager::~GlowManager()
+{
+    ReleaseAll();
+}
 
 void GlowManager::ParseGlows(const std::string& path)
 {
@@ -221,11 +238,11 @@ void GlowManager::CreateEmitters(GraphicsDevice* device)
     {
         Material* material = nullptr;
         if (cache && (!t.colourTexture.empty() || !t.secondTexture.empty()))
-            material = FromId<Material>(
-                cache->AddMaterial(device, t.colourTexture, t.alphaTexture, t.secondTexture, "", "", false, true));
-        auto emitter = std::make_unique<GlowEmitter>(device, settings, t.size, t.scaleSpeed, t.fadeSpeed,
-                                                     t.minScaleMagnitude, t.maxScaleMagnitude, t.minFadeMagnitude,
-                                                     t.maxFadeMagnitude, NonNegative(t.frames), t.frameSpeed);
+            material = FromId<Material>(cache->AddMaterial(device, t.colourTexture, t.alphaTexture,
+                                                           t.secondTexture, "", "", false, true));
+        auto emitter = std::make_unique<GlowEmitter>(
+            device, settings, t.size, t.scaleSpeed, t.fadeSpeed, t.minScaleMagnitude, t.maxScaleMagnitude,
+            t.minFadeMagnitude, t.maxFadeMagnitude, NonNegative(t.frames), t.frameSpeed);
         if (!t.secondTexture.empty() && t.fadeSpeed != 0.0f)
             emitter->colourFade = true;
         materials.push_back(material);
@@ -244,14 +261,15 @@ int32_t GlowManager::FindByName(const std::string& name) const
 
 GlowEmitter* GlowManager::Emitter(int32_t type) const
 {
-    return type >= 0 && static_cast<size_t>(type) < emitters.size() ? emitters[static_cast<size_t>(type)].get()
-                                                                     : nullptr;
+    return type >= 0 && static_cast<size_t>(type) < emitters.size()
+               ? emitters[static_cast<size_t>(type)].get()
+               : nullptr;
 }
 
 Material* GlowManager::TypeMaterial(int32_t type) const
 {
     return type >= 0 && static_cast<size_t>(type) < materials.size() ? materials[static_cast<size_t>(type)]
-                                                                      : nullptr;
+                                                                     : nullptr;
 }
 
 Glow* GlowManager::Spawn(int32_t type, const Vec3& position, float scale)
@@ -294,8 +312,8 @@ void GlowManager::ClearAll()
 
 bool GlowManager::Drawable(size_t type) const
 {
-    return type < materials.size() && type < emitters.size() && materials[type] && materials[type]->hasTexture &&
-           emitters[type] && emitters[type]->liveCount > 0;
+    return type < materials.size() && type < emitters.size() && materials[type] &&
+           materials[type]->hasTexture && emitters[type] && emitters[type]->liveCount > 0;
 }
 
 void GlowManager::Render(GraphicsDevice* device, const Matrix& view, const Camera* camera)

@@ -39,8 +39,8 @@ class GlowEmitter
 {
   public:
     GlowEmitter(GraphicsDevice* device, Settings* settings, float size, float scaleSpeed, float fadeSpeed,
-                float minScaleMagnitude, float maxScaleMagnitude, float minFadeMagnitude, float maxFadeMagnitude,
-                uint32_t framesPerRow, float frameSpeed);
+                float minScaleMagnitude, float maxScaleMagnitude, float minFadeMagnitude,
+                float maxFadeMagnitude, uint32_t framesPerRow, float frameSpeed);
     ~GlowEmitter();
     GlowEmitter(const GlowEmitter&) = delete;
     GlowEmitter& operator=(const GlowEmitter&) = delete;

@@ -25,8 +25,9 @@ Particle::Particle(const Vec3& position, const Vec3& velocity, float scale, floa
 }
 
 ParticleEmitter::ParticleEmitter(GraphicsDevice* device, Settings* settings, uint32_t maximum, float size,
-                                 const Vec3& gravity, float scaleSpeed, float fadeSpeed, uint32_t framesPerRow,
-                                 float frameSpeed, bool multiplicative, bool doubleSided)
+                                 const Vec3& gravity, float scaleSpeed, float fadeSpeed,
+                                 uint32_t framesPerRow, float frameSpeed, bool multiplicative,
+                                 bool doubleSided)
     : settings(settings), gravity(gravity), maximum(maximum), framesPerRow(framesPerRow),
       totalFrames(framesPerRow * framesPerRow), size(size),
       cellSize(totalFrames > 1 ? 1.0f / static_cast<float>(framesPerRow) : 1.0f), scaleSpeed(scaleSpeed),
@@ -181,7 +182,10 @@ void ParticleEmitter::Render(GraphicsDevice* device, const Matrix& view, const C
         effects::EndOpacityFade(device, colourFade);
 }
 
-void ParticleEmitter::Clear() { particles.Clear(); }
+void ParticleEmitter::Clear()
+{
+    particles.Clear();
+}
 
 void ParticleEmitter::Release()
 {

@@ -37,9 +37,9 @@ struct Particle
 class ParticleEmitter
 {
   public:
-    ParticleEmitter(GraphicsDevice* device, Settings* settings, uint32_t maximum, float size, const Vec3& gravity,
-                    float scaleSpeed, float fadeSpeed, uint32_t framesPerRow, float frameSpeed, bool multiplicative,
-                    bool doubleSided);
+    ParticleEmitter(GraphicsDevice* device, Settings* settings, uint32_t maximum, float size,
+                    const Vec3& gravity, float scaleSpeed, float fadeSpeed, uint32_t framesPerRow,
+                    float frameSpeed, bool multiplicative, bool doubleSided);
     ~ParticleEmitter();
     ParticleEmitter(const ParticleEmitter&) = delete;
     ParticleEmitter& operator=(const ParticleEmitter&) = delete;

@@ -18,7 +18,10 @@ namespace
 constexpr int32_t kMultiplyLayer = 7;
 constexpr float kDetailFactors[3] = {0.25f, 0.75f, 1.0f};
 
-uint32_t BlendValue(Blend blend) { return static_cast<uint32_t>(blend); }
+uint32_t BlendValue(Blend blend)
+{
+    return static_cast<uint32_t>(blend);
+}
 
 ParticleType ReadType(const DataBlock& block)
 {
@@ -73,7 +76,10 @@ ParticleType ReadType(const DataBlock& block)
     return t;
 }
 
-uint32_t NonNegative(int32_t value) { return value > 0 ? static_cast<uint32_t>(value) : 0u; }
+uint32_t NonNegative(int32_t value)
+{
+    return value > 0 ? static_cast<uint32_t>(value) : 0u;
+}
 } // namespace
 
 ParticleManager::ParticleManager(GraphicsDevice* device, RefManager* cache, Settings* settings,
@@ -84,7 +90,10 @@ ParticleManager::ParticleManager(GraphicsDevice* device, RefManager* cache, Sett
     CreateEmitters(device);
 }
 
-ParticleManager::~ParticleManager() { ReleaseAll(); }
+ParticleManager::~ParticleManager()
+{
+    ReleaseAll();
+}
 
 void ParticleManager::ParseDefinitions(const std::string& path)
 {
@@ -101,8 +110,8 @@ void ParticleManager::CreateEmitters(GraphicsDevice* device)
     {
         Material* material = nullptr;
         if (cache && (!t.colourTexture.empty() || !t.secondTexture.empty()))
-            material = FromId<Material>(
-                cache->AddMaterial(device, t.colourTexture, t.alphaTexture, t.secondTexture, "", "", false, true));
+            material = FromId<Material>(cache->AddMaterial(device, t.colourTexture, t.alphaTexture,
+                                                           t.secondTexture, "", "", false, true));
         if (material && t.multiplicative)
             material->secondLayerKind = kMultiplyLayer;
         auto emitter = std::make_unique<ParticleEmitter>(
@@ -141,17 +150,21 @@ void ParticleManager::ReleaseAll()
 
 ParticleEmitter* ParticleManager::Emitter(int32_t type) const
 {
-    return type >= 0 && static_cast<size_t>(type) < emitters.size() ? emitters[static_cast<size_t>(type)].get()
-                                                                     : nullptr;
+    return type >= 0 && static_cast<size_t>(type) < emitters.size()
+               ? emitters[static_cast<size_t>(type)].get()
+               : nullptr;
 }
 
 Material* ParticleManager::TypeMaterial(int32_t type) const
 {
     return type >= 0 && static_cast<size_t>(type) < materials.size() ? materials[static_cast<size_t>(type)]
-                                                                      : nullptr;
+                                                                     : nullptr;
 }
 
-float ParticleManager::DetailFactor(int detail) { return kDetailFactors[std::clamp(detail, 0, 2)]; }
+float ParticleManager::DetailFactor(int detail)
+{
+    return kDetailFactors[std::clamp(detail, 0, 2)];
+}
 
 void ParticleManager::Emit(int32_t type, const Vec3& position, const Vec3& baseVelocity, float scale)
 {
@@ -160,17 +173,18 @@ void ParticleManager::Emit(int32_t type, const Vec3& position, const Vec3& baseV
     EmitWithChance(type, types[static_cast<size_t>(type)].frequency, nullptr, position, baseVelocity, scale);
 }
 
-void ParticleManager::EmitAtTransform(int32_t type, const Matrix& transform, const Vec3& baseVelocity, float scale)
+void ParticleManager::EmitAtTransform(int32_t type, const Matrix& transform, const Vec3& baseVelocity,
+                                      float scale)
 {
     if (!Valid(type))
         return;
     const int detail = settings ? settings->GetInt(IntSetting::ParticleDetail) : 2;
-    EmitWithChance(type, types[static_cast<size_t>(type)].frequency * DetailFactor(detail), &transform, Vec3{},
-                   baseVelocity, scale);
+    EmitWithChance(type, types[static_cast<size_t>(type)].frequency * DetailFactor(detail), &transform,
+                   Vec3{}, baseVelocity, scale);
 }
 
-void ParticleManager::EmitWithChance(int32_t type, float chance, const Matrix* transform, const Vec3& position,
-                                     const Vec3& baseVelocity, float scale)
+void ParticleManager::EmitWithChance(int32_t type, float chance, const Matrix* transform,
+                                     const Vec3& position, const Vec3& baseVelocity, float scale)
 {
     const int roll = GameRand() % 1000;
     if (static_cast<float>(roll) * 0.001f > chance)
@@ -185,8 +199,8 @@ void ParticleManager::EmitWithChance(int32_t type, float chance, const Matrix* t
     velocity.y = RandomFloat(t.minStartingVelocity.y, t.maxStartingVelocity.y);
     velocity.z = RandomFloat(t.minStartingVelocity.z, t.maxStartingVelocity.z);
     const float opacity = RandomFloat(t.minStartingOpacity, t.maxStartingOpacity);
-    const float animationLifetime = RandomFloat(static_cast<float>(t.minAnimationLifetime),
-                                                static_cast<float>(t.maxAnimationLifetime));
+    const float animationLifetime =
+        RandomFloat(static_cast<float>(t.minAnimationLifetime), static_cast<float>(t.maxAnimationLifetime));
     const float frame =
         RandomFloat(static_cast<float>(t.minStartingFrame), static_cast<float>(t.maxStartingFrame));
     const float rotationSpeed = RandomFloat(t.minRotationSpeed, t.maxRotationSpeed);
@@ -203,9 +217,10 @@ void ParticleManager::EmitWithChance(int32_t type, float chance, const Matrix* t
                  Vec3TransformNormal(offset, *transform);
     }
     // Negative draws (a data file may ask for them) are 0, never a wrapped count.
-    auto* particle = new Particle(bornAt, bornVelocity, drawnScale * scale, lifetime, rotation, rotationSpeed,
-                                  effects::TruncateToCount(frame), effects::TruncateToCount(animationLifetime),
-                                  effects::TruncateToCount(opacity));
+    auto* particle =
+        new Particle(bornAt, bornVelocity, drawnScale * scale, lifetime, rotation, rotationSpeed,
+                     effects::TruncateToCount(frame), effects::TruncateToCount(animationLifetime),
+                     effects::TruncateToCount(opacity));
     // After ReleaseAll the table stays but the emitters are gone: nothing takes the particle.
     ParticleEmitter* emitter = Emitter(type);
     if (!emitter || !emitter->AddParticle(particle))
@@ -228,8 +243,8 @@ void ParticleManager::ClearAll()
 
 bool ParticleManager::Drawable(size_t type) const
 {
-    return type < materials.size() && type < emitters.size() && materials[type] && materials[type]->hasTexture &&
-           emitters[type] && emitters[type]->liveCount > 0;
+    return type < materials.size() && type < emitters.size() && materials[type] &&
+           materials[type]->hasTexture && emitters[type] && emitters[type]->liveCount > 0;
 }
 
 void ParticleManager::Render(GraphicsDevice* device, const Matrix& view, const Camera* camera)

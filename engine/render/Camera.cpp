@@ -13,7 +13,10 @@ constexpr float kDegreesToRadians = 0.01745329252f;
 constexpr float kFollowRate = 10.0f;
 
 // Unordered (NaN) comparisons count as a change.
-bool Differs(float a, float b) { return !(a == b); }
+bool Differs(float a, float b)
+{
+    return !(a == b);
+}
 } // namespace
 
 bool Frustum::Contains(const Vec3& point) const
@@ -74,7 +77,8 @@ void Camera::UpdateFrustum(Frustum& frustum, const Matrix& view, const Matrix& p
                                                 {7, 3, 5}, {2, 3, 6}, {1, 0, 4}};
     const Vec3* c = frustum.corners;
     for (int i = 0; i < 6; ++i)
-        frustum.planes[i] = PlaneFromPoints(c[kPlaneCorners[i][0]], c[kPlaneCorners[i][1]], c[kPlaneCorners[i][2]]);
+        frustum.planes[i] =
+            PlaneFromPoints(c[kPlaneCorners[i][0]], c[kPlaneCorners[i][1]], c[kPlaneCorners[i][2]]);
 }
 
 void Camera::Update()

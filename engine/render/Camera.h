@@ -41,7 +41,10 @@ class Camera
     void UpdateView();
     // Fills the frustum record it is applied to; other owners pass their off-screen matrices.
     static void UpdateFrustum(Frustum& frustum, const Matrix& view, const Matrix& projection);
-    void UpdateFrustum(const Matrix& view, const Matrix& projection) { UpdateFrustum(frustum, view, projection); }
+    void UpdateFrustum(const Matrix& view, const Matrix& projection)
+    {
+        UpdateFrustum(frustum, view, projection);
+    }
     void Update();
     void UpdateFollow(float seconds);
 

@@ -47,7 +47,10 @@ void WriteQuad(VertexBuffer* buffer, float left, float right, float top, float b
     buffer->Unlock();
 }
 
-void SetState(GraphicsDevice* device, RenderState state, uint32_t value) { device->SetRenderState(state, value); }
+void SetState(GraphicsDevice* device, RenderState state, uint32_t value)
+{
+    device->SetRenderState(state, value);
+}
 void SetBlend(GraphicsDevice* device, Blend source, Blend destination)
 {
     device->SetRenderState(RenderState::SrcBlend, static_cast<uint32_t>(source));
@@ -57,12 +60,15 @@ void SetStage(GraphicsDevice* device, TextureStageState state, uint32_t value)
 {
     device->SetTextureStageState(0, state, value);
 }
-uint32_t Op(TextureOp op) { return static_cast<uint32_t>(op); }
+uint32_t Op(TextureOp op)
+{
+    return static_cast<uint32_t>(op);
+}
 } // namespace
 
 RenderTarget::RenderTarget(GraphicsDevice* device, RefManager* cache, Settings* settings,
-                           const std::string& overlayColorName, const std::string& overlayAlphaName, uint32_t size,
-                           float blurAmount)
+                           const std::string& overlayColorName, const std::string& overlayAlphaName,
+                           uint32_t size, float blurAmount)
     : settings(settings), cache(cache), blurAmount(blurAmount), size(size)
 {
     fullScreenQuad = MakeQuadBuffer(device);
@@ -70,7 +76,8 @@ RenderTarget::RenderTarget(GraphicsDevice* device, RefManager* cache, Settings* 
     rightHalfQuad = MakeQuadBuffer(device);
     fadeQuad = MakeQuadBuffer(device);
     if (!overlayColorName.empty() && !overlayAlphaName.empty())
-        overlayMaterial = FromId<Material>(cache->AddTexture(device, overlayColorName, overlayAlphaName, false, true));
+        overlayMaterial =
+            FromId<Material>(cache->AddTexture(device, overlayColorName, overlayAlphaName, false, true));
     material = FromId<Material>(cache->AddMaterial(device, "", "", "", "", "", true, true));
     if (material)
         material->CreateRenderTarget(device, size, 0);
@@ -138,7 +145,10 @@ void RenderTarget::SetBlurAmount(float amount)
     fadeQuad->Unlock();
 }
 
-bool RenderTarget::IsAvailable() const { return material && material->renderTargetCreated; }
+bool RenderTarget::IsAvailable() const
+{
+    return material && material->renderTargetCreated;
+}
 
 void RenderTarget::DrawFade(GraphicsDevice* device)
 {
@@ -193,9 +203,9 @@ void RenderTarget::BeginWithAspect(GraphicsDevice* device, float aspect)
     // Drawing into a target that is not there would darken the screen itself.
     if (!IsAvailable())
         return;
-    const Matrix projection =
-        MatrixPerspectiveFovLH(settings->GetFloat(FloatSetting::Fov) * kDegreesToRadians, aspect,
-                               settings->GetFloat(FloatSetting::NearClip), settings->GetFloat(FloatSetting::FarClip));
+    const Matrix projection = MatrixPerspectiveFovLH(
+        settings->GetFloat(FloatSetting::Fov) * kDegreesToRadians, aspect,
+        settings->GetFloat(FloatSetting::NearClip), settings->GetFloat(FloatSetting::FarClip));
     material->BeginRenderTarget();
     device->Clear(0, nullptr, ClearFlag::kZBuffer, 0, 1.0f, 0);
     DrawFade(device);
@@ -251,6 +261,15 @@ void RenderTarget::DrawOverlay(GraphicsDevice* device, VertexBuffer* quad)
     SetStage(device, TextureStageState::ColorOp, Op(TextureOp::Modulate));
 }
 
-void RenderTarget::DrawFullScreen(GraphicsDevice* device) { DrawOverlay(device, fullScreenQuad); }
-void RenderTarget::DrawLeftHalf(GraphicsDevice* device) { DrawOverlay(device, leftHalfQuad); }
-void RenderTarget::DrawRightHalf(GraphicsDevice* device) { DrawOverlay(device, rightHalfQuad); }
+void RenderTarget::DrawFullScreen(GraphicsDevice* device)
+{
+    DrawOverlay(device, fullScreenQuad);
+}
+void RenderTarget::DrawLeftHalf(GraphicsDevice* device)
+{
+    DrawOverlay(device, leftHalfQuad);
+}
+void RenderTarget::DrawRightHalf(GraphicsDevice* device)
+{
+    DrawOverlay(device, rightHalfQuad);
+}

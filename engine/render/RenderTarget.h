@@ -28,8 +28,9 @@ class RenderTarget
     static constexpr uint32_t kQuadStride = 28;
     static constexpr uint32_t kQuadBytes = 4 * kQuadStride;
 
-    RenderTarget(GraphicsDevice* device, RefManager* cache, Settings* settings, const std::string& overlayColorName,
-                 const std::string& overlayAlphaName, uint32_t size, float blurAmount);
+    RenderTarget(GraphicsDevice* device, RefManager* cache, Settings* settings,
+                 const std::string& overlayColorName, const std::string& overlayAlphaName, uint32_t size,
+                 float blurAmount);
     ~RenderTarget();
     RenderTarget(const RenderTarget&) = delete;
     RenderTarget& operator=(const RenderTarget&) = delete;

@@ -2,9 +2,10 @@
 
 #include <utility>
 
-SceneLight::SceneLight(std::string name, int32_t kind, float range, const Vec3& position, const Vec3& direction,
-                       const Vec3& colour)
-    : kind(kind), name(std::move(name)), position(position), direction(direction), colour(colour), range(range)
+SceneLight::SceneLight(std::string name, int32_t kind, float range, const Vec3& position,
+                       const Vec3& direction, const Vec3& colour)
+    : kind(kind), name(std::move(name)), position(position), direction(direction), colour(colour),
+      range(range)
 {
     BuildDeviceLight();
 }

@@ -12,7 +12,10 @@ SceneLighting::SceneLighting(Settings* settings) : settings(settings)
     defaultMaterial.power = 10.0f;
 }
 
-SceneLighting::~SceneLighting() { lights.Clear(); }
+SceneLighting::~SceneLighting()
+{
+    lights.Clear();
+}
 
 void SceneLighting::SetAmbient(float red, float green, float blue)
 {
@@ -47,9 +50,9 @@ Vec3 SceneLighting::GetSunDirection()
 void SceneLighting::Apply(GraphicsDevice* device, const Matrix& matrix)
 {
     device->SetMaterial(defaultMaterial);
-    device->SetRenderState(RenderState::Ambient,
-                           MakeColorArgb(0, static_cast<uint32_t>(ambientRed), static_cast<uint32_t>(ambientGreen),
-                                         static_cast<uint32_t>(ambientBlue)));
+    device->SetRenderState(RenderState::Ambient, MakeColorArgb(0, static_cast<uint32_t>(ambientRed),
+                                                               static_cast<uint32_t>(ambientGreen),
+                                                               static_cast<uint32_t>(ambientBlue)));
     const Matrix inverse = MatrixInverse(matrix);
     const int limit = settings->GetInt(IntSetting::MaxLights);
     if (limit <= 0)

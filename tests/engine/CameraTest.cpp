@@ -91,7 +91,10 @@ TEST(Camera, ProjectionIsRebuiltOnlyWhenASettingChanged)
     EXPECT_FLOAT_EQ(camera.aspect, 800.0f / 480.0f);
 }
 
-float YawOf(const Matrix& m) { return std::atan2(m.m[2][0], m.m[0][0]) / 0.0174532924f; }
+float YawOf(const Matrix& m)
+{
+    return std::atan2(m.m[2][0], m.m[0][0]) / 0.0174532924f;
+}
 
 TEST(Camera, FollowTurnHoldsStillWithoutTimeAndReachesTheGoalWithAFullStep)
 {

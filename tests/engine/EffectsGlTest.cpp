@@ -28,18 +28,22 @@ constexpr uint32_t kBackground = 0xFF000000u;
 // alpha is never read.
 Image RoundSpot(uint32_t argbCentre, bool additive)
 {
-    return MakeImage(16, 16, true, [argbCentre, additive](uint32_t x, uint32_t y) {
-        const float dx = (static_cast<float>(x) - 7.5f) / 8.0f;
-        const float dy = (static_cast<float>(y) - 7.5f) / 8.0f;
-        const float fall = std::max(0.0f, 1.0f - std::sqrt(dx * dx + dy * dy));
-        const auto alpha = static_cast<uint32_t>(fall * 255.0f);
-        if (!additive)
-            return (alpha << 24) | (argbCentre & 0xFFFFFFu);
-        const auto channel = [&](int shift) {
-            return static_cast<uint32_t>(static_cast<float>((argbCentre >> shift) & 0xFFu) * fall) << shift;
-        };
-        return (alpha << 24) | channel(16) | channel(8) | channel(0);
-    });
+    return MakeImage(
+        16, 16, true,
+        [argbCentre, additive](uint32_t x, uint32_t y)
+        {
+            const float dx = (static_cast<float>(x) - 7.5f) / 8.0f;
+            const float dy = (static_cast<float>(y) - 7.5f) / 8.0f;
+            const float fall = std::max(0.0f, 1.0f - std::sqrt(dx * dx + dy * dy));
+            const auto alpha = static_cast<uint32_t>(fall * 255.0f);
+            if (!additive)
+                return (alpha << 24) | (argbCentre & 0xFFFFFFu);
+            const auto channel = [&](int shift) {
+                return static_cast<uint32_t>(static_cast<float>((argbCentre >> shift) & 0xFFu) * fall)
+                       << shift;
+            };
+            return (alpha << 24) | channel(16) | channel(8) | channel(0);
+        });
 }
 
 std::string PictureBesideTheTest(const std::string& name)
@@ -54,7 +58,8 @@ int Lit(const GlTestDevice& gl, const std::vector<uint32_t>& pixels, int x0, int
     int lit = 0;
     for (int y = y0; y < y1; ++y)
         for (int x = x0; x < x1; ++x)
-            if (!ColorsNear(gl.Pixel(pixels, static_cast<uint32_t>(x), static_cast<uint32_t>(y)), kBackground, 8))
+            if (!ColorsNear(gl.Pixel(pixels, static_cast<uint32_t>(x), static_cast<uint32_t>(y)), kBackground,
+                            8))
                 ++lit;
     return lit;
 }
@@ -72,7 +77,10 @@ TEST(EffectsGl, FiveHundredSparksAndTwoGlowsShowWhereTheyAreAndLeaveTheDefaults)
     EffectDescription spark;
     spark.name = "SPARK";
     spark.texture = {"PARTICLES\\spark.png", "none", "none"};
-    spark.Set("FREQUENCY", 1.0f).Set("SIZE", 0.8f).Set("MAXIMUM_PARTICLES", 1000).Set("GRAVITY", 0.0f, 0.0f, 0.0f);
+    spark.Set("FREQUENCY", 1.0f)
+        .Set("SIZE", 0.8f)
+        .Set("MAXIMUM_PARTICLES", 1000)
+        .Set("GRAVITY", 0.0f, 0.0f, 0.0f);
     spark.Set("MIN_STARTING_OFFSET", -3.0f, -3.0f, 0.0f).Set("MAX_STARTING_OFFSET", 3.0f, 3.0f, 0.0f);
     spark.Set("MIN_LIFETIME", 5.0f).Set("MAX_LIFETIME", 5.0f);
     EffectDescription flare;
@@ -81,7 +89,8 @@ TEST(EffectsGl, FiveHundredSparksAndTwoGlowsShowWhereTheyAreAndLeaveTheDefaults)
     flare.Set("SIZE", 4.0f);
     const std::string particlesPath =
         s.folder.Write("PARTICLES/particles.dat", formats::WriteParticleDefinitions({spark}).Str());
-    const std::string glowsPath = s.folder.Write("PARTICLES/glows.dat", formats::WriteGlowDefinitions({flare}).Str());
+    const std::string glowsPath =
+        s.folder.Write("PARTICLES/glows.dat", formats::WriteGlowDefinitions({flare}).Str());
 
     RefManager cache(&s.settings, nullptr, s.folder.Path());
     {
@@ -114,10 +123,8 @@ TEST(EffectsGl, FiveHundredSparksAndTwoGlowsShowWhereTheyAreAndLeaveTheDefaults)
         const std::vector<uint32_t> pixels = gl.PresentAndRead();
         ASSERT_EQ(pixels.size(), static_cast<size_t>(kWidth * kHeight));
         const std::string picture = PictureBesideTheTest("effects_particles_and_glows.png");
-        std::ofstream(picture, std::ios::binary)
-            << PngFileBytes(MakeImage(kWidth, kHeight, false, [&](uint32_t x, uint32_t y) {
-                   return gl.Pixel(pixels, x, y);
-               }));
+        std::ofstream(picture, std::ios::binary) << PngFileBytes(MakeImage(
+            kWidth, kHeight, false, [&](uint32_t x, uint32_t y) { return gl.Pixel(pixels, x, y); }));
         SCOPED_TRACE("picture: " + picture);
 
         // At 30 units with a 45-degree view the screen is about 33 units across: the

@@ -65,9 +65,8 @@ TEST_F(EffectsRender, PassesDrawAlphaThenMultiplyThenAddAndHandBackTheDefaults)
     const StateSnapshot before = TakeStates(fx.device);
     fx.device->ClearLog();
     particles->Render(fx.device, MatrixIdentity(), nullptr);
-    EXPECT_EQ(TextureBinds(),
-              (std::vector<std::string>{TextureTag(1, false), TextureTag(2, true), TextureTag(0, true),
-                                        TextureTag(3, true)}));
+    EXPECT_EQ(TextureBinds(), (std::vector<std::string>{TextureTag(1, false), TextureTag(2, true),
+                                                        TextureTag(0, true), TextureTag(3, true)}));
     EXPECT_EQ(fx.CountLog("DrawPrimitive TriangleFan 0 2"), 4u);
     EXPECT_EQ(fx.CountLog("SetRenderState TextureFactor"), 1u); // only the fading type
     EXPECT_EQ(StateDifferences(before, TakeStates(fx.device)), std::vector<std::string>{});
@@ -123,8 +122,7 @@ TEST_F(EffectsRender, GlowPassesAlphaThenAddAndHandBackTheDefaults)
     const StateSnapshot before = TakeStates(fx.device);
     fx.device->ClearLog();
     glows.Render(fx.device, MatrixIdentity(), nullptr);
-    const std::string soft0 =
-        "SetTexture 0 " + fx.device->ResourceTag(glows.TypeMaterial(1)->GetTexture());
+    const std::string soft0 = "SetTexture 0 " + fx.device->ResourceTag(glows.TypeMaterial(1)->GetTexture());
     const std::string bright0 =
         "SetTexture 0 " + fx.device->ResourceTag(glows.TypeMaterial(0)->GetSecondTexture());
     EXPECT_EQ(TextureBinds(), (std::vector<std::string>{soft0, bright0}));

@@ -12,7 +12,8 @@ void ApplyFrameDefaults(GraphicsDevice* device)
     device->SetTextureStageState(0, TextureStageState::ColorArg2, TextureArg::kCurrent);
     for (uint32_t stage = 1; stage < 3; ++stage)
     {
-        device->SetTextureStageState(stage, TextureStageState::ColorOp, static_cast<uint32_t>(TextureOp::Disable));
+        device->SetTextureStageState(stage, TextureStageState::ColorOp,
+                                     static_cast<uint32_t>(TextureOp::Disable));
         device->SetTextureStageState(stage, TextureStageState::AlphaOp, modulate);
     }
     device->SetRenderState(RenderState::SrcBlend, static_cast<uint32_t>(Blend::One));
@@ -48,7 +49,8 @@ std::vector<std::string> StateDifferences(const StateSnapshot& before, const Sta
 {
     std::vector<std::string> out;
     for (uint32_t i = 0; i < kRenderStateCount; ++i)
-        if (before.renderStates[i] != after.renderStates[i] && static_cast<RenderState>(i) != RenderState::TextureFactor)
+        if (before.renderStates[i] != after.renderStates[i] &&
+            static_cast<RenderState>(i) != RenderState::TextureFactor)
             out.push_back(RenderStateName(static_cast<RenderState>(i)));
     for (uint32_t j = 0; j < before.stageStates.size(); ++j)
         if (before.stageStates[j] != after.stageStates[j])

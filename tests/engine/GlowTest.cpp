@@ -94,14 +94,17 @@ TEST_F(GlowPulse, OpacityAndScaleFollowTheirSinesAndClamp)
         float opacity;
     };
     const Case cases[] = {
-        {"crest", 0.0f, 200.0f, 1.0f, 200.0f},   {"middle", 0.0f, 200.0f, 2.0f, 100.0f},
-        {"trough", 0.0f, 200.0f, 3.0f, 0.0f},    {"above 255 clamps", -100.0f, 400.0f, 1.0f, 255.0f},
+        {"crest", 0.0f, 200.0f, 1.0f, 200.0f},
+        {"middle", 0.0f, 200.0f, 2.0f, 100.0f},
+        {"trough", 0.0f, 200.0f, 3.0f, 0.0f},
+        {"above 255 clamps", -100.0f, 400.0f, 1.0f, 255.0f},
         {"below 0 clamps", -100.0f, 400.0f, 3.0f, 0.0f},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
-        GlowEmitter e(fx.device, &fx.s.settings, 1.0f, 0.0f, kHalfPi, 1.0f, 1.0f, c.minFade, c.maxFade, 0, 0.1f);
+        GlowEmitter e(fx.device, &fx.s.settings, 1.0f, 0.0f, kHalfPi, 1.0f, 1.0f, c.minFade, c.maxFade, 0,
+                      0.1f);
         Glow* g = e.Add(new Glow{});
         ASSERT_NE(g, nullptr);
         g->scale = 4.0f;

@@ -25,11 +25,12 @@ TEST(ParticleDefinitions, ParseTable)
     fx.Texture("PARTICLES/mul.png");
     std::vector<EffectDescription> types;
     types.push_back(Named("spark", {"PARTICLES\\spark.png", "none", "PARTICLES\\add.png"}).Set("BLUR", 1));
-    types.push_back(Named("Smoke", {"PARTICLES\\spark.png", "NoNe", "PARTICLES\\add.png", "PARTICLES\\mul.png"})
-                        .Set("DOUBLESIDED", 2)
-                        .Set("DIRECTED", "yes")
-                        .Set("SIZE", 3.0f)
-                        .Set("SIZE", 9.0f)); // the first line counts
+    types.push_back(
+        Named("Smoke", {"PARTICLES\\spark.png", "NoNe", "PARTICLES\\add.png", "PARTICLES\\mul.png"})
+            .Set("DOUBLESIDED", 2)
+            .Set("DIRECTED", "yes")
+            .Set("SIZE", 3.0f)
+            .Set("SIZE", 9.0f)); // the first line counts
     types.push_back(Named("FourthNone", {"PARTICLES\\spark.png", "NONE", "PARTICLES\\add.png", "nOnE"})
                         .Set("BLUR", "01")
                         .Set("GRAVITY", 1.0f, 2.0f)); // too few values: the default stays
@@ -97,7 +98,8 @@ TEST(ParticleDefinitions, ParseTable)
 TEST(ParticleDefinitions, OtherBlocksAndMissingFilesGiveNoTypes)
 {
     EffectsFixture fx;
-    const std::string path = fx.s.folder.Write("PARTICLES/particles.dat", "[GLOW]\r\n<NAME>:x\r\n[/GLOW]\r\n");
+    const std::string path =
+        fx.s.folder.Write("PARTICLES/particles.dat", "[GLOW]\r\n<NAME>:x\r\n[/GLOW]\r\n");
     ParticleManager onlyOthers(fx.device, fx.cache.get(), &fx.s.settings, path);
     EXPECT_EQ(onlyOthers.TypeCount(), 0u);
     ParticleManager missing(fx.device, fx.cache.get(), &fx.s.settings, fx.Folder() + "PARTICLES/none.dat");
@@ -114,8 +116,8 @@ TEST(ParticleDefinitions, ReleaseGivesEveryMaterialBack)
 {
     EffectsFixture fx;
     fx.Texture("PARTICLES/spark.png");
-    const std::string path = fx.WriteParticles(
-        {Named("A", {"PARTICLES\\spark.png", "none", "none"}), Named("B", {"PARTICLES\\spark.png", "none", "none"})});
+    const std::string path = fx.WriteParticles({Named("A", {"PARTICLES\\spark.png", "none", "none"}),
+                                                Named("B", {"PARTICLES\\spark.png", "none", "none"})});
     {
         ParticleManager manager(fx.device, fx.cache.get(), &fx.s.settings, path);
         const auto* entry = fx.cache->Materials().FindId(IdOf(manager.TypeMaterial(0)));

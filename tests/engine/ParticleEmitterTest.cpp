@@ -66,7 +66,8 @@ Expected Replay(const Vec3& at, const Vec3& base, float factor)
 TEST(ParticleEmission, SeededEmitDrawsInOrderAndNoMore)
 {
     EffectsFixture fx;
-    ParticleManager manager(fx.device, fx.cache.get(), &fx.s.settings, fx.WriteParticles({Spread("A", 1.0f)}));
+    ParticleManager manager(fx.device, fx.cache.get(), &fx.s.settings,
+                            fx.WriteParticles({Spread("A", 1.0f)}));
     const Vec3 at{10, 20, 30};
     const Vec3 base{0, 1, 0};
     for (unsigned seed : {1u, 77u, 31337u})
@@ -101,7 +102,8 @@ TEST(ParticleEmission, SeededEmitDrawsInOrderAndNoMore)
 TEST(ParticleEmission, FailedRollTakesOneDrawOnly)
 {
     EffectsFixture fx;
-    ParticleManager manager(fx.device, fx.cache.get(), &fx.s.settings, fx.WriteParticles({Spread("A", -1.0f)}));
+    ParticleManager manager(fx.device, fx.cache.get(), &fx.s.settings,
+                            fx.WriteParticles({Spread("A", -1.0f)}));
     GameSrand(5);
     manager.Emit(0, Vec3{}, Vec3{}, 1.0f);
     const int after = GameRand();
@@ -114,7 +116,8 @@ TEST(ParticleEmission, FailedRollTakesOneDrawOnly)
 TEST(ParticleEmission, TypesOutsideTheTableDoNothing)
 {
     EffectsFixture fx;
-    ParticleManager manager(fx.device, fx.cache.get(), &fx.s.settings, fx.WriteParticles({Spread("A", 1.0f)}));
+    ParticleManager manager(fx.device, fx.cache.get(), &fx.s.settings,
+                            fx.WriteParticles({Spread("A", 1.0f)}));
     for (int32_t type : {-1, 1, 1000})
     {
         SCOPED_TRACE(type);
@@ -149,7 +152,8 @@ int CountBirths(ParticleManager& manager, bool atTransform, int calls)
 TEST(ParticleEmission, DetailScalesOnlyTheTransformEmissionAndOutOfRangeValuesClamp)
 {
     EffectsFixture fx;
-    ParticleManager manager(fx.device, fx.cache.get(), &fx.s.settings, fx.WriteParticles({Spread("A", 1.0f)}));
+    ParticleManager manager(fx.device, fx.cache.get(), &fx.s.settings,
+                            fx.WriteParticles({Spread("A", 1.0f)}));
     struct Case
     {
         int detail;
@@ -171,7 +175,8 @@ TEST(ParticleEmission, DetailScalesOnlyTheTransformEmissionAndOutOfRangeValuesCl
 TEST(ParticleEmission, FrequencyZeroStillBearsAboutOneInAThousand)
 {
     EffectsFixture fx;
-    ParticleManager manager(fx.device, fx.cache.get(), &fx.s.settings, fx.WriteParticles({Spread("A", 0.0f)}));
+    ParticleManager manager(fx.device, fx.cache.get(), &fx.s.settings,
+                            fx.WriteParticles({Spread("A", 0.0f)}));
     GameSrand(2024);
     const int births = CountBirths(manager, false, 20000);
     EXPECT_GE(births, 5);
@@ -183,7 +188,9 @@ TEST(ParticleEmission, TransformTurnsOffsetAndVelocityAndPlacesAtItsTranslation)
     EffectsFixture fx;
     EffectDescription d;
     d.name = "FIXED";
-    d.Set("FREQUENCY", 1.0f).Set("MIN_STARTING_OFFSET", 1.0f, 0.0f, 0.0f).Set("MAX_STARTING_OFFSET", 1.0f, 0.0f, 0.0f);
+    d.Set("FREQUENCY", 1.0f)
+        .Set("MIN_STARTING_OFFSET", 1.0f, 0.0f, 0.0f)
+        .Set("MAX_STARTING_OFFSET", 1.0f, 0.0f, 0.0f);
     d.Set("MIN_STARTING_VELOCITY", 2.0f, 0.0f, 0.0f).Set("MAX_STARTING_VELOCITY", 2.0f, 0.0f, 0.0f);
     ParticleManager manager(fx.device, fx.cache.get(), &fx.s.settings, fx.WriteParticles({d}));
     Matrix m = MatrixRotationY(math::kPi / 2.0f);
@@ -200,8 +207,8 @@ TEST(ParticleEmission, TransformTurnsOffsetAndVelocityAndPlacesAtItsTranslation)
 class EmitterUpdate : public ::testing::Test
 {
   protected:
-    ParticleEmitter Make(float fadeSpeed, uint32_t frames = 0, float frameSpeed = 0.1f, float scaleSpeed = 0.0f,
-                         uint32_t maximum = 200)
+    ParticleEmitter Make(float fadeSpeed, uint32_t frames = 0, float frameSpeed = 0.1f,
+                         float scaleSpeed = 0.0f, uint32_t maximum = 200)
     {
         return ParticleEmitter(fx.device, &fx.s.settings, maximum, 1.0f, Vec3{0.0f, -10.0f, 0.0f}, scaleSpeed,
                                fadeSpeed, frames, frameSpeed, false, false);

@@ -62,8 +62,8 @@ TEST(RenderTargetFade, AlphaByteOfTheBlurAmount)
         float amount;
         uint32_t alpha;
     };
-    for (const Case& c : {Case{0.75f, 191}, Case{1.5f, 255}, Case{1.0f, 255}, Case{-0.2f, 0}, Case{0.0f, 0},
-                          Case{0.5f, 128}})
+    for (const Case& c :
+         {Case{0.75f, 191}, Case{1.5f, 255}, Case{1.0f, 255}, Case{-0.2f, 0}, Case{0.0f, 0}, Case{0.5f, 128}})
     {
         SCOPED_TRACE(c.amount);
         EXPECT_EQ(RenderTarget::FadeAlpha(c.amount), c.alpha);
@@ -87,7 +87,9 @@ TEST_F(RenderTargetTest, QuadsCoverTheScreenItsHalvesAndTheTexture)
     {
         SCOPED_TRACE(c.right);
         const std::vector<QuadVertex> v = Vertices(c.quad);
-        const float expected[4][4] = {{c.left, c.bottom, 0, 1}, {c.left, c.top, 0, 0}, {c.right, c.bottom, 1, 1},
+        const float expected[4][4] = {{c.left, c.bottom, 0, 1},
+                                      {c.left, c.top, 0, 0},
+                                      {c.right, c.bottom, 1, 1},
                                       {c.right, c.top, 1, 0}};
         for (int i = 0; i < 4; ++i)
         {

@@ -70,7 +70,8 @@ TEST_F(SceneLightingTest, LimitTwoTakesTheTwoDirectionalLightsNearestTheHead)
 TEST_F(SceneLightingTest, LightsAreExpressedInTheSpaceOfTheGivenMatrixAndSpareSlotsGoDark)
 {
     SceneLighting lighting(&s.settings);
-    lighting.AddLight(new SceneLight("LAMP", LightKind::kSpot, 5.0f, Vec3{1, 2, 3}, Vec3{0, 0, 2}, Vec3{1, 0, 0}));
+    lighting.AddLight(
+        new SceneLight("LAMP", LightKind::kSpot, 5.0f, Vec3{1, 2, 3}, Vec3{0, 0, 2}, Vec3{1, 0, 0}));
     s.settings.SetInt(IntSetting::MaxLights, 3);
     lighting.Apply(device, MatrixTranslation(1.0f, 0.0f, 0.0f));
     DeviceLight light;
@@ -101,7 +102,8 @@ TEST_F(SceneLightingTest, SunIsTheEarliestDirectionalLightAndKindFourBecomesTwo)
 {
     SceneLighting lighting(&s.settings);
     EXPECT_EQ(lighting.GetSunDirection(), (Vec3{0, -1, 0}));
-    lighting.AddLight(new SceneLight("OLD", LightKind::kDirectionalAlternate, 0.0f, Vec3{}, Vec3{0, 0, 3}, Vec3{}));
+    lighting.AddLight(
+        new SceneLight("OLD", LightKind::kDirectionalAlternate, 0.0f, Vec3{}, Vec3{0, 0, 3}, Vec3{}));
     lighting.AddLight(Directional("NEW", {1, 0, 0}));
     EXPECT_EQ(lighting.lights.Head()->next->element->kind, LightKind::kDirectional);
     EXPECT_EQ(lighting.GetSunDirection(), (Vec3{0, 0, 1}));
