@@ -11,14 +11,15 @@ void BuildPropContent(ContentTree& tree);
 void BuildMonsterContent(ContentTree& tree);
 void BuildTownContent(ContentTree& tree);
 void BuildSoundContent(ContentTree& tree);
+void BuildParticlePictureContent(ContentTree& tree);
 void BuildParticleContent(ContentTree& tree);
 
 // The content builder (and the determinism test) run every module in this order; a new
 // module is its declaration above and one entry here.
 using ContentModule = void (*)(ContentTree&);
 inline constexpr ContentModule kContentModules[] = {
-    BuildFontContent,  BuildPropContent,     BuildMonsterContent, BuildTownContent,
-    BuildSoundContent, BuildParticleContent, BuildTextContent,
+    BuildFontContent,  BuildPropContent,     BuildMonsterContent,          BuildTownContent,
+    BuildSoundContent, BuildParticleContent, BuildParticlePictureContent, BuildTextContent,
 };
 
 inline void BuildAllContent(ContentTree& tree)

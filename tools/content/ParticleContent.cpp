@@ -1,61 +1,72 @@
-// The particle textures the particle definitions name: a hot spark, a soft puff of smoke
-// and a flare with rays. White pictures with the shape in alpha, so the particles tint them.
-#include "tools/content/ContentArt.h"
+// The sample particle and glow types. Their pictures (spark, smoke, flare) come from the
+// picture module; only their names are used here.
 #include "tools/content/Modules.h"
 
-#include <cmath>
-#include <functional>
-
-using formats::RgbaImage;
+#include "tools/formats/ParticleWriter.h"
 
 namespace content
 {
 namespace
 {
-constexpr int kSize = 64;
+using formats::EffectDescription;
 
-// The shape gives brightness and alpha from the offset from the centre (-1..1 each).
-RgbaImage Radial(const std::function<float(float, float)>& shape)
+constexpr const char* kSpark = "PARTICLES\\spark.png";
+constexpr const char* kSmoke = "PARTICLES\\smoke.png";
+constexpr const char* kFlare = "PARTICLES\\flare.png";
+
+std::vector<EffectDescription> ParticleTypes()
 {
-    RgbaImage image(kSize, kSize);
-    for (int y = 0; y < kSize; ++y)
-        for (int x = 0; x < kSize; ++x)
-        {
-            const float dx = (static_cast<float>(x) + 0.5f) / kSize * 2 - 1;
-            const float dy = (static_cast<float>(y) + 0.5f) / kSize * 2 - 1;
-            const float a = shape(dx, dy);
-            SetPixel(image, x, y, 1, 1, 1, a);
-        }
-    return image;
+    EffectDescription spark;
+    spark.name = "SPARK";
+    spark.texture = {"NONE", "NONE", kSpark};
+    spark.Set("FREQUENCY", 0.6f).Set("SIZE", 0.3f).Set("BLUR", 1).Set("MAXIMUM_PARTICLES", 300);
+    spark.Set("FADE_SPEED", -300.0f).Set("GRAVITY", 0.0f, -15.0f, 0.0f);
+    spark.Set("MIN_STARTING_VELOCITY", -3.0f, 4.0f, -3.0f).Set("MAX_STARTING_VELOCITY", 3.0f, 9.0f, 3.0f);
+    spark.Set("MIN_LIFETIME", 0.4f).Set("MAX_LIFETIME", 0.9f);
+
+    EffectDescription smoke;
+    smoke.name = "SMOKE";
+    smoke.texture = {kSmoke, "NONE", "NONE"};
+    smoke.Set("FREQUENCY", 0.3f).Set("SIZE", 1.5f).Set("MAXIMUM_PARTICLES", 120).Set("FADE_SPEED", -80.0f);
+    smoke.Set("GRAVITY", 0.0f, 1.0f, 0.0f).Set("SCALE_SPEED", 0.8f);
+    smoke.Set("MIN_STARTING_OFFSET", -0.3f, 0.0f, -0.3f).Set("MAX_STARTING_OFFSET", 0.3f, 0.5f, 0.3f);
+    smoke.Set("MIN_STARTING_VELOCITY", -0.2f, 0.5f, -0.2f).Set("MAX_STARTING_VELOCITY", 0.2f, 1.5f, 0.2f);
+    smoke.Set("MIN_ROTATION_SPEED", -40.0f).Set("MAX_ROTATION_SPEED", 40.0f);
+    smoke.Set("MIN_STARTING_ZORIENTATION", 0.0f).Set("MAX_STARTING_ZORIENTATION", 360.0f);
+    smoke.Set("MIN_STARTING_OPACITY", 160.0f).Set("MAX_STARTING_OPACITY", 220.0f);
+    smoke.Set("MIN_LIFETIME", 2.0f).Set("MAX_LIFETIME", 3.0f);
+
+    EffectDescription ember;
+    ember.name = "EMBER";
+    ember.texture = {"NONE", "NONE", kFlare};
+    ember.Set("FREQUENCY", 0.2f).Set("SIZE", 0.5f).Set("DOUBLESIDED", 1).Set("FADE_SPEED", -120.0f);
+    ember.Set("GRAVITY", 0.0f, 2.0f, 0.0f);
+    ember.Set("MIN_STARTING_VELOCITY", -0.5f, 1.0f, -0.5f).Set("MAX_STARTING_VELOCITY", 0.5f, 2.0f, 0.5f);
+    ember.Set("MIN_LIFETIME", 1.0f).Set("MAX_LIFETIME", 2.0f);
+    return {spark, smoke, ember};
+}
+
+std::vector<EffectDescription> GlowTypes()
+{
+    EffectDescription torch;
+    torch.name = "TORCH";
+    torch.texture = {"NONE", "NONE", kFlare};
+    torch.Set("SIZE", 2.5f).Set("BLUR", 1).Set("FADE_SPEED", 3.0f).Set("SCALE_SPEED", 2.0f);
+    torch.Set("MIN_FADE_MAGNITUDE", 170.0f).Set("MAX_FADE_MAGNITUDE", 255.0f);
+    torch.Set("MIN_SCALE_MAGNITUDE", 0.9f).Set("MAX_SCALE_MAGNITUDE", 1.1f);
+    torch.Set("MIN_STARTING_OPACITY", 0.0f).Set("MAX_STARTING_OPACITY", 6.28f);
+
+    EffectDescription marker;
+    marker.name = "PICKUP";
+    marker.texture = {kSpark, "NONE", "NONE"};
+    marker.Set("SIZE", 1.0f).Set("MIN_ROTATION_SPEED", 30.0f).Set("MAX_ROTATION_SPEED", 60.0f);
+    return {torch, marker};
 }
 } // namespace
 
 void BuildParticleContent(ContentTree& tree)
 {
-    tree.Write("PARTICLES/spark.png", formats::WritePng(Radial(
-                                          [](float dx, float dy)
-                                          {
-                                              const float r = std::sqrt(dx * dx + dy * dy);
-                                              return std::pow(std::max(0.0f, 1 - r), 3.0f);
-                                          })));
-    tree.Write("PARTICLES/smoke.png", formats::WritePng(Radial(
-                                          [](float dx, float dy)
-                                          {
-                                              const float r = std::sqrt(dx * dx + dy * dy);
-                                              const float n =
-                                                  TileFractal((dx + 1) * 4, (dy + 1) * 4, 8, 4, 29);
-                                              const float falloff = std::max(0.0f, 1 - r);
-                                              return falloff * falloff * (0.4f + 0.6f * n);
-                                          })));
-    tree.Write("PARTICLES/flare.png",
-               formats::WritePng(Radial(
-                   [](float dx, float dy)
-                   {
-                       const float r = std::sqrt(dx * dx + dy * dy);
-                       const float core = std::pow(std::max(0.0f, 1 - r), 4.0f);
-                       const float rays = std::pow(std::fabs(std::cos(std::atan2(dy, dx) * 3)), 24.0f) *
-                                          std::max(0.0f, 1 - r) * 0.6f;
-                       return std::min(1.0f, core + rays);
-                   })));
+    tree.WriteText("PARTICLES/particles.dat", formats::WriteParticleDefinitions(ParticleTypes()).Str());
+    tree.WriteText("PARTICLES/glows.dat", formats::WriteGlowDefinitions(GlowTypes()).Str());
 }
 } // namespace content

@@ -1,0 +1,362 @@
+#include "engine/effects/GlowManager.h"
+
+#include "app/DataFile.h"
+#include "app/Geometry.h"
+#include "app/Material.h"
+#include "app/RandomUtils.h"
+#include "app/RefManager.h"
+#include "app/Settings.h"
+#include "engine/effects/EffectDefinitions.h"
+#include "engine/effects/EffectDrawing.h"
+#include "engine/render/Camera.h"
+#include "platform/GraphicsDevice.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+uint32_t BlendValue(Blend blend)
+{
+    return static_cast<uint32_t>(blend);
+}
+uint32_t NonNegative(int32_t value)
+{
+    return value > 0 ? static_cast<uint32_t>(value) : 0u;
+}
+
+GlowType ReadType(const DataBlock& block)
+{
+    using namespace effects;
+    GlowType t;
+    t.name = UpperCase(ReadText(block, "NAME", ""));
+    if (const DataBlock* texture = block.FindChild("TEXTURE"))
+    {
+        const std::vector<std::string>& v = texture->values;
+        if (v.size() > 0)
+            t.colourTexture = TextureName(v[0]);
+        if (v.size() > 1)
+            t.alphaTexture = TextureName(v[1]);
+        if (v.size() > 2)
+            t.secondTexture = TextureName(v[2]);
+    }
+    t.blur = ReadFlag(block, "BLUR", false);
+    t.size = ReadFloat(block, "SIZE", t.size);
+    t.fadeSpeed = ReadFloat(block, "FADE_SPEED", t.fadeSpeed);
+    t.frames = ReadInt(block, "FRAMES", t.frames);
+    t.frameSpeed = ReadFloat(block, "FRAME_SPEED", t.frameSpeed);
+    t.scaleSpeed = ReadFloat(block, "SCALE_SPEED", t.scaleSpeed);
+    t.minRotationSpeed = ReadFloat(block, "MIN_ROTATION_SPEED", t.minRotationSpeed);
+    t.maxRotationSpeed = ReadFloat(block, "MAX_ROTATION_SPEED", t.maxRotationSpeed);
+    t.minScaleMagnitude = ReadFloat(block, "MIN_SCALE_MAGNITUDE", t.minScaleMagnitude);
+    t.maxScaleMagnitude = ReadFloat(block, "MAX_SCALE_MAGNITUDE", t.maxScaleMagnitude);
+    t.minFadeMagnitude = ReadFloat(block, "MIN_FADE_MAGNITUDE", t.minFadeMagnitude);
+    t.maxFadeMagnitude = ReadFloat(block, "MAX_FADE_MAGNITUDE", t.maxFadeMagnitude);
+    t.minStartingScale = ReadFloat(block, "MIN_STARTING_SCALE", t.minStartingScale);
+    t.maxStartingScale = ReadFloat(block, "MAX_STARTING_SCALE", t.maxStartingScale);
+    t.minStartingZOrientation = ReadFloat(block, "MIN_STARTING_ZORIENTATION", t.minStartingZOrientation);
+    t.maxStartingZOrientation = ReadFloat(block, "MAX_STARTING_ZORIENTATION", t.maxStartingZOrientation);
+    t.minStartingOpacity = ReadFloat(block, "MIN_STARTING_OPACITY", t.minStartingOpacity);
+    t.maxStartingOpacity = ReadFloat(block, "MAX_STARTING_OPACITY", t.maxStartingOpacity);
+    t.minStartingFrame = ReadInt(block, "MIN_STARTING_FRAME", t.minStartingFrame);
+    t.maxStartingFrame = ReadInt(block, "MAX_STARTING_FRAME", t.maxStartingFrame);
+    return t;
+}
+
+float Pulse(float low, float high, float phase)
+{
+    return low + (high - low) * (std::sin(phase) + 1.0f) / 2.0f;
+}
+} // namespace
+
+GlowEmitter::GlowEmitter(GraphicsDevice* device, Settings* settings, float size, float scaleSpeed,
+                         float fadeSpeed, float minScaleMagnitude, float maxScaleMagnitude,
+                         float minFadeMagnitude, float maxFadeMagnitude, uint32_t framesPerRow,
+                         float frameSpeed)
+    : settings(settings), framesPerRow(framesPerRow), totalFrames(framesPerRow * framesPerRow),
+      minScaleMagnitude(minScaleMagnitude), maxScaleMagnitude(maxScaleMagnitude),
+      minFadeMagnitude(minFadeMagnitude), maxFadeMagnitude(maxFadeMagnitude), size(size),
+      cellSize(totalFrames > 1 ? 1.0f / static_cast<float>(framesPerRow) : 1.0f), scaleSpeed(scaleSpeed),
+      fadeSpeed(fadeSpeed), frameSpeed(frameSpeed)
+{
+    enabled = CreateVertexBuffer(device);
+}
+
+GlowEmitter::~GlowEmitter()
+{
+    glows.Clear();
+    ReleaseBuffer();
+}
+
+void GlowEmitter::ReleaseBuffer()
+{
+    if (vertexBuffer)
+        vertexBuffer->Release();
+    vertexBuffer = nullptr;
+}
+
+bool GlowEmitter::CreateVertexBuffer(GraphicsDevice* device)
+{
+    ReleaseBuffer();
+    if (!device)
+        return false;
+    vertexBuffer = effects::CreateQuadBuffer(device, size, cellSize, false);
+    return vertexBuffer != nullptr;
+}
+
+Glow* GlowEmitter::Add(Glow* glow)
+{
+    if (!enabled)
+        return nullptr;
+    glows.AddToFront(glow);
+    return glow;
+}
+
+bool GlowEmitter::OpacityFading() const
+{
+    return fadeSpeed != 0.0f && settings && settings->GetInt(IntSetting::AlphaFade) != 0;
+}
+
+void GlowEmitter::Update(float seconds)
+{
+    if (!enabled)
+        return;
+    const float fadeStep = seconds * fadeSpeed;
+    const float frameStep = frameSpeed > 0.0f ? seconds / frameSpeed : 0.0f;
+    const float lastFrame = static_cast<float>(totalFrames) - 0.5f;
+    liveCount = 0;
+    for (auto* node = glows.Head(); node;)
+    {
+        auto* next = node->next;
+        Glow& g = *node->element;
+        ++liveCount;
+        if (g.ended)
+        {
+            glows.Remove(node);
+            node = next;
+            continue;
+        }
+        g.fadePhase += fadeStep;
+        g.opacity = std::clamp(Pulse(minFadeMagnitude, maxFadeMagnitude, g.fadePhase), 0.0f, 255.0f);
+        if (totalFrames > 1)
+        {
+            g.frame += frameStep;
+            if (g.frame >= lastFrame)
+                g.frame -= static_cast<float>(totalFrames);
+        }
+        g.rotation += seconds * g.rotationSpeed;
+        if (scaleSpeed != 0.0f)
+        {
+            g.scalePhase += seconds * scaleSpeed;
+            g.scale = Pulse(minScaleMagnitude, maxScaleMagnitude, g.scalePhase);
+        }
+        node = next;
+    }
+}
+
+void GlowEmitter::Render(GraphicsDevice* device, const Matrix& view, const Camera* camera)
+{
+    if (!enabled)
+        return;
+    const Matrix billboard = effects::BillboardFrom(view);
+    device->SetVertexFormat(effects::kQuadFvf);
+    device->SetStreamSource(0, vertexBuffer, effects::kQuadStride);
+    const bool fading = OpacityFading();
+    if (fading)
+        effects::BeginOpacityFade(device, colourFade);
+    const bool flipbook = totalFrames > 1;
+    if (flipbook)
+        device->SetTextureStageState(0, TextureStageState::TextureTransformFlags, TextureTransform::kCount2);
+    int32_t lastIndex = -1;
+    for (auto* node = glows.Head(); node; node = node->next)
+    {
+        Glow& g = *node->element;
+        if (camera && !PointInBoxExpanded(camera->frustum.boxMinimum, camera->frustum.boxMaximum, g.position,
+                                          g.scale * size))
+        {
+            g.opacity = -1.0f;
+            continue;
+        }
+        if (flipbook)
+        {
+            const auto index = static_cast<int32_t>(std::floor(g.frame + 0.5f));
+            if (index != lastIndex)
+            {
+                effects::SetFrameTransform(device, index, framesPerRow, cellSize);
+                lastIndex = index;
+            }
+        }
+        if (fading)
+            device->SetRenderState(RenderState::TextureFactor, effects::OpacityByte(g.opacity) << 24);
+        device->SetTransform(TransformType::View,
+                             effects::QuadTransform(g.scale, g.rotation, billboard, g.position, view));
+        device->DrawPrimitive(PrimitiveType::TriangleFan, 0, 2);
+    }
+    if (flipbook)
+        device->SetTextureStageState(0, TextureStageState::TextureTransformFlags, TextureTransform::kDisable);
+    if (fading)
+        effects::EndOpacityFade(device, colourFade);
+}
+
+void GlowEmitter::Clear()
+{
+    glows.Clear();
+}
+
+void GlowEmitter::Release()
+{
+    ReleaseBuffer();
+    glows.Clear();
+    enabled = false;
+}
+
+GlowManager::GlowManager(GraphicsDevice* device, RefManager* cache, Settings* settings,
+                         const std::string& path)
+    : settings(settings), cache(cache)
+{
+    ParseGlows(path);
+    CreateEmitters(device);
+}
+
+GlowManager::~GlowManager()
+{
+    ReleaseAll();
+}
+
+void GlowManager::ParseGlows(const std::string& path)
+{
+    const DataFile file(path);
+    const int count = file.CountBlocks("GLOW");
+    for (int i = 0; i < count; ++i)
+        if (const DataBlock* block = file.FindBlock("GLOW", i))
+            types.push_back(ReadType(*block));
+}
+
+void GlowManager::CreateEmitters(GraphicsDevice* device)
+{
+    for (const GlowType& t : types)
+    {
+        Material* material = nullptr;
+        if (cache && (!t.colourTexture.empty() || !t.secondTexture.empty()))
+            material = FromId<Material>(cache->AddMaterial(device, t.colourTexture, t.alphaTexture,
+                                                           t.secondTexture, "", "", false, true));
+        auto emitter = std::make_unique<GlowEmitter>(
+            device, settings, t.size, t.scaleSpeed, t.fadeSpeed, t.minScaleMagnitude, t.maxScaleMagnitude,
+            t.minFadeMagnitude, t.maxFadeMagnitude, NonNegative(t.frames), t.frameSpeed);
+        if (!t.secondTexture.empty() && t.fadeSpeed != 0.0f)
+            emitter->colourFade = true;
+        materials.push_back(material);
+        emitters.push_back(std::move(emitter));
+    }
+}
+
+int32_t GlowManager::FindByName(const std::string& name) const
+{
+    const std::string wanted = effects::UpperCase(name);
+    for (size_t i = 0; i < types.size(); ++i)
+        if (types[i].name == wanted)
+            return static_cast<int32_t>(i);
+    return -1;
+}
+
+GlowEmitter* GlowManager::Emitter(int32_t type) const
+{
+    return type >= 0 && static_cast<size_t>(type) < emitters.size()
+               ? emitters[static_cast<size_t>(type)].get()
+               : nullptr;
+}
+
+Material* GlowManager::TypeMaterial(int32_t type) const
+{
+    return type >= 0 && static_cast<size_t>(type) < materials.size() ? materials[static_cast<size_t>(type)]
+                                                                     : nullptr;
+}
+
+Glow* GlowManager::Spawn(int32_t type, const Vec3& position, float scale)
+{
+    GlowEmitter* emitter = Emitter(type);
+    if (!emitter || static_cast<size_t>(type) >= types.size())
+        return nullptr;
+    const GlowType& t = types[static_cast<size_t>(type)];
+    auto* glow = new Glow;
+    glow->position = position;
+    glow->fadePhase = RandomFloat(t.minStartingOpacity, t.maxStartingOpacity);
+    glow->frame = std::trunc(
+        RandomFloat(static_cast<float>(t.minStartingFrame), static_cast<float>(t.maxStartingFrame)));
+    glow->scalePhase = RandomFloat(t.minStartingScale, t.maxStartingScale);
+    glow->rotationSpeed = RandomFloat(t.minRotationSpeed, t.maxRotationSpeed);
+    glow->rotation = RandomFloat(t.minStartingZOrientation, t.maxStartingZOrientation);
+    glow->scale = RandomFloat(t.minStartingScale, t.maxStartingScale) * scale;
+    glow->opacity = 255.0f;
+    if (!emitter->Add(glow))
+    {
+        delete glow;
+        return nullptr;
+    }
+    return glow;
+}
+
+void GlowManager::Update(float seconds)
+{
+    for (auto& emitter : emitters)
+        if (emitter)
+            emitter->Update(seconds);
+}
+
+void GlowManager::ClearAll()
+{
+    for (auto& emitter : emitters)
+        if (emitter)
+            emitter->Clear();
+}
+
+bool GlowManager::Drawable(size_t type) const
+{
+    return type < materials.size() && type < emitters.size() && materials[type] &&
+           materials[type]->hasTexture && emitters[type] && emitters[type]->liveCount > 0;
+}
+
+void GlowManager::Render(GraphicsDevice* device, const Matrix& view, const Camera* camera)
+{
+    effects::BeginEffectPass(device, BlendValue(Blend::SrcAlpha), BlendValue(Blend::InvSrcAlpha));
+    for (size_t i = 0; i < types.size(); ++i)
+        if (Drawable(i) && !materials[i]->hasSecondLayer)
+        {
+            device->SetTexture(0, materials[i]->GetTexture());
+            emitters[i]->Render(device, view, camera);
+        }
+    device->SetRenderState(RenderState::SrcBlend, BlendValue(Blend::One));
+    device->SetRenderState(RenderState::DestBlend, BlendValue(Blend::One));
+    for (size_t i = 0; i < types.size(); ++i)
+        if (Drawable(i) && materials[i]->hasSecondLayer)
+        {
+            device->SetTexture(0, materials[i]->GetSecondTexture());
+            emitters[i]->Render(device, view, camera);
+        }
+    effects::EndEffectPass(device);
+}
+
+void GlowManager::RenderBlurred(GraphicsDevice* device, const Matrix& view, const Camera* camera)
+{
+    effects::BeginEffectPass(device, BlendValue(Blend::One), BlendValue(Blend::One));
+    for (size_t i = 0; i < types.size(); ++i)
+        if (Drawable(i) && materials[i]->hasSecondLayer && types[i].blur)
+        {
+            device->SetTexture(0, materials[i]->GetSecondTexture());
+            emitters[i]->Render(device, view, camera);
+        }
+    effects::EndEffectPass(device);
+}
+
+void GlowManager::ReleaseAll()
+{
+    for (size_t i = 0; i < emitters.size(); ++i)
+    {
+        if (cache && i < materials.size())
+            cache->ReleaseTexture(IdOf(materials[i]));
+        if (emitters[i])
+            emitters[i]->Release();
+        emitters[i].reset();
+    }
+    emitters.clear();
+}
