@@ -2,8 +2,8 @@
 
 #include "app/FileUtils.h"
 #include "app/StringUtils.h"
-#include "platform/GraphicsSystem.h"
-#include "platform/TextureLoader.h"
+#include "platform/device/GraphicsSystem.h"
+#include "platform/device/TextureLoader.h"
 
 namespace
 {

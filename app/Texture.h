@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/GraphicsDevice.h"
+#include "platform/device/GraphicsDevice.h"
 
 // One 2D texture made from a picture file for a material: optionally colour-keyed,
 // compressed to DXT with the result cached as a .dds file beside the source, merged with a
