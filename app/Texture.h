@@ -48,6 +48,3 @@ class Texture
     DeviceTexture* texture = nullptr;
     bool compress;
 };
-
-// Whether the adapter takes textures of this format in the device's current display mode.
-bool DeviceSupportsTextureFormat(GraphicsDevice* device, PixelFormat format);

@@ -151,31 +151,6 @@ bool IsBlockCompressed(uint32_t format)
     return format == kDxt1 || format == kDxt2 || format == kDxt3;
 }
 
-bool HasAlpha(uint32_t format)
-{
-    return format == kA8R8G8B8 || format == kA1R5G5B5 || format == kA4R4G4B4 || format == kDxt2 ||
-           format == kDxt3;
-}
-
-size_t RowPitch(uint32_t format, uint32_t width)
-{
-    if (IsBlockCompressed(format))
-        return size_t((width + 3) / 4) * (format == kDxt1 ? 8 : 16);
-    return size_t(width) * BytesPerPixel(format);
-}
-
-uint32_t RowCount(uint32_t format, uint32_t height)
-{
-    return IsBlockCompressed(format) ? (height + 3) / 4 : height;
-}
-
-size_t LevelSize(uint32_t format, uint32_t width, uint32_t height)
-{
-    if (width == 0 || height == 0)
-        return 0;
-    return RowPitch(format, width) * RowCount(format, height);
-}
-
 bool Encode(uint32_t format, const Image& image, std::vector<uint8_t>& out)
 {
     out.clear();

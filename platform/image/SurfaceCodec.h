@@ -1,13 +1,15 @@
 #pragma once
 
 #include "platform/image/Image.h"
+#include "platform/image/PixelFormat.h"
 
 #include <cstdint>
 #include <vector>
 
 // Packing of texture levels in the pixel layouts the texture files and the device share.
-// Layouts are named by their numbers (the four-character codes as little-endian words for
-// the block-compressed ones), which is also how they are stored in files.
+// Layouts are named by their numbers as stored in files (the PixelFormat values); what a
+// layout is (alpha, pitch, size) is answered by PixelFormat.h, and the functions here that
+// ask it only take the stored number.
 namespace surface
 {
 constexpr uint32_t FourCC(char a, char b, char c, char d)
@@ -16,25 +18,38 @@ constexpr uint32_t FourCC(char a, char b, char c, char d)
            (uint32_t(uint8_t(d)) << 24);
 }
 
-constexpr uint32_t kA8R8G8B8 = 21;
-constexpr uint32_t kX8R8G8B8 = 22;
-constexpr uint32_t kR5G6B5 = 23;
-constexpr uint32_t kA1R5G5B5 = 25;
-constexpr uint32_t kA4R4G4B4 = 26;
-constexpr uint32_t kDxt1 = FourCC('D', 'X', 'T', '1');
-constexpr uint32_t kDxt2 = FourCC('D', 'X', 'T', '2');
-constexpr uint32_t kDxt3 = FourCC('D', 'X', 'T', '3');
+constexpr uint32_t kA8R8G8B8 = static_cast<uint32_t>(PixelFormat::A8R8G8B8);
+constexpr uint32_t kX8R8G8B8 = static_cast<uint32_t>(PixelFormat::X8R8G8B8);
+constexpr uint32_t kR5G6B5 = static_cast<uint32_t>(PixelFormat::R5G6B5);
+constexpr uint32_t kA1R5G5B5 = static_cast<uint32_t>(PixelFormat::A1R5G5B5);
+constexpr uint32_t kA4R4G4B4 = static_cast<uint32_t>(PixelFormat::A4R4G4B4);
+constexpr uint32_t kDxt1 = static_cast<uint32_t>(PixelFormat::Dxt1);
+constexpr uint32_t kDxt2 = static_cast<uint32_t>(PixelFormat::Dxt2);
+constexpr uint32_t kDxt3 = static_cast<uint32_t>(PixelFormat::Dxt3);
 
+// The layouts this code packs and unpacks.
 bool IsSupported(uint32_t format);
 bool IsBlockCompressed(uint32_t format);
-bool HasAlpha(uint32_t format);
+inline bool HasAlpha(uint32_t format)
+{
+    return FormatHasAlpha(static_cast<PixelFormat>(format));
+}
 
 // Bytes of one row (of one row of 4 x 4 blocks for the compressed layouts).
-size_t RowPitch(uint32_t format, uint32_t width);
+inline size_t RowPitch(uint32_t format, uint32_t width)
+{
+    return RowPitchFor(static_cast<PixelFormat>(format), width);
+}
 // Rows of `RowPitch` bytes a level of that height takes.
-uint32_t RowCount(uint32_t format, uint32_t height);
+inline uint32_t RowCount(uint32_t format, uint32_t height)
+{
+    return RowCountFor(static_cast<PixelFormat>(format), height);
+}
 // Whole level size; 0 for an unknown layout or an empty level.
-size_t LevelSize(uint32_t format, uint32_t width, uint32_t height);
+inline size_t LevelSize(uint32_t format, uint32_t width, uint32_t height)
+{
+    return LevelSizeFor(static_cast<PixelFormat>(format), width, height);
+}
 
 // Packs an image into `format` (compressing the DXT layouts); false for an unknown layout.
 bool Encode(uint32_t format, const Image& image, std::vector<uint8_t>& out);
