@@ -5,11 +5,9 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <cstring>
 
 #include "platform/core/Window.h"
 #include "platform/gl/GlProgramCache.h"
-#include "platform/image/SurfaceCodec.h"
 
 using namespace gl_backend;
 

@@ -2,12 +2,8 @@
 
 #include "platform/gl/GlBackend.h"
 
-#include <SDL.h>
-
 #include <algorithm>
-#include <cstring>
 
-#include "platform/core/Window.h"
 #include "platform/gl/GlProgramCache.h"
 #include "platform/image/SurfaceCodec.h"
 

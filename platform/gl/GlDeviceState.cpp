@@ -2,14 +2,9 @@
 
 #include "platform/gl/GlBackend.h"
 
-#include <SDL.h>
-
 #include <algorithm>
-#include <cstring>
 
-#include "platform/core/Window.h"
 #include "platform/gl/GlProgramCache.h"
-#include "platform/image/SurfaceCodec.h"
 
 using namespace gl_backend;
 
