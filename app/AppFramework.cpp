@@ -2,10 +2,10 @@
 
 #include "app/DirectXVersion.h"
 #include "app/FrameTimer.h"
-#include "platform/Clock.h"
-#include "platform/MessageBox.h"
-#include "platform/Paths.h"
-#include "platform/WindowControl.h"
+#include "platform/core/Clock.h"
+#include "platform/core/MessageBox.h"
+#include "platform/core/Paths.h"
+#include "platform/core/WindowControl.h"
 
 #include <cctype>
 #include <cstdio>

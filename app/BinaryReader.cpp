@@ -1,6 +1,6 @@
 #include "app/BinaryReader.h"
 
-#include "platform/Paths.h"
+#include "platform/core/Paths.h"
 
 #include <cstddef>
 #include <cstring>

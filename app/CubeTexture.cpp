@@ -2,7 +2,7 @@
 
 #include "app/StringUtils.h"
 #include "app/Texture.h"
-#include "platform/TextureLoader.h"
+#include "platform/device/TextureLoader.h"
 
 CubeTexture::~CubeTexture()
 {

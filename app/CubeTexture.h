@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/EnvironmentMapRenderer.h"
-#include "platform/GraphicsDevice.h"
+#include "platform/device/EnvironmentMapRenderer.h"
+#include "platform/device/GraphicsDevice.h"
 
 // An environment cube map. It lives in the device's default pool, so the resource cache
 // releases it when the device is lost and has it rebuilt after the reset, from whatever

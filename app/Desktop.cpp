@@ -1,6 +1,6 @@
 #include "app/Desktop.h"
 
-#include "platform/WindowControl.h"
+#include "platform/core/WindowControl.h"
 
 int GetDesktopBitsPerPixel(Window* window)
 {

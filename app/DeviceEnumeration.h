@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/DeviceCaps.h"
-#include "platform/GraphicsSystem.h"
-#include "platform/GraphicsTypes.h"
+#include "platform/device/DeviceCaps.h"
+#include "platform/device/GraphicsSystem.h"
+#include "platform/device/GraphicsTypes.h"
 
 #include <memory>
 #include <vector>

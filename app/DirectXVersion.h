@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/GraphicsTypes.h"
+#include "platform/device/GraphicsTypes.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "app/FileUtils.h"
 
-#include "platform/Paths.h"
+#include "platform/core/Paths.h"
 
 #include <cstddef>
 #include <cstdio>

@@ -3,7 +3,7 @@
 #include <string>
 
 // File and path helpers over the platform path service. Names may use either separator
-// and any case; see platform/Paths.h.
+// and any case; see platform/core/Paths.h.
 
 // True when the name opens for binary reading.
 bool FileExists(const std::string& name);

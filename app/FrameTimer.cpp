@@ -1,6 +1,6 @@
 #include "app/FrameTimer.h"
 
-#include "platform/Clock.h"
+#include "platform/core/Clock.h"
 
 namespace
 {

@@ -1,7 +1,7 @@
 #include "app/KeyboardState.h"
 
-#include "platform/KeyboardSnapshot.h"
-#include "platform/VirtualKeys.h"
+#include "platform/core/KeyboardSnapshot.h"
+#include "platform/core/VirtualKeys.h"
 
 #include <cstddef>
 #include <cstring>

@@ -5,10 +5,10 @@
 #include "app/StringUtils.h"
 #include "app/Texture.h"
 #include "app/VideoTexture.h"
-#include "platform/GraphicsDevice.h"
-#include "platform/GraphicsSystem.h"
-#include "platform/Paths.h"
-#include "platform/TextureLoader.h"
+#include "platform/device/GraphicsDevice.h"
+#include "platform/device/GraphicsSystem.h"
+#include "platform/core/Paths.h"
+#include "platform/device/TextureLoader.h"
 
 namespace
 {

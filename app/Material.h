@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/GraphicsTypes.h"
-#include "platform/Math.h"
+#include "platform/device/GraphicsTypes.h"
+#include "platform/core/Math.h"
 
 class CubeTexture;
 class DeviceTexture;

@@ -1,6 +1,6 @@
 #include "app/MouseState.h"
 
-#include "platform/WindowControl.h"
+#include "platform/core/WindowControl.h"
 
 #include <cmath>
 #include <cstring>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/WindowMessages.h"
+#include "platform/core/WindowMessages.h"
 
 #include <cstdint>
 

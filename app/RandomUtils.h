@@ -1,6 +1,6 @@
 #pragma once
 
-// Random values in closed ranges over the game's generator (platform/Random.h). Every
+// Random values in closed ranges over the game's generator (platform/core/Random.h). Every
 // call with a real range draws exactly one value, so seeded sequences stay reproducible.
 
 // lo + draw mod (hi - lo + 1); lo without drawing when hi <= lo.

@@ -8,8 +8,8 @@
 #include "app/Material.h"
 #include "app/StringUtils.h"
 #include "app/VideoTexture.h"
-#include "platform/Paths.h"
-#include "platform/SoundLibrary.h"
+#include "platform/core/Paths.h"
+#include "platform/media/SoundLibrary.h"
 
 namespace
 {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "app/CacheList.h"
-#include "platform/GraphicsTypes.h"
+#include "platform/device/GraphicsTypes.h"
 
 class AnimatedMesh;
 class AnimatedModel;

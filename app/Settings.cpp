@@ -3,8 +3,8 @@
 #include "app/HardwareInfo.h"
 #include "app/StringUtils.h"
 #include "app/TextFile.h"
-#include "platform/MessageBox.h"
-#include "platform/Paths.h"
+#include "platform/core/MessageBox.h"
+#include "platform/core/Paths.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 #include "app/SoundEmitterList.h"
 
 #include "app/RefManager.h"
-#include "platform/SoundLibrary.h"
+#include "platform/media/SoundLibrary.h"
 
 #include <algorithm>
 #include <cmath>

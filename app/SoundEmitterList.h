@@ -2,7 +2,7 @@
 
 #include "app/CacheList.h"
 #include "app/PointerList.h"
-#include "platform/Math.h"
+#include "platform/core/Math.h"
 
 #include <memory>
 #include <string>

@@ -2,8 +2,8 @@
 
 #include "app/FileUtils.h"
 #include "app/Settings.h"
-#include "platform/Clock.h"
-#include "platform/SoundLibrary.h"
+#include "platform/core/Clock.h"
+#include "platform/media/SoundLibrary.h"
 
 #include <algorithm>
 #include <cmath>

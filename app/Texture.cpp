@@ -2,44 +2,8 @@
 
 #include "app/FileUtils.h"
 #include "app/StringUtils.h"
-#include "platform/GraphicsSystem.h"
-#include "platform/TextureLoader.h"
-
-namespace
-{
-bool FormatCarriesAlpha(PixelFormat format)
-{
-    switch (format)
-    {
-    case PixelFormat::A8R8G8B8:
-    case PixelFormat::A4R4G4B4:
-    case PixelFormat::A8R3G3B2:
-    case PixelFormat::A8B8G8R8:
-    case PixelFormat::A1R5G5B5:
-    case PixelFormat::A2B10G10R10:
-    case PixelFormat::A2R10G10B10:
-    case PixelFormat::A16B16G16R16:
-    case PixelFormat::A8P8:
-    case PixelFormat::Dxt2:
-    case PixelFormat::Dxt3:
-        return true;
-    default:
-        return false;
-    }
-}
-} // namespace
-
-bool DeviceSupportsTextureFormat(GraphicsDevice* device, PixelFormat format)
-{
-    if (device == nullptr)
-        return false;
-    GraphicsSystem* system = device->GetGraphicsSystem();
-    DisplayMode mode;
-    if (system == nullptr || Failed(device->GetDisplayMode(mode)))
-        return false;
-    return Succeeded(system->CheckDeviceFormat(0, DeviceType::Hardware, mode.format, Usage::kNone,
-                                               ResourceType::Texture, format));
-}
+#include "platform/device/GraphicsSystem.h"
+#include "platform/device/TextureLoader.h"
 
 Texture::Texture(bool compress) : compress(compress) {}
 
@@ -70,13 +34,13 @@ HResult Texture::Load(GraphicsDevice* device, const std::string& fileName, bool 
     bool writeCache = false;
     if (compress)
     {
-        if (DeviceSupportsTextureFormat(device, PixelFormat::Dxt1))
+        if (DeviceTakesTextureFormat(device, PixelFormat::Dxt1))
             colorFormat = PixelFormat::Dxt1;
         else
             compress = false;
-        if (DeviceSupportsTextureFormat(device, PixelFormat::Dxt3))
+        if (DeviceTakesTextureFormat(device, PixelFormat::Dxt3))
             alphaFormat = PixelFormat::Dxt3;
-        else if (DeviceSupportsTextureFormat(device, PixelFormat::Dxt2))
+        else if (DeviceTakesTextureFormat(device, PixelFormat::Dxt2))
             alphaFormat = PixelFormat::Dxt2;
         else if (useColorKey)
             compress = false;
@@ -146,7 +110,7 @@ HResult Texture::Load(GraphicsDevice* device, const std::string& fileName, bool 
     }
     width = desc.width;
     height = desc.height;
-    hasAlpha = FormatCarriesAlpha(desc.format) || colorKeyed;
+    hasAlpha = FormatHasAlpha(desc.format) || colorKeyed;
 
     // A failed save goes unnoticed: the next run loads the source again and retries.
     if (compress && colorFormat == PixelFormat::Dxt1 && writeCache)
@@ -276,7 +240,7 @@ HResult Texture::MergeAlpha(GraphicsDevice* device, Texture* alpha, int32_t mipL
     if (mipLevels != 1)
         FilterTexture(texture, 0);
     hasAlpha = true;
-    if (compress && DeviceSupportsTextureFormat(device, PixelFormat::Dxt3))
+    if (compress && DeviceTakesTextureFormat(device, PixelFormat::Dxt3))
         ConvertFormat(device, PixelFormat::Dxt3);
     return kResultOk;
 }

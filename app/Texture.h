@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/GraphicsDevice.h"
+#include "platform/device/GraphicsDevice.h"
 
 // One 2D texture made from a picture file for a material: optionally colour-keyed,
 // compressed to DXT with the result cached as a .dds file beside the source, merged with a
@@ -48,6 +48,3 @@ class Texture
     DeviceTexture* texture = nullptr;
     bool compress;
 };
-
-// Whether the adapter takes textures of this format in the device's current display mode.
-bool DeviceSupportsTextureFormat(GraphicsDevice* device, PixelFormat format);

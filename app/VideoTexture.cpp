@@ -5,10 +5,10 @@
 #include <cstring>
 #include <limits>
 
-#include "platform/GraphicsDevice.h"
-#include "platform/GraphicsSystem.h"
-#include "platform/Paths.h"
-#include "platform/VideoFile.h"
+#include "platform/device/GraphicsDevice.h"
+#include "platform/device/GraphicsSystem.h"
+#include "platform/core/Paths.h"
+#include "platform/media/VideoFile.h"
 
 namespace
 {

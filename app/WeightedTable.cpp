@@ -1,7 +1,7 @@
 #include "app/WeightedTable.h"
 
 #include "app/RandomUtils.h"
-#include "platform/Random.h"
+#include "platform/core/Random.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -8,9 +8,9 @@
 #include <cstring>
 #include <memory>
 
-#include "platform/GlDevice.h"
-#include "platform/GlGraphicsSystem.h"
-#include "platform/Window.h"
+#include "platform/gl/GlDevice.h"
+#include "platform/gl/GlGraphicsSystem.h"
+#include "platform/core/Window.h"
 
 namespace
 {

@@ -14,10 +14,10 @@
 #include "engine/effects/EffectDrawing.h"
 #include "engine/effects/ParticleEmitter.h"
 #include "engine/render/Camera.h"
-#include "platform/GlGraphicsSystem.h"
-#include "platform/NullDevice.h"
-#include "platform/Random.h"
-#include "platform/Window.h"
+#include "platform/gl/GlGraphicsSystem.h"
+#include "tests/support/NullDevice.h"
+#include "platform/core/Random.h"
+#include "platform/core/Window.h"
 
 namespace
 {

@@ -2,7 +2,7 @@
 
 #include "app/Material.h"
 #include "app/RefManager.h"
-#include "platform/NullDevice.h"
+#include "tests/support/NullDevice.h"
 #include "tests/support/TestVideo.h"
 
 #include <benchmark/benchmark.h>

@@ -1,31 +1,56 @@
-# game_subsystem(NAME [DEPS ...] [LIBS ...])
-# One static library per folder, built from every source in it. A folder with no
-# sources yet becomes an interface target so the layering is declared from the start.
+# game_subsystem(NAME [FOLDER dir] [EXCLUDE files...] [DEPS ...] [LIBS ...] [PRIVATE_LIBS ...])
+# One static library per layer folder, built from every source below it (subfolders
+# included, so a new file needs no edit here). A folder with no sources yet becomes an
+# interface target so the layering is declared from the start.
+#
+# The walls between layers: a target does not see the source root. Each layer gets a
+# staged include folder holding one link, FOLDER -> the real folder, and hands it on
+# to the layers above through DEPS. So engine code sees platform/ and app/ headers but
+# an include of "frontend/..." or "platform/gl/..." from engine simply does not resolve.
+# Third-party libraries (LIBS, PRIVATE_LIBS) are linked by the platform parts that wrap
+# them; PRIVATE_LIBS keeps their headers out of every layer above.
 function(game_subsystem name)
-  cmake_parse_arguments(ARG "" "" "DEPS;LIBS" ${ARGN})
-  file(GLOB_RECURSE sources CONFIGURE_DEPENDS
-    ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  cmake_parse_arguments(ARG "" "FOLDER" "EXCLUDE;DEPS;LIBS;PRIVATE_LIBS" ${ARGN})
+  if(ARG_FOLDER)
+    set(folder ${ARG_FOLDER})
+  else()
+    file(RELATIVE_PATH folder ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  endif()
+  set(dir ${CMAKE_SOURCE_DIR}/${folder})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.c)
+  foreach(excluded ${ARG_EXCLUDE})
+    list(REMOVE_ITEM sources ${dir}/${excluded})
+  endforeach()
+
+  set(stage ${CMAKE_BINARY_DIR}/layers/${name})
+  get_filename_component(parent ${stage}/${folder} DIRECTORY)
+  file(MAKE_DIRECTORY ${parent})
+  if(NOT IS_SYMLINK ${stage}/${folder})
+    file(CREATE_LINK ${dir} ${stage}/${folder} SYMBOLIC)
+  endif()
+
   if(sources)
     add_library(${name} STATIC ${sources})
-    target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
-    target_link_libraries(${name} PUBLIC ${ARG_DEPS} ${ARG_LIBS})
+    target_include_directories(${name} PUBLIC ${stage})
+    target_link_libraries(${name} PUBLIC ${ARG_DEPS} ${ARG_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
   else()
     add_library(${name} INTERFACE)
-    target_include_directories(${name} INTERFACE ${CMAKE_SOURCE_DIR})
-    target_link_libraries(${name} INTERFACE ${ARG_DEPS} ${ARG_LIBS})
+    target_include_directories(${name} INTERFACE ${stage})
+    target_link_libraries(${name} INTERFACE ${ARG_DEPS} ${ARG_LIBS} ${ARG_PRIVATE_LIBS})
   endif()
 endfunction()
 
 # game_test_suite(NAME FOLDER LIBS...)
-# Every *Test.cpp in tests/FOLDER goes into one GoogleTest program per subsystem.
+# Every *Test.cpp in tests/FOLDER goes into one GoogleTest program per subsystem. Tests
+# see the whole tree (their own helpers sit in tests/support, linked as test_support).
 function(game_test_suite name folder)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp)
   if(NOT sources)
     return()
   endif()
-  add_executable(${name} ${sources} ${TEST_SUPPORT_SOURCES})
-  target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
-  target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gmock GTest::gtest_main)
+  add_executable(${name} ${sources})
+  target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${name} PRIVATE ${ARGN} test_support GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE
     TEST_FIXTURE_DIR="${CMAKE_CURRENT_SOURCE_DIR}/fixtures"
     TEST_GAME_DIR="${GAME_DIR}")

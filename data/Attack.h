@@ -1,7 +1,7 @@
 #pragma once
 
 #include "data/EffectTables.h"
-#include "platform/Math.h"
+#include "platform/core/Math.h"
 
 #include <array>
 #include <cstdint>

@@ -2,7 +2,7 @@
 
 #include "data/EffectTables.h"
 #include "data/SpellSfx.h"
-#include "platform/Math.h"
+#include "platform/core/Math.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -3,8 +3,8 @@
 #include "app/FileUtils.h"
 #include "app/RandomUtils.h"
 #include "app/TextFile.h"
-#include "platform/Paths.h"
-#include "platform/Random.h"
+#include "platform/core/Paths.h"
+#include "platform/core/Random.h"
 
 namespace
 {

@@ -3,7 +3,7 @@
 #include "app/DataFile.h"
 #include "app/FileUtils.h"
 #include "app/RandomUtils.h"
-#include "platform/Paths.h"
+#include "platform/core/Paths.h"
 
 #include <string_view>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/CacheList.h"
-#include "platform/Math.h"
+#include "platform/core/Math.h"
 
 #include <string>
 #include <vector>

@@ -2,7 +2,7 @@
 
 #include "app/DataFile.h"
 #include "app/FileUtils.h"
-#include "platform/Paths.h"
+#include "platform/core/Paths.h"
 
 TemplateManifest::TemplateManifest(const std::string& path) { Load(path); }
 

@@ -5,7 +5,7 @@
 #include "app/RandomUtils.h"
 #include "app/StringUtils.h"
 #include "data/QuestTextTable.h"
-#include "platform/Paths.h"
+#include "platform/core/Paths.h"
 
 #include <string_view>
 

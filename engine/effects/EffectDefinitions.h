@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "platform/Math.h"
+#include "platform/core/Math.h"
 
 struct DataBlock;
 

@@ -1,6 +1,6 @@
 #include "engine/effects/EffectDrawing.h"
 
-#include "platform/GraphicsDevice.h"
+#include "platform/device/GraphicsDevice.h"
 
 #include <cmath>
 #include <cstring>

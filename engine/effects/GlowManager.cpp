@@ -9,7 +9,7 @@
 #include "engine/effects/EffectDefinitions.h"
 #include "engine/effects/EffectDrawing.h"
 #include "engine/render/Camera.h"
-#include "platform/GraphicsDevice.h"
+#include "platform/device/GraphicsDevice.h"
 
 #include <algorithm>
 #include <cmath>

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "app/PointerList.h"
-#include "platform/Math.h"
+#include "platform/core/Math.h"
 
 class Camera;
 class GraphicsDevice;

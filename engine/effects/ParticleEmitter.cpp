@@ -4,7 +4,7 @@
 #include "app/Settings.h"
 #include "engine/effects/EffectDrawing.h"
 #include "engine/render/Camera.h"
-#include "platform/GraphicsDevice.h"
+#include "platform/device/GraphicsDevice.h"
 
 #include <cmath>
 

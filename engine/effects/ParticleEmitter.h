@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "app/PointerList.h"
-#include "platform/Math.h"
+#include "platform/core/Math.h"
 
 class Camera;
 class GraphicsDevice;

@@ -7,8 +7,8 @@
 #include "app/Settings.h"
 #include "engine/effects/EffectDefinitions.h"
 #include "engine/effects/EffectDrawing.h"
-#include "platform/GraphicsDevice.h"
-#include "platform/Random.h"
+#include "platform/device/GraphicsDevice.h"
+#include "platform/core/Random.h"
 
 #include <algorithm>
 

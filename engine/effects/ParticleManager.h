@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "engine/effects/ParticleEmitter.h"
-#include "platform/Math.h"
+#include "platform/core/Math.h"
 
 class Camera;
 class GraphicsDevice;

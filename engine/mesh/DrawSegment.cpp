@@ -4,7 +4,7 @@
 #include "app/Material.h"
 #include "app/RefManager.h"
 #include "app/Settings.h"
-#include "platform/GraphicsDevice.h"
+#include "platform/device/GraphicsDevice.h"
 
 #include <algorithm>
 #include <cstring>

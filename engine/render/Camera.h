@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "platform/Math.h"
+#include "platform/core/Math.h"
 
 class Settings;
 

@@ -1,7 +1,7 @@
 #include "engine/render/SceneLighting.h"
 
 #include "app/Settings.h"
-#include "platform/GraphicsDevice.h"
+#include "platform/device/GraphicsDevice.h"
 
 SceneLighting::SceneLighting(Settings* settings) : settings(settings)
 {

@@ -10,8 +10,8 @@
 
 #include "app/PointerList.h"
 #include "engine/render/SceneLight.h"
-#include "platform/GraphicsTypes.h"
-#include "platform/Math.h"
+#include "platform/device/GraphicsTypes.h"
+#include "platform/core/Math.h"
 
 class GraphicsDevice;
 class Settings;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Math.h"
+#include "platform/core/Math.h"
 
 // The axis-aligned box a world object keeps for picking, collision pre-tests and culling:
 // the box in the object's own space, the same box after its world transform, and the eight

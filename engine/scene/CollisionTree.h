@@ -8,7 +8,7 @@
 // works in X and Z over the full height and answers which items overlap a box.
 
 #include "engine/scene/SpatialTree.h"
-#include "platform/Math.h"
+#include "platform/core/Math.h"
 
 #include <array>
 #include <cstdint>

@@ -11,7 +11,7 @@
 
 #include "engine/scene/BoundingBox.h"
 #include "engine/scene/SpatialTree.h"
-#include "platform/Math.h"
+#include "platform/core/Math.h"
 
 #include <array>
 #include <concepts>

@@ -9,7 +9,7 @@
 // of owning pointers, all null until the node is split).
 
 #include "app/Geometry.h"
-#include "platform/Math.h"
+#include "platform/core/Math.h"
 
 #include <cmath>
 #include <cstddef>

@@ -1,7 +1,7 @@
 #include "app/AppFramework.h"
-#include "platform/Clock.h"
-#include "platform/MessageBox.h"
-#include "platform/NullDevice.h"
+#include "platform/core/Clock.h"
+#include "platform/core/MessageBox.h"
+#include "tests/support/NullDevice.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "app/CubeTexture.h"
 
-#include "platform/Paths.h"
-#include "platform/SurfaceCodec.h"
+#include "platform/core/Paths.h"
+#include "platform/image/SurfaceCodec.h"
 #include "support/GlTestDevice.h"
 #include "support/TempFolder.h"
 #include "support/TextureFixtures.h"

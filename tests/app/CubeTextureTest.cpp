@@ -1,8 +1,8 @@
 #include "app/CubeTexture.h"
 
-#include "platform/Paths.h"
-#include "platform/SurfaceCodec.h"
-#include "platform/TextureLoader.h"
+#include "platform/core/Paths.h"
+#include "platform/image/SurfaceCodec.h"
+#include "platform/device/TextureLoader.h"
 #include "support/TempFolder.h"
 #include "support/TextureFixtures.h"
 

@@ -1,6 +1,6 @@
 #include "app/HardwareInfo.h"
-#include "platform/MessageBox.h"
-#include "platform/NullDevice.h"
+#include "platform/core/MessageBox.h"
+#include "tests/support/NullDevice.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "app/KeyboardState.h"
 #include "app/MouseState.h"
 
-#include "platform/KeyboardSnapshot.h"
-#include "platform/VirtualKeys.h"
+#include "platform/core/KeyboardSnapshot.h"
+#include "platform/core/VirtualKeys.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "app/RandomUtils.h"
 #include "app/WeightedTable.h"
 
-#include "platform/Random.h"
+#include "platform/core/Random.h"
 
 #include <gtest/gtest.h>
 

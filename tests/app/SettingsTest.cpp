@@ -1,6 +1,6 @@
 #include "app/Settings.h"
 #include "app/HardwareInfo.h"
-#include "platform/MessageBox.h"
+#include "platform/core/MessageBox.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>

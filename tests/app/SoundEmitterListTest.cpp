@@ -1,6 +1,6 @@
 #include "app/SoundEmitterList.h"
 #include "app/RefManager.h"
-#include "platform/FakeSoundLibrary.h"
+#include "tests/support/FakeSoundLibrary.h"
 #include "support/SoundFixtures.h"
 #include "support/TempFolder.h"
 

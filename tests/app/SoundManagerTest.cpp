@@ -1,7 +1,7 @@
 #include "app/SoundManager.h"
 #include "app/HardwareInfo.h"
 #include "app/Settings.h"
-#include "platform/FakeSoundLibrary.h"
+#include "tests/support/FakeSoundLibrary.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "app/Texture.h"
 
-#include "platform/Paths.h"
-#include "platform/TextureLoader.h"
+#include "platform/core/Paths.h"
+#include "platform/device/TextureLoader.h"
 #include "support/TempFolder.h"
 #include "support/TextureFixtures.h"
 

@@ -1,6 +1,6 @@
 #include "app/VideoTexture.h"
 
-#include "platform/NullDevice.h"
+#include "tests/support/NullDevice.h"
 #include "support/TempFolder.h"
 #include "support/TestVideo.h"
 

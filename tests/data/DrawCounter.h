@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Random.h"
+#include "platform/core/Random.h"
 
 // Counts the draws taken from the game's generator since it was seeded: the next two values
 // are looked up in the seed's own sequence, which pins both how many draws a call made and

@@ -1,7 +1,7 @@
 #include "data/EffectRules.h"
 #include "app/RandomUtils.h"
 #include "data/ItemEffect.h"
-#include "platform/Random.h"
+#include "platform/core/Random.h"
 
 #include "RecordingServices.h"
 

@@ -2,8 +2,8 @@
 #include "app/RandomUtils.h"
 #include "app/RefManager.h"
 #include "app/SoundEmitterList.h"
-#include "platform/FakeSoundLibrary.h"
-#include "platform/Random.h"
+#include "tests/support/FakeSoundLibrary.h"
+#include "platform/core/Random.h"
 #include "support/SoundFixtures.h"
 #include "support/TempFolder.h"
 

@@ -1,6 +1,6 @@
 #include "data/TemplateManifest.h"
 
-#include "platform/Paths.h"
+#include "platform/core/Paths.h"
 #include "support/TempFolder.h"
 #include "tools/formats/BlockTextWriter.h"
 

@@ -2,7 +2,7 @@
 #include "data/QuestTextTable.h"
 #include "data/TemplateManifest.h"
 #include "data/TipDatabase.h"
-#include "platform/Paths.h"
+#include "platform/core/Paths.h"
 #include "support/TempFolder.h"
 #include "tools/content/Modules.h"
 

@@ -1,7 +1,7 @@
 #include "data/TipDatabase.h"
 
 #include "DrawCounter.h"
-#include "platform/Paths.h"
+#include "platform/core/Paths.h"
 #include "support/TempFolder.h"
 #include "tools/formats/BlockTextWriter.h"
 

@@ -4,7 +4,7 @@
 #include "app/Material.h"
 #include "app/RefManager.h"
 #include "app/Settings.h"
-#include "platform/RecordingDevice.h"
+#include "tests/support/RecordingDevice.h"
 
 #include <gtest/gtest.h>
 

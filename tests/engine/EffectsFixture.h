@@ -9,7 +9,7 @@
 
 #include "EngineTestSettings.h"
 #include "app/RefManager.h"
-#include "platform/RecordingDevice.h"
+#include "tests/support/RecordingDevice.h"
 #include "support/TextureFixtures.h"
 #include "tools/formats/ParticleWriter.h"
 

@@ -5,7 +5,7 @@
 #include "FrameStates.h"
 #include "app/RefManager.h"
 #include "engine/render/Camera.h"
-#include "platform/Random.h"
+#include "platform/core/Random.h"
 #include "support/GlTestDevice.h"
 #include "support/TextureFixtures.h"
 #include "tools/formats/ParticleWriter.h"

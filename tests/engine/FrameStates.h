@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/GraphicsDevice.h"
+#include "platform/device/GraphicsDevice.h"
 
 void ApplyFrameDefaults(GraphicsDevice* device);
 

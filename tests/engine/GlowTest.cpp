@@ -3,7 +3,7 @@
 #include "EffectsFixture.h"
 #include "app/Material.h"
 #include "app/RandomUtils.h"
-#include "platform/Random.h"
+#include "platform/core/Random.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "EngineTestSettings.h"
 #include "app/Material.h"
 #include "app/RefManager.h"
-#include "platform/RecordingDevice.h"
+#include "tests/support/RecordingDevice.h"
 
 #include <gtest/gtest.h>
 

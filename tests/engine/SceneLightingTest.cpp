@@ -1,7 +1,7 @@
 #include "engine/render/SceneLighting.h"
 
 #include "EngineTestSettings.h"
-#include "platform/RecordingDevice.h"
+#include "tests/support/RecordingDevice.h"
 
 #include <gtest/gtest.h>
 

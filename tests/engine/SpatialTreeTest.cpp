@@ -3,7 +3,7 @@
 
 #include "app/Geometry.h"
 #include "app/RandomUtils.h"
-#include "platform/Random.h"
+#include "platform/core/Random.h"
 
 #include <gtest/gtest.h>
 

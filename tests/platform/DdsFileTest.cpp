@@ -1,6 +1,6 @@
-#include "platform/DdsFile.h"
+#include "platform/image/DdsFile.h"
 
-#include "platform/SurfaceCodec.h"
+#include "platform/image/SurfaceCodec.h"
 
 #include <gtest/gtest.h>
 

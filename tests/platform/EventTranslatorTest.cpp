@@ -1,7 +1,7 @@
-#include "platform/EventTranslator.h"
+#include "platform/core/EventTranslator.h"
 
-#include "platform/VirtualKeys.h"
-#include "platform/WindowMessages.h"
+#include "platform/core/VirtualKeys.h"
+#include "platform/core/WindowMessages.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/GlGraphicsSystem.h"
+#include "platform/gl/GlGraphicsSystem.h"
 
 namespace
 {

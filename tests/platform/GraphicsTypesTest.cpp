@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/GraphicsTypes.h"
+#include "platform/device/GraphicsTypes.h"
 
 TEST(VertexFormat, LayoutsOfTheFormatsTheGameUses)
 {

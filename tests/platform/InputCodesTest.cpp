@@ -1,5 +1,5 @@
-#include "platform/VirtualKeys.h"
-#include "platform/WindowMessages.h"
+#include "platform/core/VirtualKeys.h"
+#include "platform/core/WindowMessages.h"
 
 #include <gtest/gtest.h>
 

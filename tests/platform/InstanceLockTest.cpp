@@ -1,4 +1,4 @@
-#include "platform/InstanceLock.h"
+#include "platform/core/InstanceLock.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>

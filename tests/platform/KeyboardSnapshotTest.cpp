@@ -1,6 +1,6 @@
-#include "platform/KeyboardSnapshot.h"
+#include "platform/core/KeyboardSnapshot.h"
 
-#include "platform/VirtualKeys.h"
+#include "platform/core/VirtualKeys.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/MessageBox.h"
+#include "platform/core/MessageBox.h"
 
 #include <gtest/gtest.h>
 

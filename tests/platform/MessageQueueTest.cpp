@@ -1,4 +1,6 @@
-#include "platform/MessageQueue.h"
+#include "platform/core/MessageQueue.h"
+
+#include <SDL.h>
 
 #include <gtest/gtest.h>
 

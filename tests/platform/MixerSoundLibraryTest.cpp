@@ -1,4 +1,4 @@
-#include "platform/MixerSoundLibrary.h"
+#include "platform/media/MixerSoundLibrary.h"
 
 #include "OggWriter.h"
 #include "support/SoundFixtures.h"

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "platform/NullDevice.h"
+#include "tests/support/NullDevice.h"
 
 namespace
 {

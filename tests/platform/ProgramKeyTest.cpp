@@ -5,8 +5,8 @@
 #include <unordered_set>
 #include <vector>
 
-#include "platform/FixedFunctionShader.h"
-#include "platform/NullDevice.h"
+#include "platform/device/FixedFunctionShader.h"
+#include "tests/support/NullDevice.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/RecordingDevice.h"
+#include "tests/support/RecordingDevice.h"
 #include "support/DeviceLog.h"
 
 namespace

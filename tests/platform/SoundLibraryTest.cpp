@@ -1,6 +1,6 @@
-#include "platform/SoundLibrary.h"
-#include "platform/FakeSoundLibrary.h"
-#include "platform/MixerSoundLibrary.h"
+#include "platform/media/SoundLibrary.h"
+#include "tests/support/FakeSoundLibrary.h"
+#include "platform/media/MixerSoundLibrary.h"
 
 #include <gtest/gtest.h>
 

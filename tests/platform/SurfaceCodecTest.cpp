@@ -1,4 +1,4 @@
-#include "platform/SurfaceCodec.h"
+#include "platform/image/SurfaceCodec.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "platform/TextureLoader.h"
+#include "platform/device/TextureLoader.h"
 
-#include "platform/Paths.h"
-#include "platform/SurfaceCodec.h"
+#include "platform/core/Paths.h"
+#include "platform/image/SurfaceCodec.h"
 #include "support/TempFolder.h"
 #include "support/TextureFixtures.h"
 

@@ -1,4 +1,4 @@
-#include "platform/VideoFile.h"
+#include "platform/media/VideoFile.h"
 
 #include "support/TempFolder.h"
 #include "support/TestVideo.h"

@@ -1,4 +1,4 @@
-#include "platform/WindowControl.h"
+#include "platform/core/WindowControl.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "platform/GraphicsSystem.h"
+#include "platform/device/GraphicsSystem.h"
+#include "tests/support/NullDevice.h"
 
 #include <algorithm>
 #include <cstring>
@@ -9,21 +10,26 @@
 
 // A graphics object whose adapters are whatever a test describes: modes, the
 // desktop mode, accepted back-buffer and depth formats, multisampling and caps.
-// It makes no devices; tests of the frame loop use the null graphics object.
+// It makes no devices; tests of the frame loop use the null graphics object. An adapter
+// is the null adapter's description (NullAdapterConfig) with the defaults these tests
+// start from, plus the two answers only this fake gives: its own multisampling limit and
+// a caps query that can fail.
 class FakeGraphicsSystem : public GraphicsSystem
 {
   public:
-    struct Adapter
+    struct Adapter : NullAdapterConfig
     {
-        std::string description = "TEST ADAPTER";
-        std::vector<DisplayMode> modes = {{640, 480, 60, PixelFormat::X8R8G8B8},
-                                          {800, 600, 60, PixelFormat::X8R8G8B8},
-                                          {1024, 768, 60, PixelFormat::X8R8G8B8}};
-        DisplayMode desktop = {1024, 768, 60, PixelFormat::X8R8G8B8};
-        DeviceCaps caps = DefaultCaps();
-        std::vector<PixelFormat> backBufferFormats = {PixelFormat::A8R8G8B8, PixelFormat::X8R8G8B8,
-                                                      PixelFormat::R5G6B5};
-        std::vector<PixelFormat> depthFormats = {PixelFormat::D16, PixelFormat::D24S8};
+        Adapter()
+        {
+            description = "TEST ADAPTER";
+            modes = {{640, 480, 60, PixelFormat::X8R8G8B8},
+                     {800, 600, 60, PixelFormat::X8R8G8B8},
+                     {1024, 768, 60, PixelFormat::X8R8G8B8}};
+            desktop = {1024, 768, 60, PixelFormat::X8R8G8B8};
+            caps = DefaultCaps();
+            backBufferFormats = {PixelFormat::A8R8G8B8, PixelFormat::X8R8G8B8, PixelFormat::R5G6B5};
+            depthFormats = {PixelFormat::D16, PixelFormat::D24S8};
+        }
         uint32_t maxSamples = 0; // 0: no multisampling
         HResult capsResult = kResultOk;
     };

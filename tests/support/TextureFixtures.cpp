@@ -1,6 +1,6 @@
 #include "support/TextureFixtures.h"
 
-#include "platform/SurfaceCodec.h"
+#include "platform/image/SurfaceCodec.h"
 
 #include <filesystem>
 #include <fstream>

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/DdsFile.h"
-#include "platform/Image.h"
-#include "platform/NullDevice.h"
+#include "platform/image/DdsFile.h"
+#include "platform/image/Image.h"
+#include "tests/support/NullDevice.h"
 
 // A null graphics object and a device on it whose adapter takes exactly the given texture
 // formats, for the texture loading tests. The device is released with the object.

@@ -1,7 +1,7 @@
 #include "tools/content/Modules.h"
 
 #include "app/BitmapFont.h"
-#include "platform/Image.h"
+#include "platform/image/Image.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>

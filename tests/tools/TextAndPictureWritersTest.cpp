@@ -2,7 +2,7 @@
 #include "tools/formats/PngWriter.h"
 
 #include "app/BitmapFont.h"
-#include "platform/Image.h"
+#include "platform/image/Image.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "tools/formats/PngWriter.h"
 
-#include "platform/Image.h"
+#include "platform/image/Image.h"
 
 namespace formats
 {

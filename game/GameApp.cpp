@@ -1,0 +1,554 @@
+#include "game/GameApp.h"
+
+#include "app/FileUtils.h"
+#include "app/FrameTimer.h"
+#include "app/Geometry.h"
+#include "app/StringUtils.h"
+#include "platform/core/Clock.h"
+#include "platform/core/Paths.h"
+#include "platform/core/VirtualKeys.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+namespace
+{
+constexpr uint32_t kTrue = 1;
+constexpr uint32_t kFalse = 0;
+constexpr Color kOpaqueBlack = 0xFF000000u;
+constexpr uint32_t kClearTargetAndDepth = ClearFlag::kTarget | ClearFlag::kZBuffer;
+// The gamma setting counts down from this to the curve's exponent.
+constexpr int kGammaBase = 331;
+// Set in a key message's parameter when the key was already down (a repeat).
+constexpr LParam kKeyWasDownBit = LParam(1) << 30;
+
+// The shutdown trail a developer follows in a debugger's output.
+void DebugString(const char* text)
+{
+    std::fputs(text, stderr);
+}
+
+bool EndsWith(const std::string& text, const char* suffix)
+{
+    const std::string tail(suffix);
+    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// A linked folder may lead anywhere on the disk; cache clean-up and image scans
+// stay inside the program's own tree.
+bool IsLink(const std::string& path)
+{
+    std::error_code error;
+    return std::filesystem::is_symlink(path, error);
+}
+
+void PutLittleEndian(std::vector<uint8_t>& out, uint32_t value, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        out.push_back(static_cast<uint8_t>(value >> (8 * i)));
+}
+
+// A 24-bit uncompressed bitmap, rows bottom-up and padded to four bytes.
+std::vector<uint8_t> EncodeScreenshot(const std::vector<uint32_t>& pixels, uint32_t width, uint32_t height)
+{
+    const uint32_t rowBytes = (width * 3 + 3) & ~3u;
+    const uint32_t imageBytes = rowBytes * height;
+    constexpr uint32_t kHeaderBytes = 14 + 40;
+    std::vector<uint8_t> out;
+    out.reserve(kHeaderBytes + imageBytes);
+    out.push_back('B');
+    out.push_back('M');
+    PutLittleEndian(out, kHeaderBytes + imageBytes, 4);
+    PutLittleEndian(out, 0, 4);
+    PutLittleEndian(out, kHeaderBytes, 4);
+    PutLittleEndian(out, 40, 4);
+    PutLittleEndian(out, width, 4);
+    PutLittleEndian(out, height, 4);
+    PutLittleEndian(out, 1, 2);  // planes
+    PutLittleEndian(out, 24, 2); // bits per pixel
+    PutLittleEndian(out, 0, 4);  // uncompressed
+    PutLittleEndian(out, imageBytes, 4);
+    PutLittleEndian(out, 2835, 4); // 72 dots per inch
+    PutLittleEndian(out, 2835, 4);
+    PutLittleEndian(out, 0, 4);
+    PutLittleEndian(out, 0, 4);
+    for (uint32_t row = height; row-- > 0;)
+    {
+        const uint32_t* source = pixels.data() + static_cast<size_t>(row) * width;
+        for (uint32_t x = 0; x < width; ++x)
+        {
+            out.push_back(static_cast<uint8_t>(source[x]));       // blue
+            out.push_back(static_cast<uint8_t>(source[x] >> 8));  // green
+            out.push_back(static_cast<uint8_t>(source[x] >> 16)); // red
+        }
+        for (uint32_t pad = width * 3; pad < rowBytes; ++pad)
+            out.push_back(0);
+    }
+    return out;
+}
+
+// Written beside the target and renamed over it, so a full disk never leaves
+// half a picture under the final name.
+bool WriteFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes)
+{
+    const std::string temporary = path + ".tmp";
+    std::FILE* file = OpenGameFile(temporary, "wb");
+    if (!file)
+        return false;
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    const bool closed = std::fclose(file) == 0;
+    if (!written || !closed || !RenameGameFile(temporary, path))
+    {
+        RemoveGameFile(temporary);
+        return false;
+    }
+    return true;
+}
+
+struct DisplaySizeFlag
+{
+    int width;
+    int height;
+    int setting;
+};
+
+constexpr DisplaySizeFlag kDisplaySizeFlags[] = {
+    {800, 600, IntSetting::Mode800x600},     {1024, 768, IntSetting::Mode1024x768},
+    {1152, 864, IntSetting::Mode1152x864},   {1280, 1024, IntSetting::Mode1280x1024},
+    {1600, 1200, IntSetting::Mode1600x1200}, {1280, 768, IntSetting::Mode1280x768},
+    {1920, 1200, IntSetting::Mode1920x1200},
+};
+
+} // namespace
+
+GameApp::GameApp(const std::string& /*commandLine*/)
+{
+    SetWindowTitle("DORN");
+
+    programFolder = GetExeDirectory();
+    SetWorkingDirectory(programFolder);
+
+    hardware = std::make_unique<HardwareInfo>();
+    settings = std::make_unique<Settings>(*hardware, programFolder, programFolder);
+    settings->Load("config.dat");
+
+    showCursor = settings->GetInt(IntSetting::CustomCursor) == 0;
+    if (settings->GetFloat(FloatSetting::Version) != dataVersion)
+        DeleteCachedTextures(programFolder);
+    SetScreenSize(settings->GetInt(IntSetting::ScreenWidth), settings->GetInt(IntSetting::ScreenHeight));
+    startFullscreen = settings->GetInt(IntSetting::Fullscreen) == 1;
+    vsyncWanted = settings->GetInt(IntSetting::Vsync) == 1;
+
+    soundManager = std::make_unique<SoundManager>(*settings, programFolder);
+    stateQueue = std::make_unique<AppStateQueue>();
+}
+
+GameApp::~GameApp() = default;
+
+void GameApp::DeleteCachedTextures(const std::string& folder)
+{
+    for (const DirectoryEntry& entry : ListDirectory(folder))
+    {
+        const std::string path = folder + "/" + entry.name;
+        if (entry.isDirectory)
+        {
+            if (!IsLink(path))
+                DeleteCachedTextures(path);
+            continue;
+        }
+        const std::string upper = StringToUpper(entry.name);
+        if (upper.size() > 4 && EndsWith(upper, "DDS") && !EndsWith(upper, "ENVMAP.DDS"))
+            RemoveGameFile(path);
+    }
+}
+
+void GameApp::CollectImageFiles(const std::string& folder, std::vector<std::string>& list)
+{
+    for (const DirectoryEntry& entry : ListDirectory(folder))
+    {
+        const std::string path = folder + "/" + entry.name;
+        if (entry.isDirectory)
+        {
+            if (!IsLink(path))
+                CollectImageFiles(path, list);
+            continue;
+        }
+        const std::string upper = StringToUpper(entry.name);
+        if (upper.size() > 4 && (EndsWith(upper, "PNG") || EndsWith(upper, "JPG")))
+            list.push_back(path);
+    }
+}
+
+std::string GameApp::FindNextScreenshotNumber(const std::string& folder)
+{
+    std::vector<int> taken;
+    for (const DirectoryEntry& entry : ListDirectory(folder))
+    {
+        if (entry.isDirectory)
+            continue;
+        const std::string upper = StringToUpper(entry.name);
+        if (upper.size() > 4 && EndsWith(upper, "BMP"))
+            taken.push_back(std::atoi(entry.name.substr(0, entry.name.size() - 4).c_str()));
+    }
+    int next = 0;
+    while (std::find(taken.begin(), taken.end(), next) != taken.end())
+        ++next;
+    return folder + "\\" + IntToString(next) + ".bmp";
+}
+
+HResult GameApp::StartTimer()
+{
+    FrameTimer(kTimerStart);
+    return kResultOk;
+}
+
+HResult GameApp::InitDeviceObjects()
+{
+    hardware->Detect(*device, *graphics, presentParams);
+    settings->ApplyCapabilityLimits();
+    fpsLabelText = "FPS : 0";
+
+    stateQueue->Push(AppStateQueue::kStateMenus, 0.0f);
+
+    if (settings->GetInt(IntSetting::Vsync) != 0)
+        vsyncWanted = settings->GetInt(IntSetting::Vsync) == 1;
+
+    for (const DisplaySizeFlag& size : kDisplaySizeFlags)
+        if (!HasDisplayMode(size.width, size.height))
+            settings->SetInt(size.setting, 0);
+    return kResultOk;
+}
+
+HResult GameApp::RestoreDeviceObjects()
+{
+    settings->ApplyCapabilityLimits();
+    device->SetTransform(TransformType::World, MatrixIdentity());
+
+    const auto linear = static_cast<uint32_t>(TextureFilter::Linear);
+    const auto mipFilter = static_cast<uint32_t>(settings->GetInt(IntSetting::MipFilter));
+    for (uint32_t stage = 0; stage < 3; ++stage)
+    {
+        device->SetTextureStageState(stage, TextureStageState::MinFilter, linear);
+        device->SetTextureStageState(stage, TextureStageState::MagFilter, linear);
+        device->SetTextureStageState(stage, TextureStageState::MipFilter, mipFilter);
+    }
+
+    device->SetTextureStageState(0, TextureStageState::ColorOp, static_cast<uint32_t>(TextureOp::Modulate));
+    device->SetTextureStageState(0, TextureStageState::AlphaOp, static_cast<uint32_t>(TextureOp::Modulate));
+    device->SetTextureStageState(0, TextureStageState::AlphaArg1, TextureArg::kDiffuse);
+    device->SetTextureStageState(0, TextureStageState::AlphaArg2, TextureArg::kCurrent);
+    device->SetTextureStageState(0, TextureStageState::ColorArg1, TextureArg::kTexture);
+    device->SetTextureStageState(0, TextureStageState::ColorArg2, TextureArg::kCurrent);
+    for (uint32_t stage = 1; stage < 3; ++stage)
+    {
+        device->SetTextureStageState(stage, TextureStageState::ColorOp,
+                                     static_cast<uint32_t>(TextureOp::Disable));
+        device->SetTextureStageState(stage, TextureStageState::AlphaOp,
+                                     static_cast<uint32_t>(TextureOp::Modulate));
+        device->SetTextureStageState(stage, TextureStageState::AlphaArg1, TextureArg::kDiffuse);
+        device->SetTextureStageState(stage, TextureStageState::AlphaArg2, TextureArg::kCurrent);
+        device->SetTextureStageState(stage, TextureStageState::TexCoordIndex, 0);
+        device->SetTextureStageState(stage, TextureStageState::ColorArg1, TextureArg::kTexture);
+        device->SetTextureStageState(stage, TextureStageState::ColorArg2, TextureArg::kCurrent);
+    }
+
+    device->SetRenderState(RenderState::SrcBlend, static_cast<uint32_t>(Blend::One));
+    device->SetRenderState(RenderState::DestBlend, static_cast<uint32_t>(Blend::Zero));
+    device->SetRenderState(RenderState::Lighting, kTrue);
+    device->SetRenderState(RenderState::AlphaTestEnable, kFalse);
+    if (settings->GetInt(IntSetting::Specular) != 0)
+    {
+        device->SetRenderState(RenderState::SpecularEnable, kTrue);
+        device->SetRenderState(RenderState::LocalViewer, kFalse);
+    }
+    device->SetRenderState(RenderState::CullMode, static_cast<uint32_t>(Cull::CounterClockwise));
+
+    return kResultOk;
+}
+
+void GameApp::CreatePlayObjects()
+{
+    // The window shows opaque black at once instead of whatever was under it.
+    if (Succeeded(device->BeginScene()))
+    {
+        device->Clear(0, nullptr, kClearTargetAndDepth, kOpaqueBlack, 1.0f, 0);
+        device->EndScene();
+    }
+    device->Present();
+    playObjectsCreated = true;
+}
+
+HResult GameApp::FrameMove()
+{
+    if (!playObjectsCreated)
+        CreatePlayObjects();
+    if (!active && windowed)
+        SleepMs(100);
+
+    const float dt = static_cast<float>(FrameTimer(kTimerGetElapsedTime));
+    soundManager->Update();
+    stateQueue->Update(dt);
+
+    if (!initialLoadDone && playObjectsCreated &&
+        stateQueue->currentState == AppStateQueue::kStateEnterMenus && stateQueue->currentParameter == 0)
+    {
+        InitialLoad();
+        if (settings->GetInt(IntSetting::Fullscreen) == 1 && windowed)
+            ToggleFullscreen();
+    }
+
+    if (gammaApplied)
+    {
+        switch (stateQueue->currentState)
+        {
+        case AppStateQueue::kStateEnterMenus:
+            stateQueue->Push(AppStateQueue::kStateMenus, 0.0f);
+            break;
+        case AppStateQueue::kStateMenus:
+            break;
+        case AppStateQueue::kStateStartGame:
+            stateQueue->Push(AppStateQueue::kStateGame, 0.0f);
+            break;
+        case AppStateQueue::kStateGame:
+            break;
+        case AppStateQueue::kStateLeaveGame:
+            stateQueue->Push(AppStateQueue::kStateMenus, 0.0f);
+            break;
+        case AppStateQueue::kStateQuit:
+            quit = true;
+            break;
+        default:
+            break;
+        }
+    }
+
+    if (settings->GetInt(IntSetting::ShowFps) > 0)
+        fpsLabelText = GetFpsText() + "\n";
+
+    vsyncWanted = settings->GetInt(IntSetting::Vsync) == 1;
+    return kResultOk;
+}
+
+void GameApp::InitialLoad()
+{
+    settings->SetFloat(FloatSetting::Version, dataVersion);
+    settings->Save();
+    initialLoadDone = true;
+}
+
+void GameApp::DrawLoadingProgress(bool /*ownFrame*/)
+{
+}
+
+HResult GameApp::Render()
+{
+    if (!playObjectsCreated)
+        return kResultOk;
+
+    // The gamma ramp waits for the second frame so the first black frame is
+    // already on screen when the ramp changes.
+    if (!firstFrameDrawn)
+    {
+        firstFrameDrawn = true;
+    }
+    else if (!gammaApplied)
+    {
+        SetGamma();
+        gammaApplied = true;
+    }
+
+    const bool fsaa = settings->GetInt(IntSetting::Fsaa) != 0;
+    const bool multiSampleInUse = windowed ? windowedMultiSampleInUse : fullscreenMultiSampleInUse;
+    if (antialiasSwitchable)
+        device->SetRenderState(RenderState::MultiSampleAntialias, fsaa && multiSampleInUse ? kTrue : kFalse);
+
+    if (Failed(device->BeginScene()))
+        return 1;
+
+    DeviceViewport viewport;
+    viewport.x = 0;
+    viewport.y = 0;
+    viewport.width = static_cast<uint32_t>(std::max(0, settings->GetInt(IntSetting::ScreenWidth)));
+    viewport.height = static_cast<uint32_t>(std::max(0, settings->GetInt(IntSetting::ScreenHeight)));
+    viewport.minZ = 0.0f;
+    viewport.maxZ = 1.0f;
+    device->SetViewport(viewport);
+    device->Clear(0, nullptr, kClearTargetAndDepth, kOpaqueBlack, 1.0f, 0);
+
+    if (gammaApplied)
+        RenderOverlay();
+    device->EndScene();
+
+    if (settings->TakeVideoModeChanged())
+    {
+        ChangeDisplayMode(settings->GetInt(IntSetting::ScreenWidth),
+                          settings->GetInt(IntSetting::ScreenHeight));
+    }
+
+    if (!antialiasSwitchable && device)
+    {
+        // This device cannot switch multisampling per frame: it is made again.
+        const bool available = windowed ? windowed2SampleAvailable : fullscreen2SampleAvailable;
+        if (fsaa && available && !multiSampleWanted)
+        {
+            multiSampleWanted = true;
+            ChangeDisplayMode(settings->GetInt(IntSetting::ScreenWidth),
+                              settings->GetInt(IntSetting::ScreenHeight));
+        }
+        else if (!fsaa && multiSampleInUse)
+        {
+            multiSampleWanted = false;
+            ChangeDisplayMode(settings->GetInt(IntSetting::ScreenWidth),
+                              settings->GetInt(IntSetting::ScreenHeight));
+        }
+    }
+    return kResultOk;
+}
+
+void GameApp::RenderOverlay()
+{
+    device->SetTransform(TransformType::Projection, MatrixOrthoLH(1024.0f, 768.0f, 1.0f, 10.0f));
+    device->SetTransform(TransformType::World, MatrixIdentity());
+    device->SetTransform(TransformType::View, MatrixIdentity());
+
+    device->SetRenderState(RenderState::Lighting, kFalse);
+    device->SetRenderState(RenderState::AlphaBlendEnable, kTrue);
+    device->SetTextureStageState(0, TextureStageState::AlphaArg1, TextureArg::kTexture);
+    device->SetRenderState(RenderState::SrcBlend, static_cast<uint32_t>(Blend::SrcAlpha));
+    device->SetRenderState(RenderState::DestBlend, static_cast<uint32_t>(Blend::InvSrcAlpha));
+    device->SetRenderState(RenderState::ZWriteEnable, kFalse);
+    device->SetRenderState(RenderState::ZEnable, ZBufferType::kFalse);
+
+    device->SetRenderState(RenderState::ZWriteEnable, kTrue);
+    device->SetRenderState(RenderState::ZEnable, ZBufferType::kTrue);
+    device->SetRenderState(RenderState::AlphaBlendEnable, kFalse);
+    device->SetTextureStageState(0, TextureStageState::AlphaArg1, TextureArg::kDiffuse);
+    device->SetRenderState(RenderState::SrcBlend, static_cast<uint32_t>(Blend::One));
+    device->SetRenderState(RenderState::DestBlend, static_cast<uint32_t>(Blend::Zero));
+    device->SetRenderState(RenderState::Lighting, kTrue);
+}
+
+void GameApp::SetGamma()
+{
+    if (!device)
+        return;
+    // A setting beyond the curve's range would give a black screen; the
+    // brightest curve is as far as it goes.
+    const int exponent = std::clamp(kGammaBase - settings->GetInt(IntSetting::GammaRamp), 1, kGammaBase);
+    GammaRamp ramp;
+    BuildGammaRamp(ramp, static_cast<unsigned>(exponent));
+    device->SetGammaRamp(GammaFlag::kNoCalibration, ramp);
+}
+
+HResult GameApp::InvalidateDeviceObjects()
+{
+    return kResultOk;
+}
+
+HResult GameApp::DeleteDeviceObjects()
+{
+    DebugString("Delete Device Objects\n");
+    if (settings)
+        settings->Save();
+    DebugString("Delete FPS Text\n");
+    fpsLabelText.clear();
+    DebugString("Delete Ref Manager\n");
+    DebugString("Done Deleting Ref Manager\n");
+    return kResultOk;
+}
+
+HResult GameApp::FinalCleanup()
+{
+    if (soundManager)
+    {
+        soundManager->Shutdown();
+        soundManager.reset();
+    }
+    settings.reset();
+    hardware.reset();
+    stateQueue.reset();
+    return kResultOk;
+}
+
+HResult GameApp::OnDeactivate()
+{
+    if (soundManager)
+    {
+        soundManager->Mute();
+        soundManager->ApplyVolumes();
+    }
+    active = false;
+    return kResultOk;
+}
+
+HResult GameApp::OnActivate()
+{
+    if (stateQueue && soundManager)
+    {
+        soundManager->Unmute();
+        soundManager->ApplyVolumes();
+    }
+    if (playObjectsCreated)
+        SetGamma();
+    active = true;
+    return kResultOk;
+}
+
+void GameApp::TakeScreenshot()
+{
+    if (!playObjectsCreated || !device)
+        return;
+    const std::string folder = GetExeDirectory() + "SCREENSHOTS\\";
+    CreateDirectoryChain(folder);
+    const std::string path = FindNextScreenshotNumber(folder);
+    // The front buffer is the window's client area; a picture that cannot be
+    // read is simply not written.
+    std::vector<uint32_t> pixels;
+    uint32_t width = 0, height = 0;
+    if (Failed(device->GetFrontBufferData(pixels, width, height)) || width == 0 || height == 0 ||
+        pixels.size() < static_cast<size_t>(width) * height)
+        return;
+    WriteFileAtomically(path, EncodeScreenshot(pixels, width, height));
+}
+
+intptr_t GameApp::MsgProc(Window* window, unsigned message, WParam wParam, LParam lParam)
+{
+    if (HasWindow() && ready)
+    {
+        switch (message)
+        {
+        case msg::kSetCursor:
+            return AppFramework::MsgProc(window, message, wParam, lParam);
+        case msg::kKeyDown:
+        case msg::kKeyUp:
+        case msg::kSysKeyDown:
+        case msg::kSysKeyUp:
+            // One picture per press: the release and the key's auto-repeat
+            // arrive as messages of their own.
+            if (wParam == static_cast<WParam>(key::kPrintScreen) &&
+                (message == msg::kKeyDown || message == msg::kSysKeyDown) && (lParam & kKeyWasDownBit) == 0)
+                TakeScreenshot();
+            break;
+        case msg::kLButtonDown:
+        case msg::kLButtonUp:
+        case msg::kLButtonDblClk:
+        case msg::kRButtonDown:
+        case msg::kRButtonUp:
+        case msg::kRButtonDblClk:
+        case msg::kMButtonDown:
+        case msg::kMButtonUp:
+        case msg::kMButtonDblClk:
+        case msg::kMouseWheel:
+            break;
+        default:
+            break;
+        }
+    }
+    // System keys never reach the default handling: Alt+F4 and the menu keys do nothing.
+    if (message == msg::kSysKeyDown || message == msg::kSysKeyUp)
+        return 0;
+    return AppFramework::MsgProc(window, message, wParam, lParam);
+}

@@ -1,0 +1,27 @@
+// Program entry: builds the game application, opens its window and device,
+// runs the message loop and hands back the loop's exit code.
+#include "game/GameApp.h"
+#include "platform/device/GraphicsSystem.h"
+
+#include <memory>
+#include <string>
+
+int main(int argc, char** argv)
+{
+    // The game takes no options; the command line is handed on unused.
+    std::string commandLine;
+    for (int i = 1; i < argc; ++i)
+    {
+        if (i > 1)
+            commandLine += ' ';
+        commandLine += argv[i];
+    }
+
+    AppFramework::SetGraphicsSystemFactory(&CreateGraphicsSystem);
+    auto app = std::make_unique<GameApp>(commandLine);
+    if (Failed(app->Create()))
+        return 0;
+    const int result = app->Run();
+    app.reset();
+    return result;
+}

@@ -1,0 +1,280 @@
+#include "platform/core/Paths.h"
+
+#include <cstddef>
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <mutex>
+#include <unordered_map>
+
+namespace
+{
+struct FolderIndex
+{
+    timespec modified{};
+    // Lower-cased name -> spelling on disk; the first in sorted order wins a tie.
+    std::unordered_map<std::string, std::string> byLowerName;
+};
+
+std::mutex g_mutex;
+std::unordered_map<std::string, FolderIndex> g_folders;
+std::string g_programDirectoryOverride;
+
+std::string ToLowerAscii(std::string s)
+{
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return s;
+}
+
+bool Exists(const std::string& path, struct stat* info = nullptr)
+{
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0)
+        return false;
+    if (info)
+        *info = st;
+    return true;
+}
+
+bool SameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+
+std::vector<std::string> ScanFolder(const std::string& folder)
+{
+    std::vector<std::string> names;
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir)
+        return names;
+    while (const dirent* entry = ::readdir(dir))
+    {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..")
+            names.push_back(name);
+    }
+    ::closedir(dir);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Finds a folder entry whatever its case. The index is rebuilt only when the folder's
+// modification time says its entries changed, so files the game writes itself are found.
+bool LookUpInFolder(const std::string& folder, const std::string& component, std::string& spelling)
+{
+    struct stat st;
+    if (!Exists(folder, &st) || !S_ISDIR(st.st_mode))
+        return false;
+    std::lock_guard<std::mutex> lock(g_mutex);
+    FolderIndex& index = g_folders[folder];
+    if (index.byLowerName.empty() || !SameTime(index.modified, st.st_mtim))
+    {
+        index.byLowerName.clear();
+        index.modified = st.st_mtim;
+        for (const std::string& name : ScanFolder(folder))
+            index.byLowerName.emplace(ToLowerAscii(name), name);
+    }
+    const auto it = index.byLowerName.find(ToLowerAscii(component));
+    if (it == index.byLowerName.end())
+        return false;
+    spelling = it->second;
+    return true;
+}
+
+// Maps a game name to its spelling on disk. With allowMissingLast the final component
+// may be absent (a file or folder about to be created) and keeps the given spelling.
+bool Resolve(const std::string& name, bool allowMissingLast, std::string& out)
+{
+    const std::string cleaned = CleanPathSeparators(name);
+    if (cleaned.empty())
+        return false;
+    std::vector<std::string> parts;
+    size_t start = 0;
+    while (start <= cleaned.size())
+    {
+        size_t slash = cleaned.find('/', start);
+        if (slash == std::string::npos)
+            slash = cleaned.size();
+        const std::string part = cleaned.substr(start, slash - start);
+        if (part == "..")
+            return false;
+        if (!part.empty() && part != ".")
+            parts.push_back(part);
+        start = slash + 1;
+    }
+    if (Exists(cleaned))
+    {
+        out = cleaned;
+        return true;
+    }
+    const bool absolute = cleaned[0] == '/';
+    if (parts.empty())
+    {
+        out.assign(1, absolute ? '/' : '.');
+        return true;
+    }
+    std::string path = absolute ? "/" : "";
+    for (size_t i = 0; i < parts.size(); ++i)
+    {
+        const bool last = i + 1 == parts.size();
+        std::string candidate = path + parts[i];
+        if (!Exists(candidate))
+        {
+            std::string spelling;
+            if (LookUpInFolder(path.empty() ? "." : path, parts[i], spelling))
+                candidate = path + spelling;
+            else if (!(last && allowMissingLast))
+                return false;
+        }
+        path = last ? candidate : candidate + "/";
+    }
+    out = path;
+    return true;
+}
+
+bool ModeNeedsExistingFile(const char* mode) { return mode && mode[0] == 'r'; }
+} // namespace
+
+const std::string& ProgramDirectory()
+{
+    static const std::string exeDirectory = [] {
+        char buffer[4096];
+        const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof(buffer) - 1);
+        if (n <= 0)
+            return std::string("./");
+        std::string path(buffer, static_cast<size_t>(n));
+        const size_t slash = path.rfind('/');
+        return slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
+    }();
+    if (!g_programDirectoryOverride.empty())
+        return g_programDirectoryOverride;
+    return exeDirectory;
+}
+
+void SetProgramDirectoryForTesting(const std::string& directory)
+{
+    g_programDirectoryOverride = directory;
+    if (!g_programDirectoryOverride.empty() && g_programDirectoryOverride.back() != '/')
+        g_programDirectoryOverride += '/';
+}
+
+std::string CleanPathSeparators(const std::string& name)
+{
+    std::string out;
+    out.reserve(name.size());
+    for (char c : name)
+    {
+        if (c == '\\')
+            c = '/';
+        if (c == '/' && !out.empty() && out.back() == '/')
+            continue;
+        out += c;
+    }
+    return out;
+}
+
+std::string FindOnDisk(const std::string& name)
+{
+    std::string path;
+    return Resolve(name, false, path) ? path : std::string();
+}
+
+std::FILE* OpenGameFile(const std::string& name, const char* mode)
+{
+    if (!mode)
+        return nullptr;
+    std::string path;
+    if (!Resolve(name, !ModeNeedsExistingFile(mode), path))
+        return nullptr;
+    // The C runtime here happily opens a folder for reading; to the game a folder is never
+    // a file, so FileExists and the readers must not see one.
+    struct stat st;
+    if (Exists(path, &st) && S_ISDIR(st.st_mode))
+        return nullptr;
+    return std::fopen(path.c_str(), mode);
+}
+
+bool IsSafeDataName(const std::string& name)
+{
+    if (name.empty() || name[0] == '/' || name[0] == '\\')
+        return false;
+    if (name.size() >= 2 && name[1] == ':')
+        return false;
+    return !ClimbsWithDotDot(name);
+}
+
+bool ClimbsWithDotDot(const std::string& name)
+{
+    const std::string cleaned = CleanPathSeparators(name);
+    size_t start = 0;
+    while (start <= cleaned.size())
+    {
+        size_t slash = cleaned.find('/', start);
+        if (slash == std::string::npos)
+            slash = cleaned.size();
+        if (cleaned.compare(start, slash - start, "..") == 0)
+            return true;
+        start = slash + 1;
+    }
+    return false;
+}
+
+std::FILE* OpenDataFile(const std::string& name, const char* mode)
+{
+    if (!IsSafeDataName(name))
+        return nullptr;
+    return OpenGameFile(ProgramDirectory() + name, mode);
+}
+
+MakeDirectoryResult MakeDirectory(const std::string& name)
+{
+    std::string path;
+    if (!Resolve(name, true, path))
+        return MakeDirectoryResult::Failed;
+    if (::mkdir(path.c_str(), 0755) == 0)
+        return MakeDirectoryResult::Created;
+    return errno == EEXIST ? MakeDirectoryResult::AlreadyExists : MakeDirectoryResult::Failed;
+}
+
+bool RemoveGameFile(const std::string& name)
+{
+    std::string path;
+    return Resolve(name, false, path) && std::remove(path.c_str()) == 0;
+}
+
+bool RenameGameFile(const std::string& from, const std::string& to)
+{
+    std::string source, target;
+    if (!Resolve(from, false, source) || !Resolve(to, true, target))
+        return false;
+    return std::rename(source.c_str(), target.c_str()) == 0;
+}
+
+std::vector<DirectoryEntry> ListDirectory(const std::string& name)
+{
+    std::vector<DirectoryEntry> entries;
+    std::string path;
+    if (!Resolve(name, false, path))
+        return entries;
+    for (const std::string& entry : ScanFolder(path))
+    {
+        struct stat st;
+        const bool isDir = Exists(path + "/" + entry, &st) && S_ISDIR(st.st_mode);
+        entries.push_back({entry, isDir});
+    }
+    return entries;
+}
+
+bool SetWorkingDirectory(const std::string& name)
+{
+    std::string path;
+    if (!Resolve(name, false, path) || ::chdir(path.c_str()) != 0)
+        return false;
+    // Relative folders in the index were keyed by the old working folder.
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_folders.clear();
+    return true;
+}

@@ -1,0 +1,72 @@
+#include "platform/core/WindowControl.h"
+
+#include "platform/core/Window.h"
+
+#include <SDL.h>
+
+void SetWindowDecorated(Window* window, bool decorated)
+{
+    if (!window || !window->GetSdlWindow())
+        return;
+    SDL_SetWindowBordered(window->GetSdlWindow(), decorated ? SDL_TRUE : SDL_FALSE);
+}
+
+void RestoreWindow(Window* window)
+{
+    if (!window || !window->GetSdlWindow())
+        return;
+    SDL_RestoreWindow(window->GetSdlWindow());
+}
+
+void FocusWindow(Window* window)
+{
+    if (!window || !window->GetSdlWindow())
+        return;
+    SDL_RaiseWindow(window->GetSdlWindow());
+}
+
+void ShowSystemCursor(bool show)
+{
+    if (SDL_WasInit(SDL_INIT_VIDEO) == 0)
+        return;
+    SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
+}
+
+void ConfineCursor(Window* window, bool confine)
+{
+    if (!window || !window->GetSdlWindow())
+        return;
+    SDL_SetWindowGrab(window->GetSdlWindow(), confine ? SDL_TRUE : SDL_FALSE);
+}
+
+void GetCursorClientPosition(Window* window, int& x, int& y)
+{
+    x = 0;
+    y = 0;
+    if (!window || !window->GetSdlWindow() || SDL_WasInit(SDL_INIT_VIDEO) == 0)
+        return;
+    int globalX = 0, globalY = 0;
+    SDL_GetGlobalMouseState(&globalX, &globalY);
+    int windowX = 0, windowY = 0;
+    SDL_GetWindowPosition(window->GetSdlWindow(), &windowX, &windowY);
+    x = globalX - windowX;
+    y = globalY - windowY;
+}
+
+int DesktopBitsPerPixel()
+{
+    // Asked before anything else has started video. Video stays up afterwards,
+    // as the graphics layer and the window leave it: closing the display
+    // connection here, with the game the X server's only client, lets the server
+    // start afresh just as the graphics layer connects again, and the game then
+    // finds no display to draw on.
+    if (SDL_WasInit(SDL_INIT_VIDEO) == 0 && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        return 32;
+    SDL_DisplayMode mode;
+    int bits = 32;
+    // A packed 24-bit layout is the one the game cannot draw to; a 24-bit
+    // depth in 32-bit pixels is fine.
+    if (SDL_GetDesktopDisplayMode(0, &mode) == 0)
+        bits = SDL_BYTESPERPIXEL(mode.format) * 8;
+    return bits;
+}

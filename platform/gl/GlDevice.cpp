@@ -1,0 +1,128 @@
+#include "platform/gl/GlDevice.h"
+
+#include "platform/gl/GlBackend.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+
+#include "platform/core/Window.h"
+#include "platform/gl/GlProgramCache.h"
+
+using namespace gl_backend;
+
+// ---------------------------------------------------------------------------------------
+
+GlDevice* GlDevice::Create(GraphicsSystem* system, const GlContextInfo& info,
+                           const DeviceCreationParameters& creation, PresentParameters& params,
+                           std::string& error)
+{
+    Window* window = params.deviceWindow ? params.deviceWindow : creation.focusWindow;
+    if (!window || !window->GetSdlWindow())
+    {
+        error = "no window to draw into";
+        return nullptr;
+    }
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GLContext context = SDL_GL_CreateContext(window->GetSdlWindow());
+    if (!context)
+    {
+        error = std::string("no OpenGL 3.3 context: ") + SDL_GetError();
+        return nullptr;
+    }
+    if (params.backBufferWidth == 0 || params.backBufferHeight == 0)
+    {
+        int w = 0;
+        int h = 0;
+        SDL_GL_GetDrawableSize(window->GetSdlWindow(), &w, &h);
+        params.backBufferWidth = static_cast<uint32_t>(std::max(w, 1));
+        params.backBufferHeight = static_cast<uint32_t>(std::max(h, 1));
+    }
+    if (params.backBufferFormat == PixelFormat::Unknown)
+        params.backBufferFormat = PixelFormat::X8R8G8B8;
+    DeviceCreationParameters made = creation;
+    made.focusWindow = window;
+    PresentParameters stored = params;
+    stored.deviceWindow = window;
+    GlDevice* device = new GlDevice(system, info, made, stored, context);
+    if (!device->BuildBackBuffer(error) || !device->BuildPresentProgram())
+    {
+        if (error.empty())
+            error = "the window pass failed to build";
+        device->Release();
+        return nullptr;
+    }
+    device->ApplyPresentationMode(stored);
+    return device;
+}
+
+GlDevice::GlDevice(GraphicsSystem* system, const GlContextInfo& contextInfo,
+                   const DeviceCreationParameters& creation, const PresentParameters& params, void* glContext)
+    : BasicDevice(system, creation, params,
+                  EmulatedDeviceCaps(static_cast<uint32_t>(contextInfo.maxTextureSize))),
+      info(contextInfo), context(glContext), programs(std::make_unique<GlProgramCache>())
+{
+    MakeCurrent();
+    glGenVertexArrays(1, &vertexArray);
+    glBindVertexArray(vertexArray);
+    glGenBuffers(1, &uniformBuffer);
+    glBindBuffer(GL_UNIFORM_BUFFER, uniformBuffer);
+    glBufferData(GL_UNIFORM_BUFFER, sizeof(ShaderUniforms), nullptr, GL_DYNAMIC_DRAW);
+    glBindBufferBase(GL_UNIFORM_BUFFER, 0, uniformBuffer);
+    glGenBuffers(1, &streamVertexBuffer);
+    glGenBuffers(1, &streamIndexBuffer);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    // Flat shading takes the first vertex's colours.
+    glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
+    // Rows are stored top first, so a triangle that is clockwise on screen is
+    // counter-clockwise to GL.
+    glFrontFace(GL_CCW);
+    glGenTextures(1, &gammaTexture);
+    glBindTexture(GL_TEXTURE_2D, gammaTexture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB16, 256, 1, 0, GL_RGB, GL_UNSIGNED_SHORT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+GlDevice::~GlDevice()
+{
+    MakeCurrent();
+    programs->Clear();
+    ReleaseBackBuffer();
+    for (auto& entry : samplers)
+        glDeleteSamplers(1, &entry.second);
+    if (presentProgram)
+        glDeleteProgram(presentProgram);
+    glDeleteTextures(1, &gammaTexture);
+    glDeleteBuffers(1, &uniformBuffer);
+    glDeleteBuffers(1, &streamVertexBuffer);
+    glDeleteBuffers(1, &streamIndexBuffer);
+    glDeleteVertexArrays(1, &vertexArray);
+    SDL_GL_MakeCurrent(nullptr, nullptr);
+    SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context));
+}
+
+bool GlDevice::MakeCurrent()
+{
+    if (SDL_GL_GetCurrentContext() == context)
+        return true;
+    Window* window = GetPresentParameters().deviceWindow;
+    return window && SDL_GL_MakeCurrent(window->GetSdlWindow(), static_cast<SDL_GLContext>(context)) == 0;
+}
+
+size_t GlDevice::GetProgramCount() const
+{
+    return programs->Size();
+}
+
+uint32_t GlDevice::VideoMemoryBytes()
+{
+    return static_cast<uint32_t>(std::min<uint64_t>(info.videoMemoryBytes, 0xFFF00000ull));
+}

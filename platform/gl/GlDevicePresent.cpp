@@ -1,0 +1,258 @@
+#include "platform/gl/GlDevice.h"
+
+#include "platform/gl/GlBackend.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+
+#include "platform/core/Window.h"
+#include "platform/gl/GlProgramCache.h"
+
+using namespace gl_backend;
+
+// ---------------------------------------------------------------------------------------
+// Back buffer and presentation.
+
+bool GlDevice::BuildBackBuffer(std::string& error)
+{
+    MakeCurrent();
+    ReleaseBackBuffer();
+    const PresentParameters& params = GetPresentParameters();
+    backWidth = params.backBufferWidth;
+    backHeight = params.backBufferHeight;
+    const GLsizei samples = static_cast<GLsizei>(std::min<uint32_t>(
+        static_cast<uint32_t>(params.multiSampleType), static_cast<uint32_t>(std::max(info.maxSamples, 0))));
+    const GLenum colorFormat = ColorTargetFormat(params.backBufferFormat);
+    glGenFramebuffers(1, &backFramebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, backFramebuffer);
+    glGenRenderbuffers(1, &backColor);
+    glBindRenderbuffer(GL_RENDERBUFFER, backColor);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, colorFormat, static_cast<GLsizei>(backWidth),
+                                     static_cast<GLsizei>(backHeight));
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, backColor);
+    if (params.enableAutoDepthStencil)
+    {
+        bool stencil = false;
+        const GLenum depthFormat = DepthInternalFormat(params.autoDepthStencilFormat, stencil);
+        if (!depthFormat)
+        {
+            error = "depth-stencil format not supported";
+            return false;
+        }
+        glGenRenderbuffers(1, &backDepth);
+        glBindRenderbuffer(GL_RENDERBUFFER, backDepth);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, depthFormat,
+                                         static_cast<GLsizei>(backWidth), static_cast<GLsizei>(backHeight));
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, stencil ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT,
+                                  GL_RENDERBUFFER, backDepth);
+    }
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+    {
+        error = "the back buffer could not be made";
+        return false;
+    }
+    glGenTextures(1, &frontTexture);
+    glBindTexture(GL_TEXTURE_2D, frontTexture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(backWidth),
+                 static_cast<GLsizei>(backHeight), 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glGenFramebuffers(1, &frontFramebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, frontFramebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, frontTexture, 0);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+    {
+        error = "the front copy could not be made";
+        return false;
+    }
+    frontValid = false;
+    InvalidateGlState();
+    return true;
+}
+
+void GlDevice::ReleaseBackBuffer()
+{
+    if (backFramebuffer)
+        glDeleteFramebuffers(1, &backFramebuffer);
+    if (backColor)
+        glDeleteRenderbuffers(1, &backColor);
+    if (backDepth)
+        glDeleteRenderbuffers(1, &backDepth);
+    if (frontFramebuffer)
+        glDeleteFramebuffers(1, &frontFramebuffer);
+    if (frontTexture)
+        glDeleteTextures(1, &frontTexture);
+    backFramebuffer = backColor = backDepth = frontFramebuffer = frontTexture = 0;
+}
+
+bool GlDevice::BuildPresentProgram()
+{
+    const char* vertex = R"(#version 330
+out vec2 uv;
+void main() {
+    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+    uv = p;
+    gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+    // The front copy holds its top row first; the window wants it last. Each channel goes
+    // through the gamma ramp.
+    const char* fragment = R"(#version 330
+in vec2 uv;
+uniform sampler2D uFront;
+uniform sampler2D uGamma;
+out vec4 fragColor;
+float Ramp(float c, int channel) {
+    float index = floor(clamp(c, 0.0, 1.0) * 255.0 + 0.5);
+    return texture(uGamma, vec2((index + 0.5) / 256.0, 0.5))[channel];
+}
+void main() {
+    vec4 c = texture(uFront, vec2(uv.x, 1.0 - uv.y));
+    fragColor = vec4(Ramp(c.r, 0), Ramp(c.g, 1), Ramp(c.b, 2), 1.0);
+}
+)";
+    std::string error;
+    presentProgram = BuildGlProgram(vertex, fragment, error);
+    if (!presentProgram)
+        return false;
+    glUseProgram(presentProgram);
+    glUniform1i(glGetUniformLocation(presentProgram, "uFront"), 0);
+    glUniform1i(glGetUniformLocation(presentProgram, "uGamma"), 1);
+    glUseProgram(0);
+    currentProgram = 0;
+    return true;
+}
+
+void GlDevice::ApplyPresentationMode(const PresentParameters& params)
+{
+    SDL_GL_SetSwapInterval(params.presentationInterval == PresentInterval::kImmediate ? 0 : 1);
+}
+
+HResult GlDevice::OnPresent()
+{
+    if (!MakeCurrent())
+        return kDeviceErrorDeviceLost;
+    const GLint w = static_cast<GLint>(backWidth);
+    const GLint h = static_cast<GLint>(backHeight);
+    glDisable(GL_SCISSOR_TEST);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, backFramebuffer);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, frontFramebuffer);
+    glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    frontValid = true;
+
+    Window* window = GetPresentParameters().deviceWindow;
+    int drawW = 0;
+    int drawH = 0;
+    SDL_GL_GetDrawableSize(window->GetSdlWindow(), &drawW, &drawH);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, drawW, drawH);
+    glDisable(GL_BLEND);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_STENCIL_TEST);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    if (gammaDirty)
+    {
+        const GammaRamp& ramp = CurrentGammaRamp();
+        std::vector<uint16_t> texels(256 * 3);
+        for (int i = 0; i < 256; ++i)
+        {
+            texels[static_cast<size_t>(i) * 3] = ramp.red[i];
+            texels[static_cast<size_t>(i) * 3 + 1] = ramp.green[i];
+            texels[static_cast<size_t>(i) * 3 + 2] = ramp.blue[i];
+        }
+        glBindTexture(GL_TEXTURE_2D, gammaTexture);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 256, 1, GL_RGB, GL_UNSIGNED_SHORT, texels.data());
+        gammaDirty = false;
+    }
+    glUseProgram(presentProgram);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, frontTexture);
+    glBindSampler(0, 0);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, gammaTexture);
+    glBindSampler(1, 0);
+    // The window pass reads no vertices: every array is switched off for it.
+    for (uint32_t i = 0; i < 12; ++i)
+        if (enabledAttributes & (1u << i))
+            glDisableVertexAttribArray(i);
+    enabledAttributes = 0;
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    SDL_GL_SwapWindow(window->GetSdlWindow());
+    InvalidateGlState();
+    return kResultOk;
+}
+
+HResult GlDevice::OnReadFrontBuffer(std::vector<uint32_t>& pixels, uint32_t& width, uint32_t& height)
+{
+    width = backWidth;
+    height = backHeight;
+    pixels.assign(static_cast<size_t>(width) * height, 0xFF000000u);
+    if (!frontValid || !MakeCurrent())
+        return kResultOk;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, frontFramebuffer);
+    glReadPixels(0, 0, static_cast<GLsizei>(width), static_cast<GLsizei>(height), GL_BGRA,
+                 GL_UNSIGNED_INT_8_8_8_8_REV, pixels.data());
+    for (uint32_t& pixel : pixels)
+        pixel |= 0xFF000000u;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    InvalidateGlState();
+    return kResultOk;
+}
+
+void GlDevice::OnGammaRampChanged()
+{
+    gammaDirty = true;
+}
+
+HResult GlDevice::OnReset(PresentParameters& params)
+{
+    if (!MakeCurrent())
+        return kDeviceErrorDeviceLost;
+    Window* window = GetPresentParameters().deviceWindow;
+    if (params.deviceWindow && params.deviceWindow != window)
+        return kDeviceErrorInvalidCall; // the context belongs to its window
+    params.deviceWindow = window;
+    if (!params.windowed && !window->IsFullscreen())
+        window->SetFullscreen(true, static_cast<int>(params.backBufferWidth),
+                              static_cast<int>(params.backBufferHeight),
+                              static_cast<int>(params.fullScreenRefreshRateHz));
+    else if (params.windowed && window->IsFullscreen())
+        window->SetFullscreen(false);
+    if (params.backBufferWidth == 0 || params.backBufferHeight == 0)
+    {
+        int w = 0;
+        int h = 0;
+        SDL_GL_GetDrawableSize(window->GetSdlWindow(), &w, &h);
+        params.backBufferWidth = static_cast<uint32_t>(std::max(w, 1));
+        params.backBufferHeight = static_cast<uint32_t>(std::max(h, 1));
+    }
+    if (params.backBufferFormat == PixelFormat::Unknown)
+        params.backBufferFormat = GetPresentParameters().backBufferFormat;
+    const PresentParameters previous = GetPresentParameters();
+    SetPresentParameters(params);
+    std::string error;
+    if (!BuildBackBuffer(error))
+    {
+        SetPresentParameters(previous);
+        std::string ignored;
+        BuildBackBuffer(ignored);
+        return kDeviceErrorInvalidCall;
+    }
+    ApplyPresentationMode(params);
+    return kResultOk;
+}
+
+HResult GlDevice::Reset(PresentParameters& params)
+{
+    const HResult result = BasicDevice::Reset(params);
+    InvalidateGlState();
+    return result;
+}

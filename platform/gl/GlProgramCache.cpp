@@ -1,0 +1,106 @@
+#include "platform/gl/GlProgramCache.h"
+
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+#include <cstdio>
+
+namespace
+{
+
+GLuint Compile(GLenum type, const std::string& source, std::string& error)
+{
+    const GLuint shader = glCreateShader(type);
+    const char* text = source.c_str();
+    glShaderSource(shader, 1, &text, nullptr);
+    glCompileShader(shader);
+    GLint ok = GL_FALSE;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (ok != GL_TRUE)
+    {
+        char log[2048] = {};
+        glGetShaderInfoLog(shader, sizeof log, nullptr, log);
+        error = log;
+        glDeleteShader(shader);
+        return 0;
+    }
+    return shader;
+}
+
+} // namespace
+
+uint32_t BuildGlProgram(const std::string& vertexSource, const std::string& fragmentSource,
+                        std::string& error)
+{
+    const GLuint vs = Compile(GL_VERTEX_SHADER, vertexSource, error);
+    if (!vs)
+        return 0;
+    const GLuint fs = Compile(GL_FRAGMENT_SHADER, fragmentSource, error);
+    if (!fs)
+    {
+        glDeleteShader(vs);
+        return 0;
+    }
+    const GLuint program = glCreateProgram();
+    glAttachShader(program, vs);
+    glAttachShader(program, fs);
+    glLinkProgram(program);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = GL_FALSE;
+    glGetProgramiv(program, GL_LINK_STATUS, &ok);
+    if (ok != GL_TRUE)
+    {
+        char log[2048] = {};
+        glGetProgramInfoLog(program, sizeof log, nullptr, log);
+        error = log;
+        glDeleteProgram(program);
+        return 0;
+    }
+    return program;
+}
+
+GlProgramCache::~GlProgramCache() = default;
+
+void GlProgramCache::Clear()
+{
+    for (auto& entry : programs)
+        if (entry.second)
+            glDeleteProgram(entry.second);
+    programs.clear();
+}
+
+uint32_t GlProgramCache::Get(const ProgramKey& key)
+{
+    const auto found = programs.find(key);
+    if (found != programs.end())
+        return found->second;
+    std::string error;
+    const std::string vertex = GenerateVertexShader(key);
+    const std::string fragment = GenerateFragmentShader(key);
+    GLuint program = BuildGlProgram(vertex, fragment, error);
+    if (program)
+    {
+        const GLuint block = glGetUniformBlockIndex(program, "FixedFunction");
+        if (block != GL_INVALID_INDEX)
+            glUniformBlockBinding(program, block, 0);
+        glUseProgram(program);
+        for (uint32_t i = 0; i < kShaderStages; ++i)
+        {
+            const std::string name = "uSampler" + std::to_string(i);
+            const GLint location = glGetUniformLocation(program, name.c_str());
+            if (location >= 0)
+                glUniform1i(location, static_cast<GLint>(i));
+        }
+    }
+    else
+    {
+        // A generator fault: say so once per key, and draw nothing with it.
+        lastError = error;
+        std::fprintf(stderr, "fixed-function program failed to build: %s\n%s\n%s\n", error.c_str(),
+                     vertex.c_str(), fragment.c_str());
+    }
+    programs.emplace(key, program);
+    return program;
+}

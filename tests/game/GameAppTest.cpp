@@ -1,0 +1,335 @@
+#include "game/GameApp.h"
+#include "platform/core/Clock.h"
+#include "tests/support/FakeSoundLibrary.h"
+#include "platform/core/MessageBox.h"
+#include "tests/support/NullDevice.h"
+#include "platform/core/Paths.h"
+#include "platform/core/VirtualKeys.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+
+void SwallowBox(const std::string&, const std::string&) {}
+
+// The game application on a null graphics object and without a window.
+class TestGameApp : public GameApp
+{
+  public:
+    explicit TestGameApp(std::string lockPath) : GameApp(""), lockFile(std::move(lockPath)) {}
+
+    // One pass of the loop's frame.
+    HResult Frame() { return Render3DEnvironment(); }
+    bool Done() { return IsDone(); }
+    NullDevice* Device() { return static_cast<NullDevice*>(device); }
+    const std::string& FpsLabel() const { return fpsLabelText; }
+    bool InitialLoadDone() const { return initialLoadDone; }
+
+  protected:
+    std::unique_ptr<GraphicsSystem> CreateGraphicsSystem() override
+    {
+        return std::make_unique<NullGraphicsSystem>();
+    }
+    bool CreateAppWindow() override
+    {
+        windowCreated = true;
+        // No focus messages arrive without a window; a background game would idle.
+        active = true;
+        return true;
+    }
+    int DesktopColorDepth() override { return 32; }
+    std::string InstanceLockPath() override { return lockFile; }
+
+  private:
+    std::string lockFile;
+};
+
+class GameAppTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        ASSERT_FALSE(temp.Path().empty());
+        SetProgramDirectoryForTesting(folder.string());
+        SetMessageBoxHook(&SwallowBox);
+    }
+    void TearDown() override
+    {
+        SetMessageBoxHook(nullptr);
+        SetProgramDirectoryForTesting("");
+    }
+
+    void Touch(const fs::path& relative, const std::string& text = "x")
+    {
+        fs::create_directories((folder / relative).parent_path());
+        std::ofstream(folder / relative) << text;
+    }
+    std::string LockPath() const { return (folder / "game.lock").string(); }
+
+    // The program folder of this test alone, so parallel test runs never share one.
+    TempFolder temp;
+    fs::path folder = fs::path(temp.Path()).parent_path();
+    FakeSoundLibrary sound;
+    ScopedSoundLibrary soundScope{sound};
+};
+
+TEST_F(GameAppTest, LosingFocusMutesAndRegainingItUnmutes)
+{
+    TestGameApp app(LockPath());
+    ASSERT_EQ(app.Create(), kResultOk);
+    ASSERT_NE(app.GetSoundManager(), nullptr);
+    app.MsgProc(nullptr, msg::kKillFocus, 0, 0);
+    EXPECT_TRUE(app.GetSoundManager()->IsMuted());
+    app.MsgProc(nullptr, msg::kSetFocus, 0, 0);
+    EXPECT_FALSE(app.GetSoundManager()->IsMuted());
+    app.MsgProc(nullptr, msg::kClose, 0, 0);
+    EXPECT_EQ(app.GetSoundManager(), nullptr);
+    // Focus messages that arrive after the shutdown find nothing to touch.
+    app.MsgProc(nullptr, msg::kSetFocus, 0, 0);
+}
+
+TEST_F(GameAppTest, StatesAreActedOnOnlyOnceTheGammaRampIsSet)
+{
+    TestGameApp app(LockPath());
+    ASSERT_EQ(app.Create(), kResultOk);
+    app.GetStateQueue()->Push(AppStateQueue::kStateQuit, 0.0f);
+
+    ASSERT_EQ(app.Frame(), kResultOk); // menus become current; first frame drawn
+    EXPECT_EQ(app.GetStateQueue()->currentState, AppStateQueue::kStateMenus);
+    ASSERT_EQ(app.Frame(), kResultOk); // quit becomes current; the ramp is set after it
+    EXPECT_EQ(app.GetStateQueue()->currentState, AppStateQueue::kStateQuit);
+    EXPECT_FALSE(app.Done());
+    ASSERT_EQ(app.Frame(), kResultOk);
+    EXPECT_TRUE(app.Done());
+}
+
+TEST_F(GameAppTest, StateMachineWalksThroughGameAndBackToTheMenus)
+{
+    TestGameApp app(LockPath());
+    ASSERT_EQ(app.Create(), kResultOk);
+    AppStateQueue& queue = *app.GetStateQueue();
+    app.Frame();
+    app.Frame();
+    ASSERT_EQ(queue.currentState, AppStateQueue::kStateMenus);
+
+    // Each step: what is pushed, then the states seen on the following frames.
+    queue.Push(AppStateQueue::kStateStartGame, 0.0f);
+    app.Frame();
+    EXPECT_EQ(queue.currentState, AppStateQueue::kStateStartGame);
+    app.Frame();
+    EXPECT_EQ(queue.currentState, AppStateQueue::kStateGame);
+    app.Frame();
+    EXPECT_EQ(queue.currentState, AppStateQueue::kStateGame);
+
+    queue.RequestMenu(4, 0.0f);
+    app.Frame();
+    EXPECT_EQ(queue.currentState, AppStateQueue::kStateLeaveGame);
+    EXPECT_EQ(queue.currentParameter, 4);
+    app.Frame();
+    EXPECT_EQ(queue.currentState, AppStateQueue::kStateMenus);
+
+    queue.RequestMenu(2, 0.0f);
+    app.Frame();
+    EXPECT_EQ(queue.currentState, AppStateQueue::kStateEnterMenus);
+    app.Frame();
+    EXPECT_EQ(queue.currentState, AppStateQueue::kStateMenus);
+    EXPECT_FALSE(app.Done());
+}
+
+TEST_F(GameAppTest, FirstMenuRequestForScreenZeroRunsTheInitialLoadOnce)
+{
+    TestGameApp app(LockPath());
+    ASSERT_EQ(app.Create(), kResultOk);
+    app.Frame();
+    app.Frame();
+    EXPECT_FALSE(app.InitialLoadDone());
+    app.GetStateQueue()->RequestMenu(0, 0.0f);
+    app.Frame();
+    EXPECT_TRUE(app.InitialLoadDone());
+    EXPECT_FLOAT_EQ(app.GetSettings()->GetFloat(FloatSetting::Version), GameApp::kDataVersion);
+    std::ifstream saved(folder / "config.dat");
+    ASSERT_TRUE(saved.good());
+    const std::string text((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("VERSION"), std::string::npos);
+}
+
+TEST_F(GameAppTest, QuitStateEndsTheLoopAndSavesTheSettings)
+{
+    TestGameApp app(LockPath());
+    ASSERT_EQ(app.Create(), kResultOk);
+    app.GetStateQueue()->Push(AppStateQueue::kStateQuit, 0.0f);
+    EXPECT_EQ(app.Run(), 0);
+    EXPECT_TRUE(fs::exists(folder / "config.dat"));
+    EXPECT_EQ(app.GetSettings(), nullptr); // gone with the final clean-up
+}
+
+TEST_F(GameAppTest, SystemKeysAreSwallowed)
+{
+    TestGameApp app(LockPath());
+    ASSERT_EQ(app.Create(), kResultOk);
+    EXPECT_EQ(app.MsgProc(nullptr, msg::kSysKeyDown, key::FunctionKey(4), 1 << 29), 0);
+    EXPECT_EQ(app.MsgProc(nullptr, msg::kSysKeyUp, key::kAlt, 0), 0);
+    app.Frame();
+    EXPECT_NE(app.GetDevice(), nullptr);
+    EXPECT_FALSE(app.Done());
+}
+
+TEST_F(GameAppTest, DisplaySizesTheAdapterLacksAreSwitchedOff)
+{
+    TestGameApp app(LockPath());
+    ASSERT_EQ(app.Create(), kResultOk);
+    // The null adapter offers 640x480, 800x600, 1024x768 and 1280x1024.
+    const Settings& settings = *app.GetSettings();
+    EXPECT_EQ(settings.GetInt(IntSetting::Mode800x600), 1);
+    EXPECT_EQ(settings.GetInt(IntSetting::Mode1024x768), 1);
+    EXPECT_EQ(settings.GetInt(IntSetting::Mode1280x1024), 1);
+    EXPECT_EQ(settings.GetInt(IntSetting::Mode1152x864), 0);
+    EXPECT_EQ(settings.GetInt(IntSetting::Mode1600x1200), 0);
+    EXPECT_EQ(settings.GetInt(IntSetting::Mode1920x1200), 0);
+}
+
+TEST_F(GameAppTest, DeviceStartsWithTheDefaultStatesAndFpsLabel)
+{
+    TestGameApp app(LockPath());
+    ASSERT_EQ(app.Create(), kResultOk);
+    GraphicsDevice& device = *app.GetDevice();
+    uint32_t value = 0;
+    device.GetRenderState(RenderState::CullMode, value);
+    EXPECT_EQ(value, static_cast<uint32_t>(Cull::CounterClockwise));
+    device.GetRenderState(RenderState::DestBlend, value);
+    EXPECT_EQ(value, static_cast<uint32_t>(Blend::Zero));
+    device.GetTextureStageState(1, TextureStageState::ColorOp, value);
+    EXPECT_EQ(value, static_cast<uint32_t>(TextureOp::Disable));
+    device.GetTextureStageState(2, TextureStageState::MipFilter, value);
+    EXPECT_EQ(value, static_cast<uint32_t>(app.GetSettings()->GetInt(IntSetting::MipFilter)));
+    EXPECT_EQ(app.FpsLabel(), "FPS : 0");
+}
+
+TEST_F(GameAppTest, CachedTexturesGoExceptEnvironmentMaps)
+{
+    Touch("TEXTURE.DDS");
+    Touch("ABDDS");
+    Touch("XDDS");
+    Touch("envmap.dds");
+    Touch("Water_EnvMap.DDS");
+    Touch("keep.png");
+    Touch("MENUS/deep/button.dds");
+    Touch("MENUS/ENVMAP.DDS");
+    GameApp::DeleteCachedTextures(folder.string());
+    EXPECT_FALSE(fs::exists(folder / "TEXTURE.DDS"));
+    EXPECT_FALSE(fs::exists(folder / "ABDDS"));
+    EXPECT_FALSE(fs::exists(folder / "MENUS/deep/button.dds"));
+    EXPECT_TRUE(fs::exists(folder / "XDDS"));
+    EXPECT_TRUE(fs::exists(folder / "envmap.dds"));
+    EXPECT_TRUE(fs::exists(folder / "Water_EnvMap.DDS"));
+    EXPECT_TRUE(fs::exists(folder / "keep.png"));
+    EXPECT_TRUE(fs::exists(folder / "MENUS/ENVMAP.DDS"));
+}
+
+TEST_F(GameAppTest, CacheCleanUpNeverFollowsALinkOutOfTheProgramFolder)
+{
+    const TempFolder elsewhere;
+    const fs::path outside = fs::path(elsewhere.Path()).parent_path();
+    std::ofstream(outside / "precious.dds") << "x";
+    fs::create_directory_symlink(outside, folder / "linked");
+    GameApp::DeleteCachedTextures(folder.string());
+    EXPECT_TRUE(fs::exists(outside / "precious.dds"));
+}
+
+TEST_F(GameAppTest, CachedTexturesSurviveStartWhenTheDataVersionMatches)
+{
+    const struct
+    {
+        const char* config;
+        bool survives;
+    } cases[] = {{"VERSION:1.21\n", true}, {"VERSION:1.2\n", false}, {nullptr, false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.config ? c.config : "no settings file");
+        fs::remove(folder / "config.dat");
+        if (c.config)
+            Touch("config.dat", c.config);
+        Touch("STONE.DDS");
+        TestGameApp app(LockPath());
+        EXPECT_EQ(fs::exists(folder / "STONE.DDS"), c.survives);
+    }
+}
+
+TEST_F(GameAppTest, ImageScanFindsPngAndJpgBelowTheFolder)
+{
+    Touch("a.png");
+    Touch("B.JPG");
+    Touch("c.jpeg");
+    Touch("PNG");
+    Touch("sub/d.Png");
+    std::vector<std::string> list;
+    GameApp::CollectImageFiles(folder.string(), list);
+    std::sort(list.begin(), list.end());
+    const std::string base = folder.string() + "/";
+    EXPECT_EQ(list, (std::vector<std::string>{base + "B.JPG", base + "a.png", base + "sub/d.Png"}));
+}
+
+TEST_F(GameAppTest, PrintScreenSavesNumberedBitmapsOfTheFrontBuffer)
+{
+    TestGameApp app(LockPath());
+    ASSERT_EQ(app.Create(), kResultOk);
+    // Before the first frame there is nothing to save.
+    app.MsgProc(nullptr, msg::kKeyDown, key::kPrintScreen, 1);
+    EXPECT_FALSE(fs::exists(folder / "SCREENSHOTS" / "0.bmp"));
+
+    app.Frame();
+    const LParam repeat = LParam(1) << 30;
+    const LParam release = repeat | (LParam(1) << 31);
+    app.MsgProc(nullptr, msg::kKeyDown, key::kPrintScreen, 1);
+    app.MsgProc(nullptr, msg::kKeyDown, key::kPrintScreen, 1 | repeat);
+    app.MsgProc(nullptr, msg::kKeyUp, key::kPrintScreen, 1 | release);
+    const fs::path first = folder / "SCREENSHOTS" / "0.bmp";
+    ASSERT_TRUE(fs::exists(first));
+    EXPECT_FALSE(fs::exists(folder / "SCREENSHOTS" / "1.bmp")); // one picture per press
+    EXPECT_FALSE(fs::exists(folder / "SCREENSHOTS" / "0.bmp.tmp"));
+    app.MsgProc(nullptr, msg::kKeyDown, key::kPrintScreen, 1);
+    EXPECT_TRUE(fs::exists(folder / "SCREENSHOTS" / "1.bmp"));
+
+    std::ifstream in(first, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GE(bytes.size(), 54u);
+    auto le32 = [&](size_t at)
+    {
+        return static_cast<uint32_t>(static_cast<uint8_t>(bytes[at])) |
+               static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + 1])) << 8 |
+               static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + 2])) << 16 |
+               static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + 3])) << 24;
+    };
+    SurfaceDesc backBuffer;
+    app.GetDevice()->GetBackBufferDesc(backBuffer);
+    const uint32_t rowBytes = (backBuffer.width * 3 + 3) & ~3u;
+    EXPECT_EQ(bytes.substr(0, 2), "BM");
+    EXPECT_EQ(le32(2), bytes.size());
+    EXPECT_EQ(le32(18), backBuffer.width);
+    EXPECT_EQ(le32(22), backBuffer.height);
+    EXPECT_EQ(bytes.size(), 54u + rowBytes * backBuffer.height);
+}
+
+TEST_F(GameAppTest, ScreenshotNumberIsTheSmallestFreeOne)
+{
+    const std::string shots = folder.string() + "/SCREENSHOTS\\";
+    fs::create_directories(folder / "SCREENSHOTS");
+    EXPECT_EQ(GameApp::FindNextScreenshotNumber(shots), shots + "\\0.bmp");
+    Touch("SCREENSHOTS/0.bmp");
+    Touch("SCREENSHOTS/2.BMP");
+    EXPECT_EQ(GameApp::FindNextScreenshotNumber(shots), shots + "\\1.bmp");
+    Touch("SCREENSHOTS/1.bmp");
+    Touch("SCREENSHOTS/notes.txt");
+    EXPECT_EQ(GameApp::FindNextScreenshotNumber(shots), shots + "\\3.bmp");
+}
+
+} // namespace
