@@ -451,7 +451,7 @@ bool Mesh::CloneToFormat(uint32_t vertexFormat, Mesh& out) const
     return true;
 }
 
-bool Mesh::ComputeTangents(uint32_t texSet, uint32_t tangentSet, bool wrap)
+bool Mesh::ComputeTangents(uint32_t texSet, uint32_t tangentSet)
 {
     if (texSet >= m_layout.texCoordSets || tangentSet >= m_layout.texCoordSets || texSet == tangentSet ||
         m_layout.texCoordFloats[texSet] < 2 || m_layout.texCoordFloats[tangentSet] < 3 ||
@@ -463,16 +463,6 @@ bool Mesh::ComputeTangents(uint32_t texSet, uint32_t tangentSet, bool wrap)
         const uint8_t* p = m_vertices.data() + static_cast<size_t>(v) * stride + m_layout.texCoord[texSet];
         return Vec2{ReadFloat(p), ReadFloat(p + 4)};
     };
-    const auto step = [wrap](float d) {
-        if (wrap)
-        {
-            if (d > 0.5f)
-                d -= 1.0f;
-            else if (d < -0.5f)
-                d += 1.0f;
-        }
-        return d;
-    };
 
     std::vector<Vec3> tangents(m_vertexCount);
     for (size_t f = 0; f + 2 < m_indices.size(); f += 3)
@@ -482,8 +472,8 @@ bool Mesh::ComputeTangents(uint32_t texSet, uint32_t tangentSet, bool wrap)
         const Vec3 e1 = GetPosition(i1) - p0;
         const Vec3 e2 = GetPosition(i2) - p0;
         const Vec2 t0 = uv(i0), t1 = uv(i1), t2 = uv(i2);
-        const float du1 = step(t1.x - t0.x), dv1 = step(t1.y - t0.y);
-        const float du2 = step(t2.x - t0.x), dv2 = step(t2.y - t0.y);
+        const float du1 = t1.x - t0.x, dv1 = t1.y - t0.y;
+        const float du2 = t2.x - t0.x, dv2 = t2.y - t0.y;
         const float det = du1 * dv2 - du2 * dv1;
         if (!(std::fabs(det) > 1e-12f))
             continue; // no texture area: the face says nothing about the direction of u

@@ -84,10 +84,12 @@ public:
 
     // Writes into texture set tangentSet the unit tangent of every vertex: the direction in
     // which texture set texSet's u grows, summed over the faces that use the vertex and made
-    // perpendicular to the vertex normal when the format has one. With wrap, a coordinate
-    // step of more than half a texture is taken the short way round. tangentSet needs three
-    // components. A vertex no usable face touches gets (0, 0, 0).
-    bool ComputeTangents(uint32_t texSet, uint32_t tangentSet, bool wrap);
+    // perpendicular to the vertex normal when the format has one. Coordinates are taken as
+    // stored, never folded round a texture seam: the mesh renderers draw without texture
+    // wrapping, and tiled coordinates (a floor running u from 0 to 8) must keep their
+    // direction. tangentSet needs three components. A vertex no face with texture area
+    // touches gets (0, 0, 0).
+    bool ComputeTangents(uint32_t texSet, uint32_t tangentSet);
 
 private:
     uint32_t m_format = 0;
