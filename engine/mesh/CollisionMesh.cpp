@@ -33,9 +33,15 @@ void ReplaceCorner(std::vector<uint32_t>& corners, uint32_t from, uint32_t to)
 }
 } // namespace
 
-void CollisionMesh::SetVertex(const Vec3& position, int index) { SetOrAppend(m_vertices, position, index); }
+void CollisionMesh::SetVertex(const Vec3& position, int index)
+{
+    SetOrAppend(m_vertices, position, index);
+}
 
-void CollisionMesh::SetVertexColor(const Vec3& colour, int index) { SetOrAppend(m_colours, colour, index); }
+void CollisionMesh::SetVertexColor(const Vec3& colour, int index)
+{
+    SetOrAppend(m_colours, colour, index);
+}
 
 void CollisionMesh::AddTriangle(uint32_t a, uint32_t b, uint32_t c, uint32_t surfaceId, int index)
 {
@@ -223,9 +229,10 @@ bool CollisionMesh::RaycastFull(const Vec3& start, const Vec3& end, const Vec3& 
     return bestDistance != kNoHit;
 }
 
-bool CollisionMesh::RaycastTriangles(const std::vector<uint32_t>& triangles, const Vec3& start, const Vec3& end,
-                                     const Vec3& boxMin, const Vec3& boxMax, Vec3& point, Vec3& normal,
-                                     uint32_t& surfaceId, Vec3& colour, float& bestDistance) const
+bool CollisionMesh::RaycastTriangles(const std::vector<uint32_t>& triangles, const Vec3& start,
+                                     const Vec3& end, const Vec3& boxMin, const Vec3& boxMax, Vec3& point,
+                                     Vec3& normal, uint32_t& surfaceId, Vec3& colour,
+                                     float& bestDistance) const
 {
     const size_t count = QueryableCount();
     if (count > 0 && !triangles.empty() && BoxOverlaps(m_boxMin, m_boxMax, boxMin, boxMax))
@@ -296,9 +303,10 @@ void CollisionMesh::TestSphere(size_t i, const Vec3& start, const Vec3& end, con
     *hit.colour = TriangleColour(i);
 }
 
-bool CollisionMesh::SweepSphereFull(const Vec3& start, const Vec3& end, const Vec3& boxMin, const Vec3& boxMax,
-                                    float radius, Vec3& centre, Vec3& contact, Vec3& normal, uint32_t& surfaceId,
-                                    Vec3& colour, float& bestDistance) const
+bool CollisionMesh::SweepSphereFull(const Vec3& start, const Vec3& end, const Vec3& boxMin,
+                                    const Vec3& boxMax, float radius, Vec3& centre, Vec3& contact,
+                                    Vec3& normal, uint32_t& surfaceId, Vec3& colour,
+                                    float& bestDistance) const
 {
     float edgeLimit = 1.0f;
     const size_t count = QueryableCount();
@@ -312,9 +320,9 @@ bool CollisionMesh::SweepSphereFull(const Vec3& start, const Vec3& end, const Ve
 }
 
 bool CollisionMesh::SweepSphereTriangles(const std::vector<uint32_t>& triangles, const Vec3& start,
-                                         const Vec3& end, const Vec3& boxMin, const Vec3& boxMax, float radius,
-                                         Vec3& centre, Vec3& contact, Vec3& normal, uint32_t& surfaceId,
-                                         Vec3& colour, float& bestDistance) const
+                                         const Vec3& end, const Vec3& boxMin, const Vec3& boxMax,
+                                         float radius, Vec3& centre, Vec3& contact, Vec3& normal,
+                                         uint32_t& surfaceId, Vec3& colour, float& bestDistance) const
 {
     float edgeLimit = 1.0f;
     const size_t count = QueryableCount();
@@ -331,7 +339,8 @@ bool CollisionMesh::SweepSphereTriangles(const std::vector<uint32_t>& triangles,
 }
 
 bool CollisionMesh::SweepSphere(const Vec3& start, const Vec3& end, const Vec3& boxMin, const Vec3& boxMax,
-                                float radius, Vec3& centre, Vec3& contact, Vec3& normal, float& bestDistance) const
+                                float radius, Vec3& centre, Vec3& contact, Vec3& normal,
+                                float& bestDistance) const
 {
     uint32_t surfaceId = 0;
     Vec3 colour;

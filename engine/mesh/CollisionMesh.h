@@ -25,7 +25,7 @@
 //   meshes are asked through the list variants with what the owner's tree selected.
 class CollisionMesh
 {
-public:
+  public:
     static constexpr float kNoHit = 99999.0f;
 
     CollisionMesh() = default;
@@ -64,17 +64,18 @@ public:
     bool RaycastFull(const Vec3& start, const Vec3& end, const Vec3& boxMin, const Vec3& boxMax, Vec3& point,
                      Vec3& normal, uint32_t& surfaceId, Vec3& colour, float& bestDistance) const;
     bool RaycastTriangles(const std::vector<uint32_t>& triangles, const Vec3& start, const Vec3& end,
-                          const Vec3& boxMin, const Vec3& boxMax, Vec3& point, Vec3& normal, uint32_t& surfaceId,
-                          Vec3& colour, float& bestDistance) const;
+                          const Vec3& boxMin, const Vec3& boxMax, Vec3& point, Vec3& normal,
+                          uint32_t& surfaceId, Vec3& colour, float& bestDistance) const;
     bool Raycast(const Vec3& start, const Vec3& end, const Vec3& boxMin, const Vec3& boxMax, Vec3& point,
                  Vec3& normal, float& bestDistance) const;
 
-    bool SweepSphereFull(const Vec3& start, const Vec3& end, const Vec3& boxMin, const Vec3& boxMax, float radius,
-                         Vec3& centre, Vec3& contact, Vec3& normal, uint32_t& surfaceId, Vec3& colour,
-                         float& bestDistance) const;
+    bool SweepSphereFull(const Vec3& start, const Vec3& end, const Vec3& boxMin, const Vec3& boxMax,
+                         float radius, Vec3& centre, Vec3& contact, Vec3& normal, uint32_t& surfaceId,
+                         Vec3& colour, float& bestDistance) const;
     bool SweepSphereTriangles(const std::vector<uint32_t>& triangles, const Vec3& start, const Vec3& end,
-                              const Vec3& boxMin, const Vec3& boxMax, float radius, Vec3& centre, Vec3& contact,
-                              Vec3& normal, uint32_t& surfaceId, Vec3& colour, float& bestDistance) const;
+                              const Vec3& boxMin, const Vec3& boxMax, float radius, Vec3& centre,
+                              Vec3& contact, Vec3& normal, uint32_t& surfaceId, Vec3& colour,
+                              float& bestDistance) const;
     bool SweepSphere(const Vec3& start, const Vec3& end, const Vec3& boxMin, const Vec3& boxMax, float radius,
                      Vec3& centre, Vec3& contact, Vec3& normal, float& bestDistance) const;
 
@@ -83,7 +84,7 @@ public:
     // -1). Bounds and normals are left for the caller to recompute. other may be this mesh.
     void AppendTransformed(const CollisionMesh& other, const Matrix& matrix, int surfaceId);
 
-private:
+  private:
     struct Hit;
     // How many triangles every per-triangle list can answer for.
     size_t QueryableCount() const;

@@ -25,7 +25,10 @@ float ReadFloat(const uint8_t* p)
     return f;
 }
 
-void WriteFloat(uint8_t* p, float f) { std::memcpy(p, &f, sizeof f); }
+void WriteFloat(uint8_t* p, float f)
+{
+    std::memcpy(p, &f, sizeof f);
+}
 
 bool IndicesValid(std::span<const uint16_t> indices, uint32_t vertexCount)
 {
@@ -47,7 +50,8 @@ float VertexScore(int cachePosition, uint32_t remainingFaces)
         }
         else
         {
-            const float t = 1.0f - static_cast<float>(cachePosition - 3) / static_cast<float>(kOrderCacheSize - 3);
+            const float t =
+                1.0f - static_cast<float>(cachePosition - 3) / static_cast<float>(kOrderCacheSize - 3);
             score = std::pow(t, kCacheDecayPower);
         }
     }
@@ -86,7 +90,8 @@ std::vector<uint32_t> OrderFacesForCache(const std::vector<uint32_t>& corners, u
     std::vector<float> faceScore(faceCount);
     std::vector<bool> drawn(faceCount, false);
     for (uint32_t f = 0; f < faceCount; ++f)
-        faceScore[f] = vertexScore[corners[f * 3]] + vertexScore[corners[f * 3 + 1]] + vertexScore[corners[f * 3 + 2]];
+        faceScore[f] =
+            vertexScore[corners[f * 3]] + vertexScore[corners[f * 3 + 1]] + vertexScore[corners[f * 3 + 2]];
 
     std::vector<uint32_t> cache;
     std::vector<uint32_t> nextCache;
@@ -167,7 +172,8 @@ std::vector<uint32_t> OrderFacesForCache(const std::vector<uint32_t>& corners, u
 // Copies what both layouts carry of one vertex; the rest of the target stays as it was.
 void CopyVertexParts(const VertexLayout& from, const uint8_t* src, const VertexLayout& to, uint8_t* dst)
 {
-    const auto copy = [&](int32_t fromOffset, int32_t toOffset, uint32_t bytes) {
+    const auto copy = [&](int32_t fromOffset, int32_t toOffset, uint32_t bytes)
+    {
         if (fromOffset >= 0 && toOffset >= 0 && bytes > 0)
             std::memcpy(dst + toOffset, src + fromOffset, bytes);
     };
@@ -274,8 +280,8 @@ std::vector<uint32_t> Mesh::GenerateAdjacency(float epsilon) const
                         for (const uint32_t u : it->second)
                         {
                             const Vec3 q = GetPosition(u);
-                            if (u < found && std::fabs(q.x - p.x) <= epsilon && std::fabs(q.y - p.y) <= epsilon &&
-                                std::fabs(q.z - p.z) <= epsilon)
+                            if (u < found && std::fabs(q.x - p.x) <= epsilon &&
+                                std::fabs(q.y - p.y) <= epsilon && std::fabs(q.z - p.z) <= epsilon)
                                 found = u;
                         }
                     }
@@ -310,7 +316,8 @@ std::vector<uint32_t> Mesh::GenerateAdjacency(float epsilon) const
     const size_t edgeCount = m_indices.size();
     std::vector<std::pair<uint64_t, uint32_t>> edges;
     edges.reserve(edgeCount);
-    const auto edgeKey = [&](uint32_t e, bool reversed) {
+    const auto edgeKey = [&](uint32_t e, bool reversed)
+    {
         const uint32_t face = e / 3;
         const uint32_t a = point[m_indices[e]];
         const uint32_t b = point[m_indices[face * 3 + (e % 3 + 1) % 3]];
@@ -445,7 +452,8 @@ bool Mesh::CloneToFormat(uint32_t vertexFormat, Mesh& out) const
     clone.m_attributes = m_attributes;
     clone.m_attributeTable = m_attributeTable;
     for (uint32_t v = 0; v < m_vertexCount; ++v)
-        CopyVertexParts(m_layout, m_vertices.data() + static_cast<size_t>(v) * m_layout.stride, clone.m_layout,
+        CopyVertexParts(m_layout, m_vertices.data() + static_cast<size_t>(v) * m_layout.stride,
+                        clone.m_layout,
                         clone.m_vertices.data() + static_cast<size_t>(v) * clone.m_layout.stride);
     out = std::move(clone);
     return true;
@@ -459,7 +467,8 @@ bool Mesh::ComputeTangents(uint32_t texSet, uint32_t tangentSet)
         return false;
 
     const uint32_t stride = m_layout.stride;
-    const auto uv = [&](uint32_t v) {
+    const auto uv = [&](uint32_t v)
+    {
         const uint8_t* p = m_vertices.data() + static_cast<size_t>(v) * stride + m_layout.texCoord[texSet];
         return Vec2{ReadFloat(p), ReadFloat(p + 4)};
     };

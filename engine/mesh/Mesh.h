@@ -34,7 +34,7 @@
 //   entry per attribute that has faces, in ascending attribute order.
 class Mesh
 {
-public:
+  public:
     static constexpr uint32_t kMaxVertices = 65536;
     // The adjacency entry of an edge no other face shares.
     static constexpr uint32_t kNoNeighbour = 0xFFFFFFFFu;
@@ -91,7 +91,7 @@ public:
     // touches gets (0, 0, 0).
     bool ComputeTangents(uint32_t texSet, uint32_t tangentSet);
 
-private:
+  private:
     uint32_t m_format = 0;
     VertexLayout m_layout;
     uint32_t m_vertexCount = 0;

@@ -19,7 +19,8 @@ void ExpectVec(const Vec3& actual, const Vec3& expected)
 }
 
 // Appends a triangle whose front faces outward, whatever order the corners came in.
-void AddFacing(CollisionMesh& mesh, uint32_t a, uint32_t b, uint32_t c, const Vec3& outward, uint32_t surface = 1)
+void AddFacing(CollisionMesh& mesh, uint32_t a, uint32_t b, uint32_t c, const Vec3& outward,
+               uint32_t surface = 1)
 {
     const Vec3 pa = mesh.GetVertex(a), pb = mesh.GetVertex(b), pc = mesh.GetVertex(c);
     if (Vec3Dot(Vec3Cross(pc - pb, pb - pa), outward) < 0.0f)
@@ -34,7 +35,8 @@ CollisionMesh MakeCube(bool splitFaces)
     CollisionMesh mesh;
     const Vec3 axes[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
     uint32_t next = 0;
-    const auto corner = [&](const Vec3& p) -> uint32_t {
+    const auto corner = [&](const Vec3& p) -> uint32_t
+    {
         if (!splitFaces)
         {
             for (uint32_t i = 0; i < mesh.GetVertexCount(); ++i)
@@ -82,12 +84,14 @@ struct RayResult
     float best = CollisionMesh::kNoHit;
 };
 
-RayResult Cast(const CollisionMesh& mesh, const Vec3& start, const Vec3& end, float best = CollisionMesh::kNoHit)
+RayResult Cast(const CollisionMesh& mesh, const Vec3& start, const Vec3& end,
+               float best = CollisionMesh::kNoHit)
 {
     const Segment s = MakeSegment(start, end);
     RayResult r;
     r.best = best;
-    r.hit = mesh.RaycastFull(s.start, s.end, s.boxMin, s.boxMax, r.point, r.normal, r.surface, r.colour, r.best);
+    r.hit =
+        mesh.RaycastFull(s.start, s.end, s.boxMin, s.boxMax, r.point, r.normal, r.surface, r.colour, r.best);
     return r;
 }
 
@@ -330,14 +334,15 @@ TEST(CollisionMeshTest, BrokenTrianglesAndStaleBoxesAreNeverHit)
     Vec3 point, normal, colour, centre;
     uint32_t surface = 0;
     float best = CollisionMesh::kNoHit;
-    EXPECT_FALSE(floor.RaycastTriangles({}, s.start, s.end, s.boxMin, s.boxMax, point, normal, surface, colour, best));
-    EXPECT_FALSE(floor.RaycastTriangles({3, 1000000}, s.start, s.end, s.boxMin, s.boxMax, point, normal, surface,
-                                        colour, best));
-    EXPECT_TRUE(floor.RaycastTriangles({7, 0}, s.start, s.end, s.boxMin, s.boxMax, point, normal, surface, colour,
-                                       best));
+    EXPECT_FALSE(
+        floor.RaycastTriangles({}, s.start, s.end, s.boxMin, s.boxMax, point, normal, surface, colour, best));
+    EXPECT_FALSE(floor.RaycastTriangles({3, 1000000}, s.start, s.end, s.boxMin, s.boxMax, point, normal,
+                                        surface, colour, best));
+    EXPECT_TRUE(floor.RaycastTriangles({7, 0}, s.start, s.end, s.boxMin, s.boxMax, point, normal, surface,
+                                       colour, best));
     best = CollisionMesh::kNoHit;
     const Segment drop = MakeSegment({1, 3, 1}, {1, 0.5f, 1}, 1.0f);
-    EXPECT_TRUE(floor.SweepSphereTriangles({5, 0}, drop.start, drop.end, drop.boxMin, drop.boxMax, 1.0f, centre,
-                                           point, normal, surface, colour, best));
+    EXPECT_TRUE(floor.SweepSphereTriangles({5, 0}, drop.start, drop.end, drop.boxMin, drop.boxMax, 1.0f,
+                                           centre, point, normal, surface, colour, best));
     ExpectVec(centre, {1, 1, 1});
 }

@@ -17,7 +17,10 @@ constexpr uint32_t kStaticFormat = Fvf::kXyz | Fvf::kNormal | Fvf::kTex1;
 // Position, normal, texture set 0 and a three-component set 1 for tangents.
 constexpr uint32_t kTangentFormat = Fvf::kXyz | Fvf::kNormal | Fvf::kTex2 | Fvf::TexCoordSize3(1);
 
-uint32_t Random(uint32_t below) { return static_cast<uint32_t>(GameRand()) % below; }
+uint32_t Random(uint32_t below)
+{
+    return static_cast<uint32_t>(GameRand()) % below;
+}
 
 // A mesh of random faces over vertices whose positions tell them apart; some vertices are
 // left unused and some are shared between attributes.
@@ -75,8 +78,12 @@ Mesh MakeGrid(uint32_t cells)
         for (uint32_t x = 0; x < cells; ++x)
         {
             const auto v = static_cast<uint16_t>(z * side + x);
-            const uint16_t quad[6] = {v, uint16_t(v + side), uint16_t(v + 1),
-                                      uint16_t(v + 1), uint16_t(v + side), uint16_t(v + side + 1)};
+            const uint16_t quad[6] = {v,
+                                      uint16_t(v + side),
+                                      uint16_t(v + 1),
+                                      uint16_t(v + 1),
+                                      uint16_t(v + side),
+                                      uint16_t(v + side + 1)};
             for (const uint16_t q : quad)
                 mesh.GetIndices()[i++] = q;
         }
@@ -177,9 +184,9 @@ TEST(MeshTest, SixtyFiveThousandVerticesIsTheLimit)
 {
     Mesh mesh;
     EXPECT_FALSE(mesh.Create(1, Mesh::kMaxVertices + 1, kStaticFormat));
-    EXPECT_FALSE(mesh.Create(1, 3, 0));                                  // no position
-    EXPECT_FALSE(mesh.Create(1, 3, Fvf::kXyzRhw | Fvf::kDiffuse));        // screen-space
-    EXPECT_FALSE(mesh.Create(1, 3, kStaticFormat | 0x8000));              // unknown bit
+    EXPECT_FALSE(mesh.Create(1, 3, 0));                            // no position
+    EXPECT_FALSE(mesh.Create(1, 3, Fvf::kXyzRhw | Fvf::kDiffuse)); // screen-space
+    EXPECT_FALSE(mesh.Create(1, 3, kStaticFormat | 0x8000));       // unknown bit
     EXPECT_EQ(mesh.GetVertexCount(), 0u);
 
     // Every vertex used by attribute 0, three of them shared with attribute 1: the copies
@@ -196,7 +203,8 @@ TEST(MeshTest, SixtyFiveThousandVerticesIsTheLimit)
     std::vector<uint32_t> remap{42};
     EXPECT_FALSE(mesh.Optimize(&remap));
     EXPECT_EQ(remap, std::vector<uint32_t>{42});
-    EXPECT_TRUE(std::equal(before.GetIndices().begin(), before.GetIndices().end(), mesh.GetIndices().begin()));
+    EXPECT_TRUE(
+        std::equal(before.GetIndices().begin(), before.GetIndices().end(), mesh.GetIndices().begin()));
     EXPECT_EQ(mesh.GetVertexCount(), Mesh::kMaxVertices);
     EXPECT_TRUE(mesh.GetAttributeTable().empty());
 
@@ -213,7 +221,8 @@ TEST(MeshTest, IndexPastTheVerticesIsRefused)
     const Mesh before = mesh;
     EXPECT_FALSE(mesh.Optimize(nullptr));
     EXPECT_EQ(mesh.GetVertexCount(), 30u);
-    EXPECT_TRUE(std::equal(before.GetIndices().begin(), before.GetIndices().end(), mesh.GetIndices().begin()));
+    EXPECT_TRUE(
+        std::equal(before.GetIndices().begin(), before.GetIndices().end(), mesh.GetIndices().begin()));
     EXPECT_TRUE(mesh.GenerateAdjacency(0.0f).empty());
     EXPECT_FALSE(mesh.ComputeTangents(0, 1));
 }
@@ -229,7 +238,7 @@ TEST(MeshTest, AdjacencyFindsFacesAcrossSharedEdges)
             SCOPED_TRACE(epsilon);
             Mesh mesh;
             ASSERT_TRUE(mesh.Create(4, 8, kStaticFormat));
-            const Vec3 p[8] = {{0, 0, 0}, {1, 0, 0}, {1, 0, 1}, {0, 0, 1},
+            const Vec3 p[8] = {{0, 0, 0},         {1, 0, 0}, {1, 0, 1}, {0, 0, 1},
                                {1 + nudge, 0, 0}, {2, 0, 0}, {2, 0, 1}, {1 + nudge, 0, 1}};
             for (uint32_t v = 0; v < 8; ++v)
                 mesh.SetPosition(v, p[v]);
@@ -308,18 +317,33 @@ TEST(MeshTest, TangentsOfFlatTexturedQuad)
     };
     const Case cases[] = {
         // u grows with x; the file's v is stored negated, which must not matter.
-        {"u along x", {{0, 0, 0}, {2, 0, 0}, {2, 0, 2}, {0, 0, 2}}, {{0, 0}, {1, 0}, {1, -1}, {0, -1}}, {0, 1, 0},
+        {"u along x",
+         {{0, 0, 0}, {2, 0, 0}, {2, 0, 2}, {0, 0, 2}},
+         {{0, 0}, {1, 0}, {1, -1}, {0, -1}},
+         {0, 1, 0},
          {1, 0, 0}},
-        {"u along -z", {{0, 0, 0}, {2, 0, 0}, {2, 0, 2}, {0, 0, 2}}, {{1, 0}, {1, 1}, {0, 1}, {0, 0}}, {0, 1, 0},
+        {"u along -z",
+         {{0, 0, 0}, {2, 0, 0}, {2, 0, 2}, {0, 0, 2}},
+         {{1, 0}, {1, 1}, {0, 1}, {0, 0}},
+         {0, 1, 0},
          {0, 0, -1}},
-        {"upright, u along y", {{0, 0, 0}, {0, 3, 0}, {3, 3, 0}, {3, 0, 0}}, {{0, 0}, {1, 0}, {1, 1}, {0, 1}},
-         {0, 0, -1}, {0, 1, 0}},
+        {"upright, u along y",
+         {{0, 0, 0}, {0, 3, 0}, {3, 3, 0}, {3, 0, 0}},
+         {{0, 0}, {1, 0}, {1, 1}, {0, 1}},
+         {0, 0, -1},
+         {0, 1, 0}},
         // Tiled four times: steps past a whole texture are not folded back.
-        {"tiled", {{0, 0, 0}, {2, 0, 0}, {2, 0, 2}, {0, 0, 2}}, {{0, 0}, {4, 0}, {4, 4}, {0, 4}}, {0, 1, 0},
+        {"tiled",
+         {{0, 0, 0}, {2, 0, 0}, {2, 0, 2}, {0, 0, 2}},
+         {{0, 0}, {4, 0}, {4, 4}, {0, 4}},
+         {0, 1, 0},
          {1, 0, 0}},
         // A tilted normal: the tangent is made perpendicular to it.
-        {"tilted normal", {{0, 0, 0}, {2, 0, 0}, {2, 0, 2}, {0, 0, 2}}, {{0, 0}, {1, 0}, {1, 1}, {0, 1}},
-         {0.6f, 0.8f, 0}, {0.8f, -0.6f, 0}},
+        {"tilted normal",
+         {{0, 0, 0}, {2, 0, 0}, {2, 0, 2}, {0, 0, 2}},
+         {{0, 0}, {1, 0}, {1, 1}, {0, 1}},
+         {0.6f, 0.8f, 0},
+         {0.8f, -0.6f, 0}},
     };
     for (const Case& c : cases)
     {
