@@ -17,6 +17,8 @@ struct CollisionMesh::Hit
 
 namespace
 {
+constexpr float kEdgeSlack = 1e-5f;
+
 template <class T> void SetOrAppend(std::vector<T>& list, const T& value, int index)
 {
     if (index == -1)
@@ -171,7 +173,11 @@ bool CollisionMesh::PointInTriangle(const Vec3& p, size_t triangle) const
     const Vec3 w = p - a;
     const float u = Vec3Dot(w, m);
     const float v = Vec3Dot(Vec3Cross(w, e1), n);
-    return u >= 0.0f && u <= d && v >= 0.0f && u + v <= d;
+    // A crossing on an edge shared by two sloped triangles can round to just outside both,
+    // and a ray down that seam would slip through the ground; a sliver of slack, relative
+    // to the triangle's size, closes the crack.
+    const float slack = d * kEdgeSlack;
+    return u >= -slack && u <= d + slack && v >= -slack && u + v <= d + slack;
 }
 
 size_t CollisionMesh::QueryableCount() const

@@ -346,3 +346,35 @@ TEST(CollisionMeshTest, BrokenTrianglesAndStaleBoxesAreNeverHit)
                                            centre, point, normal, surface, colour, best));
     ExpectVec(centre, {1, 1, 1});
 }
+
+TEST(CollisionMeshTest, RaysAlongSharedEdgesOfSlopedGroundDoNotSlipThrough)
+{
+    // Rolling ground; every ray comes down exactly on a line shared by two triangles, where
+    // rounding can put the crossing a hair outside both.
+    const auto height = [](float x, float z)
+    { return 2.0f * std::sin(0.21f * x) * std::cos(0.17f * z) + 0.3f * std::sin(1.3f * (x + z)); };
+    constexpr uint32_t kSide = 9;
+    CollisionMesh ground;
+    for (uint32_t z = 0; z < kSide; ++z)
+        for (uint32_t x = 0; x < kSide; ++x)
+            ground.SetVertex({float(30 + x), height(float(30 + x), float(68 + z)), float(68 + z)}, -1);
+    const auto at = [](uint32_t x, uint32_t z) { return z * kSide + x; };
+    for (uint32_t z = 0; z + 1 < kSide; ++z)
+        for (uint32_t x = 0; x + 1 < kSide; ++x)
+        {
+            ground.AddDefaultTriangle(at(x, z), at(x + 1, z), at(x, z + 1), -1);
+            ground.AddDefaultTriangle(at(x + 1, z), at(x + 1, z + 1), at(x, z + 1), -1);
+        }
+    ground.ComputeBounds();
+    ground.ComputeNormals();
+    int misses = 0;
+    for (uint32_t line = 1; line + 1 < kSide; ++line)
+        for (int k = 1; k < 700; ++k)
+        {
+            const float along = float(k) / 100.0f;
+            const float x = float(30 + line), z = 68.0f + along;
+            misses += !Cast(ground, {x, 6, z}, {x, -3, z}).hit;
+            misses += !Cast(ground, {z - 38.0f, 6, x + 38.0f}, {z - 38.0f, -3, x + 38.0f}).hit;
+        }
+    EXPECT_EQ(misses, 0);
+}
