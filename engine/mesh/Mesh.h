@@ -30,6 +30,8 @@
 //   of old vertex remap[j], so callers carry their own per-vertex data (frames, weights,
 //   positions) through it. The exact face and vertex order within those guarantees is
 //   ours to choose and may change.
+// - Optimize works from the indices alone: adjacency is offered to callers that want the
+//   faces across each edge, and need not be made before optimising.
 // - The attribute table describes the mesh as of the last Optimize (empty before): one
 //   entry per attribute that has faces, in ascending attribute order.
 class Mesh

@@ -208,6 +208,14 @@ TEST(MeshTest, SixtyFiveThousandVerticesIsTheLimit)
     EXPECT_EQ(mesh.GetVertexCount(), Mesh::kMaxVertices);
     EXPECT_TRUE(mesh.GetAttributeTable().empty());
 
+    // A mesh without faces keeps no vertex.
+    Mesh empty;
+    ASSERT_TRUE(empty.Create(0, 10, kStaticFormat));
+    ASSERT_TRUE(empty.Optimize(&remap));
+    EXPECT_EQ(empty.GetVertexCount(), 0u);
+    EXPECT_TRUE(remap.empty());
+    EXPECT_TRUE(empty.GetAttributeTable().empty());
+
     // Without the sharing it fits exactly.
     mesh.GetAttributes()[faces - 1] = 0;
     ASSERT_TRUE(mesh.Optimize(&remap));
