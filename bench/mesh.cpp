@@ -6,7 +6,7 @@
 #include "engine/mesh/CollisionMesh.h"
 
 #include "app/Geometry.h"
-#include "platform/Random.h"
+#include "platform/core/Random.h"
 
 #include <benchmark/benchmark.h>
 

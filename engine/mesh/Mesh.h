@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/GraphicsTypes.h"
-#include "platform/Math.h"
+#include "platform/device/GraphicsTypes.h"
+#include "platform/core/Math.h"
 
 #include <cstddef>
 #include <cstdint>

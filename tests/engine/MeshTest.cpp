@@ -1,6 +1,6 @@
 #include "engine/mesh/Mesh.h"
 
-#include "platform/Random.h"
+#include "platform/core/Random.h"
 
 #include <gtest/gtest.h>
 
