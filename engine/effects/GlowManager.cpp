@@ -85,23 +85,16 @@ GlowEmitter::GlowEmitter(GraphicsDevice* device, Settings* settings, float size,
 GlowEmitter::~GlowEmitter()
 {
     glows.Clear();
-    ReleaseBuffer();
-}
-
-void GlowEmitter::ReleaseBuffer()
-{
-    if (vertexBuffer)
-        vertexBuffer->Release();
-    vertexBuffer = nullptr;
+    vertexBuffer.Drop();
 }
 
 bool GlowEmitter::CreateVertexBuffer(GraphicsDevice* device)
 {
-    ReleaseBuffer();
+    vertexBuffer.Drop();
     if (!device)
         return false;
-    vertexBuffer = effects::CreateQuadBuffer(device, size, cellSize, false);
-    return vertexBuffer != nullptr;
+    vertexBuffer = DeviceHandle<VertexBuffer>(effects::CreateQuadBuffer(device, size, cellSize, false));
+    return static_cast<bool>(vertexBuffer);
 }
 
 Glow* GlowEmitter::Add(Glow* glow)
@@ -160,7 +153,7 @@ void GlowEmitter::Render(GraphicsDevice* device, const Matrix& view, const Camer
         return;
     const Matrix billboard = effects::BillboardFrom(view);
     device->SetVertexFormat(effects::kQuadFvf);
-    device->SetStreamSource(0, vertexBuffer, effects::kQuadStride);
+    device->SetStreamSource(0, vertexBuffer.Get(), effects::kQuadStride);
     const bool fading = OpacityFading();
     if (fading)
         effects::BeginOpacityFade(device, colourFade);
@@ -205,7 +198,7 @@ void GlowEmitter::Clear()
 
 void GlowEmitter::Release()
 {
-    ReleaseBuffer();
+    vertexBuffer.Drop();
     glows.Clear();
     enabled = false;
 }

@@ -14,6 +14,8 @@
 
 #include "app/PointerList.h"
 #include "platform/core/Math.h"
+#include "platform/device/DeviceHandle.h"
+#include "platform/device/DeviceResources.h"
 
 class Camera;
 class GraphicsDevice;
@@ -68,12 +70,10 @@ class GlowEmitter
     bool enabled = false;
     bool colourFade = false;
     PointerList<Glow> glows;
-    VertexBuffer* vertexBuffer = nullptr;
+    DeviceHandle<VertexBuffer> vertexBuffer;
 
   private:
     bool OpacityFading() const;
-    // The one place the buffer is given back.
-    void ReleaseBuffer();
 };
 
 struct GlowType

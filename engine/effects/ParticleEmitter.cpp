@@ -39,23 +39,16 @@ ParticleEmitter::ParticleEmitter(GraphicsDevice* device, Settings* settings, uin
 ParticleEmitter::~ParticleEmitter()
 {
     particles.Clear();
-    ReleaseBuffer();
-}
-
-void ParticleEmitter::ReleaseBuffer()
-{
-    if (vertexBuffer)
-        vertexBuffer->Release();
-    vertexBuffer = nullptr;
+    vertexBuffer.Drop();
 }
 
 bool ParticleEmitter::CreateVertexBuffer(GraphicsDevice* device)
 {
-    ReleaseBuffer();
+    vertexBuffer.Drop();
     if (!device)
         return false;
-    vertexBuffer = effects::CreateQuadBuffer(device, size, cellSize, doubleSided);
-    return vertexBuffer != nullptr;
+    vertexBuffer = DeviceHandle<VertexBuffer>(effects::CreateQuadBuffer(device, size, cellSize, doubleSided));
+    return static_cast<bool>(vertexBuffer);
 }
 
 bool ParticleEmitter::AddParticle(Particle* particle)
@@ -130,7 +123,7 @@ void ParticleEmitter::Render(GraphicsDevice* device, const Matrix& view, const C
         return;
     const Matrix billboard = effects::BillboardFrom(view);
     device->SetVertexFormat(effects::kQuadFvf);
-    device->SetStreamSource(0, vertexBuffer, effects::kQuadStride);
+    device->SetStreamSource(0, vertexBuffer.Get(), effects::kQuadStride);
     const bool fading = OpacityFading();
     if (fading)
         effects::BeginOpacityFade(device, colourFade);
@@ -189,7 +182,7 @@ void ParticleEmitter::Clear()
 
 void ParticleEmitter::Release()
 {
-    ReleaseBuffer();
+    vertexBuffer.Drop();
     particles.Clear();
     enabled = false;
 }

@@ -9,6 +9,8 @@
 
 #include "app/PointerList.h"
 #include "platform/core/Math.h"
+#include "platform/device/DeviceHandle.h"
+#include "platform/device/DeviceResources.h"
 
 class Camera;
 class GraphicsDevice;
@@ -74,10 +76,8 @@ class ParticleEmitter
     PointerList<Particle> particles;
     bool directed = false;
     bool doubleSided;
-    VertexBuffer* vertexBuffer = nullptr;
+    DeviceHandle<VertexBuffer> vertexBuffer;
 
   private:
     bool OpacityFading() const;
-    // The one place the buffer is given back.
-    void ReleaseBuffer();
 };
