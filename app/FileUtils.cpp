@@ -32,6 +32,11 @@ std::string WithTrailingSlash(std::string s)
         s += '/';
     return s;
 }
+
+bool EndsWithIgnoringCase(const std::string& text, const std::string& suffix)
+{
+    return text.size() >= suffix.size() && StartsWithIgnoringCase(text.substr(text.size() - suffix.size()), suffix);
+}
 } // namespace
 
 bool FileExists(const std::string& name)
@@ -98,3 +103,25 @@ std::string GetPathDirectory(const std::string& path)
 }
 
 std::string NormalizePath(const std::string& path) { return CleanPathSeparators(path); }
+
+bool IsTextureCacheFile(const std::string& folder, const std::string& name)
+{
+    if (ClimbsWithDotDot(name) || name.find('/') != std::string::npos || name.find('\\') != std::string::npos)
+        return false;
+    for (const char* suffix : {"_colorkey.DDS", "_merged.DDS"})
+    {
+        if (name.size() > std::string(suffix).size() && EndsWithIgnoringCase(name, suffix))
+            return true;
+    }
+    const std::string extension = ".DDS";
+    if (name.size() <= extension.size() || !EndsWithIgnoringCase(name, extension))
+        return false;
+    const std::string stem = name.substr(0, name.size() - extension.size());
+    const std::string base = WithTrailingSlash(folder);
+    for (const char* source : {".png", ".jpg", ".jpeg", ".bmp", ".tga"})
+    {
+        if (!FindOnDisk(base + stem + source).empty())
+            return true;
+    }
+    return false;
+}

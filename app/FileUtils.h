@@ -21,3 +21,8 @@ std::string ResolveDataPath(const std::string& base, const std::string& name);
 std::string GetPathDirectory(const std::string& path);
 // The one form the resource cache compares: forward slashes, no doubled separators, case kept.
 std::string NormalizePath(const std::string& path);
+// True for a compressed-picture cache the program wrote itself in that folder: "X.DDS" with
+// a source picture "X.png", "X.jpg", "X.jpeg", "X.bmp" or "X.tga" beside it, or a
+// "_colorkey.DDS" or "_merged.DDS" cache. Shipped DDS pictures have no source beside them
+// and are never taken for caches. Any case.
+bool IsTextureCacheFile(const std::string& folder, const std::string& name);
