@@ -1,5 +1,7 @@
 #include "platform/VideoFile.h"
 
+#include "platform/Image.h"
+
 #include <cstring>
 #include <limits>
 
@@ -143,7 +145,10 @@ bool VideoFile::Open(const std::string& path)
     AVStream* st = s->format->streams[s->stream];
     const AVCodecParameters* par = st->codecpar;
     const AVCodec* codec = avcodec_find_decoder(par->codec_id);
-    if (!codec || par->width <= 0 || par->height <= 0 || par->width > 16384 || par->height > 16384)
+    // The picture limit holds for videos too: a tiny file whose header claims a huge frame would
+    // otherwise have us allocate gigabytes for the converted frame.
+    if (!codec || par->width <= 0 || par->height <= 0 ||
+        !ImageSizeAllowed(static_cast<uint64_t>(par->width), static_cast<uint64_t>(par->height)))
         return false;
     if (st->time_base.num <= 0 || st->time_base.den <= 0)
         return false;
