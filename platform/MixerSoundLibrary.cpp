@@ -22,6 +22,27 @@ int ToMixerVolume(int volume)
     return (ClampSoundVolume(volume) * MIX_MAX_VOLUME + kMaxSoundVolume / 2) / kMaxSoundVolume;
 }
 
+// Music is Ogg Vorbis or MP3, told by the file's first bytes. Anything else is refused before
+// the mixer sees it: its catch-all loaders die on a WAV with no channels and overflow on
+// absurd sample rates.
+Mix_MusicType SniffMusicType(const std::string& path)
+{
+    SDL_RWops* file = SDL_RWFromFile(path.c_str(), "rb");
+    if (file == nullptr)
+        return MUS_NONE;
+    unsigned char head[4] = {};
+    const size_t got = SDL_RWread(file, head, 1, sizeof head);
+    SDL_RWclose(file);
+    if (got == 4 && head[0] == 'O' && head[1] == 'g' && head[2] == 'g' && head[3] == 'S')
+        return MUS_OGG;
+    if (got >= 3 && head[0] == 'I' && head[1] == 'D' && head[2] == '3')
+        return MUS_MP3;
+    // An MPEG audio frame header: eleven sync bits, a layer that is not the reserved one.
+    if (got >= 2 && head[0] == 0xFF && (head[1] & 0xE0) == 0xE0 && (head[1] & 0x06) != 0)
+        return MUS_MP3;
+    return MUS_NONE;
+}
+
 int ScaleByMaster(int volume, int master)
 {
     return (ClampSoundVolume(volume) * ClampSoundVolume(master) + kMaxSoundVolume / 2) / kMaxSoundVolume;
@@ -248,7 +269,18 @@ SoundStream* MixerSoundLibrary::OpenStream(const std::string& path, bool loop)
     {
         return nullptr;
     }
-    Mix_Music* music = Mix_LoadMUS(onDisk.c_str());
+    const Mix_MusicType type = SniffMusicType(onDisk);
+    if (type == MUS_NONE)
+    {
+        return nullptr;
+    }
+    SDL_RWops* file = SDL_RWFromFile(onDisk.c_str(), "rb");
+    if (file == nullptr)
+    {
+        return nullptr;
+    }
+    // The mixer closes the file with the music, or at once when it fails.
+    Mix_Music* music = Mix_LoadMUSType_RW(file, type, 1);
     if (music == nullptr)
     {
         return nullptr;

@@ -233,6 +233,37 @@ TEST_F(MixerSoundLibraryTest, BrokenFilesFailToLoadWithoutHarm)
     EXPECT_EQ(library.OpenStream((dir / "missing.ogg").string(), false), nullptr);
 }
 
+TEST_F(MixerSoundLibraryTest, MusicIsOnlyOggOrMp3AndHostileWavsNeverReachTheMixer)
+{
+    Open();
+    const std::vector<uint8_t> wav = MakeWavBytes(MakeTone(22050, 1, 50), 22050, 1);
+    std::vector<uint8_t> noChannels = wav;
+    noChannels[22] = 0; // channel count
+    noChannels[23] = 0;
+    std::vector<uint8_t> absurdRate = wav;
+    for (size_t i = 24; i < 28; ++i)
+        absurdRate[i] = 0xFF; // sample rate, and the byte rate after it
+    for (size_t i = 28; i < 32; ++i)
+        absurdRate[i] = 0xFF;
+    const struct
+    {
+        const char* name;
+        std::vector<uint8_t> bytes;
+    } cases[] = {{"plain wav", wav}, {"wav with no channels", noChannels}, {"wav with an absurd rate", absurdRate}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string path = (dir / "music.wav").string();
+        ASSERT_TRUE(WriteBytes(path, c.bytes));
+        EXPECT_EQ(library.OpenStream(path, false), nullptr);
+    }
+    const std::string ogg = (dir / "music.ogg").string();
+    ASSERT_TRUE(WriteBytes(ogg, MakeOggBytes(44100, 200)));
+    SoundStream* stream = library.OpenStream(ogg, false);
+    EXPECT_NE(stream, nullptr);
+    library.CloseStream(stream);
+}
+
 TEST_F(MixerSoundLibraryTest, EveryCallIsHarmlessWithoutAnOpenOutput)
 {
     const std::string wav = Wav("blip.wav", 20);
