@@ -7,7 +7,9 @@
 #include "platform/Paths.h"
 #include "platform/WindowControl.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
 
 namespace
@@ -115,6 +117,36 @@ void AppFramework::SetScreenSize(int width, int height)
 {
     screenWidth = width;
     screenHeight = height;
+}
+
+void AppFramework::FitScreenSizeToModes()
+{
+    if (!enumeration || enumeration->adapters.empty() || enumeration->adapters.front()->displayModes.empty())
+        return;
+    const std::vector<DisplayMode>& modes = enumeration->adapters.front()->displayModes;
+    int64_t widest = 0, tallest = 0;
+    for (const DisplayMode& mode : modes)
+    {
+        widest = std::max<int64_t>(widest, mode.width);
+        tallest = std::max<int64_t>(tallest, mode.height);
+    }
+    if (screenWidth > 0 && screenHeight > 0 && screenWidth <= widest && screenHeight <= tallest)
+        return;
+    const DisplayMode* best = nullptr;
+    const DisplayMode* smallest = nullptr;
+    const auto area = [](const DisplayMode& m) { return static_cast<uint64_t>(m.width) * m.height; };
+    for (const DisplayMode& mode : modes)
+    {
+        if (!smallest || area(mode) < area(*smallest))
+            smallest = &mode;
+        const bool within = static_cast<int64_t>(mode.width) <= screenWidth &&
+                            static_cast<int64_t>(mode.height) <= screenHeight;
+        if (within && (!best || area(mode) > area(*best)))
+            best = &mode;
+    }
+    const DisplayMode& chosen = best ? *best : *smallest;
+    screenWidth = static_cast<int>(chosen.width);
+    screenHeight = static_cast<int>(chosen.height);
 }
 
 void AppFramework::SetWindowTitle(const std::string& title)
@@ -253,6 +285,8 @@ HResult AppFramework::Create()
         return DisplayErrorMsg(result, 1);
     }
 
+    // A size from a hand-edited settings file must not make every start fail.
+    FitScreenSizeToModes();
     if (!HasWindow())
     {
         if (!CreateAppWindow())
@@ -682,6 +716,9 @@ HResult AppFramework::FailedModeChange(HResult result)
 HResult AppFramework::ChangeDisplayMode(int width, int height)
 {
     SetScreenSize(width, height);
+    FitScreenSizeToModes();
+    width = screenWidth;
+    height = screenHeight;
     DeviceCombo* before = deviceSettings.Combo();
     const uint32_t oldAdapter = before ? before->adapterOrdinal : 0;
     const DeviceType oldType = before ? before->deviceType : DeviceType::Hardware;

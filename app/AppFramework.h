@@ -123,6 +123,9 @@ class AppFramework
     virtual intptr_t MsgProc(Window* window, unsigned message, WParam wParam, LParam lParam);
 
     void SetScreenSize(int width, int height);
+    // Brings a requested size the adapter cannot show (not positive, or beyond its largest
+    // mode) to the largest mode within it, else to the smallest mode; a size it can show is kept.
+    void FitScreenSizeToModes();
     void SetWindowTitle(const std::string& title);
     HResult ToggleFullscreen();
     HResult ChangeDisplayMode(int width, int height);

@@ -518,6 +518,45 @@ TEST_F(AppFrameworkTest, ModeChangesResetTheDeviceToTheNewSize)
     EXPECT_TRUE(g_boxes.empty());
 }
 
+TEST_F(AppFrameworkTest, SizesTheAdapterCannotShowAreFittedToAModeBeforeTheWindowIsMade)
+{
+    const struct
+    {
+        int width, height;
+        uint32_t expectedWidth, expectedHeight;
+    } cases[] = {
+        {-640, 480, 640, 480},       // nothing fits a negative width: the smallest mode
+        {640, 99999999, 640, 480},   // the largest mode within the width
+        {99999999, 99999999, 0, 0},  // the largest mode of all (asked below)
+        {0, 0, 640, 480},
+        {700, 500, 700, 500},        // a window the adapter can show keeps its size
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        TestFrame frame(lockPath);
+        frame.SetScreenSize(c.width, c.height);
+        ASSERT_EQ(frame.Create(), kResultOk);
+        uint32_t width = c.expectedWidth, height = c.expectedHeight;
+        if (width == 0)
+        {
+            for (const DisplayMode& mode : frame.adapter.modes)
+            {
+                width = std::max(width, mode.width);
+                height = std::max(height, mode.height);
+            }
+        }
+        EXPECT_EQ(frame.presentParams.backBufferWidth, width);
+        EXPECT_EQ(frame.presentParams.backBufferHeight, height);
+        EXPECT_TRUE(g_boxes.empty());
+    }
+    TestFrame frame(lockPath);
+    ASSERT_EQ(frame.Create(), kResultOk);
+    ASSERT_EQ(frame.ChangeDisplayMode(-1, 100000), kResultOk);
+    EXPECT_EQ(frame.presentParams.backBufferWidth, 640u);
+    EXPECT_EQ(frame.presentParams.backBufferHeight, 480u);
+}
+
 TEST_F(AppFrameworkTest, VsyncChangeResetsOnlyADeviceThatCanHoldIt)
 {
     for (const bool dither : {true, false})
