@@ -1,6 +1,7 @@
 #include "app/FileUtils.h"
 
 #include "platform/Paths.h"
+#include "platform/Process.h"
 
 #include <cstddef>
 #include <cstdio>
@@ -124,4 +125,16 @@ bool IsTextureCacheFile(const std::string& folder, const std::string& name)
             return true;
     }
     return false;
+}
+
+int64_t RunProgram(const std::string& file, const std::vector<std::string>& parameters, bool wait)
+{
+    const std::string onDisk = FindOnDisk(file);
+    if (onDisk.empty())
+        return 0;
+    const int64_t process = StartProcess(onDisk, parameters);
+    if (process == 0 || !wait)
+        return process;
+    WaitForProcess(process);
+    return 0;
 }
