@@ -66,6 +66,9 @@ class GameAppTest : public ::testing::Test
     {
         SetMessageBoxHook(nullptr);
         SetProgramDirectoryForTesting("");
+        // The game moves into its program folder, which this test deletes: later tests of the
+        // same run must not be left in a folder that is gone.
+        SetWorkingDirectory(startFolder.string());
     }
 
     void Touch(const fs::path& relative, const std::string& text = "x")
@@ -75,6 +78,7 @@ class GameAppTest : public ::testing::Test
     }
     std::string LockPath() const { return (folder / "game.lock").string(); }
 
+    const fs::path startFolder = fs::current_path();
     // The program folder of this test alone, so parallel test runs never share one.
     TempFolder temp;
     fs::path folder = fs::path(temp.Path()).parent_path();
