@@ -1,0 +1,137 @@
+// Pictures, videos and sounds as the common outside tools write them. Content authors use
+// these tools, so their defaults must load; each test makes its file with the tool at test
+// time and is skipped when the tool is not installed. Hand-made files pin the same cases
+// where that is easy, so the fault is caught even without the tools.
+#include "platform/Image.h"
+
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+std::vector<uint8_t> ReadBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// True when `command` runs and its output holds `marker` (a stand-in of the same name does not count).
+bool ToolAnswers(const std::string& command, const std::string& marker)
+{
+    const TempFolder folder;
+    const std::string out = folder.Path() + "version.txt";
+    if (std::system((command + " > '" + out + "' 2>&1").c_str()) != 0)
+        return false;
+    const std::vector<uint8_t> text = ReadBytes(out);
+    return std::string(text.begin(), text.end()).find(marker) != std::string::npos;
+}
+
+bool HaveImageMagick()
+{
+    static const bool have = ToolAnswers("convert -version", "ImageMagick");
+    return have;
+}
+
+bool RunTool(const std::string& command)
+{
+    return std::system((command + " > /dev/null 2>&1").c_str()) == 0;
+}
+
+uint32_t Crc32(const uint8_t* data, size_t size, uint32_t crc = 0)
+{
+    crc = ~crc;
+    for (size_t i = 0; i < size; ++i)
+    {
+        crc ^= data[i];
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+void PutBigEndian(std::vector<uint8_t>& out, uint32_t value)
+{
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back(static_cast<uint8_t>(value >> shift));
+}
+
+void PutChunk(std::vector<uint8_t>& out, const char* type, const std::vector<uint8_t>& data)
+{
+    PutBigEndian(out, static_cast<uint32_t>(data.size()));
+    std::vector<uint8_t> body(type, type + 4);
+    body.insert(body.end(), data.begin(), data.end());
+    out.insert(out.end(), body.begin(), body.end());
+    PutBigEndian(out, Crc32(body.data(), body.size()));
+}
+
+// A 16-bit grey PNG, every sample `level`, with no gamma or sRGB chunk, its pixels in one
+// stored (uncompressed) deflate block.
+std::vector<uint8_t> GreyPng16(uint32_t side, uint16_t level)
+{
+    std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    std::vector<uint8_t> header;
+    PutBigEndian(header, side);
+    PutBigEndian(header, side);
+    header.insert(header.end(), {16, 0, 0, 0, 0}); // depth 16, grey, no interlace
+    PutChunk(png, "IHDR", header);
+    std::vector<uint8_t> raw;
+    for (uint32_t y = 0; y < side; ++y)
+    {
+        raw.push_back(0); // no filter
+        for (uint32_t x = 0; x < side; ++x)
+            raw.insert(raw.end(), {static_cast<uint8_t>(level >> 8), static_cast<uint8_t>(level)});
+    }
+    std::vector<uint8_t> z = {0x78, 0x01, 0x01};
+    const auto length = static_cast<uint16_t>(raw.size());
+    z.insert(z.end(), {static_cast<uint8_t>(length), static_cast<uint8_t>(length >> 8),
+                       static_cast<uint8_t>(~length), static_cast<uint8_t>(~length >> 8)});
+    z.insert(z.end(), raw.begin(), raw.end());
+    uint32_t a = 1, b = 0;
+    for (uint8_t byte : raw)
+    {
+        a = (a + byte) % 65521u;
+        b = (b + a) % 65521u;
+    }
+    PutBigEndian(z, (b << 16) | a);
+    PutChunk(png, "IDAT", z);
+    PutChunk(png, "IEND", {});
+    return png;
+}
+
+int Red(uint32_t pixel)
+{
+    return static_cast<int>((pixel >> 16) & 0xFF);
+}
+
+TEST(OutsideToolFiles, SixteenBitPngWithoutGammaReadsAsSrgb)
+{
+    const std::vector<uint8_t> png = GreyPng16(4, 0x8080);
+    Image image;
+    ASSERT_TRUE(DecodeImage(png.data(), png.size(), image));
+    EXPECT_EQ(image.At(1, 1) & 0xFFFFFF, 0x808080u);
+}
+
+TEST(OutsideToolFiles, ImageMagickSixteenBitPngKeepsItsGreys)
+{
+    if (!HaveImageMagick())
+        GTEST_SKIP() << "ImageMagick (convert) is not installed";
+    const TempFolder folder;
+    const std::string path = folder.Path() + "grey16.png";
+    ASSERT_TRUE(RunTool("convert -size 4x4 xc:'#800080008000' -depth 16 -define png:exclude-chunk=gAMA,sRGB,cHRM '" +
+                    path + "'"));
+    const std::vector<uint8_t> file = ReadBytes(path);
+    Image image;
+    ASSERT_TRUE(DecodeImage(file.data(), file.size(), image));
+    EXPECT_NEAR(Red(image.At(2, 2)), 0x80, 1);
+}
+
+} // namespace
