@@ -2,7 +2,9 @@
 // these tools, so their defaults must load; each test makes its file with the tool at test
 // time and is skipped when the tool is not installed. Hand-made files pin the same cases
 // where that is easy, so the fault is caught even without the tools.
+#include "platform/DdsFile.h"
 #include "platform/Image.h"
+#include "platform/SurfaceCodec.h"
 
 #include "support/TempFolder.h"
 
@@ -132,6 +134,84 @@ TEST(OutsideToolFiles, ImageMagickSixteenBitPngKeepsItsGreys)
     Image image;
     ASSERT_TRUE(DecodeImage(file.data(), file.size(), image));
     EXPECT_NEAR(Red(image.At(2, 2)), 0x80, 1);
+}
+
+void PutLittle(std::vector<uint8_t>& out, uint32_t value)
+{
+    for (int shift = 0; shift < 32; shift += 8)
+        out.push_back(static_cast<uint8_t>(value >> shift));
+}
+
+// A one-level DDS file header as the common writers lay it out, then the level's bytes.
+std::vector<uint8_t> DdsFileOf(uint32_t side, bool fourCC, uint32_t code, uint32_t bits, const std::vector<uint8_t>& level)
+{
+    std::vector<uint8_t> file = {'D', 'D', 'S', ' '};
+    for (uint32_t value : {124u, 0x1007u, side, side, 0u, 0u, 0u})
+        PutLittle(file, value);
+    for (int i = 0; i < 11; ++i)
+        PutLittle(file, 0);
+    PutLittle(file, 32);
+    PutLittle(file, fourCC ? 0x4u : 0x40u);
+    PutLittle(file, fourCC ? code : 0u);
+    PutLittle(file, bits);
+    for (uint32_t mask : fourCC ? std::vector<uint32_t>{0, 0, 0, 0} : std::vector<uint32_t>{0xFF0000, 0xFF00, 0xFF, 0})
+        PutLittle(file, mask);
+    for (uint32_t value : {0x1000u, 0u, 0u, 0u, 0u})
+        PutLittle(file, value);
+    file.insert(file.end(), level.begin(), level.end());
+    return file;
+}
+
+// Level 0 of a DDS file as pixels.
+bool DdsTop(const std::vector<uint8_t>& file, Image& image, uint32_t* levels = nullptr)
+{
+    DdsTexture dds;
+    if (!ReadDds(file.data(), file.size(), dds))
+        return false;
+    if (levels)
+        *levels = dds.levels;
+    const std::vector<uint8_t>& top = dds.Surface(0, 0);
+    return surface::Decode(dds.format, dds.width, dds.height, top.data(), top.size(), image);
+}
+
+TEST(OutsideToolFiles, HandMadeDxt5And24BitDdsLoad)
+{
+    // One DXT5 block: alpha 0x80 everywhere, colour pure red.
+    const std::vector<uint8_t> block = {0x80, 0x80, 0, 0, 0, 0, 0, 0, 0x00, 0xF8, 0x00, 0xF8, 0, 0, 0, 0};
+    Image image;
+    ASSERT_TRUE(DdsTop(DdsFileOf(4, true, surface::FourCC('D', 'X', 'T', '5'), 0, block), image));
+    EXPECT_EQ(image.At(3, 3), 0x80FF0000u);
+    EXPECT_TRUE(image.hasAlpha);
+
+    std::vector<uint8_t> rgb;
+    for (int i = 0; i < 4; ++i)
+        rgb.insert(rgb.end(), {0xCC, 0x66, 0x33}); // blue, green, red
+    ASSERT_TRUE(DdsTop(DdsFileOf(2, false, 0, 24, rgb), image));
+    EXPECT_EQ(image.At(1, 1) & 0xFFFFFF, 0x3366CCu);
+
+    // Short level data is still refused.
+    rgb.pop_back();
+    EXPECT_FALSE(DdsTop(DdsFileOf(2, false, 0, 24, rgb), image));
+}
+
+TEST(OutsideToolFiles, ImageMagickDdsDefaultsLoad)
+{
+    if (!HaveImageMagick())
+        GTEST_SKIP() << "ImageMagick (convert) is not installed";
+    const TempFolder folder;
+    const std::string withAlpha = folder.Path() + "alpha.dds";
+    const std::string opaque = folder.Path() + "opaque.dds";
+    ASSERT_TRUE(RunTool("convert -size 8x8 xc:'rgba(255,0,0,0.5)' '" + withAlpha + "'"));
+    ASSERT_TRUE(RunTool("convert -size 8x8 xc:'#3366CC' -define dds:compression=none '" + opaque + "'"));
+    Image image;
+    uint32_t levels = 0;
+    ASSERT_TRUE(DdsTop(ReadBytes(withAlpha), image, &levels));
+    EXPECT_EQ(levels, 4u);
+    EXPECT_NEAR(Red(image.At(4, 4)), 255, 2);
+    EXPECT_NEAR(static_cast<int>(image.At(4, 4) >> 24), 128, 2);
+    ASSERT_TRUE(DdsTop(ReadBytes(opaque), image, &levels));
+    EXPECT_EQ(levels, 4u);
+    EXPECT_EQ(image.At(5, 5) & 0xFFFFFF, 0x3366CCu);
 }
 
 } // namespace
