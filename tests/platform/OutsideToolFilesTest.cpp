@@ -214,4 +214,70 @@ TEST(OutsideToolFiles, ImageMagickDdsDefaultsLoad)
     EXPECT_EQ(image.At(5, 5) & 0xFFFFFF, 0x3366CCu);
 }
 
+// An 8-bit run-length BMP: palette 0 black, 1 red, 2 blue; `runs` as stored.
+std::vector<uint8_t> RleBmp(int32_t width, int32_t height, const std::vector<uint8_t>& runs)
+{
+    std::vector<uint8_t> file = {'B', 'M'};
+    const uint32_t offset = 14 + 40 + 3 * 4;
+    PutLittle(file, offset + static_cast<uint32_t>(runs.size()));
+    PutLittle(file, 0);
+    PutLittle(file, offset);
+    for (uint32_t value : {40u, static_cast<uint32_t>(width), static_cast<uint32_t>(height)})
+        PutLittle(file, value);
+    file.insert(file.end(), {1, 0, 8, 0});
+    for (uint32_t value : {1u, static_cast<uint32_t>(runs.size()), 2835u, 2835u, 3u, 0u})
+        PutLittle(file, value);
+    file.insert(file.end(), {0, 0, 0, 0, 0, 0, 0xFF, 0, 0xFF, 0, 0, 0});
+    file.insert(file.end(), runs.begin(), runs.end());
+    return file;
+}
+
+TEST(OutsideToolFiles, RunLengthBmpDecodesAndItsCodesStayInThePicture)
+{
+    // Bottom row: 3 red then a literal run blue, red, blue; top row: move 1 right, 2 blue.
+    const std::vector<uint8_t> runs = {3, 1, 0, 3, 2, 1, 2, 0, 0, 0, 0, 2, 1, 0, 2, 2, 0, 1};
+    Image image;
+    ASSERT_TRUE(DecodeImage(RleBmp(6, 2, runs).data(), RleBmp(6, 2, runs).size(), image));
+    const uint32_t red = 0xFFFF0000u, blue = 0xFF0000FFu, black = 0xFF000000u;
+    const std::vector<uint32_t> expected = {black, blue, blue, black, black, black, red, red, red, blue, red, blue};
+    EXPECT_EQ(image.pixels, expected);
+
+    // Hostile codes: runs past the edge, moves off the picture, a literal run past the data's end.
+    const struct
+    {
+        const char* name;
+        std::vector<uint8_t> runs;
+        bool decodes;
+    } cases[] = {{"run past the right edge", {255, 1, 255, 2, 0, 1}, true},
+                 {"move far off the picture", {0, 2, 255, 255, 9, 1, 0, 1}, true},
+                 {"literal run past the end", {0, 200, 1, 2}, false},
+                 {"move cut short", {0, 2, 1}, false},
+                 {"no end code", {2, 1}, true},
+                 {"nothing", {}, true}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::vector<uint8_t> file = RleBmp(6, 2, c.runs);
+        EXPECT_EQ(DecodeImage(file.data(), file.size(), image), c.decodes);
+    }
+}
+
+TEST(OutsideToolFiles, ImageMagickRunLengthBmpLoads)
+{
+    if (!HaveImageMagick())
+        GTEST_SKIP() << "ImageMagick (convert) is not installed";
+    const TempFolder folder;
+    const std::string path = folder.Path() + "rle.bmp";
+    ASSERT_TRUE(RunTool("convert -size 6x3 xc:red -fill blue -draw 'point 1,1' -colors 4 -compress RLE "
+                        "-type Palette BMP3:'" + path + "'"));
+    const std::vector<uint8_t> file = ReadBytes(path);
+    ASSERT_GT(file.size(), 34u);
+    ASSERT_EQ(file[30], 1) << "ImageMagick wrote no run-length picture";
+    Image image;
+    ASSERT_TRUE(DecodeImage(file.data(), file.size(), image));
+    EXPECT_EQ(image.At(0, 0), 0xFFFF0000u);
+    EXPECT_EQ(image.At(1, 1), 0xFF0000FFu);
+    EXPECT_EQ(image.At(5, 2), 0xFFFF0000u);
+}
+
 } // namespace
