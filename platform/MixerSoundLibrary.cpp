@@ -1,5 +1,6 @@
 #include "platform/MixerSoundLibrary.h"
 
+#include "platform/Mp3Length.h"
 #include "platform/Paths.h"
 
 #include <SDL.h>
@@ -8,6 +9,8 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 // A channel number is (generation * kSlotSpan + slot): the slot is the mixer channel, the
 // generation counts the sounds started on it. Only the newest number of a slot works.
@@ -41,6 +44,26 @@ Mix_MusicType SniffMusicType(const std::string& path)
     if (got >= 2 && head[0] == 0xFF && (head[1] & 0xE0) == 0xE0 && (head[1] & 0x06) != 0)
         return MUS_MP3;
     return MUS_NONE;
+}
+
+bool ReadFileBytes(const std::string& path, std::vector<uint8_t>& out)
+{
+    SDL_RWops* file = SDL_RWFromFile(path.c_str(), "rb");
+    if (file == nullptr)
+        return false;
+    const Sint64 size = SDL_RWsize(file);
+    // Music files are a few megabytes; anything past this is no track of ours.
+    constexpr Sint64 kLargest = Sint64(512) * 1024 * 1024;
+    if (size <= 0 || size > kLargest)
+    {
+        SDL_RWclose(file);
+        return false;
+    }
+    out.resize(static_cast<size_t>(size));
+    const size_t got = SDL_RWread(file, out.data(), 1, out.size());
+    SDL_RWclose(file);
+    out.resize(got);
+    return got > 0;
 }
 
 int ScaleByMaster(int volume, int master)
@@ -289,6 +312,18 @@ SoundStream* MixerSoundLibrary::OpenStream(const std::string& path, bool loop)
     stream->music = music;
     stream->loop = loop;
     stream->lengthSeconds = Mix_MusicDuration(music);
+    if (type == MUS_MP3)
+    {
+        // Without a summary header the mixer guesses from the first frame's rate, and a
+        // variable-rate track would "end" long before its music does.
+        std::vector<uint8_t> bytes;
+        if (ReadFileBytes(onDisk, bytes))
+        {
+            const double measured = MeasureMp3Seconds(bytes.data(), bytes.size());
+            if (measured > 0.0)
+                stream->lengthSeconds = measured;
+        }
+    }
     SoundStream* handle = reinterpret_cast<SoundStream*>(stream.get());
     streams.emplace(handle, std::move(stream));
     return handle;
