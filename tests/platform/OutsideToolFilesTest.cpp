@@ -5,6 +5,7 @@
 #include "platform/DdsFile.h"
 #include "platform/Image.h"
 #include "platform/SurfaceCodec.h"
+#include "platform/VideoFile.h"
 
 #include "support/TempFolder.h"
 
@@ -278,6 +279,72 @@ TEST(OutsideToolFiles, ImageMagickRunLengthBmpLoads)
     EXPECT_EQ(image.At(0, 0), 0xFFFF0000u);
     EXPECT_EQ(image.At(1, 1), 0xFF0000FFu);
     EXPECT_EQ(image.At(5, 2), 0xFFFF0000u);
+}
+
+bool HaveFfmpeg()
+{
+    static const bool have = ToolAnswers("ffmpeg -hide_banner -version", "ffmpeg version");
+    return have;
+}
+
+// 30 frames at 15 a second; frame k is red 16 k (mod 256), green 128, blue 64.
+bool MakeToolVideo(const std::string& path, const std::string& codecOptions)
+{
+    return RunTool("ffmpeg -hide_banner -loglevel error -y -f lavfi -i \"color=c=black:s=32x32:r=15:d=2,"
+                   "format=rgb24,geq=r='mod(N*16\\,256)':g=128:b=64\" -frames:v 30 " +
+                   codecOptions + " '" + path + "'");
+}
+
+// The frame number a decoded picture shows, told by its red level; -1 when it does not decode.
+int ShownToolFrame(VideoFile& video, uint32_t index)
+{
+    std::vector<uint8_t> pixels(static_cast<size_t>(video.GetWidth()) * video.GetHeight() * 4);
+    if (!video.DecodeFrame(index, pixels.data(), static_cast<size_t>(video.GetWidth()) * 4))
+        return -1;
+    const size_t centre = (static_cast<size_t>(video.GetHeight() / 2) * video.GetWidth() + video.GetWidth() / 2) * 4;
+    EXPECT_NEAR(pixels[centre + 1], 128, 6) << "green of frame " << index;
+    EXPECT_NEAR(pixels[centre + 0], 64, 6) << "blue of frame " << index;
+    return (pixels[centre + 2] + 8) / 16;
+}
+
+TEST(OutsideToolFiles, FfmpegVideosShowEveryFrameInOrderAndAfterSeeks)
+{
+    if (!HaveFfmpeg())
+        GTEST_SKIP() << "ffmpeg is not installed";
+    const TempFolder folder;
+    const struct
+    {
+        const char* name;
+        const char* options;
+    } cases[] = {
+        {"h264 with its default B-frames", "-c:v libx264 -pix_fmt yuv420p -qp 0"},
+        {"mpeg4 with B-frames", "-c:v mpeg4 -bf 2 -q:v 2"},
+        {"raw palette frames, a palette of their own each",
+         "-filter_complex \"split[a][b];[a]palettegen=stats_mode=single[p];[b][p]paletteuse=new=1\" "
+         "-c:v rawvideo -pix_fmt pal8"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string path = folder.Path() + "tool.avi";
+        if (!MakeToolVideo(path, c.options))
+        {
+            ADD_FAILURE() << "ffmpeg could not write the video";
+            continue;
+        }
+        VideoFile video;
+        ASSERT_TRUE(video.Open(path));
+        ASSERT_EQ(video.GetFrameCount(), 30u);
+        ASSERT_TRUE(video.SetOutputFormat(VideoPixelFormat::Argb8888));
+        std::vector<uint32_t> order;
+        for (uint32_t k = 0; k < 30; ++k)
+            order.push_back(k);
+        // Backwards, as a loop does, and about.
+        for (uint32_t k : {0u, 1u, 2u, 17u, 3u, 29u, 28u, 0u, 12u})
+            order.push_back(k);
+        for (uint32_t k : order)
+            EXPECT_EQ(ShownToolFrame(video, k), static_cast<int>(k % 16)) << "frame " << k;
+    }
 }
 
 } // namespace
