@@ -188,6 +188,11 @@ uint32_t AppFramework::GraphicsLayerVersion()
     return version;
 }
 
+void AppFramework::CursorClientPosition(int& x, int& y)
+{
+    GetCursorClientPosition(window.get(), x, y);
+}
+
 int AppFramework::DesktopColorDepth()
 {
     return DesktopBitsPerPixel();
@@ -868,6 +873,15 @@ intptr_t AppFramework::MsgProc(Window* /*window*/, unsigned message, WParam wPar
         }
         return 0;
     case msg::kActivateApp:
+        return 0;
+    case msg::kMouseMove:
+        // The device cursor follows the mouse; positions are in the client area in both modes.
+        if (ready && device)
+        {
+            int x = 0, y = 0;
+            CursorClientPosition(x, y);
+            device->SetCursorPosition(x, y, 0);
+        }
         return 0;
     case msg::kSetCursor:
         if (ready && msg::LowWord(static_cast<WParam>(lParam)) == msg::kHitClient)

@@ -171,6 +171,8 @@ class AppFramework
     // The installed graphics-layer version word ((major << 16) + (minor << 8) + letter).
     virtual uint32_t GraphicsLayerVersion();
     virtual int DesktopColorDepth();
+    // Where the mouse is in the client area.
+    virtual void CursorClientPosition(int& x, int& y);
     // Where the single-instance lock lives.
     virtual std::string InstanceLockPath();
 

@@ -84,6 +84,7 @@ class TestFrame : public AppFramework
     NullAdapterConfig adapter;
     bool slowToReturn = false; // the device answers "still lost" before it may be reset
     int desktopDepth = 32;
+    int mouseX = 0, mouseY = 0;
     uint32_t layerVersion = 0x90003;
     bool withGraphics = true;
 
@@ -130,6 +131,11 @@ class TestFrame : public AppFramework
         return true;
     }
     int DesktopColorDepth() override { return desktopDepth; }
+    void CursorClientPosition(int& x, int& y) override
+    {
+        x = mouseX;
+        y = mouseY;
+    }
     uint32_t GraphicsLayerVersion() override { return layerVersion; }
     std::string InstanceLockPath() override { return lockFile; }
 
@@ -555,6 +561,21 @@ TEST_F(AppFrameworkTest, SizesTheAdapterCannotShowAreFittedToAModeBeforeTheWindo
     ASSERT_EQ(frame.ChangeDisplayMode(-1, 100000), kResultOk);
     EXPECT_EQ(frame.presentParams.backBufferWidth, 640u);
     EXPECT_EQ(frame.presentParams.backBufferHeight, 480u);
+}
+
+TEST_F(AppFrameworkTest, MouseMovesPlaceTheDeviceCursor)
+{
+    TestFrame frame(lockPath);
+    frame.mouseX = 40;
+    frame.mouseY = 30;
+    frame.MsgProc(nullptr, msg::kMouseMove, 0, 0); // before the device exists: nothing to move
+    ASSERT_EQ(frame.Create(), kResultOk);
+    frame.MsgProc(nullptr, msg::kMouseMove, 0, 0);
+    EXPECT_EQ(frame.Device()->GetCursor().x, 40);
+    EXPECT_EQ(frame.Device()->GetCursor().y, 30);
+    frame.mouseX = 600;
+    frame.MsgProc(nullptr, msg::kMouseMove, 0, 0);
+    EXPECT_EQ(frame.Device()->GetCursor().x, 600);
 }
 
 TEST_F(AppFrameworkTest, VsyncChangeResetsOnlyADeviceThatCanHoldIt)
