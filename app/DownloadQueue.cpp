@@ -193,7 +193,8 @@ void DownloadQueue::Poll(float seconds)
         const auto delta = static_cast<unsigned>(kilobytesReceived - lastReceived);
         if (delta != 0)
         {
-            const float perDelta = static_cast<float>(kilobytesTotal - kilobytesReceived) / static_cast<float>(delta);
+            const float perDelta =
+                static_cast<float>(kilobytesTotal - kilobytesReceived) / static_cast<float>(delta);
             estimate = (perDelta * sinceEstimate + previousEstimate) * 0.5f;
         }
         lastReceived = kilobytesReceived;

@@ -28,7 +28,7 @@ bool ReadHeader(const uint8_t* p, FrameHeader& out)
 {
     if (p[0] != 0xFF || (p[1] & 0xE0) != 0xE0)
         return false;
-    const uint32_t version = (p[1] >> 3) & 3; // 3 MPEG-1, 2 MPEG-2, 0 MPEG-2.5
+    const uint32_t version = (p[1] >> 3) & 3;   // 3 MPEG-1, 2 MPEG-2, 0 MPEG-2.5
     const uint32_t layerBits = (p[1] >> 1) & 3; // 3 layer I, 2 layer II, 1 layer III
     const uint32_t bitrateIndex = p[2] >> 4;
     const uint32_t rateIndex = (p[2] >> 2) & 3;

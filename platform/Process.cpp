@@ -40,6 +40,7 @@ bool WaitForProcess(int64_t processId, int* exitCode)
     if (result != static_cast<pid_t>(processId))
         return false;
     if (exitCode)
-        *exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+        *exitCode =
+            WIFEXITED(status) ? WEXITSTATUS(status) : 128 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
     return true;
 }

@@ -74,7 +74,7 @@ TEST(DownloadQueueTest, TimeLeftTextFollowsTheEstimate)
     {
         float seconds;
         const char* text;
-    } cases[] = {{59.6f, "60 Seconds"}, {61.0f, "1:01"},          {120.0f, "2:00"},
+    } cases[] = {{59.6f, "60 Seconds"},        {61.0f, "1:01"},      {120.0f, "2:00"},
                  {3661.0f, "1Hours 1Minutes"}, {-5.0f, "0 Seconds"}, {75.0f, "1:15"}};
     FakeTransferService service;
     DownloadQueue queue(service, "");

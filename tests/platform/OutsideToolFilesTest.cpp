@@ -129,8 +129,9 @@ TEST(OutsideToolFiles, ImageMagickSixteenBitPngKeepsItsGreys)
         GTEST_SKIP() << "ImageMagick (convert) is not installed";
     const TempFolder folder;
     const std::string path = folder.Path() + "grey16.png";
-    ASSERT_TRUE(RunTool("convert -size 4x4 xc:'#800080008000' -depth 16 -define png:exclude-chunk=gAMA,sRGB,cHRM '" +
-                    path + "'"));
+    ASSERT_TRUE(
+        RunTool("convert -size 4x4 xc:'#800080008000' -depth 16 -define png:exclude-chunk=gAMA,sRGB,cHRM '" +
+                path + "'"));
     const std::vector<uint8_t> file = ReadBytes(path);
     Image image;
     ASSERT_TRUE(DecodeImage(file.data(), file.size(), image));
@@ -144,7 +145,8 @@ void PutLittle(std::vector<uint8_t>& out, uint32_t value)
 }
 
 // A one-level DDS file header as the common writers lay it out, then the level's bytes.
-std::vector<uint8_t> DdsFileOf(uint32_t side, bool fourCC, uint32_t code, uint32_t bits, const std::vector<uint8_t>& level)
+std::vector<uint8_t> DdsFileOf(uint32_t side, bool fourCC, uint32_t code, uint32_t bits,
+                               const std::vector<uint8_t>& level)
 {
     std::vector<uint8_t> file = {'D', 'D', 'S', ' '};
     for (uint32_t value : {124u, 0x1007u, side, side, 0u, 0u, 0u})
@@ -155,7 +157,8 @@ std::vector<uint8_t> DdsFileOf(uint32_t side, bool fourCC, uint32_t code, uint32
     PutLittle(file, fourCC ? 0x4u : 0x40u);
     PutLittle(file, fourCC ? code : 0u);
     PutLittle(file, bits);
-    for (uint32_t mask : fourCC ? std::vector<uint32_t>{0, 0, 0, 0} : std::vector<uint32_t>{0xFF0000, 0xFF00, 0xFF, 0})
+    for (uint32_t mask :
+         fourCC ? std::vector<uint32_t>{0, 0, 0, 0} : std::vector<uint32_t>{0xFF0000, 0xFF00, 0xFF, 0})
         PutLittle(file, mask);
     for (uint32_t value : {0x1000u, 0u, 0u, 0u, 0u})
         PutLittle(file, value);
@@ -240,7 +243,8 @@ TEST(OutsideToolFiles, RunLengthBmpDecodesAndItsCodesStayInThePicture)
     Image image;
     ASSERT_TRUE(DecodeImage(RleBmp(6, 2, runs).data(), RleBmp(6, 2, runs).size(), image));
     const uint32_t red = 0xFFFF0000u, blue = 0xFF0000FFu, black = 0xFF000000u;
-    const std::vector<uint32_t> expected = {black, blue, blue, black, black, black, red, red, red, blue, red, blue};
+    const std::vector<uint32_t> expected = {black, blue, blue, black, black, black,
+                                            red,   red,  red,  blue,  red,   blue};
     EXPECT_EQ(image.pixels, expected);
 
     // Hostile codes: runs past the edge, moves off the picture, a literal run past the data's end.
@@ -270,7 +274,8 @@ TEST(OutsideToolFiles, ImageMagickRunLengthBmpLoads)
     const TempFolder folder;
     const std::string path = folder.Path() + "rle.bmp";
     ASSERT_TRUE(RunTool("convert -size 6x3 xc:red -fill blue -draw 'point 1,1' -colors 4 -compress RLE "
-                        "-type Palette BMP3:'" + path + "'"));
+                        "-type Palette BMP3:'" +
+                        path + "'"));
     const std::vector<uint8_t> file = ReadBytes(path);
     ASSERT_GT(file.size(), 34u);
     ASSERT_EQ(file[30], 1) << "ImageMagick wrote no run-length picture";
@@ -301,7 +306,8 @@ int ShownToolFrame(VideoFile& video, uint32_t index)
     std::vector<uint8_t> pixels(static_cast<size_t>(video.GetWidth()) * video.GetHeight() * 4);
     if (!video.DecodeFrame(index, pixels.data(), static_cast<size_t>(video.GetWidth()) * 4))
         return -1;
-    const size_t centre = (static_cast<size_t>(video.GetHeight() / 2) * video.GetWidth() + video.GetWidth() / 2) * 4;
+    const size_t centre =
+        (static_cast<size_t>(video.GetHeight() / 2) * video.GetWidth() + video.GetWidth() / 2) * 4;
     EXPECT_NEAR(pixels[centre + 1], 128, 6) << "green of frame " << index;
     EXPECT_NEAR(pixels[centre + 0], 64, 6) << "blue of frame " << index;
     return (pixels[centre + 2] + 8) / 16;
