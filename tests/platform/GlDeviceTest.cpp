@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
 #include <cmath>
 #include <cstring>
 
+#include "platform/WindowControl.h"
 #include "support/GlTestDevice.h"
 
 namespace
@@ -459,4 +462,11 @@ TEST(GlDevice, CursorPictureBecomesTheWindowsCursor)
     EXPECT_EQ(gl.device->Clear(0, nullptr, ClearFlag::kTarget, 0xFF102030u, 1.0f, 0), kResultOk);
     gl.device->EndScene();
     EXPECT_EQ(gl.PresentAndRead().at(0), 0xFF102030u);
+    // The cursor belongs to the whole program, not to this device: later tests get the arrow.
+    SetSystemCursorPicture({}, 0, 0, 0, 0);
+    ShowSystemCursor(true);
+    // Changing the cursor over a window makes the desktop report the mouse over it again;
+    // those reports are this test's, not the next one's.
+    SDL_PumpEvents();
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
 }
