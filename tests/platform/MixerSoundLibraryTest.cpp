@@ -258,6 +258,10 @@ TEST_F(MixerSoundLibraryTest, MusicIsOnlyOggOrMp3AndHostileWavsNeverReachTheMixe
         const std::string path = (dir / "music.wav").string();
         ASSERT_TRUE(WriteBytes(path, c.bytes));
         EXPECT_EQ(library.OpenStream(path, false), nullptr);
+        // As a sound effect the same files load or fail, but never take the process down.
+        SoundSample* sample = library.LoadSample(path, false);
+        library.StopChannel(library.PlaySample(sample));
+        library.FreeSample(sample);
     }
     const std::string ogg = (dir / "music.ogg").string();
     ASSERT_TRUE(WriteBytes(ogg, MakeOggBytes(44100, 200)));
