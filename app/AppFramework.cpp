@@ -19,6 +19,8 @@ AppFramework* g_frame = nullptr;
 AppFramework::GraphicsSystemFactory g_graphicsFactory = nullptr;
 
 constexpr const char* kExitSuffix = "\n\nThis game will now exit.";
+// Where the upgrade message sends players whose graphics layer is too old.
+constexpr const char* kUpgradeAddress = "http://www.microsoft.com/directx";
 constexpr const char* kLockFileName = "DornTheGame.lock";
 // Graphics layers older than this cannot be trusted with full screen.
 constexpr uint32_t kFullscreenLayerVersion = 0x90000;
@@ -256,6 +258,53 @@ HResult AppFramework::Create()
         return kResultFail;
     }
 
+    // From here on a failure anywhere, even one the standard library raises (memory running
+    // out while the adapters are listed or the device objects are made), ends in one clean
+    // close with a message, never in a half-made window.
+    try
+    {
+        return CreateFromGraphics();
+    }
+    catch (...)
+    {
+        return RecoverFromFailedCreate();
+    }
+}
+
+HResult AppFramework::RecoverFromFailedCreate()
+{
+    ready = false;
+    if (device && !windowed)
+    {
+        windowed = true;
+        if (window)
+            window->SetFullscreen(false, 0, 0);
+    }
+    Cleanup3DEnvironment();
+    deviceSettings = DeviceSettings{};
+    enumeration.reset();
+    graphics.reset();
+    if (GraphicsLayerVersion() < kFullscreenLayerVersion)
+    {
+        ShowMessageBox(std::string("\nTo play this game, you need DirectX 9.0 or higher.\nDownload a new version of "
+                                   "DirectX from ") +
+                           kUpgradeAddress + " and launch the game again.",
+                       "DirectX Upgrade");
+        if (HasWindow())
+            SendClose();
+        return kResultFail;
+    }
+    if (fatalMessageShown)
+        return AppError::kNoGraphicsObject;
+    fatalMessageShown = true;
+    ShowMessageBox(std::string(AppErrorText(AppError::kNoGraphicsObject)) + kExitSuffix, windowTitle);
+    if (HasWindow())
+        SendClose();
+    return kResultFail;
+}
+
+HResult AppFramework::CreateFromGraphics()
+{
     graphics = CreateGraphicsSystem();
     if (!graphics)
     {

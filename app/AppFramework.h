@@ -181,6 +181,9 @@ class AppFramework
     HResult Reset3DEnvironment();
     HResult Initialize3DEnvironment();
     void Cleanup3DEnvironment();
+    // Create from the graphics object on, and the one way out when any of it throws.
+    HResult CreateFromGraphics();
+    HResult RecoverFromFailedCreate();
     void BuildPresentParams();
     HResult HandleSizeChange();
     HResult FailedModeChange(HResult result);

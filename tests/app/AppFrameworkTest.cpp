@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
+
 #include <string>
 #include <vector>
 
@@ -85,6 +87,7 @@ class TestFrame : public AppFramework
     bool slowToReturn = false; // the device answers "still lost" before it may be reset
     int desktopDepth = 32;
     int mouseX = 0, mouseY = 0;
+    bool throwOnRestore = false; // memory running out while the device objects are made
     uint32_t layerVersion = 0x90003;
     bool withGraphics = true;
 
@@ -158,6 +161,8 @@ class TestFrame : public AppFramework
     }
     HResult RestoreDeviceObjects() override
     {
+        if (throwOnRestore)
+            throw std::bad_alloc();
         ++restores;
         return kResultOk;
     }
@@ -561,6 +566,39 @@ TEST_F(AppFrameworkTest, SizesTheAdapterCannotShowAreFittedToAModeBeforeTheWindo
     ASSERT_EQ(frame.ChangeDisplayMode(-1, 100000), kResultOk);
     EXPECT_EQ(frame.presentParams.backBufferWidth, 640u);
     EXPECT_EQ(frame.presentParams.backBufferHeight, 480u);
+}
+
+TEST_F(AppFrameworkTest, AnythingThrownDuringCreateEndsInOneCleanClose)
+{
+    const struct
+    {
+        const char* name;
+        uint32_t layerVersion;
+        const char* boxTitle;
+        const char* boxStart;
+    } cases[] = {{"current graphics layer", 0x90003, "", ""},
+                 {"old graphics layer", 0x80001, "DirectX Upgrade", "\nTo play this game, you need DirectX 9.0"}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        g_boxes.clear();
+        TestFrame frame(lockPath);
+        frame.layerVersion = c.layerVersion;
+        frame.throwOnRestore = true;
+        EXPECT_EQ(frame.Create(), kResultFail);
+        EXPECT_FALSE(frame.IsReady());
+        EXPECT_EQ(frame.Device(), nullptr);
+        EXPECT_EQ(frame.deletes, 1) << "the objects made before the failure are deleted";
+        ASSERT_EQ(g_boxes.size(), 1u);
+        if (*c.boxTitle)
+        {
+            EXPECT_EQ(g_boxes[0].rfind(std::string(c.boxTitle) + "|" + c.boxStart, 0), 0u) << g_boxes[0];
+        }
+        else
+        {
+            EXPECT_NE(g_boxes[0].find("This game will now exit."), std::string::npos) << g_boxes[0];
+        }
+    }
 }
 
 TEST_F(AppFrameworkTest, MouseMovesPlaceTheDeviceCursor)
