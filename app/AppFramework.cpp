@@ -7,7 +7,9 @@
 #include "platform/core/Paths.h"
 #include "platform/core/WindowControl.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
 
 namespace
@@ -17,6 +19,8 @@ AppFramework* g_frame = nullptr;
 AppFramework::GraphicsSystemFactory g_graphicsFactory = nullptr;
 
 constexpr const char* kExitSuffix = "\n\nThis game will now exit.";
+// Where the upgrade message sends players whose graphics layer is too old.
+constexpr const char* kUpgradeAddress = "http://www.microsoft.com/directx";
 constexpr const char* kLockFileName = "DornTheGame.lock";
 // Graphics layers older than this cannot be trusted with full screen.
 constexpr uint32_t kFullscreenLayerVersion = 0x90000;
@@ -117,6 +121,36 @@ void AppFramework::SetScreenSize(int width, int height)
     screenHeight = height;
 }
 
+void AppFramework::FitScreenSizeToModes()
+{
+    if (!enumeration || enumeration->adapters.empty() || enumeration->adapters.front()->displayModes.empty())
+        return;
+    const std::vector<DisplayMode>& modes = enumeration->adapters.front()->displayModes;
+    int64_t widest = 0, tallest = 0;
+    for (const DisplayMode& mode : modes)
+    {
+        widest = std::max<int64_t>(widest, mode.width);
+        tallest = std::max<int64_t>(tallest, mode.height);
+    }
+    if (screenWidth > 0 && screenHeight > 0 && screenWidth <= widest && screenHeight <= tallest)
+        return;
+    const DisplayMode* best = nullptr;
+    const DisplayMode* smallest = nullptr;
+    const auto area = [](const DisplayMode& m) { return static_cast<uint64_t>(m.width) * m.height; };
+    for (const DisplayMode& mode : modes)
+    {
+        if (!smallest || area(mode) < area(*smallest))
+            smallest = &mode;
+        const bool within = static_cast<int64_t>(mode.width) <= screenWidth &&
+                            static_cast<int64_t>(mode.height) <= screenHeight;
+        if (within && (!best || area(mode) > area(*best)))
+            best = &mode;
+    }
+    const DisplayMode& chosen = best ? *best : *smallest;
+    screenWidth = static_cast<int>(chosen.width);
+    screenHeight = static_cast<int>(chosen.height);
+}
+
 void AppFramework::SetWindowTitle(const std::string& title)
 {
     windowTitle = title;
@@ -154,6 +188,11 @@ uint32_t AppFramework::GraphicsLayerVersion()
     if (Failed(GetDirectXVersion(&version, text, sizeof(text))))
         return kFullscreenLayerVersion;
     return version;
+}
+
+void AppFramework::CursorClientPosition(int& x, int& y)
+{
+    GetCursorClientPosition(window.get(), x, y);
 }
 
 int AppFramework::DesktopColorDepth()
@@ -219,6 +258,53 @@ HResult AppFramework::Create()
         return kResultFail;
     }
 
+    // From here on a failure anywhere, even one the standard library raises (memory running
+    // out while the adapters are listed or the device objects are made), ends in one clean
+    // close with a message, never in a half-made window.
+    try
+    {
+        return CreateFromGraphics();
+    }
+    catch (...)
+    {
+        return RecoverFromFailedCreate();
+    }
+}
+
+HResult AppFramework::RecoverFromFailedCreate()
+{
+    ready = false;
+    if (device && !windowed)
+    {
+        windowed = true;
+        if (window)
+            window->SetFullscreen(false, 0, 0);
+    }
+    Cleanup3DEnvironment();
+    deviceSettings = DeviceSettings{};
+    enumeration.reset();
+    graphics.reset();
+    if (GraphicsLayerVersion() < kFullscreenLayerVersion)
+    {
+        ShowMessageBox(std::string("\nTo play this game, you need DirectX 9.0 or higher.\nDownload a new version of "
+                                   "DirectX from ") +
+                           kUpgradeAddress + " and launch the game again.",
+                       "DirectX Upgrade");
+        if (HasWindow())
+            SendClose();
+        return kResultFail;
+    }
+    if (fatalMessageShown)
+        return AppError::kNoGraphicsObject;
+    fatalMessageShown = true;
+    ShowMessageBox(std::string(AppErrorText(AppError::kNoGraphicsObject)) + kExitSuffix, windowTitle);
+    if (HasWindow())
+        SendClose();
+    return kResultFail;
+}
+
+HResult AppFramework::CreateFromGraphics()
+{
     graphics = CreateGraphicsSystem();
     if (!graphics)
     {
@@ -253,6 +339,8 @@ HResult AppFramework::Create()
         return DisplayErrorMsg(result, 1);
     }
 
+    // A size from a hand-edited settings file must not make every start fail.
+    FitScreenSizeToModes();
     if (!HasWindow())
     {
         if (!CreateAppWindow())
@@ -682,6 +770,9 @@ HResult AppFramework::FailedModeChange(HResult result)
 HResult AppFramework::ChangeDisplayMode(int width, int height)
 {
     SetScreenSize(width, height);
+    FitScreenSizeToModes();
+    width = screenWidth;
+    height = screenHeight;
     DeviceCombo* before = deviceSettings.Combo();
     const uint32_t oldAdapter = before ? before->adapterOrdinal : 0;
     const DeviceType oldType = before ? before->deviceType : DeviceType::Hardware;
@@ -831,6 +922,15 @@ intptr_t AppFramework::MsgProc(Window* /*window*/, unsigned message, WParam wPar
         }
         return 0;
     case msg::kActivateApp:
+        return 0;
+    case msg::kMouseMove:
+        // The device cursor follows the mouse; positions are in the client area in both modes.
+        if (ready && device)
+        {
+            int x = 0, y = 0;
+            CursorClientPosition(x, y);
+            device->SetCursorPosition(x, y, 0);
+        }
         return 0;
     case msg::kSetCursor:
         if (ready && msg::LowWord(static_cast<WParam>(lParam)) == msg::kHitClient)

@@ -123,6 +123,9 @@ class AppFramework
     virtual intptr_t MsgProc(Window* window, unsigned message, WParam wParam, LParam lParam);
 
     void SetScreenSize(int width, int height);
+    // Brings a requested size the adapter cannot show (not positive, or beyond its largest
+    // mode) to the largest mode within it, else to the smallest mode; a size it can show is kept.
+    void FitScreenSizeToModes();
     void SetWindowTitle(const std::string& title);
     HResult ToggleFullscreen();
     HResult ChangeDisplayMode(int width, int height);
@@ -168,6 +171,8 @@ class AppFramework
     // The installed graphics-layer version word ((major << 16) + (minor << 8) + letter).
     virtual uint32_t GraphicsLayerVersion();
     virtual int DesktopColorDepth();
+    // Where the mouse is in the client area.
+    virtual void CursorClientPosition(int& x, int& y);
     // Where the single-instance lock lives.
     virtual std::string InstanceLockPath();
 
@@ -176,6 +181,9 @@ class AppFramework
     HResult Reset3DEnvironment();
     HResult Initialize3DEnvironment();
     void Cleanup3DEnvironment();
+    // Create from the graphics object on, and the one way out when any of it throws.
+    HResult CreateFromGraphics();
+    HResult RecoverFromFailedCreate();
     void BuildPresentParams();
     HResult HandleSizeChange();
     HResult FailedModeChange(HResult result);

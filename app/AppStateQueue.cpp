@@ -1,5 +1,7 @@
 #include "app/AppStateQueue.h"
 
+#include "app/DownloadQueue.h"
+
 void AppStateQueue::Push(int state, float countdown)
 {
     PushWithValues(state, kDefaultParameter, countdown);
@@ -20,6 +22,8 @@ void AppStateQueue::RequestMenu(int screen, float countdown)
 
 void AppStateQueue::Update(float seconds)
 {
+    if (downloads)
+        downloads->Tick(seconds);
     if (countdowns.empty())
         return;
     // Only the head counts down, so the next transition starts its wait on the

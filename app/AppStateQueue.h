@@ -2,6 +2,8 @@
 
 #include <deque>
 
+class DownloadQueue;
+
 // The application's current state and a first-in first-out list of timed
 // transitions. Nothing changes the state directly: screens, windows and the game
 // push a transition here and the application applies them one per frame, so a
@@ -36,6 +38,9 @@ class AppStateQueue
     void Update(float seconds);
 
     int PendingCount() const { return static_cast<int>(states.size()); }
+
+    // Borrowed; ticked first by every Update when attached. The program attaches none.
+    DownloadQueue* downloads = nullptr;
 
     int currentState = kStateNone;
     int currentParameter = kDefaultParameter;

@@ -1,6 +1,7 @@
 #include "app/FileUtils.h"
 
 #include "platform/core/Paths.h"
+#include "platform/core/Process.h"
 
 #include <cstddef>
 #include <cstdio>
@@ -31,6 +32,11 @@ std::string WithTrailingSlash(std::string s)
     if (!s.empty() && s.back() != '/')
         s += '/';
     return s;
+}
+
+bool EndsWithIgnoringCase(const std::string& text, const std::string& suffix)
+{
+    return text.size() >= suffix.size() && StartsWithIgnoringCase(text.substr(text.size() - suffix.size()), suffix);
 }
 } // namespace
 
@@ -98,3 +104,37 @@ std::string GetPathDirectory(const std::string& path)
 }
 
 std::string NormalizePath(const std::string& path) { return CleanPathSeparators(path); }
+
+bool IsTextureCacheFile(const std::string& folder, const std::string& name)
+{
+    if (ClimbsWithDotDot(name) || name.find('/') != std::string::npos || name.find('\\') != std::string::npos)
+        return false;
+    for (const char* suffix : {"_colorkey.DDS", "_merged.DDS"})
+    {
+        if (name.size() > std::string(suffix).size() && EndsWithIgnoringCase(name, suffix))
+            return true;
+    }
+    const std::string extension = ".DDS";
+    if (name.size() <= extension.size() || !EndsWithIgnoringCase(name, extension))
+        return false;
+    const std::string stem = name.substr(0, name.size() - extension.size());
+    const std::string base = WithTrailingSlash(folder);
+    for (const char* source : {".png", ".jpg", ".jpeg", ".bmp", ".tga"})
+    {
+        if (!FindOnDisk(base + stem + source).empty())
+            return true;
+    }
+    return false;
+}
+
+int64_t RunProgram(const std::string& file, const std::vector<std::string>& parameters, bool wait)
+{
+    const std::string onDisk = FindOnDisk(file);
+    if (onDisk.empty())
+        return 0;
+    const int64_t process = StartProcess(onDisk, parameters);
+    if (process == 0 || !wait)
+        return process;
+    WaitForProcess(process);
+    return 0;
+}

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 // File and path helpers over the platform path service. Names may use either separator
 // and any case; see platform/core/Paths.h.
@@ -21,3 +23,12 @@ std::string ResolveDataPath(const std::string& base, const std::string& name);
 std::string GetPathDirectory(const std::string& path);
 // The one form the resource cache compares: forward slashes, no doubled separators, case kept.
 std::string NormalizePath(const std::string& path);
+// True for a compressed-picture cache the program wrote itself in that folder: "X.DDS" with
+// a source picture "X.png", "X.jpg", "X.jpeg", "X.bmp" or "X.tga" beside it, or a
+// "_colorkey.DDS" or "_merged.DDS" cache. Shipped DDS pictures have no source beside them
+// and are never taken for caches. Any case.
+bool IsTextureCacheFile(const std::string& folder, const std::string& name);
+// Starts a program with its own arguments, never through a shell, so no parameter can
+// become a command. With wait set, returns once the program has ended, giving 0; else the
+// running program's process id. 0 when it cannot be started.
+int64_t RunProgram(const std::string& file, const std::vector<std::string>& parameters, bool wait);

@@ -275,6 +275,7 @@ int ParseCpuMHz(const std::string& cpuinfo)
 {
     std::istringstream lines(cpuinfo);
     std::string line;
+    int highest = -1;
     while (std::getline(lines, line))
     {
         if (line.rfind("cpu MHz", 0) != 0)
@@ -287,14 +288,29 @@ int ParseCpuMHz(const std::string& cpuinfo)
         const double mhz = std::strtod(start, &end);
         if (end == start || !(mhz >= 0.0) || mhz > INT_MAX)
             continue;
-        return static_cast<int>(mhz);
+        highest = std::max(highest, static_cast<int>(mhz));
     }
-    return -1;
+    return highest;
+}
+
+int RatedCpuMHz(const std::vector<std::string>& maxFrequencyKHzTexts, const std::string& cpuinfo)
+{
+    int highest = -1;
+    for (const std::string& text : maxFrequencyKHzTexts)
+    {
+        const char* start = text.c_str();
+        char* end = nullptr;
+        const double kHz = std::strtod(start, &end);
+        if (end == start || !(kHz > 0.0) || kHz / 1000.0 > INT_MAX)
+            continue;
+        highest = std::max(highest, static_cast<int>(kHz / 1000.0));
+    }
+    return highest > 0 ? highest : ParseCpuMHz(cpuinfo);
 }
 
 int GetCpuMHz()
 {
-    return ParseCpuMHz(SystemCpuInfoText());
+    return RatedCpuMHz(SystemCpuMaxFrequencyTexts(), SystemCpuInfoText());
 }
 
 int GetWindowsVersionCode()

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class GraphicsDevice;
 class GraphicsSystem;
@@ -91,10 +92,14 @@ class HardwareInfo
 
 // Total physical memory in MB.
 int GetPhysicalMemoryMB();
-// Processor speed in MHz, -1 when it cannot be read.
+// The processor's rated speed in MHz, -1 when it cannot be read. The current clock of an
+// idle processor says nothing about what it can do, so the rated maximum is asked first.
 int GetCpuMHz();
-// The processor speed from the text of a cpuinfo listing, -1 when it holds none.
+// The highest processor speed of a cpuinfo listing over all its cores, -1 when it holds none.
 int ParseCpuMHz(const std::string& cpuinfo);
+// The rated speed from the per-processor maximum clocks (texts in kHz), else the listing's
+// highest speed; -1 when neither gives one.
+int RatedCpuMHz(const std::vector<std::string>& maxFrequencyKHzTexts, const std::string& cpuinfo);
 
 // Operating-system generation code; codes 0 to 2 are the old systems without working CD audio.
 int GetWindowsVersionCode();

@@ -100,8 +100,17 @@ ResourceId RefManager::AddColorKeyedTexture(GraphicsDevice* device, std::string 
     MaterialKey key = {CanonicalName(name), "", "", "", ""};
     // A keyed request shares only a material whose main texture has alpha exactly when this one asks for
     // the key, so the plain and the keyed form of one image each get their own.
-    auto* found = materials.FindKey(key);
-    if (found && !forceNew && found->resource->mainHasAlpha == useColorKey)
+    // Every entry of the name is looked at, not only the first: after a plain request the keyed
+    // form would otherwise never be found and each keyed request would load the image again.
+    decltype(materials)::Entry* found = nullptr;
+    if (!forceNew)
+        materials.ForEach(
+            [&](auto& entry)
+            {
+                if (!found && entry.key == key && entry.resource && entry.resource->mainHasAlpha == useColorKey)
+                    found = &entry;
+            });
+    if (found)
     {
         ++found->count;
         return found->id;

@@ -6,6 +6,7 @@
 #include "platform/core/MessageBox.h"
 #include "platform/core/Paths.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <locale>
@@ -266,7 +267,11 @@ void Settings::ApplyLine(const std::string& key, const std::string* values, size
         if (key == record.key)
         {
             if (count >= 1)
-                floats[record.id] = ToFloat(values[0]);
+            {
+                // "nan" and "inf" read as numbers but no clip plane or field of view can use them.
+                const float value = ToFloat(values[0]);
+                floats[record.id] = std::isfinite(value) ? value : record.defaultValue;
+            }
             return;
         }
     }

@@ -7,6 +7,7 @@
 
 #include "platform/device/GraphicsDevice.h"
 #include "platform/device/GraphicsSystem.h"
+#include "platform/image/Image.h"
 #include "platform/core/Paths.h"
 #include "platform/media/VideoFile.h"
 
@@ -78,8 +79,7 @@ bool VideoTexture::Open(GraphicsDevice* device)
 
     const int w = stream->GetWidth();
     const int h = stream->GetHeight();
-    if (w <= 0 || h <= 0 || w > std::numeric_limits<uint16_t>::max() ||
-        h > std::numeric_limits<uint16_t>::max())
+    if (w <= 0 || h <= 0 || !ImageSizeAllowed(static_cast<uint64_t>(w), static_cast<uint64_t>(h)))
         return false;
     width = static_cast<uint16_t>(w);
     height = static_cast<uint16_t>(h);
@@ -127,28 +127,28 @@ void VideoTexture::Advance(float seconds)
 
     // The frames that play before the loop starts again; the stream's very last frame is never shown.
     const uint32_t period = frameCount > 1 ? frameCount - 1 : 1;
-    // After a long stall (a minimised window, a breakpoint) owe at most a couple of cycles: whole cycles
-    // end on the same frame, so dropping them changes nothing but the time spent stepping.
-    const float cycle = frameDuration * static_cast<float>(period);
-    if (timer > cycle * 3.0f)
-        timer = std::fmod(timer, cycle) + cycle;
-
-    do
+    // Every frame the time covers is stepped over at once: at a high enough rate one frame's time is
+    // below the timer's float resolution, so taking frames off one by one would never end.
+    const double duration = static_cast<double>(frameDuration);
+    // The float sums of frame times fall a hair short of whole frames; that hair is not a frame owed.
+    const double due = std::max(1.0, std::floor(static_cast<double>(timer) / duration + 1.0e-4));
+    const double untilEnd = static_cast<double>(period - std::min(frame, period - 1));
+    if (!loop && due >= untilEnd)
     {
-        timer -= frameDuration;
-        ++frame;
-        if (static_cast<uint64_t>(frame) + 1 >= frameCount)
-        {
-            if (loop)
-                frame = 0;
-            else
-            {
-                // Without a loop the video stops short of its last frame and shows nothing more.
-                frame = frame - 1;
-                return;
-            }
-        }
-    } while (timer >= frameDuration);
+        // Without a loop the video stops short of its last frame and shows nothing more.
+        timer = static_cast<float>(std::max(0.0, static_cast<double>(timer) - untilEnd * duration));
+        frame = period - 1;
+        return;
+    }
+    const double next = std::fmod(static_cast<double>(frame) + due, static_cast<double>(period));
+    frame = std::min(static_cast<uint32_t>(next), period - 1);
+    // What is left is less than a frame's time; rounding must not leave a frame owed for the next call.
+    double left = static_cast<double>(timer) - due * duration;
+    if (!(left >= 0.0) || left >= duration)
+        left = std::fmod(std::max(0.0, left), duration);
+    timer = static_cast<float>(left);
+    if (timer >= frameDuration)
+        timer = 0.0f;
 
     DecodeFrame(frame);
     CopyToTexture(texture);

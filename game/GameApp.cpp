@@ -159,8 +159,7 @@ void GameApp::DeleteCachedTextures(const std::string& folder)
                 DeleteCachedTextures(path);
             continue;
         }
-        const std::string upper = StringToUpper(entry.name);
-        if (upper.size() > 4 && EndsWith(upper, "DDS") && !EndsWith(upper, "ENVMAP.DDS"))
+        if (!IsLink(path) && IsTextureCacheFile(folder, entry.name))
             RemoveGameFile(path);
     }
 }

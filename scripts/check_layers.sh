@@ -3,7 +3,7 @@
 #  - only platform/ includes SDL, SDL_mixer, GL or FFmpeg headers, and only platform/gl/ includes GL;
 #  - a layer never includes a header of a layer above it
 #    (platform <- app <- engine <- data <- characters <- world <- ui <- frontend <- game);
-#  - inside platform: core <- image <- device <- gl, and media sees only core;
+#  - inside platform: core <- image <- device <- gl, and media sees core and image (video frames are pictures);
 #  - tools/ may use every library layer but never the game.
 # Usage: check_layers.sh [source root]; exits 1 and lists the offending lines when a wall is broken.
 set -euo pipefail
@@ -28,7 +28,7 @@ part_allows() { # part included-part
     image) [[ "$2" == core || "$2" == image ]] ;;
     device) [[ "$2" == core || "$2" == image || "$2" == device ]] ;;
     gl) [[ "$2" != media ]] ;;
-    media) [[ "$2" == core || "$2" == media ]] ;;
+    media) [[ "$2" == core || "$2" == image || "$2" == media ]] ;;
     *) return 1 ;;
     esac
 }

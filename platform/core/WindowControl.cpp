@@ -32,6 +32,31 @@ void ShowSystemCursor(bool show)
     SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
 }
 
+void SetSystemCursorPicture(const std::vector<uint32_t>& pixels, int width, int height, int hotSpotX,
+                            int hotSpotY)
+{
+    static SDL_Cursor* current = nullptr;
+    if (SDL_WasInit(SDL_INIT_VIDEO) == 0)
+        return;
+    SDL_Cursor* made = nullptr;
+    if (!pixels.empty() && width > 0 && height > 0 &&
+        pixels.size() >= static_cast<size_t>(width) * static_cast<size_t>(height))
+    {
+        // SDL copies the pixels into the cursor, so the surface only borrows them.
+        SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(pixels.data()), width,
+                                                                  height, 32, width * 4, SDL_PIXELFORMAT_ARGB8888);
+        if (picture)
+        {
+            made = SDL_CreateColorCursor(picture, hotSpotX, hotSpotY);
+            SDL_FreeSurface(picture);
+        }
+    }
+    SDL_SetCursor(made ? made : SDL_GetDefaultCursor());
+    if (current)
+        SDL_FreeCursor(current);
+    current = made;
+}
+
 void ConfineCursor(Window* window, bool confine)
 {
     if (!window || !window->GetSdlWindow())

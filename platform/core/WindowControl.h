@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 class Window;
 
 // What the application frame does to its window beyond what Window itself
@@ -18,6 +21,11 @@ void ShowSystemCursor(bool show);
 // Keeps the cursor inside the window (full screen on a second display would
 // otherwise let it wander off onto the desktop).
 void ConfineCursor(Window* window, bool confine);
+
+// The cursor over the game window becomes this picture (0xAARRGGBB, top row first, alpha 0
+// see-through) with its hot spot; an empty picture gives back the desktop's arrow.
+void SetSystemCursorPicture(const std::vector<uint32_t>& pixels, int width, int height, int hotSpotX,
+                            int hotSpotY);
 
 // The cursor position inside the window's client area.
 void GetCursorClientPosition(Window* window, int& x, int& y);

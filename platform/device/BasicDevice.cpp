@@ -250,6 +250,51 @@ void BasicDevice::SetGammaRamp(uint32_t, const GammaRamp& ramp)
     OnGammaRampChanged();
 }
 
+HResult BasicDevice::SetCursorProperties(uint32_t hotSpotX, uint32_t hotSpotY, DeviceTexture* picture)
+{
+    constexpr uint32_t kLargestCursor = 256;
+    SurfaceDesc desc;
+    if (!picture || Failed(picture->GetLevelDesc(0, desc)) || desc.format != PixelFormat::A8R8G8B8 ||
+        desc.width == 0 || desc.height == 0 || desc.width > kLargestCursor || desc.height > kLargestCursor ||
+        hotSpotX >= desc.width || hotSpotY >= desc.height)
+        return kDeviceErrorInvalidCall;
+    LockedRect locked;
+    if (Failed(picture->LockRect(0, locked, nullptr, LockFlag::kReadOnly)) || !locked.bits ||
+        locked.pitch < static_cast<int32_t>(desc.width * 4))
+    {
+        if (locked.bits)
+            picture->UnlockRect(0);
+        return kDeviceErrorInvalidCall;
+    }
+    std::vector<uint32_t> pixels(static_cast<size_t>(desc.width) * desc.height);
+    for (uint32_t y = 0; y < desc.height; ++y)
+        std::memcpy(&pixels[static_cast<size_t>(y) * desc.width],
+                    static_cast<const uint8_t*>(locked.bits) + static_cast<size_t>(y) * locked.pitch, desc.width * 4);
+    picture->UnlockRect(0);
+    cursor.pixels = std::move(pixels);
+    cursor.width = desc.width;
+    cursor.height = desc.height;
+    cursor.hotSpotX = hotSpotX;
+    cursor.hotSpotY = hotSpotY;
+    OnCursorChanged();
+    return kResultOk;
+}
+
+void BasicDevice::SetCursorPosition(int x, int y, uint32_t)
+{
+    cursor.x = x;
+    cursor.y = y;
+}
+
+bool BasicDevice::ShowCursor(bool show)
+{
+    const bool before = cursor.shown;
+    cursor.shown = show;
+    if (before != show)
+        OnCursorChanged();
+    return before;
+}
+
 void BasicDevice::GetGammaRamp(GammaRamp& ramp)
 {
     ramp = gammaRamp;

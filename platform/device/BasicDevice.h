@@ -83,6 +83,9 @@ class BasicDevice : public GraphicsDevice
     HResult GetFrontBufferData(std::vector<uint32_t>& pixels, uint32_t& width, uint32_t& height) override;
     void SetGammaRamp(uint32_t flags, const GammaRamp& ramp) override;
     void GetGammaRamp(GammaRamp& ramp) override;
+    HResult SetCursorProperties(uint32_t hotSpotX, uint32_t hotSpotY, DeviceTexture* picture) override;
+    void SetCursorPosition(int x, int y, uint32_t flags) override;
+    bool ShowCursor(bool show) override;
 
     HResult CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage,
                           PixelFormat format, MemoryPool pool, DeviceTexture** texture) override;
@@ -154,6 +157,22 @@ class BasicDevice : public GraphicsDevice
     // The stored gamma ramp (identity until set).
     const GammaRamp& CurrentGammaRamp() const { return gammaRamp; }
 
+  public:
+    // The device cursor as last set: 0xAARRGGBB pixels, top row first.
+    struct CursorState
+    {
+        std::vector<uint32_t> pixels;
+        uint32_t width = 0;
+        uint32_t height = 0;
+        uint32_t hotSpotX = 0;
+        uint32_t hotSpotY = 0;
+        int x = 0;
+        int y = 0;
+        bool shown = false;
+    };
+    const CursorState& GetCursor() const { return cursor; }
+
+  protected:
     // Backend hooks. The state has already changed when they run.
     virtual void OnRenderStateChanged(RenderState) {}
     virtual void OnStageStateChanged(uint32_t, TextureStageState) {}
@@ -173,6 +192,7 @@ class BasicDevice : public GraphicsDevice
     virtual HResult OnEndRenderTarget() { return kResultOk; }
     virtual HResult OnReadFrontBuffer(std::vector<uint32_t>& pixels, uint32_t& width, uint32_t& height);
     virtual void OnGammaRampChanged() {}
+    virtual void OnCursorChanged() {}
     virtual void OnResourceGone(DeviceResource*) {}
     virtual uint32_t VideoMemoryBytes() { return 64u << 20; }
 
@@ -186,6 +206,7 @@ class BasicDevice : public GraphicsDevice
     DeviceCaps caps;
     DeviceState state;
     GammaRamp gammaRamp;
+    CursorState cursor;
     bool inScene = false;
     DeviceBaseTexture* renderTarget = nullptr;
     DeviceViewport savedViewport;

@@ -121,6 +121,14 @@ class GraphicsDevice
                                              PixelFormat indexFormat, const void* vertexData,
                                              uint32_t vertexStride) = 0;
 
+    // --- cursor ---------------------------------------------------------------------------------
+    // The device's own cursor. Its picture is copied from level 0 of an A8R8G8B8 texture of at
+    // most 256 x 256 (alpha 0 is see-through); the hot spot must lie inside it. Positions are
+    // in the client area. ShowCursor returns whether the cursor was shown before.
+    virtual HResult SetCursorProperties(uint32_t hotSpotX, uint32_t hotSpotY, DeviceTexture* picture) = 0;
+    virtual void SetCursorPosition(int x, int y, uint32_t flags) = 0;
+    virtual bool ShowCursor(bool show) = 0;
+
     // --- bookkeeping for resources (called by DeviceResource) ----------------------------------
     virtual void OnResourceDestroyed(DeviceResource* resource) = 0;
 

@@ -68,6 +68,7 @@ class GlDevice : public BasicDevice
     HResult OnEndRenderTarget() override;
     HResult OnReadFrontBuffer(std::vector<uint32_t>& pixels, uint32_t& width, uint32_t& height) override;
     void OnGammaRampChanged() override;
+    void OnCursorChanged() override;
     void OnResourceGone(DeviceResource* resource) override;
     uint32_t VideoMemoryBytes() override;
 

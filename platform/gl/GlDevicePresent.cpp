@@ -1,5 +1,7 @@
 #include "platform/gl/GlDevice.h"
 
+#include "platform/core/WindowControl.h"
+
 #include "platform/gl/GlBackend.h"
 
 #include <SDL.h>
@@ -210,6 +212,16 @@ HResult GlDevice::OnReadFrontBuffer(std::vector<uint32_t>& pixels, uint32_t& wid
 void GlDevice::OnGammaRampChanged()
 {
     gammaDirty = true;
+}
+
+void GlDevice::OnCursorChanged()
+{
+    // The device cursor is the desktop's own, wearing the game's picture: it moves with the
+    // mouse at the desktop's rate, whatever the frame rate.
+    const CursorState& c = GetCursor();
+    SetSystemCursorPicture(c.pixels, static_cast<int>(c.width), static_cast<int>(c.height),
+                           static_cast<int>(c.hotSpotX), static_cast<int>(c.hotSpotY));
+    ShowSystemCursor(c.shown);
 }
 
 HResult GlDevice::OnReset(PresentParameters& params)

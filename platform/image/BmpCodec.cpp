@@ -31,6 +31,64 @@ uint32_t MaskedChannel(uint32_t value, uint32_t mask)
     const uint32_t raw = std::min((value & mask) >> shift, maxValue);
     return static_cast<uint32_t>((uint64_t(raw) * 255u + maxValue / 2) / maxValue);
 }
+
+// Run-length pixels (8 or 4 bits an index) into a bottom-up picture. Runs past the right edge
+// are clipped, pixels no run reaches keep palette entry 0, and data that stops early leaves
+// the rest as it is: the run codes cannot make a write leave the picture.
+bool DecodeRunLength(const uint8_t* src, size_t size, uint32_t bitCount, const std::array<uint32_t, 256>& palette,
+                     Image& out)
+{
+    std::fill(out.pixels.begin(), out.pixels.end(), palette[0]);
+    uint32_t x = 0, y = 0; // y counts rows from the bottom
+    size_t at = 0;
+    const auto put = [&](uint32_t index)
+    {
+        if (x < out.width && y < out.height)
+            out.At(x, out.height - 1 - y) = palette[index & 0xFF];
+        ++x;
+    };
+    while (at + 2 <= size && y < out.height)
+    {
+        const uint32_t count = src[at], value = src[at + 1];
+        at += 2;
+        if (count > 0)
+        {
+            for (uint32_t i = 0; i < count && x < out.width; ++i)
+                put(bitCount == 8 ? value : (i & 1) ? (value & 0xF) : (value >> 4));
+            continue;
+        }
+        if (value == 0) // end of line
+        {
+            x = 0;
+            ++y;
+        }
+        else if (value == 1) // end of picture
+        {
+            return true;
+        }
+        else if (value == 2) // move right and up
+        {
+            if (at + 2 > size)
+                return false;
+            x += src[at];
+            y += src[at + 1];
+            at += 2;
+        }
+        else // a run of literal indices, padded to a whole 16-bit word
+        {
+            const size_t bytes = bitCount == 8 ? value : (value + 1) / 2;
+            if (bytes > size - at)
+                return false;
+            for (uint32_t i = 0; i < value; ++i)
+            {
+                const uint8_t byte = src[at + (bitCount == 8 ? i : i / 2)];
+                put(bitCount == 8 ? byte : (i & 1) ? (byte & 0xF) : (byte >> 4));
+            }
+            at += (bytes + 1) & ~size_t(1);
+        }
+    }
+    return true;
+}
 } // namespace
 
 bool DecodeBmp(const uint8_t* data, size_t size, Image& out)
@@ -77,6 +135,8 @@ bool DecodeBmp(const uint8_t* data, size_t size, Image& out)
     enum : uint32_t
     {
         kRgb = 0,
+        kRle8 = 1,
+        kRle4 = 2,
         kBitFields = 3,
         kAlphaBitFields = 6
     };
@@ -94,9 +154,15 @@ bool DecodeBmp(const uint8_t* data, size_t size, Image& out)
         if (maskCount == 4 || headerSize >= 56)
             alphaMask = Read32(data + maskOffset + 12);
     }
+    else if (compression == kRle8 || compression == kRle4)
+    {
+        // Paint programs and converters write these; the runs only exist bottom-up.
+        if (bitCount != (compression == kRle8 ? 8u : 4u) || topDown)
+            return false;
+    }
     else if (compression != kRgb)
     {
-        return false; // run-length and embedded formats are not used by the game's art
+        return false; // embedded JPEG and PNG pictures are not used by the game's art
     }
     else if (bitCount == 16)
     {
@@ -131,6 +197,18 @@ bool DecodeBmp(const uint8_t* data, size_t size, Image& out)
     else if (bitCount != 16 && bitCount != 24 && bitCount != 32)
     {
         return false;
+    }
+
+    if (compression == kRle8 || compression == kRle4)
+    {
+        if (pixelOffset > size || !ResizeImageStorage(out, uint32_t(width), uint32_t(height)))
+            return false;
+        if (!DecodeRunLength(data + pixelOffset, size - pixelOffset, bitCount, palette, out))
+        {
+            out = Image{};
+            return false;
+        }
+        return true;
     }
 
     const uint64_t rowBytes = ((uint64_t(width) * bitCount + 31) / 32) * 4;

@@ -3,6 +3,8 @@
 #include "platform/image/ImageOps.h"
 #include "platform/image/SurfaceCodec.h"
 
+#include <squish.h>
+
 #include <cstring>
 
 namespace
@@ -38,6 +40,45 @@ uint32_t Read32(const uint8_t* p)
     return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
 }
 
+// Layouts the device does not take but common tools write (DXT5 is the usual choice for a
+// picture with alpha, 24-bit for one without): their levels become 32-bit ones on load.
+constexpr uint32_t kDxt5 = surface::FourCC('D', 'X', 'T', '5');
+constexpr uint32_t kR8G8B8 = 20;
+
+size_t StoredLevelSize(uint32_t stored, uint32_t width, uint32_t height)
+{
+    if (stored == kDxt5)
+        return surface::LevelSize(surface::kDxt3, width, height); // the same 16 bytes a block
+    if (stored == kR8G8B8)
+        return size_t(width) * height * 3;
+    return surface::LevelSize(stored, width, height);
+}
+
+bool ConvertLevel(uint32_t stored, uint32_t width, uint32_t height, const uint8_t* data, std::vector<uint8_t>& out)
+{
+    Image image;
+    if (!ResizeImageStorage(image, width, height))
+        return false;
+    if (stored == kDxt5)
+    {
+        std::vector<uint8_t> rgba(size_t(width) * height * 4);
+        squish::DecompressImage(rgba.data(), static_cast<int>(width), static_cast<int>(height), data, squish::kDxt5);
+        for (size_t i = 0; i < image.pixels.size(); ++i)
+        {
+            const uint8_t* p = &rgba[i * 4];
+            image.pixels[i] = (uint32_t(p[3]) << 24) | (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | p[2];
+        }
+        image.hasAlpha = true;
+        return surface::Encode(surface::kA8R8G8B8, image, out);
+    }
+    for (size_t i = 0; i < image.pixels.size(); ++i)
+    {
+        const uint8_t* p = data + i * 3; // blue, green, red
+        image.pixels[i] = 0xFF000000u | (uint32_t(p[2]) << 16) | (uint32_t(p[1]) << 8) | p[0];
+    }
+    return surface::Encode(surface::kX8R8G8B8, image, out);
+}
+
 void Put32(std::vector<uint8_t>& out, size_t offset, uint32_t value)
 {
     for (int i = 0; i < 4; ++i)
@@ -67,11 +108,18 @@ bool ReadDds(const uint8_t* data, size_t size, DdsTexture& out)
     if (!ImageSizeAllowed(width, height))
         return false;
     uint32_t format = 0;
+    uint32_t stored = 0;
     if (pfFlags & kFourCC)
     {
-        if (!surface::IsBlockCompressed(fourCC))
+        if (fourCC == kDxt5)
+        {
+            stored = kDxt5;
+            format = surface::kA8R8G8B8;
+        }
+        else if (!surface::IsBlockCompressed(fourCC))
             return false;
-        format = fourCC;
+        else
+            format = fourCC;
     }
     else if (pfFlags & kRgb)
     {
@@ -80,6 +128,11 @@ bool ReadDds(const uint8_t* data, size_t size, DdsTexture& out)
         {
             if (m.bits == bits && m.red == red && m.green == green && m.blue == blue && m.alpha == alphaMask)
                 format = m.format;
+        }
+        if (format == 0 && bits == 24 && red == 0xFF0000 && green == 0xFF00 && blue == 0xFF && alphaMask == 0)
+        {
+            stored = kR8G8B8;
+            format = surface::kX8R8G8B8;
         }
         if (format == 0)
             return false;
@@ -112,13 +165,28 @@ bool ReadDds(const uint8_t* data, size_t size, DdsTexture& out)
     {
         for (uint32_t level = 0; level < levels; ++level)
         {
-            const size_t bytes = surface::LevelSize(format, out.LevelWidth(level), out.LevelHeight(level));
+            const uint32_t levelWidth = out.LevelWidth(level), levelHeight = out.LevelHeight(level);
+            const size_t bytes = stored ? StoredLevelSize(stored, levelWidth, levelHeight)
+                                        : surface::LevelSize(format, levelWidth, levelHeight);
             if (bytes > size - offset)
             {
                 out = DdsTexture{};
                 return false;
             }
-            out.surfaces.emplace_back(data + offset, data + offset + bytes);
+            if (stored)
+            {
+                std::vector<uint8_t> converted;
+                if (!ConvertLevel(stored, levelWidth, levelHeight, data + offset, converted))
+                {
+                    out = DdsTexture{};
+                    return false;
+                }
+                out.surfaces.push_back(std::move(converted));
+            }
+            else
+            {
+                out.surfaces.emplace_back(data + offset, data + offset + bytes);
+            }
             offset += bytes;
         }
     }

@@ -10,10 +10,15 @@ bool DecodePng(const uint8_t* data, size_t size, Image& out)
     png_image png;
     std::memset(&png, 0, sizeof png);
     png.version = PNG_IMAGE_VERSION;
+    // 16-bit pictures without a gamma or sRGB chunk are what the usual paint and conversion
+    // tools write for ordinary sRGB art; read as linear light they would come out brightened.
+    png.flags = PNG_IMAGE_FLAG_16BIT_sRGB;
     if (!png_image_begin_read_from_memory(&png, data, size))
         return false;
     // Palette pictures with a transparency chunk report alpha here too.
     const bool hasAlpha = (png.format & PNG_FORMAT_FLAG_ALPHA) != 0;
+    // Reading the header resets the flags, so the sRGB assumption goes in again here.
+    png.flags |= PNG_IMAGE_FLAG_16BIT_sRGB;
     // BGRA in memory is 0xAARRGGBB read as a little-endian word.
     png.format = PNG_FORMAT_BGRA;
     if (!ResizeImageStorage(out, png.width, png.height))

@@ -1,5 +1,6 @@
 #include "platform/media/MixerSoundLibrary.h"
 
+#include "platform/media/Mp3Length.h"
 #include "platform/core/Paths.h"
 
 #include <SDL.h>
@@ -8,6 +9,8 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 // A channel number is (generation * kSlotSpan + slot): the slot is the mixer channel, the
 // generation counts the sounds started on it. Only the newest number of a slot works.
@@ -20,6 +23,47 @@ constexpr int kMaxGeneration = INT_MAX / kSlotSpan - 1;
 int ToMixerVolume(int volume)
 {
     return (ClampSoundVolume(volume) * MIX_MAX_VOLUME + kMaxSoundVolume / 2) / kMaxSoundVolume;
+}
+
+// Music is Ogg Vorbis or MP3, told by the file's first bytes. Anything else is refused before
+// the mixer sees it: its catch-all loaders die on a WAV with no channels and overflow on
+// absurd sample rates.
+Mix_MusicType SniffMusicType(const std::string& path)
+{
+    SDL_RWops* file = SDL_RWFromFile(path.c_str(), "rb");
+    if (file == nullptr)
+        return MUS_NONE;
+    unsigned char head[4] = {};
+    const size_t got = SDL_RWread(file, head, 1, sizeof head);
+    SDL_RWclose(file);
+    if (got == 4 && head[0] == 'O' && head[1] == 'g' && head[2] == 'g' && head[3] == 'S')
+        return MUS_OGG;
+    if (got >= 3 && head[0] == 'I' && head[1] == 'D' && head[2] == '3')
+        return MUS_MP3;
+    // An MPEG audio frame header: eleven sync bits, a layer that is not the reserved one.
+    if (got >= 2 && head[0] == 0xFF && (head[1] & 0xE0) == 0xE0 && (head[1] & 0x06) != 0)
+        return MUS_MP3;
+    return MUS_NONE;
+}
+
+bool ReadFileBytes(const std::string& path, std::vector<uint8_t>& out)
+{
+    SDL_RWops* file = SDL_RWFromFile(path.c_str(), "rb");
+    if (file == nullptr)
+        return false;
+    const Sint64 size = SDL_RWsize(file);
+    // Music files are a few megabytes; anything past this is no track of ours.
+    constexpr Sint64 kLargest = Sint64(512) * 1024 * 1024;
+    if (size <= 0 || size > kLargest)
+    {
+        SDL_RWclose(file);
+        return false;
+    }
+    out.resize(static_cast<size_t>(size));
+    const size_t got = SDL_RWread(file, out.data(), 1, out.size());
+    SDL_RWclose(file);
+    out.resize(got);
+    return got > 0;
 }
 
 int ScaleByMaster(int volume, int master)
@@ -248,7 +292,18 @@ SoundStream* MixerSoundLibrary::OpenStream(const std::string& path, bool loop)
     {
         return nullptr;
     }
-    Mix_Music* music = Mix_LoadMUS(onDisk.c_str());
+    const Mix_MusicType type = SniffMusicType(onDisk);
+    if (type == MUS_NONE)
+    {
+        return nullptr;
+    }
+    SDL_RWops* file = SDL_RWFromFile(onDisk.c_str(), "rb");
+    if (file == nullptr)
+    {
+        return nullptr;
+    }
+    // The mixer closes the file with the music, or at once when it fails.
+    Mix_Music* music = Mix_LoadMUSType_RW(file, type, 1);
     if (music == nullptr)
     {
         return nullptr;
@@ -257,6 +312,18 @@ SoundStream* MixerSoundLibrary::OpenStream(const std::string& path, bool loop)
     stream->music = music;
     stream->loop = loop;
     stream->lengthSeconds = Mix_MusicDuration(music);
+    if (type == MUS_MP3)
+    {
+        // Without a summary header the mixer guesses from the first frame's rate, and a
+        // variable-rate track would "end" long before its music does.
+        std::vector<uint8_t> bytes;
+        if (ReadFileBytes(onDisk, bytes))
+        {
+            const double measured = MeasureMp3Seconds(bytes.data(), bytes.size());
+            if (measured > 0.0)
+                stream->lengthSeconds = measured;
+        }
+    }
     SoundStream* handle = reinterpret_cast<SoundStream*>(stream.get());
     streams.emplace(handle, std::move(stream));
     return handle;

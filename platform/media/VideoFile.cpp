@@ -1,7 +1,11 @@
 #include "platform/media/VideoFile.h"
 
+#include "platform/image/Image.h"
+
 #include <cstring>
 #include <limits>
+#include <utility>
+#include <vector>
 
 extern "C"
 {
@@ -57,6 +61,15 @@ struct VideoFile::State
     bool sequential = false;
     int64_t nextFrame = 0;
     int64_t lastFrame = -1;
+    // Frames are numbered as the decoder hands them out, from the frame the first packet after
+    // a seek (a key frame) belongs to: with B-frames the timestamps of what comes out trail the
+    // packets by the decoder's delay, so they cannot tell which picture is which.
+    int64_t outputBase = -1;
+    int64_t outputCount = 0;
+    // Palette changes by the frame they start at. The container sends a palette only where it
+    // changes, so after a seek backwards the decoder would keep the latest one.
+    std::vector<std::pair<int64_t, std::vector<uint8_t>>> palettes;
+    bool paletteDue = false;
 
     ~State()
     {
@@ -82,18 +95,61 @@ struct VideoFile::State
 
     bool Seek(int64_t index)
     {
-        if (av_seek_frame(format, stream, firstTimestamp + index, AVSEEK_FLAG_BACKWARD) < 0)
+        // With reordered frames a key frame's place among the packets is not its place among the
+        // pictures, and the frames after it may lean on pictures before it; such streams go back
+        // to their start and count from there.
+        const int64_t target = decoder->has_b_frames > 0 ? 0 : index;
+        if (av_seek_frame(format, stream, firstTimestamp + target, AVSEEK_FLAG_BACKWARD) < 0)
             return false;
         avcodec_flush_buffers(decoder);
         sequential = true;
         nextFrame = 0;
         lastFrame = -1;
+        outputBase = -1;
+        outputCount = 0;
+        paletteDue = !palettes.empty();
         return true;
+    }
+
+    // Called for every packet of the video stream before it goes to the decoder.
+    void BeforeSend(AVPacket* p)
+    {
+        int64_t ts = p->dts != AV_NOPTS_VALUE ? p->dts : p->pts;
+        const int64_t number = ts == AV_NOPTS_VALUE ? -1 : ts - firstTimestamp;
+        if (outputBase < 0)
+            outputBase = number >= 0 ? number : 0;
+        size_t paletteSize = 0;
+        const uint8_t* palette = av_packet_get_side_data(p, AV_PKT_DATA_PALETTE, &paletteSize);
+        if (palette && paletteSize > 0)
+        {
+            if (number >= 0 && (palettes.empty() || palettes.back().first < number))
+                palettes.emplace_back(number, std::vector<uint8_t>(palette, palette + paletteSize));
+            paletteDue = false;
+            return;
+        }
+        if (!paletteDue || number < 0)
+            return;
+        paletteDue = false;
+        // The palette in force at this frame: the last change at or before it.
+        const std::vector<uint8_t>* inForce = nullptr;
+        for (const auto& change : palettes)
+            if (change.first <= number)
+                inForce = &change.second;
+        if (!inForce)
+            return;
+        uint8_t* added = av_packet_new_side_data(p, AV_PKT_DATA_PALETTE, inForce->size());
+        if (added)
+            std::memcpy(added, inForce->data(), inForce->size());
     }
 
     // Frame number of the frame just decoded, counted from the stream's start.
     int64_t FrameNumber()
     {
+        if (outputBase >= 0)
+        {
+            lastFrame = outputBase + outputCount++;
+            return lastFrame;
+        }
         int64_t ts = frame->best_effort_timestamp;
         if (ts == AV_NOPTS_VALUE)
             ts = frame->pts;
@@ -143,7 +199,10 @@ bool VideoFile::Open(const std::string& path)
     AVStream* st = s->format->streams[s->stream];
     const AVCodecParameters* par = st->codecpar;
     const AVCodec* codec = avcodec_find_decoder(par->codec_id);
-    if (!codec || par->width <= 0 || par->height <= 0 || par->width > 16384 || par->height > 16384)
+    // The picture limit holds for videos too: a tiny file whose header claims a huge frame would
+    // otherwise have us allocate gigabytes for the converted frame.
+    if (!codec || par->width <= 0 || par->height <= 0 ||
+        !ImageSizeAllowed(static_cast<uint64_t>(par->width), static_cast<uint64_t>(par->height)))
         return false;
     if (st->time_base.num <= 0 || st->time_base.den <= 0)
         return false;
@@ -286,8 +345,11 @@ bool VideoFile::DecodeFrame(uint32_t index, uint8_t* pixels, size_t stride)
             continue;
         }
         if (s.packet->stream_index == s.stream)
+        {
+            s.BeforeSend(s.packet);
             avcodec_send_packet(s.decoder,
                                 s.packet); // a damaged packet is dropped; later ones may still decode
+        }
         av_packet_unref(s.packet);
     }
 }

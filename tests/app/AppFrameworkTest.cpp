@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
+
 #include <string>
 #include <vector>
 
@@ -84,6 +86,8 @@ class TestFrame : public AppFramework
     NullAdapterConfig adapter;
     bool slowToReturn = false; // the device answers "still lost" before it may be reset
     int desktopDepth = 32;
+    int mouseX = 0, mouseY = 0;
+    bool throwOnRestore = false; // memory running out while the device objects are made
     uint32_t layerVersion = 0x90003;
     bool withGraphics = true;
 
@@ -130,6 +134,11 @@ class TestFrame : public AppFramework
         return true;
     }
     int DesktopColorDepth() override { return desktopDepth; }
+    void CursorClientPosition(int& x, int& y) override
+    {
+        x = mouseX;
+        y = mouseY;
+    }
     uint32_t GraphicsLayerVersion() override { return layerVersion; }
     std::string InstanceLockPath() override { return lockFile; }
 
@@ -152,6 +161,8 @@ class TestFrame : public AppFramework
     }
     HResult RestoreDeviceObjects() override
     {
+        if (throwOnRestore)
+            throw std::bad_alloc();
         ++restores;
         return kResultOk;
     }
@@ -516,6 +527,93 @@ TEST_F(AppFrameworkTest, ModeChangesResetTheDeviceToTheNewSize)
     EXPECT_TRUE(frame.presentParams.windowed);
     EXPECT_EQ(frame.restores, 4);
     EXPECT_TRUE(g_boxes.empty());
+}
+
+TEST_F(AppFrameworkTest, SizesTheAdapterCannotShowAreFittedToAModeBeforeTheWindowIsMade)
+{
+    const struct
+    {
+        int width, height;
+        uint32_t expectedWidth, expectedHeight;
+    } cases[] = {
+        {-640, 480, 640, 480},       // nothing fits a negative width: the smallest mode
+        {640, 99999999, 640, 480},   // the largest mode within the width
+        {99999999, 99999999, 0, 0},  // the largest mode of all (asked below)
+        {0, 0, 640, 480},
+        {700, 500, 700, 500},        // a window the adapter can show keeps its size
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        TestFrame frame(lockPath);
+        frame.SetScreenSize(c.width, c.height);
+        ASSERT_EQ(frame.Create(), kResultOk);
+        uint32_t width = c.expectedWidth, height = c.expectedHeight;
+        if (width == 0)
+        {
+            for (const DisplayMode& mode : frame.adapter.modes)
+            {
+                width = std::max(width, mode.width);
+                height = std::max(height, mode.height);
+            }
+        }
+        EXPECT_EQ(frame.presentParams.backBufferWidth, width);
+        EXPECT_EQ(frame.presentParams.backBufferHeight, height);
+        EXPECT_TRUE(g_boxes.empty());
+    }
+    TestFrame frame(lockPath);
+    ASSERT_EQ(frame.Create(), kResultOk);
+    ASSERT_EQ(frame.ChangeDisplayMode(-1, 100000), kResultOk);
+    EXPECT_EQ(frame.presentParams.backBufferWidth, 640u);
+    EXPECT_EQ(frame.presentParams.backBufferHeight, 480u);
+}
+
+TEST_F(AppFrameworkTest, AnythingThrownDuringCreateEndsInOneCleanClose)
+{
+    const struct
+    {
+        const char* name;
+        uint32_t layerVersion;
+        const char* boxTitle;
+        const char* boxStart;
+    } cases[] = {{"current graphics layer", 0x90003, "", ""},
+                 {"old graphics layer", 0x80001, "DirectX Upgrade", "\nTo play this game, you need DirectX 9.0"}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        g_boxes.clear();
+        TestFrame frame(lockPath);
+        frame.layerVersion = c.layerVersion;
+        frame.throwOnRestore = true;
+        EXPECT_EQ(frame.Create(), kResultFail);
+        EXPECT_FALSE(frame.IsReady());
+        EXPECT_EQ(frame.Device(), nullptr);
+        EXPECT_EQ(frame.deletes, 1) << "the objects made before the failure are deleted";
+        ASSERT_EQ(g_boxes.size(), 1u);
+        if (*c.boxTitle)
+        {
+            EXPECT_EQ(g_boxes[0].rfind(std::string(c.boxTitle) + "|" + c.boxStart, 0), 0u) << g_boxes[0];
+        }
+        else
+        {
+            EXPECT_NE(g_boxes[0].find("This game will now exit."), std::string::npos) << g_boxes[0];
+        }
+    }
+}
+
+TEST_F(AppFrameworkTest, MouseMovesPlaceTheDeviceCursor)
+{
+    TestFrame frame(lockPath);
+    frame.mouseX = 40;
+    frame.mouseY = 30;
+    frame.MsgProc(nullptr, msg::kMouseMove, 0, 0); // before the device exists: nothing to move
+    ASSERT_EQ(frame.Create(), kResultOk);
+    frame.MsgProc(nullptr, msg::kMouseMove, 0, 0);
+    EXPECT_EQ(frame.Device()->GetCursor().x, 40);
+    EXPECT_EQ(frame.Device()->GetCursor().y, 30);
+    frame.mouseX = 600;
+    frame.MsgProc(nullptr, msg::kMouseMove, 0, 0);
+    EXPECT_EQ(frame.Device()->GetCursor().x, 600);
 }
 
 TEST_F(AppFrameworkTest, VsyncChangeResetsOnlyADeviceThatCanHoldIt)

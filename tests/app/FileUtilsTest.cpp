@@ -1,9 +1,16 @@
 #include "app/FileUtils.h"
 
 #include "platform/core/Paths.h"
+#include "platform/core/Process.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -109,4 +116,54 @@ TEST_F(FileUtilsTest, CreateDirectoryChain)
     dir.Write("blocked", "file");
     CreateDirectoryChain(GetExeDirectory() + "blocked\\x\\y");
     EXPECT_FALSE(IsFolder(dir.Path() + "blocked/x"));
+}
+
+namespace
+{
+std::string ReadText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+} // namespace
+
+TEST(RunProgramTest, ArgumentsArriveAsTheyAreAndNoShellSeesThem)
+{
+    const TempFolder folder;
+    const std::string out = folder.Path() + "args.txt";
+    const std::string injected = folder.Path() + "pwned";
+    const std::vector<std::string> tricky = {"two words", "; touch " + injected, "$(touch " + injected + ")",
+                                             "`touch " + injected + "`", "|", "*", ""};
+    std::vector<std::string> arguments = {out, "0"};
+    arguments.insert(arguments.end(), tricky.begin(), tricky.end());
+    EXPECT_EQ(RunProgram(RUN_PROGRAM_HELPER, arguments, true), 0);
+    std::string expected;
+    for (const std::string& argument : tricky)
+        expected += argument + "\n";
+    EXPECT_EQ(ReadText(out), expected) << "the wait returns only once the program has ended";
+    EXPECT_FALSE(std::filesystem::exists(injected));
+}
+
+TEST(RunProgramTest, WithoutWaitTheRunningProgramIsReturned)
+{
+    const TempFolder folder;
+    const std::string out = folder.Path() + "late.txt";
+    const int64_t process = RunProgram(RUN_PROGRAM_HELPER, {out, "400", "done"}, false);
+    ASSERT_GT(process, 0);
+    EXPECT_FALSE(std::filesystem::exists(out));
+    int code = -1;
+    ASSERT_TRUE(WaitForProcess(process, &code));
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(ReadText(out), "done\n");
+}
+
+TEST(RunProgramTest, MissingOrEmptyProgramStartsNothing)
+{
+    const TempFolder folder;
+    EXPECT_EQ(RunProgram(folder.Path() + "no-such-program", {}, true), 0);
+    EXPECT_EQ(RunProgram("", {}, false), 0);
+    EXPECT_EQ(RunProgram(folder.Path(), {}, false), 0) << "a folder is no program";
+    EXPECT_FALSE(WaitForProcess(0));
 }

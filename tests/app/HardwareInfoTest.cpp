@@ -1,9 +1,12 @@
 #include "app/HardwareInfo.h"
 #include "platform/core/MessageBox.h"
 #include "tests/support/NullDevice.h"
+#include "platform/core/SystemInfo.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -429,6 +432,45 @@ TEST(SystemFigures, CpuSpeedComesFromTheListingOrIsUnknown)
     EXPECT_EQ(ParseCpuMHz("cpu MHz\t\t: unknown\n"), -1);
     EXPECT_EQ(ParseCpuMHz(""), -1);
     EXPECT_GT(GetPhysicalMemoryMB(), 0);
+}
+
+TEST(SystemFigures, CpuSpeedIsTheRatedMaximumNotTheIdleClock)
+{
+    // An idle laptop: the first core runs slowly, another has clocked up, the rating is higher.
+    const std::string listing = "processor\t: 0\ncpu MHz\t\t: 800.000\nprocessor\t: 1\ncpu MHz\t\t: 2900.5\n";
+    EXPECT_EQ(ParseCpuMHz(listing), 2900);
+    const struct
+    {
+        const char* name;
+        std::vector<std::string> maxKHz;
+        std::string cpuinfo;
+        int expected;
+    } cases[] = {
+        {"rated maximum wins", {"3400000\n", "3600000\n"}, listing, 3600},
+        {"no cpufreq: highest listed core", {}, listing, 2900},
+        {"unreadable ratings fall back", {"garbage\n", "0\n", "-5\n"}, listing, 2900},
+        {"neither source", {}, "", -1},
+        {"absurd rating ignored", {"1e300\n"}, "", -1},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(RatedCpuMHz(c.maxKHz, c.cpuinfo), c.expected);
+    }
+}
+
+TEST(SystemFigures, MaximumClocksAreReadFromEveryProcessorFolder)
+{
+    const TempFolder folder;
+    folder.Write("cpu0/cpufreq/cpuinfo_max_freq", "2000000\n");
+    folder.Write("cpu12/cpufreq/cpuinfo_max_freq", "3100000\n");
+    folder.Write("cpufreq/cpuinfo_max_freq", "9900000\n"); // not a processor folder
+    folder.Write("cpu1/online", "1\n");
+    std::vector<std::string> texts = SystemCpuMaxFrequencyTexts(folder.Path());
+    std::sort(texts.begin(), texts.end());
+    EXPECT_EQ(texts, (std::vector<std::string>{"2000000\n", "3100000\n"}));
+    EXPECT_EQ(RatedCpuMHz(texts, ""), 3100);
+    EXPECT_TRUE(SystemCpuMaxFrequencyTexts(folder.Path() + "missing").empty());
 }
 
 } // namespace

@@ -408,6 +408,21 @@ TEST_F(RefManagerTest, ColorKeyedAndPlainRequestsOfOneImage)
               plain);
 }
 
+TEST_F(RefManagerTest, KeyedRequestsAfterAPlainOneShareOneKeyedMaterial)
+{
+    const ResourceId plain = cache->AddTexture(device, "MENUS/black.png", "", false, false);
+    const ResourceId keyed =
+        cache->AddColorKeyedTexture(device, "MENUS/black.png", true, kDefaultColorKey, false, false);
+    ASSERT_NE(keyed, plain);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(cache->AddColorKeyedTexture(device, "menus\\BLACK.PNG", true, kDefaultColorKey, false, false),
+                  keyed);
+    int entries = 0;
+    cache->Materials().ForEach([&](auto&) { ++entries; });
+    EXPECT_EQ(entries, 2);
+    EXPECT_EQ(cache->Materials().FindId(keyed)->count, 4);
+}
+
 TEST_F(RefManagerTest, CompressionIsOnlyKeptWhenTheCardTakesBothBlockFormats)
 {
     const ResourceId without = cache->AddTexture(device, "", "", true, true);

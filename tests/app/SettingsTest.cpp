@@ -382,6 +382,17 @@ TEST_F(SettingsTest, LoadEdgeCases)
     EXPECT_TRUE(boxes.empty());
 }
 
+TEST_F(SettingsTest, FloatsThatAreNotFiniteReadAsTheirDefaults)
+{
+    Write("config.dat", "NEARCLIP:nan\nFARCLIP:inf\nFOV:-INFINITY\nVERSION:1.5\n");
+    Settings settings(hardware, folder, folder);
+    settings.Load(folder + "config.dat");
+    EXPECT_EQ(settings.GetFloat(FloatSetting::NearClip), 10.0f);
+    EXPECT_EQ(settings.GetFloat(FloatSetting::FarClip), 256.0f);
+    EXPECT_EQ(settings.GetFloat(FloatSetting::Fov), 45.0f);
+    EXPECT_EQ(settings.GetFloat(FloatSetting::Version), 1.5f);
+}
+
 TEST_F(SettingsTest, LoadTriesTheSettingsFolderWhenTheGivenNameIsMissing)
 {
     fs::create_directories(dir / "defaults");

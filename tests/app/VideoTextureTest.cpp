@@ -240,6 +240,13 @@ TEST_F(VideoTextureTest, OpensUpperCasedNamesOfLowerCaseFiles)
 TEST_F(VideoTextureTest, EveryTruncationOpensOrStaysClosedAndPlaysSafely)
 {
     const std::string good = Make("good.avi");
+    {
+        // Unless the whole file plays, no cut below could show anything.
+        VideoTexture whole(good, device, true);
+        ASSERT_TRUE(whole.IsOpen());
+        ASSERT_GT(whole.GetFrameCount(), 1u);
+    }
+    int opened = 0;
     std::ifstream in(good, std::ios::binary);
     const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const std::string cut = (dir / "cut.avi").string();
@@ -252,9 +259,122 @@ TEST_F(VideoTextureTest, EveryTruncationOpensOrStaysClosedAndPlaysSafely)
         VideoTexture video(cut, device, true);
         if (!video.IsOpen())
             continue;
+        ++opened;
         for (int i = 0; i < 20; ++i)
             video.Advance(video.GetFrameDuration());
     }
+    EXPECT_GT(opened, 0);
+}
+
+// A small raw AVI whose headers are then made to claim what a hostile file would.
+struct HeaderClaims
+{
+    uint32_t width = 0; // 0 leaves the field as written
+    uint32_t height = 0;
+    uint32_t rate = 0;
+    uint32_t scale = 0;
+    uint32_t frames = 0;
+};
+
+void PutU32(std::vector<char>& bytes, size_t at, uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes.at(at + static_cast<size_t>(i)) = static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+// Patches the main header, the video stream header and its picture format; false when one is missing.
+bool ClaimInHeaders(const std::string& path, const HeaderClaims& claims)
+{
+    std::vector<char> bytes;
+    {
+        std::ifstream in(path, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    const std::string text(bytes.begin(), bytes.end());
+    const size_t avih = text.find("avih");
+    const size_t strh = text.find("strhvids") == std::string::npos ? text.find("strh") : text.find("strhvids");
+    const size_t strf = text.find("strf");
+    if (avih == std::string::npos || strh == std::string::npos || strf == std::string::npos)
+        return false;
+    const size_t main = avih + 8, stream = strh + 8, format = strf + 8;
+    if (claims.frames)
+    {
+        PutU32(bytes, main + 16, claims.frames);
+        PutU32(bytes, stream + 32, claims.frames);
+    }
+    if (claims.width)
+    {
+        PutU32(bytes, main + 32, claims.width);
+        PutU32(bytes, format + 4, claims.width);
+    }
+    if (claims.height)
+    {
+        PutU32(bytes, main + 36, claims.height);
+        PutU32(bytes, format + 8, claims.height);
+    }
+    if (claims.scale)
+        PutU32(bytes, stream + 20, claims.scale);
+    if (claims.rate)
+    {
+        PutU32(bytes, stream + 24, claims.rate);
+        PutU32(bytes, main + 0, 1000000u / claims.rate);
+    }
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(out);
+}
+
+TEST_F(VideoTextureTest, HeaderClaimingAHugePictureStaysClosed)
+{
+    TestVideoSpec spec;
+    spec.codec = "rawvideo";
+    spec.frames = 1;
+    const std::string path = Make("huge.avi", spec);
+    ASSERT_TRUE(ClaimInHeaders(path, {16000, 16000, 0, 0, 0}));
+    VideoTexture video(path, device, true);
+    EXPECT_FALSE(video.IsOpen());
+}
+
+TEST_F(VideoTextureTest, EnormousRateAndLengthStillStepAtOnce)
+{
+    TestVideoSpec spec;
+    spec.codec = "rawvideo";
+    spec.frames = 2;
+    const std::string path = Make("fast.avi", spec);
+    ASSERT_TRUE(ClaimInHeaders(path, {0, 0, 40000, 1, 200000000}));
+    for (const bool loop : {true, false})
+    {
+        SCOPED_TRACE(loop ? "looping" : "once");
+        VideoTexture video(path, device, loop);
+        ASSERT_TRUE(video.IsOpen());
+        ASSERT_EQ(video.GetFramesPerSecond(), 40000);
+        ASSERT_EQ(video.GetFrameCount(), 200000000u);
+        // A frame's time is far below the timer's resolution at these step sizes.
+        for (const float step : {5000.0f, 4999.0f, 1.0e6f, 3.0e38f})
+        {
+            video.Advance(step);
+            EXPECT_LT(video.GetFrame(), 199999999u);
+        }
+        if (!loop)
+        {
+            EXPECT_EQ(video.GetFrame(), 199999998u);
+        }
+    }
+}
+
+TEST_F(VideoTextureTest, WholeFrameStepsLandWhereSingleStepsWould)
+{
+    // 15 frames loop over 14; stepping 5 frames at once from frame 0 three times lands on 15 mod 14.
+    VideoTexture video(Make("a.avi"), device, true);
+    ASSERT_TRUE(video.IsOpen());
+    const float duration = video.GetFrameDuration();
+    video.Advance(5.0f * duration - duration); // the timer starts a frame ahead
+    EXPECT_EQ(video.GetFrame(), 5u);
+    video.Advance(5.0f * duration);
+    EXPECT_EQ(video.GetFrame(), 10u);
+    video.Advance(5.0f * duration);
+    EXPECT_EQ(video.GetFrame(), 1u);
+    EXPECT_EQ(ShownFrame(video), 1);
 }
 
 } // namespace

@@ -66,6 +66,9 @@ class GameAppTest : public ::testing::Test
     {
         SetMessageBoxHook(nullptr);
         SetProgramDirectoryForTesting("");
+        // The game moves into its program folder, which this test deletes: later tests of the
+        // same run must not be left in a folder that is gone.
+        SetWorkingDirectory(startFolder.string());
     }
 
     void Touch(const fs::path& relative, const std::string& text = "x")
@@ -75,6 +78,7 @@ class GameAppTest : public ::testing::Test
     }
     std::string LockPath() const { return (folder / "game.lock").string(); }
 
+    const fs::path startFolder = fs::current_path();
     // The program folder of this test alone, so parallel test runs never share one.
     TempFolder temp;
     fs::path folder = fs::path(temp.Path()).parent_path();
@@ -214,25 +218,37 @@ TEST_F(GameAppTest, DeviceStartsWithTheDefaultStatesAndFpsLabel)
     EXPECT_EQ(app.FpsLabel(), "FPS : 0");
 }
 
-TEST_F(GameAppTest, CachedTexturesGoExceptEnvironmentMaps)
+TEST_F(GameAppTest, OnlyCachesTheProgramWroteGoShippedDdsPicturesStay)
 {
-    Touch("TEXTURE.DDS");
-    Touch("ABDDS");
-    Touch("XDDS");
-    Touch("envmap.dds");
-    Touch("Water_EnvMap.DDS");
-    Touch("keep.png");
-    Touch("MENUS/deep/button.dds");
-    Touch("MENUS/ENVMAP.DDS");
+    // Caches: a DDS beside its source picture, and the colour-key and merged caches.
+    for (const char* name : {"TEXTURE.png", "wall.JPG", "MENUS/deep/button.tga", "sky.jpeg", "floor.bmp"})
+        Touch(name);
+    const char* caches[] = {"TEXTURE.DDS", "wall.dds", "MENUS/deep/button.DDS", "sky.DDS", "floor.DDS",
+                            "TEXTURE_colorkey.DDS", "rock_merged.DDS", "MENUS/x_COLORKEY.dds"};
+    // Shipped: DDS pictures with no source beside them, cube maps of any name, other files.
+    const char* shipped[] = {"Skybox.DDS", "envmap.dds", "Water_EnvMap.DDS", "MENUS/ENVMAP.DDS", "ABDDS", "XDDS",
+                             "keep.png", "TEXTURE.png", "notes.dds.txt"};
+    for (const char* name : caches)
+        Touch(name);
+    for (const char* name : shipped)
+        Touch(name);
     GameApp::DeleteCachedTextures(folder.string());
-    EXPECT_FALSE(fs::exists(folder / "TEXTURE.DDS"));
-    EXPECT_FALSE(fs::exists(folder / "ABDDS"));
-    EXPECT_FALSE(fs::exists(folder / "MENUS/deep/button.dds"));
-    EXPECT_TRUE(fs::exists(folder / "XDDS"));
-    EXPECT_TRUE(fs::exists(folder / "envmap.dds"));
-    EXPECT_TRUE(fs::exists(folder / "Water_EnvMap.DDS"));
-    EXPECT_TRUE(fs::exists(folder / "keep.png"));
-    EXPECT_TRUE(fs::exists(folder / "MENUS/ENVMAP.DDS"));
+    for (const char* name : caches)
+        EXPECT_FALSE(fs::exists(folder / name)) << name;
+    for (const char* name : shipped)
+        EXPECT_TRUE(fs::exists(folder / name)) << name;
+}
+
+TEST_F(GameAppTest, CacheCleanUpNeverRemovesALinkedFile)
+{
+    const TempFolder elsewhere;
+    const fs::path outside = fs::path(elsewhere.Path()).parent_path();
+    std::ofstream(outside / "precious.DDS") << "x";
+    Touch("precious.png");
+    fs::create_symlink(outside / "precious.DDS", folder / "precious.DDS");
+    GameApp::DeleteCachedTextures(folder.string());
+    EXPECT_TRUE(fs::exists(outside / "precious.DDS"));
+    EXPECT_TRUE(fs::is_symlink(folder / "precious.DDS"));
 }
 
 TEST_F(GameAppTest, CacheCleanUpNeverFollowsALinkOutOfTheProgramFolder)
@@ -252,6 +268,7 @@ TEST_F(GameAppTest, CachedTexturesSurviveStartWhenTheDataVersionMatches)
         const char* config;
         bool survives;
     } cases[] = {{"VERSION:1.21\n", true}, {"VERSION:1.2\n", false}, {nullptr, false}};
+    Touch("STONE.png"); // the source the cache was made from
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.config ? c.config : "no settings file");

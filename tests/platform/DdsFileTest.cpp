@@ -99,7 +99,7 @@ TEST(DdsFileTest, TruncatedOrInconsistentFilesAreRefused)
     broken[28] = 40; // more levels than the size allows
     EXPECT_FALSE(ReadDds(broken.data(), broken.size(), read));
     broken = file;
-    broken[87] = '5'; // a layout the game does not use
+    broken[87] = '4'; // a layout nothing loads
     EXPECT_FALSE(ReadDds(broken.data(), broken.size(), read));
 
     DdsTexture wrong = Solid(surface::kA8R8G8B8, 4, 2, false);

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
 #include <cmath>
 #include <cstring>
 
+#include "platform/core/WindowControl.h"
 #include "support/GlTestDevice.h"
 
 namespace
@@ -431,4 +434,39 @@ TEST(GlDevice, ResetSwitchesBetweenWindowAndFullScreenAndKeepsDrawing)
         EXPECT_EQ(w, params.backBufferWidth);
         EXPECT_EQ(pixels[pixels.size() / 2], 0xFF336699u);
     }
+}
+
+TEST(GlDevice, CursorPictureBecomesTheWindowsCursor)
+{
+    GlTestDevice gl;
+    REQUIRE_GL_DEVICE(gl);
+    DeviceTexture* picture = nullptr;
+    ASSERT_EQ(gl.device->CreateTexture(16, 16, 1, 0, PixelFormat::A8R8G8B8, MemoryPool::Managed, &picture),
+              kResultOk);
+    LockedRect locked;
+    ASSERT_EQ(picture->LockRect(0, locked, nullptr, 0), kResultOk);
+    for (uint32_t y = 0; y < 16; ++y)
+        std::memset(static_cast<uint8_t*>(locked.bits) + y * locked.pitch, y < 8 ? 0xFF : 0x00, 16 * 4);
+    picture->UnlockRect(0);
+    EXPECT_EQ(gl.device->SetCursorProperties(2, 3, picture), kResultOk);
+    EXPECT_FALSE(gl.device->ShowCursor(true));
+    gl.device->SetCursorPosition(5, 6, 0);
+    EXPECT_TRUE(gl.device->ShowCursor(false));
+    EXPECT_EQ(gl.device->GetCursor().hotSpotX, 2u);
+    EXPECT_EQ(gl.device->GetCursor().pixels[0], 0xFFFFFFFFu);
+    EXPECT_EQ(gl.device->GetCursor().pixels[15 * 16], 0u);
+    // A second picture replaces the first; the device still draws afterwards.
+    EXPECT_EQ(gl.device->SetCursorProperties(0, 0, picture), kResultOk);
+    picture->Release();
+    gl.device->BeginScene();
+    EXPECT_EQ(gl.device->Clear(0, nullptr, ClearFlag::kTarget, 0xFF102030u, 1.0f, 0), kResultOk);
+    gl.device->EndScene();
+    EXPECT_EQ(gl.PresentAndRead().at(0), 0xFF102030u);
+    // The cursor belongs to the whole program, not to this device: later tests get the arrow.
+    SetSystemCursorPicture({}, 0, 0, 0, 0);
+    ShowSystemCursor(true);
+    // Changing the cursor over a window makes the desktop report the mouse over it again;
+    // those reports are this test's, not the next one's.
+    SDL_PumpEvents();
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
 }

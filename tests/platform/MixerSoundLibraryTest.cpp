@@ -1,6 +1,7 @@
 #include "platform/media/MixerSoundLibrary.h"
 
 #include "OggWriter.h"
+#include "platform/media/Mp3Length.h"
 #include "support/SoundFixtures.h"
 #include "support/TempFolder.h"
 
@@ -9,6 +10,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <thread>
 
@@ -231,6 +233,109 @@ TEST_F(MixerSoundLibraryTest, BrokenFilesFailToLoadWithoutHarm)
     }
     EXPECT_EQ(library.LoadSample((dir / "missing.wav").string(), false), nullptr);
     EXPECT_EQ(library.OpenStream((dir / "missing.ogg").string(), false), nullptr);
+}
+
+TEST_F(MixerSoundLibraryTest, MusicIsOnlyOggOrMp3AndHostileWavsNeverReachTheMixer)
+{
+    Open();
+    const std::vector<uint8_t> wav = MakeWavBytes(MakeTone(22050, 1, 50), 22050, 1);
+    std::vector<uint8_t> noChannels = wav;
+    noChannels[22] = 0; // channel count
+    noChannels[23] = 0;
+    std::vector<uint8_t> absurdRate = wav;
+    for (size_t i = 24; i < 28; ++i)
+        absurdRate[i] = 0xFF; // sample rate, and the byte rate after it
+    for (size_t i = 28; i < 32; ++i)
+        absurdRate[i] = 0xFF;
+    const struct
+    {
+        const char* name;
+        std::vector<uint8_t> bytes;
+    } cases[] = {{"plain wav", wav}, {"wav with no channels", noChannels}, {"wav with an absurd rate", absurdRate}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string path = (dir / "music.wav").string();
+        ASSERT_TRUE(WriteBytes(path, c.bytes));
+        EXPECT_EQ(library.OpenStream(path, false), nullptr);
+        // As a sound effect the same files load or fail, but never take the process down.
+        SoundSample* sample = library.LoadSample(path, false);
+        library.StopChannel(library.PlaySample(sample));
+        library.FreeSample(sample);
+    }
+    const std::string ogg = (dir / "music.ogg").string();
+    ASSERT_TRUE(WriteBytes(ogg, MakeOggBytes(44100, 200)));
+    SoundStream* stream = library.OpenStream(ogg, false);
+    EXPECT_NE(stream, nullptr);
+    library.CloseStream(stream);
+}
+
+// MPEG-1 layer III frames at 44.1 kHz with empty bodies: enough for the length count.
+void AppendMp3Frame(std::vector<uint8_t>& out, int bitrateIndex, const char* summary = nullptr)
+{
+    static const int kKbps[] = {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320};
+    const size_t bytes = static_cast<size_t>(144 * kKbps[bitrateIndex] * 1000 / 44100);
+    const size_t start = out.size();
+    out.resize(start + bytes, 0);
+    out[start] = 0xFF;
+    out[start + 1] = 0xFB;
+    out[start + 2] = static_cast<uint8_t>(bitrateIndex << 4);
+    out[start + 3] = 0x00; // stereo
+    if (summary)
+        std::copy(summary, summary + 4, out.begin() + static_cast<long>(start + 4 + 32));
+}
+
+TEST(Mp3LengthTest, CountsEveryFrameWhateverItsRate)
+{
+    std::vector<uint8_t> file = {'I', 'D', '3', 3, 0, 0, 0, 0, 0, 20};
+    file.resize(file.size() + 20, 0xFF); // tag bytes that look like frame syncs
+    AppendMp3Frame(file, 9, "Info"); // a summary frame plays no music
+    for (int i = 0; i < 10; ++i)
+        AppendMp3Frame(file, 1);
+    file.insert(file.end(), {'j', 'u', 'n', 'k'});
+    for (int i = 0; i < 30; ++i)
+        AppendMp3Frame(file, 14);
+    file.insert(file.end(), {'T', 'A', 'G'});
+    EXPECT_NEAR(MeasureMp3Seconds(file.data(), file.size()), 40 * 1152 / 44100.0, 1e-9);
+
+    const std::vector<uint8_t> noFrames = {'O', 'g', 'g', 'S', 0, 0};
+    EXPECT_EQ(MeasureMp3Seconds(noFrames.data(), noFrames.size()), -1.0);
+    EXPECT_EQ(MeasureMp3Seconds(nullptr, 0), -1.0);
+    std::vector<uint8_t> cut;
+    AppendMp3Frame(cut, 14);
+    cut.resize(cut.size() / 2);
+    EXPECT_EQ(MeasureMp3Seconds(cut.data(), cut.size()), -1.0);
+}
+
+bool ToolAnswers(const std::string& command, const std::string& marker, const std::string& folder)
+{
+    const std::string out = folder + "tool.txt";
+    if (std::system((command + " > '" + out + "' 2>&1").c_str()) != 0)
+        return false;
+    std::ifstream in(out);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return text.find(marker) != std::string::npos;
+}
+
+TEST_F(MixerSoundLibraryTest, VariableRateMp3WithoutSummaryHeaderReportsItsRealLength)
+{
+    if (!ToolAnswers("sox --version", "SoX", folder.Path()) || !ToolAnswers("lame --version", "LAME", folder.Path()))
+        GTEST_SKIP() << "sox and lame are not installed";
+    const std::string wav = (dir / "tone.wav").string();
+    const std::string mp3 = (dir / "vbr.mp3").string();
+    ASSERT_EQ(std::system(("sox -n -r 44100 -c 2 '" + wav +
+                           "' synth 0.5 sine 440 : synth 0.5 whitenoise vol 0.5 : synth 0.5 sine 300 > /dev/null 2>&1")
+                              .c_str()),
+              0);
+    // -t leaves out the summary frame that would tell the length.
+    ASSERT_EQ(std::system(("lame --quiet -V 0 -t '" + wav + "' '" + mp3 + "' > /dev/null 2>&1").c_str()), 0);
+    Open();
+    SoundStream* stream = library.OpenStream(mp3, false);
+    ASSERT_NE(stream, nullptr);
+    // The encoder's own delay and padding add a few frames to the 1.5 s of sound.
+    EXPECT_GE(library.GetStreamLengthMs(stream), 1450);
+    EXPECT_LE(library.GetStreamLengthMs(stream), 1650);
+    library.CloseStream(stream);
 }
 
 TEST_F(MixerSoundLibraryTest, EveryCallIsHarmlessWithoutAnOpenOutput)

@@ -68,3 +68,59 @@ TEST(RecordingDevice, LogsAShortDrawSequenceAsCalled)
     vb->Release();
     EXPECT_EQ(device->Release(), 0u);
 }
+
+namespace
+{
+// A small A8R8G8B8 picture, each texel its own value, for the cursor tests.
+DeviceTexture* CursorPicture(GraphicsDevice* device, uint32_t width, uint32_t height,
+                             PixelFormat format = PixelFormat::A8R8G8B8)
+{
+    DeviceTexture* texture = nullptr;
+    if (Failed(device->CreateTexture(width, height, 1, 0, format, MemoryPool::Managed, &texture)))
+        return nullptr;
+    LockedRect locked;
+    if (Succeeded(texture->LockRect(0, locked, nullptr, 0)))
+    {
+        for (uint32_t y = 0; y < height; ++y)
+            for (uint32_t x = 0; x < width; ++x)
+                reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(locked.bits) + y * locked.pitch)[x] =
+                    0xFF000000u | (y << 8) | x;
+        texture->UnlockRect(0);
+    }
+    return texture;
+}
+} // namespace
+
+TEST(RecordingDevice, CursorCallsAreKeptAndLogged)
+{
+    RecordingDevice* device = RecordingDevice::CreateStandalone();
+    DeviceTexture* picture = CursorPicture(device, 4, 2);
+    ASSERT_NE(picture, nullptr);
+    device->ClearLog();
+    EXPECT_EQ(device->SetCursorProperties(1, 1, picture), kResultOk);
+    device->SetCursorPosition(12, -3, 0);
+    EXPECT_FALSE(device->ShowCursor(true));
+    EXPECT_TRUE(device->ShowCursor(false));
+    const std::vector<std::string> expected = {"SetCursorProperties 1 1", "SetCursorPosition 12 -3 0",
+                                               "ShowCursor 1", "ShowCursor 0"};
+    EXPECT_EQ(device->GetLog(), expected);
+    const BasicDevice::CursorState& cursor = device->GetCursor();
+    EXPECT_EQ(cursor.width, 4u);
+    EXPECT_EQ(cursor.height, 2u);
+    ASSERT_EQ(cursor.pixels.size(), 8u);
+    EXPECT_EQ(cursor.pixels[1 * 4 + 3], 0xFF000103u);
+    EXPECT_EQ(cursor.x, 12);
+    EXPECT_EQ(cursor.y, -3);
+    EXPECT_FALSE(cursor.shown);
+
+    // No picture, a hot spot outside it, a layout without alpha: refused, the old cursor kept.
+    DeviceTexture* opaque = CursorPicture(device, 4, 4, PixelFormat::X8R8G8B8);
+    EXPECT_NE(device->SetCursorProperties(0, 0, nullptr), kResultOk);
+    EXPECT_NE(device->SetCursorProperties(4, 0, picture), kResultOk);
+    EXPECT_NE(device->SetCursorProperties(0, 0, opaque), kResultOk);
+    EXPECT_EQ(device->GetCursor().width, 4u);
+    EXPECT_EQ(device->GetCursor().height, 2u);
+    opaque->Release();
+    picture->Release();
+    device->Release();
+}

@@ -167,6 +167,26 @@ void RecordingDevice::SetGammaRamp(uint32_t flags, const GammaRamp& ramp)
           " " + Number(ramp.blue[128]));
 }
 
+HResult RecordingDevice::SetCursorProperties(uint32_t hotSpotX, uint32_t hotSpotY, DeviceTexture* picture)
+{
+    const HResult result = NullDevice::SetCursorProperties(hotSpotX, hotSpotY, picture);
+    Write("SetCursorProperties " + Number(hotSpotX) + " " + Number(hotSpotY) + Result(result));
+    return result;
+}
+
+void RecordingDevice::SetCursorPosition(int x, int y, uint32_t flags)
+{
+    NullDevice::SetCursorPosition(x, y, flags);
+    Write("SetCursorPosition " + std::to_string(x) + " " + std::to_string(y) + " " + Number(flags));
+}
+
+bool RecordingDevice::ShowCursor(bool show)
+{
+    const bool before = NullDevice::ShowCursor(show);
+    Write(std::string("ShowCursor ") + (show ? "1" : "0"));
+    return before;
+}
+
 HResult RecordingDevice::CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage,
                                        PixelFormat format, MemoryPool pool, DeviceTexture** texture)
 {

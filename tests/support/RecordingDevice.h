@@ -27,6 +27,9 @@ class RecordingDevice : public NullDevice
     HResult Reset(PresentParameters& params) override;
     HResult Present() override;
     void SetGammaRamp(uint32_t flags, const GammaRamp& ramp) override;
+    HResult SetCursorProperties(uint32_t hotSpotX, uint32_t hotSpotY, DeviceTexture* picture) override;
+    void SetCursorPosition(int x, int y, uint32_t flags) override;
+    bool ShowCursor(bool show) override;
 
     HResult CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage,
                           PixelFormat format, MemoryPool pool, DeviceTexture** texture) override;
