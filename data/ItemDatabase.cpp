@@ -8,8 +8,10 @@
 
 ItemDatabase::ItemDatabase(const std::string& path)
 {
+    // The three passes read the same text, so it is parsed once; that is most of the start-up time.
+    const DataFile file(ResolveDataPath(GetExeDirectory(), path));
     for (int32_t variant = 0; variant < kItemVariantCount; ++variant)
-        Load(path, static_cast<ItemVariant>(variant));
+        Load(file, path, static_cast<ItemVariant>(variant));
 }
 
 ItemDatabase::~ItemDatabase()
@@ -40,22 +42,27 @@ void ItemDatabase::File(std::unique_ptr<ItemTemplate> item)
         containers.push_back(filed);
     else if (filed->takeable)
         takeableGoods.push_back(filed);
-    byName.emplace(LookupKey(filed->name), filed);
-    bySingleLineName.emplace(LookupKey(filed->singleLineName), filed);
+    byName.try_emplace(LookupKey(filed->name), filed);
+    bySingleLineName.try_emplace(LookupKey(filed->singleLineName), filed);
 }
 
 void ItemDatabase::Load(const std::string& path, ItemVariant variant)
 {
     const DataFile file(ResolveDataPath(GetExeDirectory(), path));
+    Load(file, path, variant);
+}
+
+void ItemDatabase::Load(const DataFile& file, const std::string& path, ItemVariant variant)
+{
     // Every pass reads the same lines; only the first one notes what is wrong with them.
     DataReadLog log(path);
     DataReadLog* notes = variant == ItemVariant::Normal ? &log : nullptr;
-    const int count = file.CountBlocks("ITEM");
-    for (int n = 0; n < count; ++n)
+    // The top-level ITEM entries in file order, as CountBlocks and FindBlock number them, in one walk.
+    for (const DataBlock& entry : file.blocks)
     {
-        const DataBlock* block = file.FindBlock("ITEM", n);
-        if (!block)
+        if (entry.name != "ITEM")
             continue;
+        const DataBlock* block = &entry;
         std::unique_ptr<ItemTemplate> item = CreateItemTemplate(*block, variant, notes);
         if (!item)
             continue;

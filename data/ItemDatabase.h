@@ -8,6 +8,8 @@
 #include <unordered_map>
 #include <vector>
 
+class DataFile;
+
 // Every item template of the game, read at start-up from the ITEM blocks of the item file in three passes
 // (normal, then the elite and then the legendary copies), and filed in lists so item generation, merchants
 // and chests find a kind of item without scanning everything. `all` owns the templates; every other list
@@ -38,6 +40,7 @@ class ItemDatabase
 
   private:
     void File(std::unique_ptr<ItemTemplate> item);
+    void Load(const DataFile& file, const std::string& path, ItemVariant variant);
 
     // Upper-cased names to the first template of that name: the linear walk's answer, without the walk.
     std::unordered_map<std::string, ItemTemplate*> byName;

@@ -27,19 +27,19 @@ void SpellDatabase::Load(GraphicsDevice* device, RefManager* resources, Settings
     const DataFile file(ResolveDataPath(GetExeDirectory(), path));
     DataReadLog log(path);
     const SpellReadContext context{device, resources, settings, particles, soundList};
-    const int count = file.CountBlocks("SPELL");
-    for (int n = 0; n < count; ++n)
+    // The top-level SPELL entries in file order, as CountBlocks and FindBlock number them, in one walk.
+    for (const DataBlock& entry : file.blocks)
     {
-        const DataBlock* block = file.FindBlock("SPELL", n);
-        if (!block)
+        if (entry.name != "SPELL")
             continue;
+        const DataBlock* block = &entry;
         std::unique_ptr<SpellTemplate> spell = CreateSpellTemplate(*block, context, &log);
         SpellTemplate& filed = *spell;
         all.push_back(std::move(spell));
         // Every sphere the reader can give is in the table; a sphere outside it would only come from code.
         if (filed.sphere >= 0 && filed.sphere < kSpellSphereCount)
             bySphere[filed.sphere].push_back(&filed);
-        byName.emplace(LookupKey(filed.name), &filed);
+        byName.try_emplace(LookupKey(filed.name), &filed);
         ReadSpellBlock(filed, *block, context, &log);
     }
 }

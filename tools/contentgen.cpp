@@ -14,6 +14,7 @@ int main(int argc, char** argv)
     content::ContentTree tree(argv[1]);
     content::BuildFontContent(tree);
     content::BuildTextContent(tree);
+    content::BuildTemplateContent(tree);
     for (const std::string& error : tree.Errors())
         std::fprintf(stderr, "contentgen: %s\n", error.c_str());
     return tree.Ok() ? 0 : 1;

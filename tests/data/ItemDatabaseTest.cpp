@@ -528,3 +528,36 @@ TEST_F(ItemDatabaseTest, NamesOutsideTheProgramFolderCountAsMissing)
     EXPECT_EQ(1, std::count(err.begin(), err.end(), '\n')) << err;
     EXPECT_NE(std::string::npos, err.find("6 line(s)")) << err;
 }
+
+TEST_F(ItemDatabaseTest, OnePassAppendsItsVariant)
+{
+    auto db = LoadBlock(ShortSword);
+    db->Load("ITEMS/items.dat", ItemVariant::Elite);
+    ASSERT_EQ(4u, db->all.size());
+    EXPECT_EQ("Elite Short Sword", db->all[3]->name);
+    EXPECT_EQ(4u, db->byType[kSword].size());
+    // The lookup still answers the first of the two elite templates.
+    EXPECT_EQ(db->all[1].get(), db->FindByName("Elite Short Sword"));
+}
+
+TEST_F(ItemDatabaseTest, ScaledNumbersStayInRange)
+{
+    const auto db = LoadBlock(
+        [](BlockTextWriter& w)
+        {
+            w.Line("TYPE", "SWORD")
+                .Line("VALUE", "99999999999")
+                .Line("TOHITBONUS", "nan")
+                .Line("SOCKETS", "1e30")
+                .Line("REQUIRES", "MAGIC", "-inf")
+                .Line("MINIMUM_DEPTH", "-99999999999");
+        });
+    ASSERT_EQ(3u, db->all.size());
+    const ItemTemplate& legendary = *db->all[2];
+    EXPECT_EQ(2147483647, legendary.value);
+    EXPECT_EQ(0, legendary.toHitBonus);
+    EXPECT_EQ(2147483647, legendary.sockets);
+    EXPECT_EQ(-2147483647 - 1, legendary.requirementAmounts[0]);
+    EXPECT_EQ(-2147483647 - 1 + 30, legendary.minDepth);
+    EXPECT_EQ(9, legendary.requirementAmounts[1]);
+}

@@ -8,4 +8,5 @@ namespace content
 // The content builder calls them in this order.
 void BuildFontContent(ContentTree& tree);
 void BuildTextContent(ContentTree& tree);
+void BuildTemplateContent(ContentTree& tree);
 } // namespace content
