@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/ItemEffect.h"
 #include "data/SpellSfx.h"
 
 #include <cstdint>
@@ -10,7 +11,6 @@
 #include <vector>
 
 class DataReadLog;
-class ItemEffect;
 struct DataBlock;
 
 // Item types (the TYPE keyword); templates and items store the index.

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "app/CacheList.h"
+#include "data/ItemEffect.h"
+#include "data/SoundSet.h"
 #include "data/SpellSfx.h"
 #include "data/SpellTables.h"
 #include "platform/Math.h"
@@ -13,12 +15,10 @@
 class CharacterServices;
 class DataReadLog;
 class GraphicsDevice;
-class ItemEffect;
 class ParticleLookup;
 class RefManager;
 class Settings;
 class SoundEmitterList;
-class SoundSet;
 struct DataBlock;
 
 // One spell as the spell file describes it: what it costs, whom it reaches, what it does (its effects and

@@ -1,4 +1,5 @@
 #include "data/ItemDatabase.h"
+#include "data/MonsterTemplateSet.h"
 #include "data/SpellDatabase.h"
 #include "platform/Paths.h"
 #include "support/TempFolder.h"
@@ -102,4 +103,42 @@ TEST_F(TemplateContentTest, SpellsOfEverySphere)
     const SpellTemplate* wolf = db->FindByName("Call Wolf");
     ASSERT_NE(nullptr, wolf);
     EXPECT_TRUE(wolf->summons);
+}
+
+TEST_F(TemplateContentTest, MonsterFamiliesAcrossTheDepths)
+{
+    std::unique_ptr<MonsterTemplateSet> set;
+    ExpectClean([&set] { set = std::make_unique<MonsterTemplateSet>(nullptr, "MONSTERS\\monsters.dat"); });
+    const std::vector<std::string> families{"RAT",   "SPIDER", "SKELETON", "GOBLIN", "WOLF",
+                                            "GOLEM", "WRAITH", "TOWNSFOLK", "PET"};
+    EXPECT_EQ(families, set->familyNames);
+    // Eleven dungeon creatures, of which the two shallow rats get no deep copies; the smith and the hound
+    // stay single.
+    EXPECT_EQ(11u + 9u * 2u + 2u, set->allTemplates.size());
+    int minimum = 1000, maximum = 0;
+    for (const MonsterTemplate* monster : set->allTemplates)
+    {
+        if (monster->alignment != static_cast<int32_t>(Alignment::Evil))
+            continue;
+        EXPECT_FALSE(monster->unarmedAttacks.empty()) << monster->name;
+        minimum = std::min(minimum, monster->minimumDepth);
+        maximum = std::max(maximum, monster->minimumDepth);
+    }
+    EXPECT_EQ(1, minimum);
+    EXPECT_LT(40, maximum);
+
+    const MonsterTemplate* rat = set->FindByName("cellar rat");
+    ASSERT_NE(nullptr, rat);
+    EXPECT_EQ("RAT", rat->family);
+    EXPECT_EQ(4, rat->lifeMinimum);
+    EXPECT_EQ("BITE", rat->unarmedAttacks[0]->animationName);
+    EXPECT_EQ(dir.Path() + "MONSTERS/rat/", rat->animationPath);
+    EXPECT_EQ(nullptr, set->FindByName("Elite Cellar Rat"));
+    const MonsterTemplate* widow = set->FindByName("Legendary Widow Spider");
+    ASSERT_NE(nullptr, widow);
+    EXPECT_EQ(std::vector<std::string>{"Poison"}, widow->spells);
+    const MonsterTemplate* smith = set->FindByName("Smith Harl");
+    ASSERT_NE(nullptr, smith);
+    EXPECT_EQ(1000, smith->rarity);
+    EXPECT_EQ(1u, smith->greetMessages.size());
 }
