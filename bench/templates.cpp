@@ -40,7 +40,8 @@ std::string GenerateItems(int blocks, bool weaponsOnly)
         text += "\t<ATTACK_SOUND>:SOUNDS/swing1.wav\r\n\t<ATTACK_SOUND>:SOUNDS/swing2.wav\r\n";
         text += "\t<TAKE_SOUND>:SOUNDS/take.wav\r\n\t<DROP_SOUND>:SOUNDS/drop.wav\r\n";
         text += "\t<DESCRIPTION>:A generated item for timing the reader.\r\n";
-        text += "\t[EFFECT]\r\n\t\t<TYPE>:STRENGTH\r\n\t\t<ACTIVATION>:PASSIVE\r\n\t\t<VALUE>:3\r\n\t[/EFFECT]\r\n";
+        text += "\t[EFFECT]\r\n\t\t<TYPE>:STRENGTH\r\n\t\t<ACTIVATION>:PASSIVE\r\n\t\t<VALUE>:3\r\n\t[/"
+                "EFFECT]\r\n";
         text += "[/ITEM]\r\n";
     }
     return text;
@@ -113,11 +114,21 @@ void BM_FiveHundredLookupsByName(benchmark::State& state)
         const std::string n = std::to_string((i * 7919) % 1000);
         switch (i % 5)
         {
-        case 0: names.push_back("Item number " + n); break;
-        case 1: names.push_back("ELITE ITEM NUMBER " + n); break;
-        case 2: names.push_back("legendary item number " + n); break;
-        case 3: names.push_back("Item number " + n + "x"); break; // misses
-        default: names.push_back("iTEM NUMBER " + n); break;
+        case 0:
+            names.push_back("Item number " + n);
+            break;
+        case 1:
+            names.push_back("ELITE ITEM NUMBER " + n);
+            break;
+        case 2:
+            names.push_back("legendary item number " + n);
+            break;
+        case 3:
+            names.push_back("Item number " + n + "x");
+            break; // misses
+        default:
+            names.push_back("iTEM NUMBER " + n);
+            break;
         }
     }
     int found = 0;

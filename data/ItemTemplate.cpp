@@ -36,8 +36,8 @@ ItemTemplate::~ItemTemplate() = default;
 void ItemTemplate::AddSfx(int32_t motion, std::string model, float duration, bool lasting, float speed,
                           float param, bool exclusive, bool extendsDuration)
 {
-    visualEffects.push_back(std::make_unique<SpellSfx>(motion, std::move(model), duration, lasting, speed, param,
-                                                       exclusive, extendsDuration));
+    visualEffects.push_back(std::make_unique<SpellSfx>(motion, std::move(model), duration, lasting, speed,
+                                                       param, exclusive, extendsDuration));
 }
 
 void ItemTemplate::AddDamageBonus(int32_t damageType, int32_t amount)
@@ -66,11 +66,26 @@ void ItemTemplate::SetIcon(std::string image, std::string alphaImage)
     iconAlphaImage = std::move(alphaImage);
 }
 
-void ItemTemplate::AddActivateSound(std::string path) { activateSounds.push_back(std::move(path)); }
-void ItemTemplate::AddDeactivateSound(std::string path) { deactivateSounds.push_back(std::move(path)); }
-void ItemTemplate::AddAttackSound(std::string path) { attackSounds.push_back(std::move(path)); }
-void ItemTemplate::AddStrikeSound(std::string path) { strikeSounds.push_back(std::move(path)); }
-void ItemTemplate::AddMissSound(std::string path) { missSounds.push_back(std::move(path)); }
+void ItemTemplate::AddActivateSound(std::string path)
+{
+    activateSounds.push_back(std::move(path));
+}
+void ItemTemplate::AddDeactivateSound(std::string path)
+{
+    deactivateSounds.push_back(std::move(path));
+}
+void ItemTemplate::AddAttackSound(std::string path)
+{
+    attackSounds.push_back(std::move(path));
+}
+void ItemTemplate::AddStrikeSound(std::string path)
+{
+    strikeSounds.push_back(std::move(path));
+}
+void ItemTemplate::AddMissSound(std::string path)
+{
+    missSounds.push_back(std::move(path));
+}
 
 namespace
 {
@@ -144,7 +159,8 @@ void ReadRange(const DataBlock& block, const char* key, float factor, DataReadLo
     }
 }
 
-void ReadScaledDecimal(const DataBlock& block, const char* key, float factor, DataReadLog* log, int32_t& field)
+void ReadScaledDecimal(const DataBlock& block, const char* key, float factor, DataReadLog* log,
+                       int32_t& field)
 {
     if (const std::string* v = FirstValue(block, key, log))
         field = TruncateToInt(ReadFloat(*v) * factor);
@@ -157,14 +173,16 @@ void ReadMinimum(const DataBlock& block, const char* key, int32_t offset, DataRe
         field = AddClamped(ReadInt(*v), offset);
 }
 
-void ReadMaximum(const DataBlock& block, const char* key, ItemVariant variant, DataReadLog* log, int32_t& field)
+void ReadMaximum(const DataBlock& block, const char* key, ItemVariant variant, DataReadLog* log,
+                 int32_t& field)
 {
     if (const std::string* v = FirstValue(block, key, log))
         field = variant == ItemVariant::Normal ? ReadInt(*v) : kVariantMaximumDepth;
 }
 } // namespace
 
-std::unique_ptr<ItemTemplate> CreateItemTemplate(const DataBlock& block, ItemVariant variant, DataReadLog* log)
+std::unique_ptr<ItemTemplate> CreateItemTemplate(const DataBlock& block, ItemVariant variant,
+                                                 DataReadLog* log)
 {
     const ItemVariantInfo& info = VariantInfo(variant);
     const int32_t type = ReadType(block, log);
@@ -193,8 +211,9 @@ std::unique_ptr<ItemTemplate> CreateItemTemplate(const DataBlock& block, ItemVar
     ReadFlagKey(block, "FLIES_WHEN_DROPPED", log, flies);
     float scaleVariation = 0.0f;
     ReadFloatKey(block, "SCALE_VARIATION", log, scaleVariation);
-    return std::make_unique<ItemTemplate>(std::move(model), std::move(collision), std::move(name), type, value,
-                                          collideable, takeable, destructible, flies, shadow, scaleVariation);
+    return std::make_unique<ItemTemplate>(std::move(model), std::move(collision), std::move(name), type,
+                                          value, collideable, takeable, destructible, flies, shadow,
+                                          scaleVariation);
 }
 
 void ReadItemBlock(ItemTemplate& item, const DataBlock& block, ItemVariant variant, DataReadLog* log)
@@ -298,5 +317,6 @@ void ReadItemBlock(ItemTemplate& item, const DataBlock& block, ItemVariant varia
     ReadMaximum(block, "MERCHANT_MAXIMUM", variant, log, item.merchantMax);
 
     if (variant != ItemVariant::Normal && hasMinimumDepth)
-        item.AddRequirement(static_cast<int32_t>(RequirementType::Renown), VariantRenown(variant, item.minDepth));
+        item.AddRequirement(static_cast<int32_t>(RequirementType::Renown),
+                            VariantRenown(variant, item.minDepth));
 }

@@ -268,5 +268,6 @@ class ItemTemplate
 // One ITEM block in one reading pass, in two steps so the database files the template before the rest is
 // read. Null when the pass gives nothing for the block (elite and legendary copies are made only of weapons
 // and armour that reach depth 12).
-std::unique_ptr<ItemTemplate> CreateItemTemplate(const DataBlock& block, ItemVariant variant, DataReadLog* log);
+std::unique_ptr<ItemTemplate> CreateItemTemplate(const DataBlock& block, ItemVariant variant,
+                                                 DataReadLog* log);
 void ReadItemBlock(ItemTemplate& item, const DataBlock& block, ItemVariant variant, DataReadLog* log);

@@ -14,11 +14,12 @@
 #include <algorithm>
 
 MonsterTemplate::MonsterTemplate(std::string model, std::string collisionModel, std::string name,
-                                 std::string family, int32_t alignment, float walkingSpeed, float runningSpeed,
-                                 float turnRate, float viewRadius, float motionRadius, float attentionRadius,
-                                 float followRadius, int32_t experience, int32_t lifeMinimum,
-                                 int32_t lifeMaximum, int32_t toHit, int32_t naturalArmor, int32_t strength,
-                                 int32_t dexterity, int32_t vitality, int32_t magic)
+                                 std::string family, int32_t alignment, float walkingSpeed,
+                                 float runningSpeed, float turnRate, float viewRadius, float motionRadius,
+                                 float attentionRadius, float followRadius, int32_t experience,
+                                 int32_t lifeMinimum, int32_t lifeMaximum, int32_t toHit,
+                                 int32_t naturalArmor, int32_t strength, int32_t dexterity, int32_t vitality,
+                                 int32_t magic)
     : model(std::move(model)), collisionModel(std::move(collisionModel)), name(std::move(name)),
       mimicName(this->name), family(std::move(family)), alignment(alignment), walkingSpeed(walkingSpeed),
       runningSpeed(runningSpeed), turnRate(turnRate), viewRadius(viewRadius), motionRadius(motionRadius),
@@ -56,14 +57,38 @@ void MonsterTemplate::AddUnarmedAttack(std::unique_ptr<Attack> attack)
         unarmedAttacks.push_back(std::move(attack));
 }
 
-void MonsterTemplate::AddGreetMessage(std::string text) { greetMessages.push_back(std::move(text)); }
-void MonsterTemplate::AddGreetSound(std::string path) { greetSounds.push_back(std::move(path)); }
-void MonsterTemplate::AddDeathSound(std::string path) { deathSounds.push_back(std::move(path)); }
-void MonsterTemplate::AddStepSound(std::string path) { stepSounds.push_back(std::move(path)); }
-void MonsterTemplate::AddIdleSound(std::string path) { idleSounds.push_back(std::move(path)); }
-void MonsterTemplate::AddUniqueIdleSound(std::string path) { uniqueIdleSounds.push_back(std::move(path)); }
-void MonsterTemplate::AddRoarSound(std::string path) { roarSounds.push_back(std::move(path)); }
-void MonsterTemplate::AddArmedAttackSound(std::string path) { armedAttackSounds.push_back(std::move(path)); }
+void MonsterTemplate::AddGreetMessage(std::string text)
+{
+    greetMessages.push_back(std::move(text));
+}
+void MonsterTemplate::AddGreetSound(std::string path)
+{
+    greetSounds.push_back(std::move(path));
+}
+void MonsterTemplate::AddDeathSound(std::string path)
+{
+    deathSounds.push_back(std::move(path));
+}
+void MonsterTemplate::AddStepSound(std::string path)
+{
+    stepSounds.push_back(std::move(path));
+}
+void MonsterTemplate::AddIdleSound(std::string path)
+{
+    idleSounds.push_back(std::move(path));
+}
+void MonsterTemplate::AddUniqueIdleSound(std::string path)
+{
+    uniqueIdleSounds.push_back(std::move(path));
+}
+void MonsterTemplate::AddRoarSound(std::string path)
+{
+    roarSounds.push_back(std::move(path));
+}
+void MonsterTemplate::AddArmedAttackSound(std::string path)
+{
+    armedAttackSounds.push_back(std::move(path));
+}
 
 void MonsterTemplate::AddAttackSound(std::string animation, std::string path)
 {
@@ -83,11 +108,26 @@ void MonsterTemplate::AddMissSound(std::string animation, std::string path)
     missSounds.push_back(std::move(path));
 }
 
-void MonsterTemplate::AddPreferredWeapon(std::string name) { preferredWeapons.push_back(std::move(name)); }
-void MonsterTemplate::AddPreferredArmor(std::string name) { preferredArmor.push_back(std::move(name)); }
-void MonsterTemplate::AddPreferredShield(std::string name) { preferredShields.push_back(std::move(name)); }
-void MonsterTemplate::AddUniqueIdle(std::string animation) { uniqueIdles.push_back(std::move(animation)); }
-void MonsterTemplate::AddSpell(std::string name) { spells.push_back(std::move(name)); }
+void MonsterTemplate::AddPreferredWeapon(std::string name)
+{
+    preferredWeapons.push_back(std::move(name));
+}
+void MonsterTemplate::AddPreferredArmor(std::string name)
+{
+    preferredArmor.push_back(std::move(name));
+}
+void MonsterTemplate::AddPreferredShield(std::string name)
+{
+    preferredShields.push_back(std::move(name));
+}
+void MonsterTemplate::AddUniqueIdle(std::string animation)
+{
+    uniqueIdles.push_back(std::move(animation));
+}
+void MonsterTemplate::AddSpell(std::string name)
+{
+    spells.push_back(std::move(name));
+}
 
 void MonsterTemplate::AddMinion(std::string name, int32_t minimum, int32_t maximum)
 {
@@ -172,8 +212,9 @@ std::unique_ptr<Attack> ReadUnarmedAttack(const DataBlock& block, const MonsterV
         carried.damageMin = ReadInt(line->values[0]);
         carried.damageMax = ReadInt(line->values[1]);
     }
-    auto attack = std::make_unique<Attack>(carried.animation, false, carried.attackRadius, carried.strikeRadius,
-                                           carried.damageMin, carried.damageMax, toHitBonus, 1.0f);
+    auto attack =
+        std::make_unique<Attack>(carried.animation, false, carried.attackRadius, carried.strikeRadius,
+                                 carried.damageMin, carried.damageMax, toHitBonus, 1.0f);
     if (const std::string* v = FirstValue(block, "DAMAGE_TYPE", log))
         attack->damageType = DamageTypeOrSlashing(*v);
     for (const DataBlock* line : KeyLines(block, "BREATH_PARTICLE", 4, log))
@@ -263,9 +304,9 @@ std::unique_ptr<MonsterTemplate> ReadMonsterBlock(const DataBlock& block, Monste
     ReadScaledInt(block, "TOHIT", info.lifeFactor, log, toHit);
 
     auto monster = std::make_unique<MonsterTemplate>(
-        std::move(model), std::move(collision), std::move(name), std::move(family), alignment, walking, running,
-        turnRate, view, motion, attention, follow, experience, lifeMin, lifeMax, toHit, naturalArmor, strength,
-        dexterity, vitality, magic);
+        std::move(model), std::move(collision), std::move(name), std::move(family), alignment, walking,
+        running, turnRate, view, motion, attention, follow, experience, lifeMin, lifeMax, toHit, naturalArmor,
+        strength, dexterity, vitality, magic);
     MonsterTemplate& m = *monster;
 
     ReadTextKey(block, "MIMIC_NAME", log, m.mimicName);
@@ -292,7 +333,8 @@ std::unique_ptr<MonsterTemplate> ReadMonsterBlock(const DataBlock& block, Monste
     if (const std::string* v = FirstValue(block, "RARITY", log))
     {
         const int32_t rarity = ReadInt(*v);
-        m.rarity = rarity >= kRarityKept ? rarity : std::min(ScaleInt(rarity, info.rarityFactor), kRarityLimit);
+        m.rarity =
+            rarity >= kRarityKept ? rarity : std::min(ScaleInt(rarity, info.rarityFactor), kRarityLimit);
     }
     if (const DataBlock* line = FindKeyLine(block, "SCALE", 2, log))
     {

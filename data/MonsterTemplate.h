@@ -71,17 +71,18 @@ static_assert(kMonsterSkillKeywords.words[0] == "SKILLSWORD" &&
 
 inline constexpr int32_t kMaterialOverrideSlots = 5;
 
-// The fixed description of one kind of creature (dungeon monsters, pets, town folk, visitors), one per MONSTER
-// block and reading pass. The character code copies what it needs from it; templates never change after
-// loading. A template owns its effects and its unarmed attacks; everything else is a value.
+// The fixed description of one kind of creature (dungeon monsters, pets, town folk, visitors), one per
+// MONSTER block and reading pass. The character code copies what it needs from it; templates never change
+// after loading. A template owns its effects and its unarmed attacks; everything else is a value.
 class MonsterTemplate
 {
   public:
     MonsterTemplate(std::string model, std::string collisionModel, std::string name, std::string family,
-                    int32_t alignment, float walkingSpeed, float runningSpeed, float turnRate, float viewRadius,
-                    float motionRadius, float attentionRadius, float followRadius, int32_t experience,
-                    int32_t lifeMinimum, int32_t lifeMaximum, int32_t toHit, int32_t naturalArmor,
-                    int32_t strength, int32_t dexterity, int32_t vitality, int32_t magic);
+                    int32_t alignment, float walkingSpeed, float runningSpeed, float turnRate,
+                    float viewRadius, float motionRadius, float attentionRadius, float followRadius,
+                    int32_t experience, int32_t lifeMinimum, int32_t lifeMaximum, int32_t toHit,
+                    int32_t naturalArmor, int32_t strength, int32_t dexterity, int32_t vitality,
+                    int32_t magic);
     ~MonsterTemplate();
     MonsterTemplate(const MonsterTemplate&) = delete;
     MonsterTemplate& operator=(const MonsterTemplate&) = delete;
@@ -185,7 +186,7 @@ class MonsterTemplate
 };
 
 // One MONSTER block in one reading pass; null when the pass gives nothing for it (elite and legendary
-// copies are made only of blocks without a MAXIMUM_DEPTH below 15). `particles` names breath particles and may
-// be null (every one -1).
+// copies are made only of blocks without a MAXIMUM_DEPTH below 15). `particles` names breath particles and
+// may be null (every one -1).
 std::unique_ptr<MonsterTemplate> ReadMonsterBlock(const DataBlock& block, MonsterVariant variant,
                                                   const ParticleLookup* particles, DataReadLog* log);

@@ -25,7 +25,8 @@ MonsterTemplateSet::~MonsterTemplateSet()
     familyNames.clear();
 }
 
-void MonsterTemplateSet::Load(const ParticleLookup* particles, const std::string& path, MonsterVariant variant)
+void MonsterTemplateSet::Load(const ParticleLookup* particles, const std::string& path,
+                              MonsterVariant variant)
 {
     const DataFile file(ResolveDataPath(GetExeDirectory(), path));
     Load(file, particles, path, variant);

@@ -22,7 +22,8 @@ SpellDatabase::~SpellDatabase()
 }
 
 void SpellDatabase::Load(GraphicsDevice* device, RefManager* resources, Settings* settings,
-                         const ParticleLookup* particles, SoundEmitterList* soundList, const std::string& path)
+                         const ParticleLookup* particles, SoundEmitterList* soundList,
+                         const std::string& path)
 {
     const DataFile file(ResolveDataPath(GetExeDirectory(), path));
     DataReadLog log(path);

@@ -23,10 +23,11 @@ class SpellDatabase
     SpellDatabase& operator=(const SpellDatabase&) = delete;
 
     // Appends the file's spells to the lists; the constructor is its only caller.
-    void Load(GraphicsDevice* device, RefManager* resources, Settings* settings, const ParticleLookup* particles,
-              SoundEmitterList* soundList, const std::string& path);
+    void Load(GraphicsDevice* device, RefManager* resources, Settings* settings,
+              const ParticleLookup* particles, SoundEmitterList* soundList, const std::string& path);
 
-    // The first spell in file order whose name equals the given one when both are upper-cased; null when none.
+    // The first spell in file order whose name equals the given one when both are upper-cased; null when
+    // none.
     const SpellTemplate* FindByName(const std::string& name) const;
 
     std::vector<std::unique_ptr<SpellTemplate>> all;

@@ -134,7 +134,8 @@ inline constexpr KeywordInfo kRequirementTypes[] = {
 };
 static_assert(std::size(kRequirementTypes) == kRequirementTypeCount);
 static_assert(kRequirementTypes[static_cast<int>(RequirementType::Renown)].keyword == "RENOWN");
-static_assert(kRequirementTypes[static_cast<int>(RequirementType::SkillCharmMagic)].keyword == "SKILLCHARMMAGIC");
+static_assert(kRequirementTypes[static_cast<int>(RequirementType::SkillCharmMagic)].keyword ==
+              "SKILLCHARMMAGIC");
 
 // The keywords of one of the tables above as an array, for MatchKeyword.
 template <std::size_t N> struct KeywordList

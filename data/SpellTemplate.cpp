@@ -60,12 +60,12 @@ void SpellTemplate::AddPayloadEffect(std::unique_ptr<ItemEffect> effect)
 void SpellTemplate::AddSfx(int32_t motion, std::string model, float duration, bool lasting, float speed,
                            float param, bool exclusive, bool extendsDuration)
 {
-    sfx.push_back(std::make_unique<SpellSfx>(motion, std::move(model), duration, lasting, speed, param, exclusive,
-                                             extendsDuration));
+    sfx.push_back(std::make_unique<SpellSfx>(motion, std::move(model), duration, lasting, speed, param,
+                                             exclusive, extendsDuration));
 }
 
-void SpellTemplate::AddPayloadSfx(int32_t motion, std::string model, float duration, bool lasting, float speed,
-                                  float param, bool exclusive, bool extendsDuration)
+void SpellTemplate::AddPayloadSfx(int32_t motion, std::string model, float duration, bool lasting,
+                                  float speed, float param, bool exclusive, bool extendsDuration)
 {
     payloadSfx.push_back(std::make_unique<SpellSfx>(motion, std::move(model), duration, lasting, speed, param,
                                                     exclusive, extendsDuration));
@@ -102,7 +102,8 @@ ResourceId LoadIcon(const DataBlock& block, const SpellReadContext& context, Dat
     const std::string& image = line->values[0];
     if (line->values.size() >= 2 && IsUsableDataPath("ICON", line->values[1], log))
         return context.resources->AddTexture(context.device, image, line->values[1], false, true);
-    return context.resources->AddColorKeyedTexture(context.device, image, true, kDefaultColorKey, false, true);
+    return context.resources->AddColorKeyedTexture(context.device, image, true, kDefaultColorKey, false,
+                                                   true);
 }
 
 Vec3 ReadVector(const std::vector<std::string>& values, std::size_t first)
@@ -141,7 +142,8 @@ void ReadSpellBlock(SpellTemplate& spell, const DataBlock& block, const SpellRea
     {
         const std::string& particle = line->values[0];
         const bool known = context.particles && IsUsableDataPath("CAST_PARTICLE", particle, log);
-        spell.AddCastParticle(ReadVector(line->values, 1), known ? context.particles->FindByName(particle) : -1);
+        spell.AddCastParticle(ReadVector(line->values, 1),
+                              known ? context.particles->FindByName(particle) : -1);
     }
 
     std::vector<std::unique_ptr<ItemEffect>> effects;

@@ -22,9 +22,10 @@ class SoundEmitterList;
 struct DataBlock;
 
 // One spell as the spell file describes it: what it costs, whom it reaches, what it does (its effects and
-// those of its payload), what it shows and plays, and what a character needs to cast it. Read once at start-up
-// and never changed; casters, the spell book and the level read the fields. The template owns its effects,
-// visual effects and sounds, and holds one reference on its icon, all given back when it is destroyed.
+// those of its payload), what it shows and plays, and what a character needs to cast it. Read once at
+// start-up and never changed; casters, the spell book and the level read the fields. The template owns its
+// effects, visual effects and sounds, and holds one reference on its icon, all given back when it is
+// destroyed.
 class SpellTemplate
 {
   public:
@@ -40,8 +41,8 @@ class SpellTemplate
     void AddPayloadEffect(std::unique_ptr<ItemEffect> effect);
     void AddSfx(int32_t motion, std::string model, float duration, bool lasting, float speed, float param,
                 bool exclusive, bool extendsDuration);
-    void AddPayloadSfx(int32_t motion, std::string model, float duration, bool lasting, float speed, float param,
-                       bool exclusive, bool extendsDuration);
+    void AddPayloadSfx(int32_t motion, std::string model, float duration, bool lasting, float speed,
+                       float param, bool exclusive, bool extendsDuration);
     void AddRequirement(int32_t type, int32_t value);
     void AddCastParticle(const Vec3& vector, int32_t particleIndex);
 

@@ -117,8 +117,10 @@ TEST_F(ItemDatabaseTest, OnlyDeepWeaponsAndArmourGetVariants)
         size_t templates;
     };
     const Case cases[] = {
-        {"sword shallower than 12", [](BlockTextWriter& w) { w.Line("TYPE", "SWORD").Line("MAXIMUM_DEPTH", 8); }, 1},
-        {"sword reaching 12", [](BlockTextWriter& w) { w.Line("TYPE", "SWORD").Line("MAXIMUM_DEPTH", 12); }, 3},
+        {"sword shallower than 12",
+         [](BlockTextWriter& w) { w.Line("TYPE", "SWORD").Line("MAXIMUM_DEPTH", 8); }, 1},
+        {"sword reaching 12", [](BlockTextWriter& w) { w.Line("TYPE", "SWORD").Line("MAXIMUM_DEPTH", 12); },
+         3},
         {"helmet without depths", [](BlockTextWriter& w) { w.Line("TYPE", "HELMET"); }, 3},
         {"deep potion", [](BlockTextWriter& w) { w.Line("TYPE", "POTION").Line("MINIMUM_DEPTH", 20); }, 1},
         {"ring", [](BlockTextWriter& w) { w.Line("TYPE", "RING"); }, 1},
@@ -145,8 +147,7 @@ TEST_F(ItemDatabaseTest, ListsOfAPotionAndASword)
     const std::vector<std::string> swords(expected.begin() + 1, expected.end());
     EXPECT_EQ(swords, Names(db->byType[kSword]));
     EXPECT_EQ(swords, Names(db->byCategory[kWeapons]));
-    EXPECT_EQ(std::vector<std::string>{"Red Draught"},
-              Names(db->byType[static_cast<int>(ItemType::Potion)]));
+    EXPECT_EQ(std::vector<std::string>{"Red Draught"}, Names(db->byType[static_cast<int>(ItemType::Potion)]));
     EXPECT_EQ(std::vector<std::string>{"Red Draught"},
               Names(db->byCategory[static_cast<int>(ItemCategory::Goods)]));
     EXPECT_EQ(expected, Names(db->takeableGoods));
@@ -179,10 +180,14 @@ TEST_F(ItemDatabaseTest, RarityAndFishingRarityScaleByVariant)
         int32_t normal, elite, legendary;
     };
     const Case cases[] = {
-        {"RARITY", 150, 150, 750, 999},   {"RARITY", 1000, 1000, 1000, 1000},
-        {"RARITY", 0, 1, 1, 1},           {"FISHING_RARITY", 200, 197, 394, 788},
-        {"FISHING_RARITY", 1, 0, 1, 3},   {"FISHING_RARITY", 1000, 1000, 1000, 1000},
-        {"FISHING_RARITY", 0, 1000, 1000, 1000}, {"FISHING_RARITY", 600, 591, 999, 999},
+        {"RARITY", 150, 150, 750, 999},
+        {"RARITY", 1000, 1000, 1000, 1000},
+        {"RARITY", 0, 1, 1, 1},
+        {"FISHING_RARITY", 200, 197, 394, 788},
+        {"FISHING_RARITY", 1, 0, 1, 3},
+        {"FISHING_RARITY", 1000, 1000, 1000, 1000},
+        {"FISHING_RARITY", 0, 1000, 1000, 1000},
+        {"FISHING_RARITY", 600, 591, 999, 999},
     };
     for (const Case& c : cases)
     {
@@ -198,7 +203,8 @@ TEST_F(ItemDatabaseTest, RarityAndFishingRarityScaleByVariant)
         const bool fishing = std::string(c.key) == "FISHING_RARITY";
         const int32_t expected[] = {c.normal, c.elite, c.legendary};
         for (int v = 0; v < 3; ++v)
-            EXPECT_EQ(expected[v], fishing ? db->all[v]->fishingRarity : db->all[v]->rarity) << "variant " << v;
+            EXPECT_EQ(expected[v], fishing ? db->all[v]->fishingRarity : db->all[v]->rarity)
+                << "variant " << v;
     }
 }
 
@@ -328,7 +334,10 @@ TEST_F(ItemDatabaseTest, KeywordsAndTheirFallbacks)
         const auto one = LoadBlock([&c](BlockTextWriter& w) { w.Line(c.key, c.word); });
         const ItemTemplate& t = *one->all[0];
         const std::string key = c.key;
-        const int32_t got = key == "TYPE" ? t.type : key == "SPEED" ? t.speed : key == "GRADE" ? t.grade : t.target;
+        const int32_t got = key == "TYPE"    ? t.type
+                            : key == "SPEED" ? t.speed
+                            : key == "GRADE" ? t.grade
+                                             : t.target;
         EXPECT_EQ(c.expected, got);
         if (key == "TYPE")
         {
@@ -450,7 +459,8 @@ TEST_F(ItemDatabaseTest, RenownOfTheDeepCopiesStaysWithinItsBounds)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.minimumDepth);
-        const auto db = LoadBlock([&c](BlockTextWriter& w) { w.Line("TYPE", "STAFF").Line("MINIMUM_DEPTH", c.minimumDepth); });
+        const auto db = LoadBlock([&c](BlockTextWriter& w)
+                                  { w.Line("TYPE", "STAFF").Line("MINIMUM_DEPTH", c.minimumDepth); });
         ASSERT_EQ(3u, db->all.size());
         EXPECT_EQ(std::vector<int32_t>{c.elite}, db->all[1]->requirementAmounts);
         EXPECT_EQ(std::vector<int32_t>{c.legendary}, db->all[2]->requirementAmounts);

@@ -104,39 +104,94 @@ TEST_F(MonsterTemplateSetTest, VariantScaling)
         std::vector<int32_t> normal, elite, legendary;
     };
     const Case cases[] = {
-        {"HP 20 30", [](BlockTextWriter& w) { w.Line("HP", 20, 30); },
-         [](const MonsterTemplate& m) { return std::vector<int32_t>{m.lifeMinimum, m.lifeMaximum}; },
-         {20, 30}, {25, 37}, {40, 60}},
-        {"STRENGTH 5", [](BlockTextWriter& w) { w.Line("STRENGTH", 5); },
-         [](const MonsterTemplate& m) { return std::vector<int32_t>{m.strength, m.dexterity}; },
-         {5, 10}, {10, 10}, {20, 10}},
-        {"TOHIT 9", [](BlockTextWriter& w) { w.Line("TOHIT", 9); },
-         [](const MonsterTemplate& m) { return std::vector<int32_t>{m.toHit}; }, {9}, {11}, {18}},
-        {"EXPERIENCE 100", [](BlockTextWriter& w) { w.Line("EXPERIENCE", 100); },
-         [](const MonsterTemplate& m) { return std::vector<int32_t>{m.experience}; }, {100}, {110}, {120}},
-        {"EXPERIENCE 7", [](BlockTextWriter& w) { w.Line("EXPERIENCE", 7); },
-         [](const MonsterTemplate& m) { return std::vector<int32_t>{m.experience}; }, {7}, {7}, {8}},
-        {"NATURAL_ARMOR 7", [](BlockTextWriter& w) { w.Line("NATURAL_ARMOR", 7); },
-         [](const MonsterTemplate& m) { return std::vector<int32_t>{m.naturalArmor}; }, {7}, {7}, {7}},
-        {"RARITY 50", [](BlockTextWriter& w) { w.Line("RARITY", 50); },
-         [](const MonsterTemplate& m) { return std::vector<int32_t>{m.rarity}; }, {50}, {500}, {999}},
-        {"RARITY 1000", [](BlockTextWriter& w) { w.Line("RARITY", 1000); },
-         [](const MonsterTemplate& m) { return std::vector<int32_t>{m.rarity}; }, {1000}, {1000}, {1000}},
-        {"no RARITY", [](BlockTextWriter&) {},
-         [](const MonsterTemplate& m) { return std::vector<int32_t>{m.rarity}; }, {1}, {1}, {1}},
-        {"SKILL skillaxe 3 and an unknown skill", [](BlockTextWriter& w)
-         { w.Line("SKILL", "skillaxe", 3).Line("SKILL", "skillfishing", 2); },
-         [](const MonsterTemplate& m) { return std::vector<int32_t>{m.skills[3], m.skills[0]}; },
-         {3, 2}, {6, 4}, {12, 8}},
-        {"MINIMUM_DEPTH 5", [](BlockTextWriter& w) { w.Line("MINIMUM_DEPTH", 5); },
-         [](const MonsterTemplate& m) { return std::vector<int32_t>{m.minimumDepth, m.maximumDepth}; },
-         {5, 100}, {17, 100}, {35, 100}},
-        {"depths 5 to 15", [](BlockTextWriter& w) { w.Line("MINIMUM_DEPTH", 5).Line("MAXIMUM_DEPTH", 15); },
-         [](const MonsterTemplate& m) { return std::vector<int32_t>{m.minimumDepth, m.maximumDepth}; },
-         {5, 15}, {17, 39}, {35, 1000}},
-        {"unarmed to-hit bonus 4", [](BlockTextWriter& w) { w.Open("UNARMED_ATTACK").Line("TOHITBONUS", 4).Close(); },
+        {"HP 20 30",
+         [](BlockTextWriter& w) { w.Line("HP", 20, 30); },
+         [](const MonsterTemplate& m) {
+             return std::vector<int32_t>{m.lifeMinimum, m.lifeMaximum};
+         },
+         {20, 30},
+         {25, 37},
+         {40, 60}},
+        {"STRENGTH 5",
+         [](BlockTextWriter& w) { w.Line("STRENGTH", 5); },
+         [](const MonsterTemplate& m) {
+             return std::vector<int32_t>{m.strength, m.dexterity};
+         },
+         {5, 10},
+         {10, 10},
+         {20, 10}},
+        {"TOHIT 9",
+         [](BlockTextWriter& w) { w.Line("TOHIT", 9); },
+         [](const MonsterTemplate& m) { return std::vector<int32_t>{m.toHit}; },
+         {9},
+         {11},
+         {18}},
+        {"EXPERIENCE 100",
+         [](BlockTextWriter& w) { w.Line("EXPERIENCE", 100); },
+         [](const MonsterTemplate& m) { return std::vector<int32_t>{m.experience}; },
+         {100},
+         {110},
+         {120}},
+        {"EXPERIENCE 7",
+         [](BlockTextWriter& w) { w.Line("EXPERIENCE", 7); },
+         [](const MonsterTemplate& m) { return std::vector<int32_t>{m.experience}; },
+         {7},
+         {7},
+         {8}},
+        {"NATURAL_ARMOR 7",
+         [](BlockTextWriter& w) { w.Line("NATURAL_ARMOR", 7); },
+         [](const MonsterTemplate& m) { return std::vector<int32_t>{m.naturalArmor}; },
+         {7},
+         {7},
+         {7}},
+        {"RARITY 50",
+         [](BlockTextWriter& w) { w.Line("RARITY", 50); },
+         [](const MonsterTemplate& m) { return std::vector<int32_t>{m.rarity}; },
+         {50},
+         {500},
+         {999}},
+        {"RARITY 1000",
+         [](BlockTextWriter& w) { w.Line("RARITY", 1000); },
+         [](const MonsterTemplate& m) { return std::vector<int32_t>{m.rarity}; },
+         {1000},
+         {1000},
+         {1000}},
+        {"no RARITY",
+         [](BlockTextWriter&) {},
+         [](const MonsterTemplate& m) { return std::vector<int32_t>{m.rarity}; },
+         {1},
+         {1},
+         {1}},
+        {"SKILL skillaxe 3 and an unknown skill",
+         [](BlockTextWriter& w) { w.Line("SKILL", "skillaxe", 3).Line("SKILL", "skillfishing", 2); },
+         [](const MonsterTemplate& m) {
+             return std::vector<int32_t>{m.skills[3], m.skills[0]};
+         },
+         {3, 2},
+         {6, 4},
+         {12, 8}},
+        {"MINIMUM_DEPTH 5",
+         [](BlockTextWriter& w) { w.Line("MINIMUM_DEPTH", 5); },
+         [](const MonsterTemplate& m) {
+             return std::vector<int32_t>{m.minimumDepth, m.maximumDepth};
+         },
+         {5, 100},
+         {17, 100},
+         {35, 100}},
+        {"depths 5 to 15",
+         [](BlockTextWriter& w) { w.Line("MINIMUM_DEPTH", 5).Line("MAXIMUM_DEPTH", 15); },
+         [](const MonsterTemplate& m) {
+             return std::vector<int32_t>{m.minimumDepth, m.maximumDepth};
+         },
+         {5, 15},
+         {17, 39},
+         {35, 1000}},
+        {"unarmed to-hit bonus 4",
+         [](BlockTextWriter& w) { w.Open("UNARMED_ATTACK").Line("TOHITBONUS", 4).Close(); },
          [](const MonsterTemplate& m) { return std::vector<int32_t>{m.unarmedAttacks[0]->toHitBonus}; },
-         {4}, {5}, {8}},
+         {4},
+         {5},
+         {8}},
     };
     for (const Case& c : cases)
     {
@@ -163,22 +218,26 @@ TEST_F(MonsterTemplateSetTest, FamiliesInOrderOfFirstAppearance)
     writer.Open("MONSTER").Line("FAMILY", "Spider").Line("NAME", "Twin").Line("HP", 1, 1).Close();
     writer.Open("MONSTER").Line("FAMILY", "RAT").Line("NAME", "Plague Rat").Close();
     writer.Open("MONSTER").Line("FAMILY", "Rat").Line("NAME", "Twin").Line("HP", 2, 2).Close();
-    writer.Open("MONSTER").Line("FAMILY", "spider").Line("NAME", "Hatchling").Line("MAXIMUM_DEPTH", 3).Close();
+    writer.Open("MONSTER")
+        .Line("FAMILY", "spider")
+        .Line("NAME", "Hatchling")
+        .Line("MAXIMUM_DEPTH", 3)
+        .Close();
     const auto set = Load(writer);
     EXPECT_EQ((std::vector<std::string>{"RAT", "SPIDER"}), set->familyNames);
     ASSERT_EQ(2u, set->familyLists.size());
     std::vector<std::string> rats;
     for (const auto& rat : set->familyLists[0])
         rats.push_back(rat->name);
-    EXPECT_EQ((std::vector<std::string>{"Cellar Rat", "Plague Rat", "Twin", "Elite Cellar Rat", "Elite Plague Rat",
-                                        "Elite Twin", "Legendary Cellar Rat", "Legendary Plague Rat",
-                                        "Legendary Twin"}),
+    EXPECT_EQ((std::vector<std::string>{"Cellar Rat", "Plague Rat", "Twin", "Elite Cellar Rat",
+                                        "Elite Plague Rat", "Elite Twin", "Legendary Cellar Rat",
+                                        "Legendary Plague Rat", "Legendary Twin"}),
               rats);
-    EXPECT_EQ((std::vector<std::string>{"Cellar Rat", "Twin", "Plague Rat", "Twin", "Hatchling",
-                                        "Elite Cellar Rat", "Elite Twin", "Elite Plague Rat", "Elite Twin",
-                                        "Legendary Cellar Rat", "Legendary Twin", "Legendary Plague Rat",
-                                        "Legendary Twin"}),
-              Names(set->allTemplates));
+    EXPECT_EQ(
+        (std::vector<std::string>{"Cellar Rat", "Twin", "Plague Rat", "Twin", "Hatchling", "Elite Cellar Rat",
+                                  "Elite Twin", "Elite Plague Rat", "Elite Twin", "Legendary Cellar Rat",
+                                  "Legendary Twin", "Legendary Plague Rat", "Legendary Twin"}),
+        Names(set->allTemplates));
 
     EXPECT_EQ(0, set->FindFamily("RAT"));
     EXPECT_EQ(1, set->FindFamily("SPIDER"));
@@ -248,7 +307,12 @@ TEST_F(MonsterTemplateSetTest, UnarmedAttacksCarryOverWithinABlock)
 
     // Each MONSTER block starts afresh.
     BlockTextWriter writer;
-    writer.Open("MONSTER").Open("UNARMED_ATTACK").Line("ANIMATION", "CLAW").Line("DAMAGE", 9, 9).Close().Close();
+    writer.Open("MONSTER")
+        .Open("UNARMED_ATTACK")
+        .Line("ANIMATION", "CLAW")
+        .Line("DAMAGE", 9, 9)
+        .Close()
+        .Close();
     writer.Open("MONSTER").Open("UNARMED_ATTACK").Close().Close();
     const auto two = Load(writer);
     const Attack& fresh = *two->allTemplates[1]->unarmedAttacks[0];
@@ -274,7 +338,11 @@ TEST_F(MonsterTemplateSetTest, EffectsOfTheMonsterFile)
                 .Close();
             w.Open("EFFECT").Line("TYPE", "HP").Line("POSITIVE", 1).Close();
             w.Open("UNARMED_ATTACK");
-            w.Open("EFFECT").Line("TYPE", "HPRECHARGE").Line("ACTIVATION", "PASSIVE").Line("POSITIVE", 0).Close();
+            w.Open("EFFECT")
+                .Line("TYPE", "HPRECHARGE")
+                .Line("ACTIVATION", "PASSIVE")
+                .Line("POSITIVE", 0)
+                .Close();
             w.Open("EFFECT").Line("TYPE", "KNOCKBACK").Close();
             w.Close();
         });
@@ -343,8 +411,9 @@ TEST_F(MonsterTemplateSetTest, KeysAndTheirFallbacks)
     EXPECT_EQ(static_cast<int32_t>(Alignment::Good), m.alignment);
     EXPECT_EQ(20, m.resistances[DamageTypes::kSlashing]);
     EXPECT_EQ(8, m.resistances[DamageTypes::kIce]);
-    EXPECT_EQ((std::vector<int32_t>{static_cast<int32_t>(ItemType::Sword), static_cast<int32_t>(ItemType::Ring)}),
-              m.canEquip);
+    EXPECT_EQ(
+        (std::vector<int32_t>{static_cast<int32_t>(ItemType::Sword), static_cast<int32_t>(ItemType::Ring)}),
+        m.canEquip);
     EXPECT_EQ(std::vector<std::string>{"SHORT SWORD"}, m.preferredWeapons);
     EXPECT_EQ(std::vector<std::string>{"BUCKLER"}, m.preferredShields);
     EXPECT_EQ(std::vector<std::string>{"Cellar Rat"}, m.minionNames);
@@ -379,12 +448,14 @@ TEST_F(MonsterTemplateSetTest, KeysAndTheirFallbacks)
         int32_t expectedAlignment;
         int32_t pulses;
     };
-    const Case cases[] = {{"all", "steady", 3, 0}, {"friendly", "PULSE", kEvil, 1}, {"NEUTRAL", "Pulse", 0, 1}};
+    const Case cases[] = {
+        {"all", "steady", 3, 0}, {"friendly", "PULSE", kEvil, 1}, {"NEUTRAL", "Pulse", 0, 1}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.alignment);
-        const auto one = LoadBlock([&c](BlockTextWriter& w)
-                                   { w.Line("ALIGNMENT", c.alignment).Line("LIGHT", "torch.png", 3, c.light); });
+        const auto one =
+            LoadBlock([&c](BlockTextWriter& w)
+                      { w.Line("ALIGNMENT", c.alignment).Line("LIGHT", "torch.png", 3, c.light); });
         EXPECT_EQ(c.expectedAlignment, one->allTemplates[0]->alignment);
         EXPECT_EQ(c.pulses, one->allTemplates[0]->lightPulses);
         EXPECT_TRUE(one->allTemplates[0]->hasLight);

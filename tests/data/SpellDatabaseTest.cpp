@@ -170,7 +170,8 @@ TEST_F(SpellDatabaseTest, MeetsRequirementsAsksEveryRequirementInOrder)
         std::vector<bool> answers;
         bool meets;
     };
-    const Case cases[] = {{{true, true, true}, true}, {{false, true, true}, false}, {{true, true, false}, false}};
+    const Case cases[] = {
+        {{true, true, true}, true}, {{false, true, true}, false}, {{true, true, false}, false}};
     for (const Case& c : cases)
     {
         RecordingCharacter character;
@@ -230,7 +231,11 @@ TEST_F(SpellDatabaseTest, KeysReadOnceAndEveryLine)
                 .Line("CHANCE_OF_SUCCESS_BONUS", 3)
                 .Line("SFX", "FOLLOWTARGET", 4, 1, 0, 0, "SPELLS/frost.mdl", 0, 1)
                 .Close();
-            w.Open("PAYLOADEFFECT").Line("TYPE", "HP").Line("SFX_DURATION_BONUS", 2).Line("CHANCE_OF_SUCCESS_BONUS_PERCENT", 6).Close();
+            w.Open("PAYLOADEFFECT")
+                .Line("TYPE", "HP")
+                .Line("SFX_DURATION_BONUS", 2)
+                .Line("CHANCE_OF_SUCCESS_BONUS_PERCENT", 6)
+                .Close();
         });
     const SpellTemplate& spell = *db->all[0];
     EXPECT_EQ("Ice Lance", spell.name);

@@ -48,9 +48,9 @@ TEST_F(TemplateContentTest, ItemsForAFirstDescent)
     ExpectClean([&db] { db = std::make_unique<ItemDatabase>("ITEMS\\items.dat"); });
     // 13 weapons and 10 armour pieces, 21 of them reaching depth 12; 16 other items.
     EXPECT_EQ(23u + 21u * 2u + 16u, db->all.size());
-    for (const auto category : {ItemCategory::Gold, ItemCategory::Goods, ItemCategory::Container,
-                                ItemCategory::Weapon, ItemCategory::Armor, ItemCategory::Jewellery,
-                                ItemCategory::Fixture})
+    for (const auto category :
+         {ItemCategory::Gold, ItemCategory::Goods, ItemCategory::Container, ItemCategory::Weapon,
+          ItemCategory::Armor, ItemCategory::Jewellery, ItemCategory::Fixture})
         EXPECT_FALSE(db->byCategory[static_cast<int>(category)].empty()) << static_cast<int>(category);
     for (const auto type : {ItemType::Potion, ItemType::Scroll, ItemType::Gold, ItemType::ChestSmall})
         EXPECT_FALSE(db->byType[static_cast<int>(type)].empty()) << static_cast<int>(type);
@@ -82,9 +82,11 @@ TEST_F(TemplateContentTest, ItemsForAFirstDescent)
 TEST_F(TemplateContentTest, SpellsOfEverySphere)
 {
     std::unique_ptr<SpellDatabase> db;
-    ExpectClean([&db]
-                { db = std::make_unique<SpellDatabase>(nullptr, nullptr, nullptr, nullptr, nullptr,
-                                                       "SPELLS\\spells.dat"); });
+    ExpectClean(
+        [&db] {
+            db = std::make_unique<SpellDatabase>(nullptr, nullptr, nullptr, nullptr, nullptr,
+                                                 "SPELLS\\spells.dat");
+        });
     EXPECT_EQ(10u, db->all.size());
     EXPECT_EQ(4u, db->bySphere[static_cast<int>(SpellSphere::Attack)].size());
     EXPECT_EQ(3u, db->bySphere[static_cast<int>(SpellSphere::Defense)].size());
@@ -109,7 +111,7 @@ TEST_F(TemplateContentTest, MonsterFamiliesAcrossTheDepths)
 {
     std::unique_ptr<MonsterTemplateSet> set;
     ExpectClean([&set] { set = std::make_unique<MonsterTemplateSet>(nullptr, "MONSTERS\\monsters.dat"); });
-    const std::vector<std::string> families{"RAT",   "SPIDER", "SKELETON", "GOBLIN", "WOLF",
+    const std::vector<std::string> families{"RAT",   "SPIDER", "SKELETON",  "GOBLIN", "WOLF",
                                             "GOLEM", "WRAITH", "TOWNSFOLK", "PET"};
     EXPECT_EQ(families, set->familyNames);
     // Eleven dungeon creatures, of which the two shallow rats get no deep copies; the smith and the hound

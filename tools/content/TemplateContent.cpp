@@ -5,6 +5,7 @@
 
 #include "tools/formats/BlockTextWriter.h"
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -109,7 +110,11 @@ void WriteWeapon(BlockTextWriter& w, const Weapon& item)
     if (std::string(item.name) == "Ember Blade")
     {
         w.Line("DAMAGE_BONUS", "FIRE", 4).Line("LIGHT", "ITEMS/ember_glow.png", 6.0f, "PULSE");
-        w.Open("EFFECT").Line("TYPE", "PERCENTFIRERESISTANCE").Line("ACTIVATION", "PASSIVE").Line("VALUE", 10).Close();
+        w.Open("EFFECT")
+            .Line("TYPE", "PERCENTFIRERESISTANCE")
+            .Line("ACTIVATION", "PASSIVE")
+            .Line("VALUE", 10)
+            .Close();
     }
     w.Close();
 }
@@ -137,8 +142,8 @@ void WriteArmor(BlockTextWriter& w, const Armor& item)
 // Goods, jewellery, gold, containers and fixtures, each written out in full.
 void WriteOtherItems(BlockTextWriter& w)
 {
-    const auto potion = [&w](const char* name, const char* file, int value, const char* effect, int amount,
-                             int rarity)
+    const auto potion =
+        [&w](const char* name, const char* file, int value, const char* effect, int amount, int rarity)
     {
         w.Open("ITEM")
             .Line("TYPE", "POTION")
@@ -150,7 +155,8 @@ void WriteOtherItems(BlockTextWriter& w)
             .Line("IDENTIFIED", 1)
             .Line("RARITY", rarity)
             .Line("DESCRIPTION", "Drink to feel better at once.")
-            .Line("ICON", std::string("ITEMS/") + file + ".png", std::string("ITEMS/") + file + "_a.png", 48, 48)
+            .Line("ICON", std::string("ITEMS/") + file + ".png", std::string("ITEMS/") + file + "_a.png", 48,
+                  48)
             .Line("USE_SOUND", "SOUNDS/drink.wav")
             .Line("TAKE_SOUND", "SOUNDS/take_glass.wav");
         w.Open("EFFECT").Line("TYPE", effect).Line("VALUE", amount).Close();
@@ -172,7 +178,8 @@ void WriteOtherItems(BlockTextWriter& w)
             .Line("USES", 1)
             .Line("IDENTIFIED", 1)
             .Line("RARITY", rarity)
-            .Line("ICON", std::string("ITEMS/") + file + ".png", std::string("ITEMS/") + file + "_a.png", 48, 48)
+            .Line("ICON", std::string("ITEMS/") + file + ".png", std::string("ITEMS/") + file + "_a.png", 48,
+                  48)
             .Line("USE_SOUND", "SOUNDS/scroll_read.wav");
         w.Open("EFFECT").Line("TYPE", effect).Close();
         w.Close();
@@ -387,11 +394,13 @@ const Monster kMonsters[] = {
      nullptr},
     {"SKELETON", "Bone Archer", "skeleton", 20, 28, 80, 12, 18, 26, 5, 6, 26, 90, "SHOOT", 3, 9, 14.0f,
      nullptr},
-    {"GOBLIN", "Goblin Cutter", "goblin", 14, 22, 45, 12, 14, 22, 5, 2, 18, 30, "ATTACK", 2, 7, 16.0f, nullptr},
+    {"GOBLIN", "Goblin Cutter", "goblin", 14, 22, 45, 12, 14, 22, 5, 2, 18, 30, "ATTACK", 2, 7, 16.0f,
+     nullptr},
     {"GOBLIN", "Goblin Hexer", "goblin", 16, 24, 70, 10, 12, 18, 4, 4, 22, 110, "ATTACK", 1, 5, 15.0f,
      "Spark"},
     {"WOLF", "Grey Wolf", "wolf", 20, 30, 60, 16, 20, 28, 6, 3, 24, 70, "BITE", 3, 9, 22.0f, nullptr},
-    {"GOLEM", "Clay Golem", "golem", 70, 100, 300, 40, 6, 40, 20, 12, 60, 300, "SLAM", 10, 20, 11.0f, nullptr},
+    {"GOLEM", "Clay Golem", "golem", 70, 100, 300, 40, 6, 40, 20, 12, 60, 300, "SLAM", 10, 20, 11.0f,
+     nullptr},
     {"WRAITH", "Ash Wraith", "wraith", 50, 70, 400, 20, 24, 44, 14, 16, 80, 400, "TOUCH", 8, 16, 18.0f,
      "Fear"},
 };
@@ -405,7 +414,7 @@ void WriteMonster(BlockTextWriter& w, const Monster& m)
         .Line("ALIGNMENT", "EVIL")
         .Line("MODEL", folder + m.model + ".sms")
         .Line("COLLISION_MODEL", folder + m.model + ".col")
-        .Line("WALKING_SPEED", m.speed * 0.6f)
+        .Line("WALKING_SPEED", std::floor(m.speed * 1.2f + 0.5f) / 2.0f)
         .Line("RUNNING_SPEED", m.speed)
         .Line("HP", m.hpMin, m.hpMax)
         .Line("EXPERIENCE", m.experience)
@@ -413,7 +422,6 @@ void WriteMonster(BlockTextWriter& w, const Monster& m)
         .Line("STRENGTH", m.strength)
         .Line("DEXTERITY", m.dexterity)
         .Line("TOHIT", m.toHit)
-        .Line("DAMAGE_RESISTANCE", "PIERCING", m.armor)
         .Line("MINIMUM_DEPTH", m.minimumDepth)
         .Line("MAXIMUM_DEPTH", m.maximumDepth)
         .Line("RARITY", m.rarity)
@@ -426,6 +434,8 @@ void WriteMonster(BlockTextWriter& w, const Monster& m)
         .Line("ATTACK_SOUND", m.attack, "SOUNDS/" + std::string(m.model) + "_attack.wav")
         .Line("STRIKE_SOUND", m.attack, "SOUNDS/hit_flesh.wav")
         .Line("MISS_SOUND", m.attack, "SOUNDS/whoosh.wav");
+    if (m.armor > 0)
+        w.Line("DAMAGE_RESISTANCE", "PIERCING", m.armor);
     if (m.spell)
         w.Line("SPELL", m.spell).Line("TACTICS", "FIGHTERMAGE");
     w.Open("UNARMED_ATTACK")
@@ -468,7 +478,8 @@ void WriteTownFolk(BlockTextWriter& w)
 void BuildTemplateContent(ContentTree& tree)
 {
     BlockTextWriter items;
-    items.Comment(" Item templates. Weapons and armour that reach depth 12 also come in Elite and Legendary kinds.");
+    items.Comment(
+        " Item templates. Weapons and armour that reach depth 12 also come in Elite and Legendary kinds.");
     for (const Weapon& weapon : kWeapons)
         WriteWeapon(items, weapon);
     for (const Armor& armor : kArmor)
