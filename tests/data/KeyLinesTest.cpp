@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <limits>
+
 #include <climits>
 
 using formats::BlockTextWriter;
@@ -97,5 +100,52 @@ TEST(KeyLinesTest, KeywordsMatchWholeAfterUpperCasing)
     EXPECT_EQ(MatchKeyword("USE", table), -1) << "no abbreviations";
     EXPECT_EQ(MatchKeyword("USAGE ", table), -1) << "no trimming";
     EXPECT_EQ(MatchKeyword("", table), -1);
+}
+
+TEST(KeyLinesTest, ScaledNumbersSaturateInsteadOfOverflowing)
+{
+    struct Case
+    {
+        float value;
+        int32_t truncated;
+    };
+    const Case cases[] = {
+        {2.9f, 2},
+        {-2.9f, -2},
+        {1e10f, INT_MAX},
+        {-1e10f, INT_MIN},
+        {2147483648.0f, INT_MAX},
+        {-2147483648.0f, INT_MIN},
+        {std::numeric_limits<float>::quiet_NaN(), 0},
+        {std::numeric_limits<float>::infinity(), INT_MAX},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.value);
+        EXPECT_EQ(c.truncated, TruncateToInt(c.value));
+    }
+    EXPECT_EQ(18, ScaleInt(15, 1.25f));
+    EXPECT_EQ(7, ScaleInt(7, 1.1f));
+    EXPECT_EQ(INT_MAX, ScaleInt(INT_MAX, 6.0f));
+    EXPECT_EQ(INT_MAX, AddClamped(INT_MAX, 30));
+    EXPECT_EQ(INT_MIN, AddClamped(INT_MIN, -1));
+    EXPECT_EQ(42, AddClamped(12, 30));
+}
+
+TEST(KeyLinesTest, FileNamesOutsideTheProgramFolderAreRefusedAndNoted)
+{
+    testing::internal::CaptureStderr();
+    {
+        DataReadLog log("test.dat");
+        EXPECT_EQ("ITEMS/sword.mdl", DataPathValue("MODEL", "ITEMS/sword.mdl", &log));
+        EXPECT_EQ("", DataPathValue("MODEL", "../sword.mdl", &log));
+        EXPECT_FALSE(IsUsableDataPath("ICON", "/etc/icon.png", &log));
+        EXPECT_FALSE(IsUsableDataPath("ICON", "ITEMS\\..\\..\\icon.png", &log));
+        EXPECT_TRUE(IsUsableDataPath("ICON", "ITEMS\\icon.png", nullptr));
+        EXPECT_EQ(3, log.Count());
+        EXPECT_NE(std::string::npos, log.FirstNote().find("../sword.mdl")) << log.FirstNote();
+    }
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(1, std::count(err.begin(), err.end(), '\n')) << err;
 }
 } // namespace
