@@ -31,7 +31,7 @@ class TestGameApp : public GameApp
     HResult Frame() { return Render3DEnvironment(); }
     bool Done() { return IsDone(); }
     NullDevice* Device() { return static_cast<NullDevice*>(device); }
-    const std::string& FpsLabel() const { return fpsLabelText; }
+    const std::string& FpsLabel() const { return fpsLabel->GetText(); }
     bool InitialLoadDone() const { return initialLoadDone; }
 
   protected:
