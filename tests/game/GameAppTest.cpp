@@ -1,4 +1,5 @@
 #include "game/GameApp.h"
+#include "GameAppFixture.h"
 #include "platform/core/Clock.h"
 #include "tests/support/FakeSoundLibrary.h"
 #include "platform/core/MessageBox.h"
@@ -19,68 +20,7 @@ namespace fs = std::filesystem;
 namespace
 {
 
-void SwallowBox(const std::string&, const std::string&) {}
-
-// The game application on a null graphics object and without a window.
-class TestGameApp : public GameApp
-{
-  public:
-    explicit TestGameApp(std::string lockPath) : GameApp(""), lockFile(std::move(lockPath)) {}
-
-    // One pass of the loop's frame.
-    HResult Frame() { return Render3DEnvironment(); }
-    bool Done() { return IsDone(); }
-    NullDevice* Device() { return static_cast<NullDevice*>(device); }
-    const std::string& FpsLabel() const { return fpsLabel->GetText(); }
-    bool InitialLoadDone() const { return initialLoadDone; }
-
-  protected:
-    std::unique_ptr<GraphicsSystem> CreateGraphicsSystem() override
-    {
-        return std::make_unique<NullGraphicsSystem>();
-    }
-    bool CreateAppWindow() override
-    {
-        windowCreated = true;
-        // No focus messages arrive without a window; a background game would idle.
-        active = true;
-        return true;
-    }
-    int DesktopColorDepth() override { return 32; }
-    std::string InstanceLockPath() override { return lockFile; }
-
-  private:
-    std::string lockFile;
-};
-
-class GameAppTest : public ::testing::Test
-{
-  protected:
-    void SetUp() override
-    {
-        ASSERT_FALSE(temp.Path().empty());
-        SetProgramDirectoryForTesting(folder.string());
-        SetMessageBoxHook(&SwallowBox);
-    }
-    void TearDown() override
-    {
-        SetMessageBoxHook(nullptr);
-        SetProgramDirectoryForTesting("");
-    }
-
-    void Touch(const fs::path& relative, const std::string& text = "x")
-    {
-        fs::create_directories((folder / relative).parent_path());
-        std::ofstream(folder / relative) << text;
-    }
-    std::string LockPath() const { return (folder / "game.lock").string(); }
-
-    // The program folder of this test alone, so parallel test runs never share one.
-    TempFolder temp;
-    fs::path folder = fs::path(temp.Path()).parent_path();
-    FakeSoundLibrary sound;
-    ScopedSoundLibrary soundScope{sound};
-};
+using GameAppTest = GameAppFixture;
 
 TEST_F(GameAppTest, LosingFocusMutesAndRegainingItUnmutes)
 {
