@@ -62,7 +62,8 @@ void FpsLabel::Layout()
         const bool noRoom = lineBreak || c == kHighlightToggle;
         const int glyph = ((noRoom ? kLineBreak : c) - 32 + 256) % 256;
         const float advance =
-            noRoom ? 0.0f : static_cast<float>(font->glyphWidths[glyph]) + static_cast<float>(font->extraWidth);
+            noRoom ? 0.0f
+                   : static_cast<float>(font->glyphWidths[glyph]) + static_cast<float>(font->extraWidth);
         int code = glyph + (highlight ? kHighlightOffset : 0);
         if (noRoom)
             code = 0;

@@ -85,7 +85,10 @@ class TestGameApp : public GameApp
     bool Done() { return IsDone(); }
     NullDevice* Device() { return static_cast<NullDevice*>(device); }
     // Only with the recording option.
-    RecordingDevice* Recorder() { return options.recording ? static_cast<RecordingDevice*>(device) : nullptr; }
+    RecordingDevice* Recorder()
+    {
+        return options.recording ? static_cast<RecordingDevice*>(device) : nullptr;
+    }
     const std::string& FpsLabel() const { return fpsLabel->GetText(); }
     bool InitialLoadDone() const { return initialLoadDone; }
 

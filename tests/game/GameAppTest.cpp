@@ -1,14 +1,14 @@
 #include "game/GameApp.h"
 #include "GameAppFixture.h"
-#include "platform/core/Clock.h"
-#include "tests/support/FakeSoundLibrary.h"
-#include "platform/core/MessageBox.h"
-#include "tests/support/NullDevice.h"
-#include "platform/core/Paths.h"
-#include "platform/core/VirtualKeys.h"
 #include "app/Geometry.h"
 #include "app/Material.h"
+#include "platform/core/Clock.h"
+#include "platform/core/MessageBox.h"
+#include "platform/core/Paths.h"
+#include "platform/core/VirtualKeys.h"
 #include "support/TempFolder.h"
+#include "tests/support/FakeSoundLibrary.h"
+#include "tests/support/NullDevice.h"
 
 #include <gtest/gtest.h>
 
@@ -300,9 +300,11 @@ TEST_F(GameAppTest, DeviceResetReleasesAndRemakesTheCachedRenderTargets)
     const std::string after = device.ResourceTag(target->GetRenderTargetTexture());
     EXPECT_NE(after, "null");
     EXPECT_NE(after, before);
-    const auto remade = std::find_if(reset, log.end(), [&](const std::string& line)
-                                     { return line.rfind("CreateTexture 64x64", 0) == 0 &&
-                                              line.find(after) != std::string::npos; });
+    const auto remade = std::find_if(reset, log.end(),
+                                     [&](const std::string& line) {
+                                         return line.rfind("CreateTexture 64x64", 0) == 0 &&
+                                                line.find(after) != std::string::npos;
+                                     });
     EXPECT_NE(remade, log.end());
 }
 
@@ -346,8 +348,8 @@ TEST_F(GameAppTest, GammaRampIsSetOnTheSecondFrameAndOnReturningToTheGame)
     GammaRamp expected;
     BuildGammaRamp(expected, 241);
     const std::string line = "SetGammaRamp " + std::to_string(GammaFlag::kNoCalibration) + " " +
-                             std::to_string(expected.red[128]) + " " + std::to_string(expected.green[128]) + " " +
-                             std::to_string(expected.blue[128]);
+                             std::to_string(expected.red[128]) + " " + std::to_string(expected.green[128]) +
+                             " " + std::to_string(expected.blue[128]);
     auto count = [&]
     {
         const auto& log = app.Recorder()->GetLog();

@@ -223,7 +223,8 @@ TEST_F(InitialLoadTest, OverlayDrawsTheFpsLabelWithTheSampleFont)
     app.Recorder()->ClearLog();
     app.Frame();
     const std::vector<std::string>& log = app.Recorder()->GetLog();
-    const auto draw = std::find_if(log.begin(), log.end(), [](const std::string& line)
+    const auto draw = std::find_if(log.begin(), log.end(),
+                                   [](const std::string& line)
                                    { return line.rfind("DrawIndexedPrimitiveUser TriangleList", 0) == 0; });
     ASSERT_NE(draw, log.end());
     const size_t glyphs = static_cast<size_t>(label.GetGlyphCount());
