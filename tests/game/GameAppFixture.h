@@ -83,6 +83,12 @@ class TestGameApp : public GameApp
     // One pass of the loop's frame.
     HResult Frame() { return Render3DEnvironment(); }
     bool Done() { return IsDone(); }
+    // What a mode change onto another adapter does: the device and its objects go and are made anew.
+    HResult Recreate()
+    {
+        Cleanup3DEnvironment();
+        return Initialize3DEnvironment();
+    }
     NullDevice* Device() { return static_cast<NullDevice*>(device); }
     // Only with the recording option.
     RecordingDevice* Recorder()

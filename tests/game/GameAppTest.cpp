@@ -380,4 +380,22 @@ TEST_F(GameAppTest, ShutdownDeletesTheCacheWithTheDeviceObjectsAndTheFontLast)
     EXPECT_EQ(app.GetSettings(), nullptr);
 }
 
+TEST_F(GameAppTest, DeviceMadeAnewGetsANewCacheFontAndLabel)
+{
+    TestGameApp app(LockPath());
+    ASSERT_EQ(app.Create(), kResultOk);
+    app.Frame();
+    ASSERT_EQ(app.Recreate(), kResultOk);
+    ASSERT_NE(app.GetRefManager(), nullptr);
+    ASSERT_NE(app.GetFpsLabel(), nullptr);
+    ASSERT_NE(app.GetLoadingScreen(), nullptr);
+    EXPECT_EQ(app.Frame(), kResultOk);
+    app.GetStateQueue()->RequestMenu(0, 0.0f);
+    app.Frame();
+    app.Frame();
+    EXPECT_TRUE(app.InitialLoadDone());
+    app.MsgProc(nullptr, msg::kClose, 0, 0);
+    EXPECT_EQ(app.GetRefManager(), nullptr);
+}
+
 } // namespace
