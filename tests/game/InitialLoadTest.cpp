@@ -104,6 +104,8 @@ TEST_F(InitialLoadTest, FirstStartCompressesEveryPictureOnceAndTheNextStartDoesN
     Touch("TOWN/SKY_ENVMAP.DDS", "shipped cube map");
     const std::vector<std::string> pictures = Pictures();
     ASSERT_GE(pictures.size(), 8u);
+    auto content = Snapshot(folder);
+    content.erase("TOWN/stone.DDS");
 
     {
         TestGameApp app(LockPath());
@@ -132,6 +134,15 @@ TEST_F(InitialLoadTest, FirstStartCompressesEveryPictureOnceAndTheNextStartDoesN
         EXPECT_TRUE(HasDdsCache(picture));
     }
     EXPECT_EQ(ReadAll(folder / "TOWN/SKY_ENVMAP.DDS"), "shipped cube map");
+    // Everything else of the content is as it was.
+    const auto afterFirst = Snapshot(folder);
+    for (const auto& [name, file] : content)
+    {
+        SCOPED_TRACE(name);
+        const auto found = afterFirst.find(name);
+        ASSERT_NE(found, afterFirst.end());
+        EXPECT_EQ(found->second, file);
+    }
     EXPECT_NE(ReadAll(folder / "config.dat").find("VERSION:1.21"), std::string::npos);
 
     const auto before = Snapshot(folder);
