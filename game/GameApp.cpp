@@ -3,7 +3,9 @@
 #include "app/FileUtils.h"
 #include "app/FrameTimer.h"
 #include "app/Geometry.h"
+#include "app/Material.h"
 #include "app/StringUtils.h"
+#include "app/Texture.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Paths.h"
 #include "platform/core/VirtualKeys.h"
@@ -143,6 +145,7 @@ GameApp::GameApp(const std::string& /*commandLine*/)
     vsyncWanted = settings->GetInt(IntSetting::Vsync) == 1;
 
     soundManager = std::make_unique<SoundManager>(*settings, programFolder);
+    refManager = std::make_unique<RefManager>(settings.get(), hardware.get(), programFolder);
     stateQueue = std::make_unique<AppStateQueue>();
 }
 
@@ -208,9 +211,20 @@ HResult GameApp::InitDeviceObjects()
 {
     hardware->Detect(*device, *graphics, presentParams);
     settings->ApplyCapabilityLimits();
-    fpsLabelText = "FPS : 0";
+
+    // The cache goes with the device objects, so a device made again from scratch (a mode change that
+    // lands on another adapter) builds a new one here instead of leaving the game without it.
+    if (!refManager)
+        refManager = std::make_unique<RefManager>(settings.get(), hardware.get(), programFolder);
+    fontTexture = refManager->AddTexture(device, "FONT/font.png", "FONT/fonta.png", false, true);
+    font = std::make_unique<BitmapFont>();
+    font->LoadMetrics(programFolder + "FONT/font.ini");
+    fpsLabel = std::make_unique<FpsLabel>(FromId<Material>(fontTexture), font.get(), "FPS : 0");
 
     stateQueue->Push(AppStateQueue::kStateMenus, 0.0f);
+
+    loadingScreen = CreateLoadingScreen();
+    loadingScreen->Create(device);
 
     if (settings->GetInt(IntSetting::Vsync) != 0)
         vsyncWanted = settings->GetInt(IntSetting::Vsync) == 1;
@@ -265,7 +279,14 @@ HResult GameApp::RestoreDeviceObjects()
     }
     device->SetRenderState(RenderState::CullMode, static_cast<uint32_t>(Cull::CounterClockwise));
 
+    if (refManager)
+        refManager->RestoreAll(device);
     return kResultOk;
+}
+
+std::unique_ptr<LoadingProgress> GameApp::CreateLoadingScreen()
+{
+    return std::make_unique<LoadingProgress>();
 }
 
 void GameApp::CreatePlayObjects()
@@ -289,11 +310,14 @@ HResult GameApp::FrameMove()
 
     const float dt = static_cast<float>(FrameTimer(kTimerGetElapsedTime));
     soundManager->Update();
+    if (refManager)
+        refManager->Update(dt);
     stateQueue->Update(dt);
 
     if (!initialLoadDone && playObjectsCreated &&
         stateQueue->currentState == AppStateQueue::kStateEnterMenus && stateQueue->currentParameter == 0)
     {
+        DrawLoadingProgress(true);
         InitialLoad();
         if (settings->GetInt(IntSetting::Fullscreen) == 1 && windowed)
             ToggleFullscreen();
@@ -314,7 +338,15 @@ HResult GameApp::FrameMove()
         case AppStateQueue::kStateGame:
             break;
         case AppStateQueue::kStateLeaveGame:
+            for (const float progress : {10.0f, 30.0f, 50.0f, 80.0f})
+            {
+                loadingScreen->progress = progress;
+                DrawLoadingProgress(true);
+            }
             stateQueue->Push(AppStateQueue::kStateMenus, 0.0f);
+            // What the level held and nobody took over goes now.
+            if (refManager)
+                refManager->PurgeAll();
             break;
         case AppStateQueue::kStateQuit:
             quit = true;
@@ -325,7 +357,7 @@ HResult GameApp::FrameMove()
     }
 
     if (settings->GetInt(IntSetting::ShowFps) > 0)
-        fpsLabelText = GetFpsText() + "\n";
+        fpsLabel->SetText(GetFpsText() + std::string("\n"));
 
     vsyncWanted = settings->GetInt(IntSetting::Vsync) == 1;
     return kResultOk;
@@ -333,13 +365,56 @@ HResult GameApp::FrameMove()
 
 void GameApp::InitialLoad()
 {
+    if (settings->GetFloat(FloatSetting::Version) != dataVersion && AdapterTakesCompressedTextures())
+    {
+        loadingScreen->text = "\bCompressing Textures...\b\nThis will only happen once...";
+        CompressTextures(GetExeDirectory());
+        loadingScreen->text.clear();
+    }
+    loadingScreen->tipRotation = true;
+
+    // Stored only now, so a first start that is cut short compresses again on the next one.
     settings->SetFloat(FloatSetting::Version, dataVersion);
     settings->Save();
+
+    for (const float progress : {10.0f, 40.0f, 80.0f})
+    {
+        loadingScreen->progress = progress;
+        DrawLoadingProgress(true);
+    }
     initialLoadDone = true;
 }
 
-void GameApp::DrawLoadingProgress(bool /*ownFrame*/)
+bool GameApp::AdapterTakesCompressedTextures()
 {
+    DisplayMode mode;
+    if (!device || !graphics || Failed(device->GetDisplayMode(mode)))
+        return false;
+    return Succeeded(graphics->CheckDeviceFormat(0, DeviceType::Hardware, mode.format, Usage::kNone,
+                                                 ResourceType::Texture, PixelFormat::Dxt1));
+}
+
+void GameApp::CompressTextures(const std::string& folder)
+{
+    std::vector<std::string> list;
+    CollectImageFiles(folder, list);
+    const size_t count = list.size();
+    for (size_t i = 0; i < count; ++i)
+    {
+        // Loading writes the cache; a picture that does not load is passed over like the rest.
+        {
+            Texture texture(true);
+            texture.Load(device, list[i], false, kDefaultColorKey);
+        }
+        loadingScreen->progress = static_cast<float>(i) / static_cast<float>(count) * 100.0f;
+        DrawLoadingProgress(true);
+    }
+}
+
+void GameApp::DrawLoadingProgress(bool ownFrame)
+{
+    if (loadingScreen)
+        loadingScreen->Render(device, ownFrame);
 }
 
 HResult GameApp::Render()
@@ -370,8 +445,10 @@ HResult GameApp::Render()
     DeviceViewport viewport;
     viewport.x = 0;
     viewport.y = 0;
-    viewport.width = static_cast<uint32_t>(std::max(0, settings->GetInt(IntSetting::ScreenWidth)));
-    viewport.height = static_cast<uint32_t>(std::max(0, settings->GetInt(IntSetting::ScreenHeight)));
+    // The size the frame fitted to a mode the adapter offers, not the raw setting: a hand-edited
+    // size the display cannot show must not reach the viewport either.
+    viewport.width = static_cast<uint32_t>(std::max(0, screenWidth));
+    viewport.height = static_cast<uint32_t>(std::max(0, screenHeight));
     viewport.minZ = 0.0f;
     viewport.maxZ = 1.0f;
     device->SetViewport(viewport);
@@ -421,6 +498,9 @@ void GameApp::RenderOverlay()
     device->SetRenderState(RenderState::ZWriteEnable, kFalse);
     device->SetRenderState(RenderState::ZEnable, ZBufferType::kFalse);
 
+    if (settings->GetInt(IntSetting::ShowFps) > 0 && fpsLabel)
+        fpsLabel->Render(device);
+
     device->SetRenderState(RenderState::ZWriteEnable, kTrue);
     device->SetRenderState(RenderState::ZEnable, ZBufferType::kTrue);
     device->SetRenderState(RenderState::AlphaBlendEnable, kFalse);
@@ -444,6 +524,8 @@ void GameApp::SetGamma()
 
 HResult GameApp::InvalidateDeviceObjects()
 {
+    if (refManager)
+        refManager->InvalidateAll();
     return kResultOk;
 }
 
@@ -452,15 +534,19 @@ HResult GameApp::DeleteDeviceObjects()
     DebugString("Delete Device Objects\n");
     if (settings)
         settings->Save();
+    loadingScreen.reset();
     DebugString("Delete FPS Text\n");
-    fpsLabelText.clear();
+    fpsLabel.reset();
     DebugString("Delete Ref Manager\n");
+    refManager.reset();
+    fontTexture = 0;
     DebugString("Done Deleting Ref Manager\n");
     return kResultOk;
 }
 
 HResult GameApp::FinalCleanup()
 {
+    font.reset();
     if (soundManager)
     {
         soundManager->Shutdown();

@@ -2,9 +2,14 @@
 
 #include "app/AppFramework.h"
 #include "app/AppStateQueue.h"
+#include "app/BitmapFont.h"
+#include "app/CacheList.h"
 #include "app/HardwareInfo.h"
+#include "app/RefManager.h"
 #include "app/Settings.h"
 #include "app/SoundManager.h"
+#include "game/FpsLabel.h"
+#include "game/LoadingProgress.h"
 
 #include <memory>
 #include <string>
@@ -30,6 +35,9 @@ class GameApp : public AppFramework
     static void DeleteCachedTextures(const std::string& folder);
     // Every PNG and JPG image below a folder, in listing order.
     static void CollectImageFiles(const std::string& folder, std::vector<std::string>& list);
+    // Loads every image below the folder once through a compressing texture, only to write its DDS cache,
+    // drawing a progress frame after each.
+    void CompressTextures(const std::string& folder);
     // The next free numbered screenshot file in a folder ending in a separator.
     static std::string FindNextScreenshotNumber(const std::string& folder);
 
@@ -37,6 +45,11 @@ class GameApp : public AppFramework
     AppStateQueue* GetStateQueue() const { return stateQueue.get(); }
     Settings* GetSettings() const { return settings.get(); }
     SoundManager* GetSoundManager() const { return soundManager.get(); }
+    RefManager* GetRefManager() const { return refManager.get(); }
+    LoadingProgress* GetLoadingScreen() const { return loadingScreen.get(); }
+    const FpsLabel* GetFpsLabel() const { return fpsLabel.get(); }
+    const BitmapFont* GetFont() const { return font.get(); }
+    bool IsInitialLoadDone() const { return initialLoadDone; }
 
   protected:
     HResult StartTimer() override;
@@ -57,13 +70,22 @@ class GameApp : public AppFramework
     void RenderOverlay();
     void DrawLoadingProgress(bool ownFrame);
     void TakeScreenshot();
+    // Whether the adapter holds DXT1 textures in the current display format.
+    bool AdapterTakesCompressedTextures();
+    // The loading screen the application draws its progress frames with; tests put a recording one here.
+    virtual std::unique_ptr<LoadingProgress> CreateLoadingScreen();
 
+    // Declared in the order they are built; the teardown deletes them in its own fixed order.
     std::unique_ptr<AppStateQueue> stateQueue;
     std::unique_ptr<Settings> settings;
     std::unique_ptr<HardwareInfo> hardware;
     std::unique_ptr<SoundManager> soundManager;
-    // The text the FPS label shows.
-    std::string fpsLabelText;
+    std::unique_ptr<RefManager> refManager;
+    std::unique_ptr<BitmapFont> font;
+    std::unique_ptr<FpsLabel> fpsLabel;
+    std::unique_ptr<LoadingProgress> loadingScreen;
+    // The font picture, held from the cache.
+    ResourceId fontTexture = 0;
 
     bool quit = false;
     bool playObjectsCreated = false;

@@ -1,11 +1,14 @@
 #include "game/GameApp.h"
+#include "GameAppFixture.h"
+#include "app/Geometry.h"
+#include "app/Material.h"
 #include "platform/core/Clock.h"
-#include "tests/support/FakeSoundLibrary.h"
 #include "platform/core/MessageBox.h"
-#include "tests/support/NullDevice.h"
 #include "platform/core/Paths.h"
 #include "platform/core/VirtualKeys.h"
 #include "support/TempFolder.h"
+#include "tests/support/FakeSoundLibrary.h"
+#include "tests/support/NullDevice.h"
 
 #include <gtest/gtest.h>
 
@@ -19,72 +22,7 @@ namespace fs = std::filesystem;
 namespace
 {
 
-void SwallowBox(const std::string&, const std::string&) {}
-
-// The game application on a null graphics object and without a window.
-class TestGameApp : public GameApp
-{
-  public:
-    explicit TestGameApp(std::string lockPath) : GameApp(""), lockFile(std::move(lockPath)) {}
-
-    // One pass of the loop's frame.
-    HResult Frame() { return Render3DEnvironment(); }
-    bool Done() { return IsDone(); }
-    NullDevice* Device() { return static_cast<NullDevice*>(device); }
-    const std::string& FpsLabel() const { return fpsLabelText; }
-    bool InitialLoadDone() const { return initialLoadDone; }
-
-  protected:
-    std::unique_ptr<GraphicsSystem> CreateGraphicsSystem() override
-    {
-        return std::make_unique<NullGraphicsSystem>();
-    }
-    bool CreateAppWindow() override
-    {
-        windowCreated = true;
-        // No focus messages arrive without a window; a background game would idle.
-        active = true;
-        return true;
-    }
-    int DesktopColorDepth() override { return 32; }
-    std::string InstanceLockPath() override { return lockFile; }
-
-  private:
-    std::string lockFile;
-};
-
-class GameAppTest : public ::testing::Test
-{
-  protected:
-    void SetUp() override
-    {
-        ASSERT_FALSE(temp.Path().empty());
-        SetProgramDirectoryForTesting(folder.string());
-        SetMessageBoxHook(&SwallowBox);
-    }
-    void TearDown() override
-    {
-        SetMessageBoxHook(nullptr);
-        SetProgramDirectoryForTesting("");
-        // The game moves into its program folder, which this test deletes: later tests of the
-        // same run must not be left in a folder that is gone.
-        SetWorkingDirectory(startFolder.string());
-    }
-
-    void Touch(const fs::path& relative, const std::string& text = "x")
-    {
-        fs::create_directories((folder / relative).parent_path());
-        std::ofstream(folder / relative) << text;
-    }
-    std::string LockPath() const { return (folder / "game.lock").string(); }
-
-    const fs::path startFolder = fs::current_path();
-    // The program folder of this test alone, so parallel test runs never share one.
-    TempFolder temp;
-    fs::path folder = fs::path(temp.Path()).parent_path();
-    FakeSoundLibrary sound;
-    ScopedSoundLibrary soundScope{sound};
-};
+using GameAppTest = GameAppFixture;
 
 TEST_F(GameAppTest, LosingFocusMutesAndRegainingItUnmutes)
 {
@@ -347,6 +285,130 @@ TEST_F(GameAppTest, ScreenshotNumberIsTheSmallestFreeOne)
     Touch("SCREENSHOTS/1.bmp");
     Touch("SCREENSHOTS/notes.txt");
     EXPECT_EQ(GameApp::FindNextScreenshotNumber(shots), shots + "\\3.bmp");
+}
+
+TEST_F(GameAppTest, DeviceResetReleasesAndRemakesTheCachedRenderTargets)
+{
+    TestAppOptions options;
+    options.recording = true;
+    TestGameApp app(LockPath(), options);
+    ASSERT_EQ(app.Create(), kResultOk);
+    app.Frame();
+    RecordingDevice& device = *app.Recorder();
+    // A screen's render target: an empty material of its own with a target made on it.
+    auto* target = FromId<Material>(app.GetRefManager()->AddTexture(&device, "", "", true, false));
+    target->CreateRenderTarget(&device, 64, 0);
+    const std::string before = device.ResourceTag(target->GetRenderTargetTexture());
+    ASSERT_NE(before, "null");
+
+    device.SimulateDeviceLost();
+    device.ClearLog();
+    app.Frame(); // the present finds the device lost
+    ASSERT_EQ(app.Frame(), kResultOk);
+    const std::vector<std::string>& log = device.GetLog();
+    const auto reset = std::find_if(log.begin(), log.end(),
+                                    [](const std::string& line) { return line.rfind("Reset ", 0) == 0; });
+    ASSERT_NE(reset, log.end());
+    // Made again after the reset, as a new resource: the old one went before it.
+    const std::string after = device.ResourceTag(target->GetRenderTargetTexture());
+    EXPECT_NE(after, "null");
+    EXPECT_NE(after, before);
+    const auto remade = std::find_if(reset, log.end(),
+                                     [&](const std::string& line) {
+                                         return line.rfind("CreateTexture 64x64", 0) == 0 &&
+                                                line.find(after) != std::string::npos;
+                                     });
+    EXPECT_NE(remade, log.end());
+}
+
+TEST_F(GameAppTest, LeavingAGameDrawsItsProgressAndPurgesWhatNobodyHolds)
+{
+    TestGameApp app(LockPath());
+    ASSERT_EQ(app.Create(), kResultOk);
+    app.Frame();
+    app.Frame();
+    RefManager& cache = *app.GetRefManager();
+    const ResourceId dropped = cache.AddTexture(app.GetDevice(), "", "", true, false);
+    const ResourceId held = cache.AddTexture(app.GetDevice(), "", "", true, false);
+    cache.ReleaseTexture(dropped);
+
+    AppStateQueue& queue = *app.GetStateQueue();
+    queue.Push(AppStateQueue::kStateStartGame, 0.0f);
+    app.Frame();
+    app.Frame();
+    ASSERT_EQ(queue.currentState, AppStateQueue::kStateGame);
+    EXPECT_NE(cache.Materials().FindId(dropped), nullptr); // nothing is purged while the game runs
+    app.loadingFrames.clear();
+    queue.RequestMenu(4, 0.0f);
+    app.Frame();
+    ASSERT_EQ(queue.currentState, AppStateQueue::kStateLeaveGame);
+
+    std::vector<float> progress;
+    for (const LoadingFrame& frame : app.loadingFrames)
+        progress.push_back(frame.progress);
+    EXPECT_EQ(progress, (std::vector<float>{10.0f, 30.0f, 50.0f, 80.0f}));
+    EXPECT_EQ(cache.Materials().FindId(dropped), nullptr);
+    EXPECT_NE(cache.Materials().FindId(held), nullptr);
+}
+
+TEST_F(GameAppTest, GammaRampIsSetOnTheSecondFrameAndOnReturningToTheGame)
+{
+    Touch("config.dat", "GAMMARAMP:90\nFULLSCREEN:0\n");
+    TestAppOptions options;
+    options.recording = true;
+    TestGameApp app(LockPath(), options);
+    ASSERT_EQ(app.Create(), kResultOk);
+    GammaRamp expected;
+    BuildGammaRamp(expected, 241);
+    const std::string line = "SetGammaRamp " + std::to_string(GammaFlag::kNoCalibration) + " " +
+                             std::to_string(expected.red[128]) + " " + std::to_string(expected.green[128]) +
+                             " " + std::to_string(expected.blue[128]);
+    auto count = [&]
+    {
+        const auto& log = app.Recorder()->GetLog();
+        return std::count(log.begin(), log.end(), line);
+    };
+    app.Frame();
+    EXPECT_EQ(count(), 0);
+    app.Frame();
+    EXPECT_EQ(count(), 1);
+    app.MsgProc(nullptr, msg::kKillFocus, 0, 0);
+    app.MsgProc(nullptr, msg::kSetFocus, 0, 0);
+    EXPECT_EQ(count(), 2);
+}
+
+TEST_F(GameAppTest, ShutdownDeletesTheCacheWithTheDeviceObjectsAndTheFontLast)
+{
+    TestGameApp app(LockPath());
+    ASSERT_EQ(app.Create(), kResultOk);
+    app.Frame();
+    EXPECT_NE(app.GetRefManager(), nullptr);
+    EXPECT_NE(app.GetFont(), nullptr);
+    EXPECT_NE(app.GetLoadingScreen(), nullptr);
+    app.MsgProc(nullptr, msg::kClose, 0, 0);
+    EXPECT_EQ(app.GetRefManager(), nullptr);
+    EXPECT_EQ(app.GetFpsLabel(), nullptr);
+    EXPECT_EQ(app.GetLoadingScreen(), nullptr);
+    EXPECT_EQ(app.GetFont(), nullptr);
+    EXPECT_EQ(app.GetSettings(), nullptr);
+}
+
+TEST_F(GameAppTest, DeviceMadeAnewGetsANewCacheFontAndLabel)
+{
+    TestGameApp app(LockPath());
+    ASSERT_EQ(app.Create(), kResultOk);
+    app.Frame();
+    ASSERT_EQ(app.Recreate(), kResultOk);
+    ASSERT_NE(app.GetRefManager(), nullptr);
+    ASSERT_NE(app.GetFpsLabel(), nullptr);
+    ASSERT_NE(app.GetLoadingScreen(), nullptr);
+    EXPECT_EQ(app.Frame(), kResultOk);
+    app.GetStateQueue()->RequestMenu(0, 0.0f);
+    app.Frame();
+    app.Frame();
+    EXPECT_TRUE(app.InitialLoadDone());
+    app.MsgProc(nullptr, msg::kClose, 0, 0);
+    EXPECT_EQ(app.GetRefManager(), nullptr);
 }
 
 } // namespace

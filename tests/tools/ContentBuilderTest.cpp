@@ -73,3 +73,39 @@ TEST(ContentBuilderTest, MakesTheFilesTheGameAsksFor)
         EXPECT_EQ(image.height, 512u);
     }
 }
+
+TEST(ContentBuilderTest, FontGlyphsSitInTheBandTheTextLayoutReads)
+{
+    TempFolder folder;
+    content::ContentTree tree(folder.Path());
+    content::BuildAllContent(tree);
+    ASSERT_TRUE(tree.Ok());
+    BitmapFont font;
+    font.LoadMetrics(folder.Path() + "FONT/font.ini");
+    const auto bytes = FileBytes(folder.Path() + "FONT/fonta.png");
+    Image coverage;
+    ASSERT_TRUE(DecodePng(bytes.data(), bytes.size(), coverage));
+    ASSERT_EQ(coverage.width, 512u);
+    constexpr int kCell = 32;
+    // A glyph is read from its cell's middle, as wide as its advance; ink outside that band (a pixel of
+    // overhang aside) would never be seen, and the neighbouring band would show it instead.
+    for (const char c : {'A', 'F', 'P', 'S', 'W', 'i', '0', '7', ':', '.'})
+    {
+        SCOPED_TRACE(std::string(1, c));
+        const int index = c - 32;
+        const int width = static_cast<int>(font.glyphWidths[index]);
+        ASSERT_GT(width, 0);
+        const double left = (index % 16) * kCell + kCell / 2.0 - width / 2.0 - 1.5;
+        const double right = (index % 16) * kCell + kCell / 2.0 + width / 2.0 + 1.5;
+        int inked = 0;
+        for (int y = (index / 16) * kCell; y < (index / 16 + 1) * kCell; ++y)
+            for (int x = (index % 16) * kCell; x < (index % 16 + 1) * kCell; ++x)
+            {
+                if (((coverage.At(x, y) >> 8) & 0xFF) < 64)
+                    continue;
+                ++inked;
+                EXPECT_TRUE(x >= left && x + 1 <= right) << "ink at column " << x - (index % 16) * kCell;
+            }
+        EXPECT_GT(inked, 0);
+    }
+}

@@ -33,17 +33,20 @@ struct Colour
     float r, g, b;
 };
 
-void DrawGlyph(FT_Face face, int index, const Colour& colour, formats::RgbaImage& picture,
+// The text layout reads each glyph from a band as wide as its advance, centred in its cell, so the
+// pen starts where that band does.
+void DrawGlyph(FT_Face face, int index, int advance, const Colour& colour, formats::RgbaImage& picture,
                formats::RgbaImage& coverage)
 {
     const FT_GlyphSlot slot = face->glyph;
     const int cellX = (index % kGrid) * kCell, cellY = (index / kGrid) * kCell;
+    const int penX = cellX + (kCell - advance) / 2;
     const int baseline = cellY + static_cast<int>(face->size->metrics.ascender >> 6) + 2;
     const FT_Bitmap& bitmap = slot->bitmap;
     for (unsigned row = 0; row < bitmap.rows; ++row)
         for (unsigned col = 0; col < bitmap.width; ++col)
         {
-            const int x = cellX + slot->bitmap_left + static_cast<int>(col);
+            const int x = penX + slot->bitmap_left + static_cast<int>(col);
             const int y = baseline - slot->bitmap_top + static_cast<int>(row);
             // A glyph never spills into its neighbour's cell.
             if (x < cellX || x >= cellX + kCell || y < cellY || y >= cellY + kCell)
@@ -86,8 +89,8 @@ void BuildFontContent(ContentTree& tree)
         const int index = code - kFirstCode;
         const auto advance = static_cast<unsigned>(std::min<long>(kCell, (face->glyph->advance.x + 32) >> 6));
         widths[index] = widths[index + kHighlight] = advance;
-        DrawGlyph(face, index, plain, picture, coverage);
-        DrawGlyph(face, index + kHighlight, highlighted, picture, coverage);
+        DrawGlyph(face, index, static_cast<int>(advance), plain, picture, coverage);
+        DrawGlyph(face, index + kHighlight, static_cast<int>(advance), highlighted, picture, coverage);
     }
     FT_Done_Face(face);
     FT_Done_FreeType(library);

@@ -51,9 +51,10 @@ e2e_expect_clear_colour()
 }
 
 # A private program folder for one test: a copy of the executable (the game
-# takes its folder from where it runs) beside links to everything else, so the
-# settings it writes and its lock stay out of the build's own folder. Prints
-# the path of the copied executable; the folder goes when the script ends.
+# takes its folder from where it runs) and of the content beside it, so the
+# settings it writes, its lock and the texture caches its first start writes
+# beside the pictures stay out of the build's own folder. Prints the path of
+# the copied executable; the folder goes when the script ends.
 E2E_FOLDERS=()
 e2e_program_folder()
 {
@@ -63,10 +64,17 @@ e2e_program_folder()
     for entry in "$(dirname "$game")"/*; do
         case "$(basename "$entry")" in
         "$(basename "$game")" | config.dat | *.lock) ;;
-        *) ln -s "$entry" "$folder/" ;;
+        *) cp -R "$entry" "$folder/" ;;
         esac
     done
     echo "$folder/$(basename "$game")"
+}
+
+# Every file of a program folder but the settings and the lock, with its size
+# and time of last change, one a line in name order.
+e2e_folder_listing()
+{
+    (cd "$1" && find . -type f ! -name config.dat ! -name '*.lock' ! -name '*.tmp' -printf '%P %s %T@\n' | sort)
 }
 
 e2e_remove_folder()

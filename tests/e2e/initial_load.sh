@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# The first start on the sample content compresses every picture once (a DDS
+# cache beside each PNG), stores the data version in its settings and keeps
+# running; the second start deletes and writes no file of the content.
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/support/common.bash"
+e2e_require_display
+
+game=$(e2e_program_folder "$1")
+folder=$(dirname "$game")
+pid=""
+trap 'kill -9 $pid 2>/dev/null || true; e2e_remove_folder "$game"' EXIT
+printf 'FULLSCREEN:0\n' >"$folder/config.dat"
+# A cache left by an older version goes before it could be used.
+printf 'stale' >"$folder/TOWN/stone.DDS"
+
+# Starts the game, waits until it has stored the data version, then closes it.
+run_once()
+{
+    e2e_start_game "$game"
+    pid=$E2E_PID
+    window=$(e2e_wait_for_window "$pid")
+    for _ in $(seq 1 600); do
+        grep -q '^VERSION:1.21' "$folder/config.dat" && break
+        sleep 0.1
+    done
+    if ! grep -q '^VERSION:1.21' "$folder/config.dat"; then
+        echo "FAIL: the data version was not stored" >&2
+        exit 1
+    fi
+    sleep 2
+    if ! kill -0 "$pid" 2>/dev/null; then
+        echo "FAIL: the game stopped on its own" >&2
+        exit 1
+    fi
+    e2e_expect_clear_colour "$window"
+    "$E2E_CLOSE_WINDOW" "$window"
+    e2e_wait_exit "$pid"
+    if [ "$E2E_RC" != "0" ]; then
+        echo "FAIL: exit code $E2E_RC after closing the window" >&2
+        exit 1
+    fi
+}
+
+run_once
+pictures=0
+while IFS= read -r picture; do
+    pictures=$((pictures + 1))
+    cache=$(find "$(dirname "$picture")" -maxdepth 1 -iname "$(basename "${picture%.*}").dds" | head -n 1)
+    if [ -z "$cache" ] || [ "$(head -c 4 "$cache")" != "DDS " ]; then
+        echo "FAIL: no compressed cache beside $picture" >&2
+        exit 1
+    fi
+done < <(find "$folder" -iname '*.png' -o -iname '*.jpg')
+if [ "$pictures" -eq 0 ]; then
+    echo "FAIL: the sample content holds no picture" >&2
+    exit 1
+fi
+
+before=$(e2e_folder_listing "$folder")
+run_once
+after=$(e2e_folder_listing "$folder")
+if [ "$before" != "$after" ]; then
+    echo "FAIL: the second start changed the content:" >&2
+    diff <(echo "$before") <(echo "$after") >&2 || true
+    exit 1
+fi
+echo "PASS: the first start compressed $pictures pictures and stored the data version; the second changed nothing"
