@@ -98,7 +98,9 @@ void Scene::LoadMaterials(GraphicsDevice* device, const SceneFileData& file, con
                                                                              environment, reflective, true));
         if (material)
         {
-            if (renderClass == rc::kOpaque && material->mainHasAlpha)
+            // With an alpha slot the merged alpha is the alpha slot's, not the base image's: a
+            // layer that made the class 0 keeps it.
+            if (renderClass == rc::kOpaque && material->mainHasAlpha && !has(Slot::Alpha))
                 renderClass = rc::kAlpha;
             if (renderClass == rc::kAlpha && record.noDepthWrite)
                 renderClass = rc::kAlphaNoDepthWrite;
