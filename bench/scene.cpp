@@ -2,8 +2,8 @@
 // loading it whole (target under a second), and per frame the visibility walk and the main
 // pass on the null device. The state changes a frame costs are counted once on the
 // recording device and reported beside the timings.
-#include "engine/render/Camera.h"
 #include "engine/scene/Scene.h"
+#include "engine/render/Camera.h"
 
 #include "app/HardwareInfo.h"
 #include "app/RefManager.h"
@@ -23,9 +23,9 @@ namespace
 {
 using namespace formats;
 
-constexpr int kMeshesPerSide = 10;   // 100 meshes of 100 x 100 units
-constexpr int kGroupsPerSide = 10;   // 100 parts per mesh, each a 10-unit tile
-constexpr int kQuadsPerGroup = 5;    // 20 corners, 10 triangles per part
+constexpr int kMeshesPerSide = 10; // 100 meshes of 100 x 100 units
+constexpr int kGroupsPerSide = 10; // 100 parts per mesh, each a 10-unit tile
+constexpr int kQuadsPerGroup = 5;  // 20 corners, 10 triangles per part
 constexpr int kMaterials = 50;
 constexpr float kMeshSide = 100.0f;
 
@@ -54,14 +54,16 @@ SceneFile TownSizedScene()
                 for (int gx = 0; gx < kGroupsPerSide; ++gx)
                 {
                     SceneFile::Group group;
-                    group.material = static_cast<std::int16_t>((mx * 7 + mz * 3 + gx + gz * kGroupsPerSide) % kMaterials);
+                    group.material =
+                        static_cast<std::int16_t>((mx * 7 + mz * 3 + gx + gz * kGroupsPerSide) % kMaterials);
                     for (int q = 0; q < kQuadsPerGroup; ++q)
                     {
                         const float x0 = gx * 10.0f + q * 2.0f, z0 = gz * 10.0f;
                         const float h = static_cast<float>((gx + gz + q) % 3);
                         const auto base = static_cast<std::int32_t>(mesh.points.size());
-                        mesh.points.insert(mesh.points.end(),
-                                           {{x0, h, z0}, {x0, h, z0 + 10}, {x0 + 2, h, z0 + 10}, {x0 + 2, h, z0}});
+                        mesh.points.insert(
+                            mesh.points.end(),
+                            {{x0, h, z0}, {x0, h, z0 + 10}, {x0 + 2, h, z0 + 10}, {x0 + 2, h, z0}});
                         for (std::int32_t k = 0; k < 4; ++k)
                         {
                             mesh.cornerPoints.push_back(base + k);
@@ -90,7 +92,8 @@ struct Town
     Town()
     {
         for (int t = 0; t < kMaterials; ++t)
-            folder.Write("TOWN/tex" + std::to_string(t) + ".png", PngBytes(8, 8, 0xFF000000u | (t * 0x050301u)));
+            folder.Write("TOWN/tex" + std::to_string(t) + ".png",
+                         PngBytes(8, 8, 0xFF000000u | (t * 0x050301u)));
         const std::vector<std::uint8_t> bytes = WriteScene(TownSizedScene());
         path = folder.Write("TOWN/big.scn", std::string(bytes.begin(), bytes.end()));
         settings.SetInt(IntSetting::ScreenWidth, 1024);

@@ -101,7 +101,8 @@ bool ReadBlock(ByteReader& reader, float scale, std::int32_t surfaceCount, Block
     for (GroupData& group : block.groups)
     {
         const std::int32_t surface = reader.ReadShort();
-        group.surface = static_cast<std::uint32_t>(surface < 0 || surface >= surfaceCount ? surfaceCount - 1 : surface);
+        group.surface =
+            static_cast<std::uint32_t>(surface < 0 || surface >= surfaceCount ? surfaceCount - 1 : surface);
         const std::int32_t triangles = reader.ReadCount(kTriangleBytes);
         group.triangles.resize(static_cast<std::size_t>(triangles));
         for (auto& triangle : group.triangles)
@@ -195,7 +196,8 @@ void CollisionModel::Load(const std::string& path, bool useQuadtree)
             for (const auto& t : group.triangles)
             {
                 mesh->AddTriangle(t[2] + base, t[1] + base, t[0] + base, group.surface, -1);
-                shortestEdge = std::min(shortestEdge, Vec3Length(block.vertices[t[0]] - block.vertices[t[1]]));
+                shortestEdge =
+                    std::min(shortestEdge, Vec3Length(block.vertices[t[0]] - block.vertices[t[1]]));
             }
             triangleCount += static_cast<std::uint32_t>(group.triangles.size());
             ++groupCount;
@@ -216,8 +218,8 @@ void CollisionModel::Load(const std::string& path, bool useQuadtree)
     const auto insertAll = [this](auto& tree)
     {
         for (std::size_t i = 0; i < mesh->GetTriangleCount(); ++i)
-            tree.Root()->Insert(static_cast<std::uint32_t>(i), mesh->GetTriangleBoxMin(i), mesh->GetTriangleBoxMax(i),
-                                tree.MinimumSize());
+            tree.Root()->Insert(static_cast<std::uint32_t>(i), mesh->GetTriangleBoxMin(i),
+                                mesh->GetTriangleBoxMax(i), tree.MinimumSize());
     };
     if (useQuadtree)
     {

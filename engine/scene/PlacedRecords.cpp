@@ -108,7 +108,8 @@ bool ReadPlacedRecords(ByteReader& reader, float scale, std::int32_t lightCount,
 }
 
 void BuildPlacedRecords(const PlacedRecordData& data, std::vector<std::unique_ptr<SceneLight>>& lights,
-                        std::vector<std::unique_ptr<Marker>>& markers, std::vector<std::unique_ptr<Path>>& paths)
+                        std::vector<std::unique_ptr<Marker>>& markers,
+                        std::vector<std::unique_ptr<Path>>& paths)
 {
     for (const LightRecordData& record : data.lights)
     {

@@ -64,7 +64,8 @@ bool ReadPlacedRecords(ByteReader& reader, float scale, std::int32_t lightCount,
 
 // A path record without a spline makes no path, and its data text goes nowhere.
 void BuildPlacedRecords(const PlacedRecordData& data, std::vector<std::unique_ptr<SceneLight>>& lights,
-                        std::vector<std::unique_ptr<Marker>>& markers, std::vector<std::unique_ptr<Path>>& paths);
+                        std::vector<std::unique_ptr<Marker>>& markers,
+                        std::vector<std::unique_ptr<Path>>& paths);
 
 // ((trunc(r x 255) and 255) << 16) | ((trunc(g x 255) and 255) << 8) | (trunc(b x 255) and 255).
 std::uint32_t PackHeaderColour(const Vec3& colour);

@@ -27,9 +27,7 @@ std::string FolderOf(const std::string& path)
 constexpr float kStartingExtent = 1000.0f;
 } // namespace
 
-Scene::Scene(RefManager* cache, Settings* settings) : cache(cache), settings(settings)
-{
-}
+Scene::Scene(RefManager* cache, Settings* settings) : cache(cache), settings(settings) {}
 
 Scene::~Scene()
 {
@@ -124,9 +122,11 @@ void Scene::Load(GraphicsDevice* device, const std::string& path, const std::str
     }
 
     if (useQuadtree)
-        sceneQuadtree = std::make_unique<SceneQuadtree<ScenePart>>(boundsMinimum, boundsMaximum, smallestDiagonal);
+        sceneQuadtree =
+            std::make_unique<SceneQuadtree<ScenePart>>(boundsMinimum, boundsMaximum, smallestDiagonal);
     else
-        sceneOctree = std::make_unique<SceneOctree<ScenePart>>(boundsMinimum, boundsMaximum, smallestDiagonal);
+        sceneOctree =
+            std::make_unique<SceneOctree<ScenePart>>(boundsMinimum, boundsMaximum, smallestDiagonal);
     for (const auto& mesh : meshes)
         for (const auto& part : mesh->parts)
         {
@@ -137,8 +137,9 @@ void Scene::Load(GraphicsDevice* device, const std::string& path, const std::str
             if (sceneOctree && sceneOctree->Root())
                 sceneOctree->Root()->Insert(part.get(), part->boxMinimum, part->boxMaximum,
                                             sceneOctree->MinimumSize());
-            partLists[static_cast<std::size_t>(part->renderClass)][static_cast<std::size_t>(part->materialSlot)]
-                .push_back(part.get());
+            partLists[static_cast<std::size_t>(part->renderClass)]
+                     [static_cast<std::size_t>(part->materialSlot)]
+                         .push_back(part.get());
         }
 
     if (collide)

@@ -130,8 +130,9 @@ class SceneMesh
     bool BuildVertices(GraphicsDevice* device, const SceneMeshData& record, std::uint32_t indexCapacity,
                        std::vector<std::uint32_t>& cornerVertices);
     // Creates and builds the part of one group; returns its index in the part list.
-    std::size_t AddPart(RefManager* cache, Settings* settings, const std::vector<std::uint32_t>& cornerVertices,
-                        const SceneGroupData& group, std::int32_t renderClass, bool twoSided);
+    std::size_t AddPart(RefManager* cache, Settings* settings,
+                        const std::vector<std::uint32_t>& cornerVertices, const SceneGroupData& group,
+                        std::int32_t renderClass, bool twoSided);
     // Stores the material in the part with one more cache reference; null is not stored.
     void SetPartMaterial(Material* material, std::size_t part);
     void SetPartSecondMaterial(Material* material, std::size_t part);
@@ -207,7 +208,8 @@ class Scene
     void DrawProjected(GraphicsDevice* device, const Matrix& cameraView, const Matrix& projectorView,
                        const Matrix* projection, bool orthographic);
     void DrawProjectedParts(GraphicsDevice* device, const Matrix& cameraView, const Matrix& projectorView,
-                            const ScenePartLists<ScenePart>& lists, const Matrix* projection, bool orthographic);
+                            const ScenePartLists<ScenePart>& lists, const Matrix* projection,
+                            bool orthographic);
 
     void DrawPartLists(GraphicsDevice* device, const std::vector<std::vector<ScenePart*>>& slots);
     void DrawSecondLayers(GraphicsDevice* device, const std::vector<std::vector<ScenePart*>>& slots,
@@ -270,7 +272,8 @@ class Scene
     void ReflectionSetUp(GraphicsDevice* device, std::int32_t renderClass, const Matrix* textureMatrix,
                          DeviceTexture* reflection, const ScenePartLists<ScenePart>& lists);
     void ReflectionReset(GraphicsDevice* device);
-    void EnvironmentSetUp(GraphicsDevice* device, std::int32_t renderClass, const ScenePartLists<ScenePart>& lists);
+    void EnvironmentSetUp(GraphicsDevice* device, std::int32_t renderClass,
+                          const ScenePartLists<ScenePart>& lists);
     void EnvironmentReset(GraphicsDevice* device);
     void BindPart(GraphicsDevice* device, const ScenePart& part, const SceneMesh*& lastMesh);
 

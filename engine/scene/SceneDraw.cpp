@@ -37,7 +37,8 @@ bool Scene::PartsPresent(std::int32_t renderClass, const ScenePartLists<ScenePar
 void Scene::ReflectionSetUp(GraphicsDevice* device, std::int32_t renderClass, const Matrix* textureMatrix,
                             DeviceTexture* reflection, const ScenePartLists<ScenePart>& lists)
 {
-    if (!PartsPresent(renderClass, lists) || Setting(settings, IntSetting::SceneReflection) == 0 || !textureMatrix)
+    if (!PartsPresent(renderClass, lists) || Setting(settings, IntSetting::SceneReflection) == 0 ||
+        !textureMatrix)
         return;
     if (reflection)
         device->SetTexture(1, reflection);
@@ -94,8 +95,8 @@ void Scene::Draw(GraphicsDevice* device, const Matrix& view, DeviceTexture* refl
     const float height = static_cast<float>(Setting(settings, IntSetting::ScreenHeight));
     const float fov = settings ? settings->GetFloat(FloatSetting::Fov) : 0.0f;
     const float farClip = settings ? settings->GetFloat(FloatSetting::FarClip) : 0.0f;
-    const Matrix projection = MatrixPerspectiveFovLH(fov * kDegreesToRadians, height != 0.0f ? width / height : 1.0f,
-                                                     0.0f, farClip);
+    const Matrix projection = MatrixPerspectiveFovLH(fov * kDegreesToRadians,
+                                                     height != 0.0f ? width / height : 1.0f, 0.0f, farClip);
     const Matrix textureMatrix = projection * textureProjection;
     DrawMainPass(device, view, &textureMatrix, reflection, visiblePartLists);
 }
@@ -162,7 +163,8 @@ void Scene::DrawMainPass(GraphicsDevice* device, const Matrix& view, const Matri
             if (alphaWrite)
                 Set(device, RS::AlphaRef, 1u);
             Set(device, RS::ZWriteEnable, 0u);
-            Stage(device, 0, TS::MipFilter, static_cast<std::uint32_t>(Setting(settings, IntSetting::MipFilter)));
+            Stage(device, 0, TS::MipFilter,
+                  static_cast<std::uint32_t>(Setting(settings, IntSetting::MipFilter)));
             DrawPartLists(device, ClassLists(lists, rc::kAlphaNoDepthWrite));
             Stage(device, 0, TS::AlphaArg1, arg::kDiffuse);
         }
@@ -241,7 +243,8 @@ void Scene::DrawOffscreen(GraphicsDevice* device, const Matrix& view, const Scen
     Set(device, RS::DestBlend, Blend::One);
 
     const SceneMesh* lastMesh = nullptr;
-    for (const std::int32_t c : {rc::kOpaque, rc::kAlpha, rc::kReflective, rc::kNormalMapped, rc::kEnvironmentMapped})
+    for (const std::int32_t c :
+         {rc::kOpaque, rc::kAlpha, rc::kReflective, rc::kNormalMapped, rc::kEnvironmentMapped})
         for (const auto& list : ClassLists(lists, c))
             for (const ScenePart* part : list)
             {
@@ -327,7 +330,8 @@ void Scene::DrawProjected(GraphicsDevice* device, const Matrix& cameraView, cons
 }
 
 void Scene::DrawProjectedParts(GraphicsDevice* device, const Matrix& cameraView, const Matrix& projectorView,
-                               const ScenePartLists<ScenePart>& lists, const Matrix* projection, bool orthographic)
+                               const ScenePartLists<ScenePart>& lists, const Matrix* projection,
+                               bool orthographic)
 {
     const bool alphaWrite = Setting(settings, IntSetting::AlphaWrite) != 0;
     const float farClip = settings ? settings->GetFloat(FloatSetting::FarClip) : 0.0f;
@@ -338,11 +342,13 @@ void Scene::DrawProjectedParts(GraphicsDevice* device, const Matrix& cameraView,
         p = MatrixOrthoLH(kOrthographicSide, kOrthographicSide, kProjectorNear, farClip);
     else
         p = MatrixPerspectiveFovLH(kProjectorFieldOfView, 1.0f, kProjectorNear, farClip);
-    device->SetTransform(TransformType::Texture0, MatrixInverse(cameraView) * projectorView * p * textureProjection);
+    device->SetTransform(TransformType::Texture0,
+                         MatrixInverse(cameraView) * projectorView * p * textureProjection);
     Stage(device, 0, TS::AddressU, TextureAddress::Clamp);
     Stage(device, 0, TS::AddressV, TextureAddress::Clamp);
     Stage(device, 0, TS::TextureTransformFlags,
-          orthographic ? TextureTransform::kCount3 : TextureTransform::kCount3 | TextureTransform::kProjected);
+          orthographic ? TextureTransform::kCount3
+                       : TextureTransform::kCount3 | TextureTransform::kProjected);
     Stage(device, 0, TS::TexCoordIndex, TexCoordIndex::kCameraSpacePosition | 1u);
     device->SetTransform(TransformType::View, cameraView);
     currentVertexFormat = SceneVertexFormat::k24;

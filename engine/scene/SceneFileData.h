@@ -58,8 +58,8 @@ struct SceneMaterialData
 
 struct SceneGroupData
 {
-    std::int32_t material = 0;       // clamped to the material count
-    std::int32_t secondMaterial = 0; // clamped; only meaningful in two-channel meshes
+    std::int32_t material = 0;                           // clamped to the material count
+    std::int32_t secondMaterial = 0;                     // clamped; only meaningful in two-channel meshes
     std::vector<std::array<std::uint32_t, 3>> triangles; // checked corner indices
 };
 
@@ -88,8 +88,8 @@ struct SceneFileData
     Vec3 firstColour;
     Vec3 secondColour;
     float scale = 1.0f;
-    std::int32_t materialCount = 1;   // 0 in the file becomes 1
-    std::int32_t materialRecords = 0; // records actually in the file
+    std::int32_t materialCount = 1;        // 0 in the file becomes 1
+    std::int32_t materialRecords = 0;      // records actually in the file
     std::vector<std::string> textureNames; // upper-cased, folders dropped, by slot
     std::vector<SceneMaterialData> materials;
     std::vector<SceneMeshData> meshes;

@@ -114,8 +114,8 @@ SceneMesh::~SceneMesh()
     parts.clear();
 }
 
-bool SceneMesh::BuildVertices(GraphicsDevice* device, const SceneMeshData& record, std::uint32_t indexCapacity,
-                              std::vector<std::uint32_t>& cornerVertices)
+bool SceneMesh::BuildVertices(GraphicsDevice* device, const SceneMeshData& record,
+                              std::uint32_t indexCapacity, std::vector<std::uint32_t>& cornerVertices)
 {
     const bool normalsOn = record.hasNormals;
     const bool twoChannel = record.twoChannel;
@@ -239,8 +239,9 @@ bool SceneMesh::MakeIndexBuffer(GraphicsDevice* device, std::uint32_t indices, c
     return true;
 }
 
-std::size_t SceneMesh::AddPart(RefManager* cache, Settings* settings, const std::vector<std::uint32_t>& cornerVertices,
-                               const SceneGroupData& group, std::int32_t renderClass, bool twoSided)
+std::size_t SceneMesh::AddPart(RefManager* cache, Settings* settings,
+                               const std::vector<std::uint32_t>& cornerVertices, const SceneGroupData& group,
+                               std::int32_t renderClass, bool twoSided)
 {
     auto part = std::make_unique<ScenePart>(cache, settings, this);
     ScenePart& p = *part;
@@ -383,7 +384,8 @@ void SceneMesh::Optimize(GraphicsDevice* device)
 void SceneMesh::ComputeTangentFrames()
 {
     Mesh mesh;
-    if (!mesh.Create(indexCount / 3, vertexCount, vertexFormat) || vertexBytes_.size() != mesh.GetVertices().size())
+    if (!mesh.Create(indexCount / 3, vertexCount, vertexFormat) ||
+        vertexBytes_.size() != mesh.GetVertices().size())
         return;
     std::memcpy(mesh.GetVertices().data(), vertexBytes_.data(), vertexBytes_.size());
     std::copy(indices_.begin(), indices_.begin() + indexCount, mesh.GetIndices().begin());
@@ -414,8 +416,9 @@ void SceneMesh::DropWorkingLists()
 
 // --- Scene --------------------------------------------------------------------------------
 
-bool Scene::LoadMesh(GraphicsDevice* device, const SceneMeshData& record, const std::vector<MaterialRow>& table,
-                     std::uint32_t collisionBase, float& smallestDiagonal, float& shortestEdge)
+bool Scene::LoadMesh(GraphicsDevice* device, const SceneMeshData& record,
+                     const std::vector<MaterialRow>& table, std::uint32_t collisionBase,
+                     float& smallestDiagonal, float& shortestEdge)
 {
     auto owned = std::make_unique<SceneMesh>();
     SceneMesh& mesh = *owned;
@@ -434,9 +437,8 @@ bool Scene::LoadMesh(GraphicsDevice* device, const SceneMeshData& record, const 
         for (std::size_t i = 0; i < record.cornerPoints.size(); ++i)
         {
             collisionMesh->SetVertex(record.points[record.cornerPoints[i]], -1);
-            collisionMesh->SetVertexColor(i < record.colours.size() ? CollisionColour(record.colours[i])
-                                                                    : Vec3{1.0f, 1.0f, 1.0f},
-                                          -1);
+            collisionMesh->SetVertexColor(
+                i < record.colours.size() ? CollisionColour(record.colours[i]) : Vec3{1.0f, 1.0f, 1.0f}, -1);
         }
     }
 
@@ -486,11 +488,12 @@ bool Scene::LoadMesh(GraphicsDevice* device, const SceneMeshData& record, const 
                 collisionMesh->AddTriangle(c, b, a, surface, -1);
                 if (row.twoSided)
                     collisionMesh->AddTriangle(a, b, c, surface, -1);
-                shortestEdge =
-                    std::min(shortestEdge, Vec3Length(collisionMesh->GetVertex(a) - collisionMesh->GetVertex(b)));
+                shortestEdge = std::min(
+                    shortestEdge, Vec3Length(collisionMesh->GetVertex(a) - collisionMesh->GetVertex(b)));
             }
         }
-        const std::size_t part = mesh.AddPart(cache, settings, cornerVertices, group, row.renderClass, row.twoSided);
+        const std::size_t part =
+            mesh.AddPart(cache, settings, cornerVertices, group, row.renderClass, row.twoSided);
         mesh.SetPartMaterial(materials[m], part);
         if (record.twoChannel)
             mesh.SetPartSecondMaterial(materials[static_cast<std::size_t>(group.secondMaterial)], part);

@@ -92,10 +92,11 @@ void Scene::LoadMaterials(GraphicsDevice* device, const SceneFileData& file, con
         const bool reflective = renderClass == rc::kReflective;
         Material* material = nullptr;
         if (cache)
-            material = FromId<Material>(row.colourKeyed ? cache->AddColorKeyedTexture(device, base, true,
-                                                                                       row.colourKey, reflective, true)
-                                                        : cache->AddMaterial(device, base, alpha, second, normalMap,
-                                                                             environment, reflective, true));
+            material = FromId<Material>(
+                row.colourKeyed
+                    ? cache->AddColorKeyedTexture(device, base, true, row.colourKey, reflective, true)
+                    : cache->AddMaterial(device, base, alpha, second, normalMap, environment, reflective,
+                                         true));
         if (material)
         {
             // With an alpha slot the merged alpha is the alpha slot's, not the base image's: a
@@ -121,8 +122,8 @@ void Scene::LoadMaterials(GraphicsDevice* device, const SceneFileData& file, con
             {
                 const auto& animation = record.stages[static_cast<std::size_t>(stage)];
                 if (animation.flipbook)
-                    material->SetStageFlipbook(stage, FlipbookCells(animation.columns), FlipbookCells(animation.rows),
-                                               animation.frameTime);
+                    material->SetStageFlipbook(stage, FlipbookCells(animation.columns),
+                                               FlipbookCells(animation.rows), animation.frameTime);
                 if (animation.scroll)
                     material->SetStageScroll(stage, animation.uSpeed, animation.vSpeed);
             }
@@ -145,8 +146,8 @@ void Scene::LoadMaterials(GraphicsDevice* device, const SceneFileData& file, con
             material->AllowNormalMap(true);
         if (renderClass == rc::kReflective || renderClass == rc::kEnvironmentMapped)
         {
-            const std::int32_t raised =
-                renderClass == rc::kReflective ? rc::kReflectiveNoDepthWrite : rc::kEnvironmentMappedNoDepthWrite;
+            const std::int32_t raised = renderClass == rc::kReflective ? rc::kReflectiveNoDepthWrite
+                                                                       : rc::kEnvironmentMappedNoDepthWrite;
             const bool placeholder = material && material->mainIsPlaceholder;
             std::int32_t finalClass = renderClass;
             if (record.noDepthWrite)

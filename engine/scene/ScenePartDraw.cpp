@@ -26,7 +26,8 @@ void SetStageOffsets(GraphicsDevice* device, std::uint32_t stage, const StageAni
     Matrix m = MatrixIdentity();
     m.m[2][0] = animation.offsetU;
     m.m[2][1] = animation.offsetV;
-    device->SetTransform(static_cast<TransformType>(static_cast<std::uint32_t>(TransformType::Texture0) + stage), m);
+    device->SetTransform(
+        static_cast<TransformType>(static_cast<std::uint32_t>(TransformType::Texture0) + stage), m);
 }
 } // namespace
 
@@ -41,8 +42,8 @@ void ScenePart::Draw(GraphicsDevice* device) const
     // A part that wrote no indices (no index buffer, or an empty group) has nothing to draw.
     if (triangleCount == 0 || !mesh->vertexBuffer || !mesh->indexBuffer)
         return;
-    device->DrawIndexedPrimitive(PrimitiveType::TriangleList, minimumVertex, maximumVertex - minimumVertex + 1,
-                                 startIndex, triangleCount);
+    device->DrawIndexedPrimitive(PrimitiveType::TriangleList, minimumVertex,
+                                 maximumVertex - minimumVertex + 1, startIndex, triangleCount);
 }
 
 void ScenePart::ApplyMaterialAndDraw(GraphicsDevice* device) const
@@ -111,8 +112,8 @@ void ScenePart::RestoreMaterial(GraphicsDevice* device) const
         }
     }
     if (m.hasTexture && m.HasStageAnimation(0))
-        scenestate::Stage(device, AnimatedStage(m, NormalMappingOn(settings)), TextureStageState::TextureTransformFlags,
-                 TextureTransform::kDisable);
+        scenestate::Stage(device, AnimatedStage(m, NormalMappingOn(settings)),
+                          TextureStageState::TextureTransformFlags, TextureTransform::kDisable);
 }
 
 int ScenePart::SecondMaterialStage() const
@@ -216,7 +217,8 @@ void Scene::DrawSecondLayers(GraphicsDevice* device, const std::vector<std::vect
         for (const ScenePart* part : list)
         {
             const Material* m = part->material;
-            if (!part->enabled || !m || !m->hasMainTexture || !m->hasSecondLayer || m->secondLayerKind != kind)
+            if (!part->enabled || !m || !m->hasMainTexture || !m->hasSecondLayer ||
+                m->secondLayerKind != kind)
                 continue;
             BindPart(device, *part, lastMesh);
             if (!firstDrawn)
@@ -229,7 +231,8 @@ void Scene::DrawSecondLayers(GraphicsDevice* device, const std::vector<std::vect
                 SetStageOffsets(device, 0, m->stages[1]);
             part->Draw(device);
             if (moving)
-                scenestate::Stage(device, 0, TextureStageState::TextureTransformFlags, TextureTransform::kDisable);
+                scenestate::Stage(device, 0, TextureStageState::TextureTransformFlags,
+                                  TextureTransform::kDisable);
         }
     }
 }

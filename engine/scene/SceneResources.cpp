@@ -3,8 +3,9 @@
 #include "engine/scene/CollisionModel.h"
 #include "engine/scene/Scene.h"
 
-Scene* CreateSceneResource(RefManager& cache, Settings* settings, GraphicsDevice* device, const std::string& name,
-                           const std::string& folder, bool collide, bool reflectionTargets, int useQuadtree)
+Scene* CreateSceneResource(RefManager& cache, Settings* settings, GraphicsDevice* device,
+                           const std::string& name, const std::string& folder, bool collide,
+                           bool reflectionTargets, int useQuadtree)
 {
     auto* scene = new Scene(&cache, settings);
     scene->Load(device, name, folder, collide, reflectionTargets, useQuadtree != 0);

@@ -14,8 +14,9 @@ class Scene;
 class Settings;
 
 // collide, reflectionTargets and useQuadtree are the cache's first flag, second flag and mode.
-Scene* CreateSceneResource(RefManager& cache, Settings* settings, GraphicsDevice* device, const std::string& name,
-                           const std::string& folder, bool collide, bool reflectionTargets, int useQuadtree);
+Scene* CreateSceneResource(RefManager& cache, Settings* settings, GraphicsDevice* device,
+                           const std::string& name, const std::string& folder, bool collide,
+                           bool reflectionTargets, int useQuadtree);
 // Gives back the scene's material references through the cache, then frees it.
 void DestroySceneResource(Scene* scene);
 // loaderOption 0 builds the octree, anything else the quadtree.

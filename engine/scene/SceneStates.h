@@ -34,7 +34,8 @@ inline void Stage(GraphicsDevice* device, std::uint32_t stage, TextureStageState
     device->SetTextureStageState(stage, state, static_cast<std::uint32_t>(op));
 }
 
-inline void Stage(GraphicsDevice* device, std::uint32_t stage, TextureStageState state, TextureAddress address)
+inline void Stage(GraphicsDevice* device, std::uint32_t stage, TextureStageState state,
+                  TextureAddress address)
 {
     device->SetTextureStageState(stage, state, static_cast<std::uint32_t>(address));
 }

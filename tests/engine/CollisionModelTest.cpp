@@ -10,7 +10,8 @@ using scenefixtures::MinimalCollision;
 
 namespace
 {
-std::unique_ptr<CollisionModel> LoadModel(const SceneFixture& f, const CollisionFile& file, bool quadtree = true)
+std::unique_ptr<CollisionModel> LoadModel(const SceneFixture& f, const CollisionFile& file,
+                                          bool quadtree = true)
 {
     auto model = std::make_unique<CollisionModel>();
     model->Load(f.Write("TOWN/test.col", WriteCollision(file)), quadtree);
@@ -67,8 +68,8 @@ TEST(CollisionModel, MinimalFileLoadsMeshTreeAndRecords)
     Vec3 point, normal, colour;
     uint32_t surface = 0;
     float best = CollisionMesh::kNoHit;
-    EXPECT_TRUE(model->mesh->RaycastFull({8, 5, 9}, {8, -5, 9}, model->mesh->GetBoxMin(), model->mesh->GetBoxMax(),
-                                         point, normal, surface, colour, best));
+    EXPECT_TRUE(model->mesh->RaycastFull({8, 5, 9}, {8, -5, 9}, model->mesh->GetBoxMin(),
+                                         model->mesh->GetBoxMax(), point, normal, surface, colour, best));
     EXPECT_NEAR(point.y, 0.0f, 1e-5f);
     EXPECT_EQ(surface, 1u);
 }
@@ -135,7 +136,9 @@ TEST(CollisionModel, EveryTruncationIsRejectedWhole)
     {
         SCOPED_TRACE("size " + std::to_string(size));
         CollisionModel model;
-        model.Load(f.Write("TOWN/cut.col", {bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(size)}), true);
+        model.Load(
+            f.Write("TOWN/cut.col", {bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(size)}),
+            true);
         ExpectRejected(model);
     }
 }
@@ -157,10 +160,12 @@ TEST(CollisionModel, CorruptCountsAndIndicesAreRejectedWhole)
         {"vertex naming no point", [](CollisionFile& c) { c.blocks[0].vertexPoints[1] = 9; }},
         {"negative colour count", [](CollisionFile& c) { c.blocks[0].colourCountOverride = -1; }},
         {"huge group count", [](CollisionFile& c) { c.blocks[0].groupCountOverride = 1000000; }},
-        {"negative triangle count", [](CollisionFile& c) { c.blocks[0].groups[0].triangleCountOverride = -1; }},
+        {"negative triangle count",
+         [](CollisionFile& c) { c.blocks[0].groups[0].triangleCountOverride = -1; }},
         {"corner outside the block", [](CollisionFile& c) { c.blocks[0].groups[0].triangles[0][1] = 4; }},
         {"negative spline count", [](CollisionFile& c) { c.records.paths[0].subPathCountOverride = -1; }},
-        {"negative point count", [](CollisionFile& c) { c.records.paths[0].subPaths[0].pointCountOverride = -1; }},
+        {"negative point count",
+         [](CollisionFile& c) { c.records.paths[0].subPaths[0].pointCountOverride = -1; }},
     };
     for (const Case& c : cases)
     {

@@ -18,16 +18,17 @@ using S = MaterialRecord;
 
 std::size_t CountLines(const std::vector<std::string>& log, const std::string& prefix)
 {
-    return static_cast<std::size_t>(
-        std::count_if(log.begin(), log.end(), [&](const std::string& line) { return line.rfind(prefix, 0) == 0; }));
+    return static_cast<std::size_t>(std::count_if(
+        log.begin(), log.end(), [&](const std::string& line) { return line.rfind(prefix, 0) == 0; }));
 }
 
 void WriteTextures(const SceneFixture& f)
 {
     f.Texture("TOWN/opaque.png", 0xFF808080u);
-    f.s.folder.Write("TOWN/alpha.png", PngFileBytes(MakeImage(8, 8, true, [](uint32_t x, uint32_t) {
-                                           return x < 4 ? 0x00FFFFFFu : 0xFFFFFFFFu;
-                                       })));
+    f.s.folder.Write("TOWN/alpha.png", PngFileBytes(MakeImage(8, 8, true,
+                                                              [](uint32_t x, uint32_t) {
+                                                                  return x < 4 ? 0x00FFFFFFu : 0xFFFFFFFFu;
+                                                              })));
 }
 
 // One material of every class the loader makes, each on a square of its own; two squares
@@ -130,10 +131,14 @@ TEST(SceneDraw, EveryPassEndsInTheCommonRestoredStateWhateverTheSettings)
         int normalMapping, cubeMapping, sceneReflection, alphaWrite, clampUvs, mipFilter;
     };
     const std::vector<Case> cases = {
-        {"all on", 1, 1, 1, 1, 3, 2},          {"all off", 0, 0, 0, 0, 0, 0},
-        {"normal mapping off", 0, 1, 1, 1, 3, 2}, {"cube mapping off", 1, 0, 1, 1, 3, 2},
-        {"reflection off", 1, 1, 0, 1, 3, 2},  {"alpha writes off", 1, 1, 1, 0, 3, 2},
-        {"border clamp", 1, 1, 1, 1, 4, 2},    {"point mip filter", 1, 1, 1, 1, 3, 1},
+        {"all on", 1, 1, 1, 1, 3, 2},
+        {"all off", 0, 0, 0, 0, 0, 0},
+        {"normal mapping off", 0, 1, 1, 1, 3, 2},
+        {"cube mapping off", 1, 0, 1, 1, 3, 2},
+        {"reflection off", 1, 1, 0, 1, 3, 2},
+        {"alpha writes off", 1, 1, 1, 0, 3, 2},
+        {"border clamp", 1, 1, 1, 1, 4, 2},
+        {"point mip filter", 1, 1, 1, 1, 3, 1},
     };
     SceneFixture f;
     WriteTextures(f);
@@ -152,7 +157,12 @@ TEST(SceneDraw, EveryPassEndsInTheCommonRestoredStateWhateverTheSettings)
         std::function<void()> run;
     };
     const std::vector<Pass> passes = {
-        {"main", [&] { scene->CollectVisibleParts(frustum); scene->Draw(f.device, view, nullptr); }},
+        {"main",
+         [&]
+         {
+             scene->CollectVisibleParts(frustum);
+             scene->Draw(f.device, view, nullptr);
+         }},
         {"main, opaque off",
          [&]
          {
@@ -171,7 +181,8 @@ TEST(SceneDraw, EveryPassEndsInTheCommonRestoredStateWhateverTheSettings)
         {"off-screen, extra", [&] { scene->DrawOffscreenPass(f.device, view, true); }},
         {"projected", [&] { scene->DrawProjected(f.device, view, view, nullptr, false); }},
         {"projected, orthographic", [&] { scene->DrawProjected(f.device, view, view, nullptr, true); }},
-        {"projected, given projection", [&] { scene->DrawProjected(f.device, view, view, &projection, false); }},
+        {"projected, given projection",
+         [&] { scene->DrawProjected(f.device, view, view, &projection, false); }},
     };
     for (const Case& c : cases)
         for (const Pass& pass : passes)

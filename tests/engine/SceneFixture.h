@@ -72,7 +72,8 @@ namespace scenefixtures
 // A material record with a base texture in table slot `texture` (-1 for none).
 formats::MaterialRecord MaterialWith(std::int32_t index, std::int32_t texture);
 // A flat square of two triangles at height y, corners equal points, one group of material m.
-formats::SceneFile::Mesh Square(float x, float z, float side, std::int16_t material, bool withNormals = false);
+formats::SceneFile::Mesh Square(float x, float z, float side, std::int16_t material,
+                                bool withNormals = false);
 // One material ("GRASS", base "grass.png"), one square, a spot light, a "START" marker with
 // data, a closed "CAMERA" path; header colour (1, 0.5, 0).
 formats::SceneFile MinimalScene();

@@ -56,7 +56,8 @@ TEST(Scene, MinimalSceneLoadsEveryRecord)
     ASSERT_NE(scene->materials[0], nullptr);
     // "art\ground\grass.png" keeps its file name, upper-cased, after the scene's folder.
     EXPECT_TRUE(scene->materials[0]->hasMainTexture);
-    EXPECT_NE(scene->materials[0]->name.find("TOWN/GRASS.PNG"), std::string::npos) << scene->materials[0]->name;
+    EXPECT_NE(scene->materials[0]->name.find("TOWN/GRASS.PNG"), std::string::npos)
+        << scene->materials[0]->name;
 
     ASSERT_EQ(scene->meshes.size(), 1u);
     const SceneMesh& mesh = *scene->meshes[0];
@@ -217,7 +218,12 @@ TEST(Scene, RenderClassesFollowTheMaterialRules)
         {"reflection with base", {{S::Colour, 0}, {S::ReflectionMask, 0}}, 0, 0, 0, 4},
         {"reflection, no depth write", {{S::Colour, 0}, {S::ReflectionMask, 0}}, 1, 0, 0, 10},
         {"reflection without base", {{S::ReflectionMask, 0}}, 0, 0, 0, 0},
-        {"reflection without base, environment", {{S::ReflectionMask, 0}, {S::EnvironmentMap, 0}}, 0, 0, 0, 9},
+        {"reflection without base, environment",
+         {{S::ReflectionMask, 0}, {S::EnvironmentMap, 0}},
+         0,
+         0,
+         0,
+         9},
         {"environment-mapped, no depth write",
          {{S::Colour, 0}, {S::ReflectionMask, 0}, {S::EnvironmentMap, 0}},
          1,
@@ -226,7 +232,12 @@ TEST(Scene, RenderClassesFollowTheMaterialRules)
          12},
         {"environment without reflection", {{S::Colour, 0}, {S::EnvironmentMap, 0}}, 0, 0, 0, 0},
         {"normal map", {{S::Colour, 0}, {S::NormalMap, 0}}, 0, 0, 0, 8},
-        {"normal map with reflection", {{S::Colour, 0}, {S::NormalMap, 0}, {S::ReflectionMask, 0}}, 0, 0, 0, 4},
+        {"normal map with reflection",
+         {{S::Colour, 0}, {S::NormalMap, 0}, {S::ReflectionMask, 0}},
+         0,
+         0,
+         0,
+         4},
         {"colour key", {{S::Colour, 0}}, 0, 0, 1, 2},
         {"colour key flag -1", {{S::Colour, 0}}, 0, 0, -1, 0},
     };
@@ -235,9 +246,10 @@ TEST(Scene, RenderClassesFollowTheMaterialRules)
         SCOPED_TRACE(c.name);
         SceneFixture f;
         f.Texture("TOWN/opaque.png", 0xFF808080u);
-        f.s.folder.Write("TOWN/alpha.png", PngFileBytes(MakeImage(8, 8, true, [](uint32_t x, uint32_t) {
-                                                           return x < 4 ? 0x00FFFFFFu : 0xFFFFFFFFu;
-                                                       })));
+        f.s.folder.Write(
+            "TOWN/alpha.png",
+            PngFileBytes(MakeImage(8, 8, true,
+                                   [](uint32_t x, uint32_t) { return x < 4 ? 0x00FFFFFFu : 0xFFFFFFFFu; })));
         SceneFile file = MinimalScene();
         file.textures = {{"opaque.png", 0}, {"alpha.png", 1}};
         S material = MaterialWith(0, -1);
@@ -336,8 +348,8 @@ TEST(Scene, SceneCollisionColoursAreClampedLikeTheCollisionFiles)
     uint32_t surface = 0;
     float best = CollisionMesh::kNoHit;
     const CollisionMesh& collision = *scene->collisionMesh;
-    ASSERT_TRUE(collision.RaycastFull({5, 5, 4}, {5, -5, 4}, collision.GetBoxMin(), collision.GetBoxMax(), point,
-                                      normal, surface, colour, best));
+    ASSERT_TRUE(collision.RaycastFull({5, 5, 4}, {5, -5, 4}, collision.GetBoxMin(), collision.GetBoxMax(),
+                                      point, normal, surface, colour, best));
     EXPECT_NEAR(colour.x, 1.0f, 1e-6f);
     EXPECT_NEAR(colour.y, 0.0f, 1e-6f);
     EXPECT_NEAR(colour.z, 128.0f / 255.0f, 1e-6f);
@@ -477,10 +489,13 @@ TEST(Scene, CorruptCountsAndIndicesAreRejectedWhole)
         {"normal index outside the list", [](SceneFile& s) { s.meshes[0].normals->indices[3] = 1; }},
         {"negative colour count", [](SceneFile& s) { s.meshes[0].colourCountOverride = -1; }},
         {"negative group count", [](SceneFile& s) { s.meshes[0].groupCountOverride = -1; }},
-        {"huge triangle count", [](SceneFile& s) { s.meshes[0].groups[0].triangleCountOverride = 0x7FFFFFF0; }},
-        {"triangle corner outside the record", [](SceneFile& s) { s.meshes[0].groups[0].triangles[1][2] = 4; }},
+        {"huge triangle count",
+         [](SceneFile& s) { s.meshes[0].groups[0].triangleCountOverride = 0x7FFFFFF0; }},
+        {"triangle corner outside the record",
+         [](SceneFile& s) { s.meshes[0].groups[0].triangles[1][2] = 4; }},
         {"negative spline count", [](SceneFile& s) { s.records.paths[0].subPathCountOverride = -1; }},
-        {"negative point count", [](SceneFile& s) { s.records.paths[0].subPaths[0].pointCountOverride = -2; }},
+        {"negative point count",
+         [](SceneFile& s) { s.records.paths[0].subPaths[0].pointCountOverride = -2; }},
     };
     for (const Case& c : cases)
     {
@@ -509,8 +524,8 @@ TEST(Scene, MeshBeyondSixteenBitIndicesIsRejected)
 TEST(Scene, CacheSeamHandsOutSceneAndCollisionModelAlways)
 {
     SceneFixture f;
-    Scene* missing = CreateSceneResource(*f.cache, &f.s.settings, f.device, f.s.folder.Path() + "NONE.SCN", "", true,
-                                         false, 1);
+    Scene* missing = CreateSceneResource(*f.cache, &f.s.settings, f.device, f.s.folder.Path() + "NONE.SCN",
+                                         "", true, false, 1);
     ASSERT_NE(missing, nullptr);
     ASSERT_NE(missing->collisionMesh, nullptr);
     DestroySceneResource(missing);
