@@ -288,3 +288,68 @@ TEST(SceneDraw, ASlotListWithADisabledFirstPartIsSetUpByTheFirstEnabledOne)
     EXPECT_EQ(CountLines(log, "DrawIndexedPrimitive"), 1u);
     EXPECT_EQ(CountLines(log, "SetTextureStageState 0 TextureTransformFlags 0"), 1u);
 }
+
+TEST(SceneDraw, OffscreenPassAddsOnlyDepthWritingOpacityHundredMaterials)
+{
+    SceneFixture f;
+    WriteTextures(f);
+    f.Texture("TOWN/other.png", 0xFF204060u);
+    SceneFile file = MinimalScene();
+    file.textures = {{"opaque.png", 0}, {"other.png", 1}};
+    file.materials = {MaterialWith(0, 0), MaterialWith(1, 1)};
+    file.materials[0].materialValue = 100;
+    file.materials[1].materialValue = 50;
+    file.meshes = {Square(0, 0, 10, 0), Square(20, 0, 10, 1), Square(40, 0, 10, 0)};
+    const auto scene = f.Load(f.WriteScene(file));
+    ASSERT_TRUE(scene->IsLoaded());
+    f.device->ClearLog();
+    scene->DrawOffscreenPass(f.device, MatrixIdentity(), false);
+    const std::vector<std::string> log = f.device->TakeLog();
+    // Depth of all three, then the two parts of the opacity-100 material, each with its
+    // material set up.
+    EXPECT_EQ(CountLines(log, "DrawIndexedPrimitive"), 5u);
+    EXPECT_EQ(CountLines(log, "SetTexture 0"), 2u);
+}
+
+TEST(SceneDraw, ProjectedPassDividesOnlyForPerspective)
+{
+    SceneFixture f;
+    WriteTextures(f);
+    const auto scene = f.Load(f.WriteScene(EveryClassScene()));
+    ASSERT_TRUE(scene->IsLoaded());
+    for (const bool orthographic : {false, true})
+    {
+        SCOPED_TRACE(orthographic ? "orthographic" : "perspective");
+        f.device->ClearLog();
+        scene->DrawProjected(f.device, MatrixIdentity(), MatrixIdentity(), nullptr, orthographic);
+        const std::vector<std::string> log = f.device->TakeLog();
+        EXPECT_EQ(CountLines(log, "SetTextureStageState 0 TextureTransformFlags 3"), orthographic ? 1u : 0u);
+        EXPECT_EQ(CountLines(log, "SetTextureStageState 0 TextureTransformFlags 259"),
+                  orthographic ? 0u : 1u);
+        // Classes 0 (two materials), 4, 8 and 9, no material set.
+        EXPECT_EQ(CountLines(log, "DrawIndexedPrimitive"), 5u);
+        EXPECT_EQ(CountLines(log, "SetTexture "), 0u);
+    }
+}
+
+TEST(SceneDraw, WithoutNormalMappingTheNormalMappedClassShowsItsBase)
+{
+    SceneFixture f;
+    WriteTextures(f);
+    const auto scene = f.Load(f.WriteScene(EveryClassScene()));
+    ASSERT_TRUE(scene->IsLoaded());
+    for (const int normalMapping : {0, 1})
+    {
+        SCOPED_TRACE("NORMALMAPPING " + std::to_string(normalMapping));
+        f.s.settings.SetInt(IntSetting::NormalMapping, normalMapping);
+        f.device->ClearLog();
+        scene->DrawPartLists(f.device, scene->partLists[8]);
+        const std::vector<std::string> log = f.device->TakeLog();
+        // With normal mapping the base moves to stage 1 and the part's second material to
+        // stage 2; without, the second material takes stage 1.
+        EXPECT_EQ(CountLines(log, "SetTexture 0"), 1u);
+        EXPECT_EQ(CountLines(log, "SetTexture 1"), 1u);
+        EXPECT_EQ(CountLines(log, "SetTexture 2"), normalMapping ? 1u : 0u);
+        EXPECT_EQ(CountLines(log, "SetTextureStageState 1 TexCoordIndex 1"), normalMapping ? 0u : 1u);
+    }
+}

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 using namespace formats;
 using scenefixtures::MaterialWith;
@@ -549,4 +550,48 @@ TEST(Scene, VisiblePartsAreThoseInTheFrustum)
     ASSERT_EQ(scene->visiblePartLists[0].size(), 1u);
     ASSERT_EQ(scene->visiblePartLists[0][0].size(), 1u);
     EXPECT_EQ(scene->visiblePartLists[0][0][0], scene->meshes[0]->parts[0].get());
+}
+
+TEST(Scene, CornerAttributesReachTheVerticesDecoded)
+{
+    SceneFixture f;
+    SceneFile file = MinimalScene();
+    SceneFile::Mesh& mesh = file.meshes[0];
+    mesh.texCoords->coords[0] = {0.25f, 0.75f};
+    mesh.normals->normals = {{64, 0}};
+    mesh.colours = {{300, 128, -5}, {0, 0, 0}};
+    const auto scene = f.Load(f.WriteScene(file));
+    ASSERT_TRUE(scene->IsLoaded());
+    const SceneMesh& m = *scene->meshes[0];
+    ASSERT_EQ(m.vertexFormat, SceneVertexFormat::k36);
+    std::uint8_t* data = nullptr;
+    ASSERT_TRUE(Succeeded(m.vertexBuffer->Lock(0, 0, &data, LockFlag::kReadOnly)));
+    bool found = false;
+    for (std::uint32_t v = 0; v < m.vertexCount; ++v)
+    {
+        const std::uint8_t* at = data + v * 36;
+        float position[3], normal[3], uv[2];
+        std::uint32_t colour = 0;
+        std::memcpy(position, at, 12);
+        std::memcpy(normal, at + 12, 12);
+        std::memcpy(&colour, at + 24, 4);
+        std::memcpy(uv, at + 28, 8);
+        EXPECT_EQ(m.positions[v], (Vec3{position[0], position[1], position[2]}));
+        EXPECT_NEAR(normal[0], 1.0f, 1e-3f);
+        EXPECT_NEAR(normal[1], -0.006f, 1e-3f);
+        if (position[0] == 0.0f && position[2] == 0.0f)
+        {
+            found = true;
+            EXPECT_FLOAT_EQ(uv[0], 0.25f);
+            EXPECT_FLOAT_EQ(uv[1], -0.75f);
+            // 300 is at least 1; 128 stays; -5 counts as 2^32 - 5, so it is white too.
+            EXPECT_EQ(colour, 0xFFFF80FFu);
+        }
+        else if (position[2] == 10.0f && position[0] == 0.0f)
+            EXPECT_EQ(colour, 0xFF000000u);
+        else
+            EXPECT_EQ(colour, 0xFFFFFFFFu);
+    }
+    m.vertexBuffer->Unlock();
+    EXPECT_TRUE(found);
 }
