@@ -595,3 +595,33 @@ TEST(Scene, CornerAttributesReachTheVerticesDecoded)
     m.vertexBuffer->Unlock();
     EXPECT_TRUE(found);
 }
+
+TEST(Scene, NormalMappedMeshesGetTangentFramesAndReflectiveMaterialsTheirTargets)
+{
+    SceneFixture f;
+    f.Texture("TOWN/grass.png");
+    SceneFile file = MinimalScene();
+    MaterialRecord bumped = MaterialWith(1, 0);
+    bumped.textures[MaterialRecord::NormalMap] = 0;
+    MaterialRecord mirror = MaterialWith(2, 0);
+    mirror.textures[MaterialRecord::ReflectionMask] = 0;
+    file.materials = {MaterialWith(0, 0), bumped, mirror};
+    file.meshes = {Square(0, 0, 10, 0, true), Square(20, 0, 10, 1, true), Square(40, 0, 10, 2, true)};
+    const auto scene = f.Load(f.WriteScene(file), true, true, true);
+    ASSERT_TRUE(scene->IsLoaded());
+    EXPECT_TRUE(scene->meshes[0]->tangents.empty());
+    const SceneMesh& mesh = *scene->meshes[1];
+    EXPECT_EQ(mesh.parts[0]->renderClass, 8);
+    ASSERT_EQ(mesh.tangents.size(), mesh.vertexCount);
+    for (std::uint32_t v = 0; v < mesh.vertexCount; ++v)
+    {
+        // u grows along x on the square; the normal is up, so the binormal is up x x.
+        EXPECT_NEAR(mesh.tangents[v].x, 1.0f, 1e-5f);
+        EXPECT_NEAR(mesh.normals[v].y, 1.0f, 1e-5f);
+        EXPECT_NEAR(mesh.binormals[v].z, -1.0f, 1e-5f);
+    }
+    EXPECT_EQ(scene->meshes[2]->parts[0]->renderClass, 4);
+    EXPECT_TRUE(scene->materials[2]->reflective);
+    EXPECT_TRUE(scene->materials[2]->renderTargetWanted);
+    EXPECT_FALSE(scene->materials[0]->renderTargetWanted);
+}
