@@ -191,7 +191,7 @@ class Scene
     Marker* GetMarker(std::size_t index) const { return markers[index].get(); }
     Path* GetPath(std::size_t index) const { return paths[index].get(); }
 
-    // Refills the visible part lists from the part tree (Part lists keep their shape).
+    // Empties the visible part lists (keeping their shape) and refills them from the part tree.
     void CollectVisibleParts(const Frustum& frustum);
 
     // The main pass over the visible parts; reflection is the stage 1 texture of the

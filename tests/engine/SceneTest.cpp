@@ -1,5 +1,6 @@
 #include "SceneFixture.h"
 
+#include "app/EngineResources.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/SceneResources.h"
 
@@ -624,4 +625,103 @@ TEST(Scene, NormalMappedMeshesGetTangentFramesAndReflectiveMaterialsTheirTargets
     EXPECT_TRUE(scene->materials[2]->reflective);
     EXPECT_TRUE(scene->materials[2]->renderTargetWanted);
     EXPECT_FALSE(scene->materials[0]->renderTargetWanted);
+}
+
+namespace
+{
+// The engine's resource seam with only scenes and collision models plugged in.
+class SceneOnlyEngine : public EngineResources
+{
+  public:
+    StaticMesh* CreateStaticMesh(RefManager&, Settings*, GraphicsDevice*, const std::string&,
+                                 const std::string&, bool, bool) override
+    {
+        return nullptr;
+    }
+    Scene* CreateScene(RefManager& cache, Settings* settings, GraphicsDevice* device, const std::string& name,
+                       const std::string& folder, bool collide, bool reflectionTargets,
+                       int useQuadtree) override
+    {
+        return CreateSceneResource(cache, settings, device, name, folder, collide, reflectionTargets,
+                                   useQuadtree);
+    }
+    CollisionModel* CreateCollisionModel(const std::string& name, int loaderOption) override
+    {
+        return CreateCollisionModelResource(name, loaderOption);
+    }
+    AnimatedMesh* CreateAnimatedMesh(RefManager&, Settings*, GraphicsDevice*, const std::string&,
+                                     const std::string&) override
+    {
+        return nullptr;
+    }
+    AnimatedModel* CreateAnimatedModel(RefManager&, Settings*, GraphicsDevice*, const std::string&,
+                                       const std::string&, std::string&) override
+    {
+        return nullptr;
+    }
+    SkinnedMesh* CreateSkinnedMesh(RefManager&, Settings*, GraphicsDevice*, const std::string&,
+                                   const std::string&) override
+    {
+        return nullptr;
+    }
+    SkinnedModel* CreateSkinnedModel(RefManager&, Settings*, GraphicsDevice*, const std::string&,
+                                     const std::string&, std::string&) override
+    {
+        return nullptr;
+    }
+    AnimationClip* CreateAnimationClip(const std::string&, const std::string&, SkinnedMesh*, float) override
+    {
+        return nullptr;
+    }
+    void Destroy(StaticMesh*) override {}
+    void Destroy(Scene* scene) override { DestroySceneResource(scene); }
+    void Destroy(CollisionModel* model) override { DestroyCollisionModelResource(model); }
+    void Destroy(AnimatedMesh*) override {}
+    void Destroy(AnimatedModel*) override {}
+    void Destroy(SkinnedMesh*) override {}
+    void Destroy(SkinnedModel*) override {}
+    void Destroy(AnimationClip*) override {}
+    void InvalidateDeviceObjects(AnimatedMesh*) override {}
+    void RestoreDeviceObjects(AnimatedMesh*, GraphicsDevice*) override {}
+    void InvalidateDeviceObjects(SkinnedMesh*) override {}
+    void RestoreDeviceObjects(SkinnedMesh*, GraphicsDevice*) override {}
+    void InvalidateDeviceObjects(StaticMesh*) override {}
+    void RestoreDeviceObjects(StaticMesh*, GraphicsDevice*) override {}
+};
+} // namespace
+
+TEST(Scene, TheCacheSharesScenesAndCollisionModelsByPathAndGivesBackTheirMaterials)
+{
+    SceneFixture f;
+    SceneOnlyEngine engine;
+    f.cache->SetEngineResources(&engine);
+    f.Texture("TOWN/grass.png");
+    f.WriteScene(MinimalScene(), "TOWN/town.scn");
+    f.Write("TOWN/town.col", WriteCollision(scenefixtures::MinimalCollision()));
+
+    const ResourceId town = f.cache->AddScene(f.device, "TOWN/town.scn", "", true, false, 1, false);
+    ASSERT_NE(town, 0u);
+    EXPECT_EQ(f.cache->AddScene(f.device, "town\\TOWN.scn", "", true, false, 1, false), town);
+    const Scene* scene = FromId<Scene>(town);
+    ASSERT_TRUE(scene->IsLoaded());
+    EXPECT_NE(scene->sceneQuadtree, nullptr);
+    const ResourceId missing = f.cache->AddScene(f.device, "TOWN/none.scn", "", true, false, 1, false);
+    ASSERT_NE(missing, 0u);
+    EXPECT_NE(FromId<Scene>(missing)->collisionMesh, nullptr);
+
+    const ResourceId collision = f.cache->AddCollisionModel("TOWN/town.col", 1, false);
+    ASSERT_NE(collision, 0u);
+    EXPECT_TRUE(FromId<CollisionModel>(collision)->IsLoaded());
+    EXPECT_NE(FromId<CollisionModel>(collision)->quadtree, nullptr);
+
+    EXPECT_GT(f.MaterialReferences(), 0);
+    f.cache->ReleaseScene(town);
+    f.cache->ReleaseScene(town);
+    f.cache->ReleaseScene(missing);
+    f.cache->ReleaseCollisionModel(collision);
+    f.cache->PurgeAll();
+    EXPECT_EQ(f.cache->Scenes().Size(), 0u);
+    EXPECT_EQ(f.cache->CollisionModels().Size(), 0u);
+    EXPECT_EQ(f.cache->Materials().Size(), 0u);
+    f.cache->SetEngineResources(nullptr);
 }
