@@ -215,6 +215,9 @@ bool AnimationClip::Load(const std::string& path, const SkinnedMesh* mesh)
 
 int AnimationClip::FindTrackByName(const std::string& trackName) const
 {
+    // The positions MatchTrackOrder leaves unfilled carry an empty name; no bone may bind to them.
+    if (trackName.empty())
+        return -1;
     for (std::size_t i = 0; i < boneTrackNames.size(); ++i)
         if (boneTrackNames[i] == trackName)
             return static_cast<int>(i);

@@ -54,7 +54,7 @@ class AnimationClip
 
     bool Load(const std::string& path, const SkinnedMesh* mesh);
 
-    // Exact, case-sensitive; -1 when no bone track has the name.
+    // Exact, case-sensitive; -1 when no bone track has the name, and for an empty name.
     int FindTrackByName(const std::string& trackName) const;
     // Moves this clip's bone tracks to the positions the reference gives their names; tracks
     // the reference lacks are dropped, positions nothing fills hold the identity and an
