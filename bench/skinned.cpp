@@ -1,7 +1,8 @@
 // Skinned models per frame: 20 instances of a 3,000-vertex mesh (two influences a vertex,
 // 40 bones) each skinning the shared buffer in its own pose and drawing it, on the null
-// device (the processor's share) and on the GL device (with the upload); and 50 instances
-// of the 40-bone skeleton updating two cross-fading channels each.
+// device (the processor's share) and on the GL device (with the upload; argument 0 draws
+// the same frames without skinning, so the difference is the skinning and its upload); and
+// 50 instances of the 40-bone skeleton updating two cross-fading channels each.
 #include "engine/skinned/SkinnedMesh.h"
 #include "engine/skinned/SkinnedModel.h"
 
@@ -26,14 +27,16 @@ formats::SkinnedMeshFile BigMesh()
 {
     formats::SkinnedMeshFile file;
     for (int b = 0; b < kBones; ++b)
-        file.bones.push_back({"BONE" + std::to_string(b), b == 0 ? -1 : (b - 1) / 2, {0, 0.1f, 0}, IdentityRotation()});
+        file.bones.push_back(
+            {"BONE" + std::to_string(b), b == 0 ? -1 : (b - 1) / 2, {0, 0.1f, 0}, IdentityRotation()});
     formats::SkinnedMeshFile::Segment segment;
     segment.name = "BODY";
     for (int v = 0; v < kVertices; ++v)
     {
         const float a = 0.01f * static_cast<float>(v);
         const formats::Vec3f p{std::cos(a), 0.001f * static_cast<float>(v), std::sin(a)};
-        segment.vertices.push_back({Influence(v % kBones, p, 0.6f), Influence((v * 7 + 3) % kBones, p, 0.4f)});
+        segment.vertices.push_back(
+            {Influence(v % kBones, p, 0.6f), Influence((v * 7 + 3) % kBones, p, 0.4f)});
         segment.texCoords.push_back({a, 0});
     }
     for (int t = 0; t + 2 < kVertices; t += 3)
@@ -53,7 +56,8 @@ formats::AnimationClipFile Clip(float swing)
         const float angle = swing * std::sin(0.2f * static_cast<float>(f));
         const float c = std::cos(angle), s = std::sin(angle);
         for (int b = 0; b < kBones; ++b)
-            frame.boneKeys.push_back(formats::AnimationClipFile::BoneKey({0, 0.1f, 0}, {c, s, 0, -s, c, 0, 0, 0, 1}));
+            frame.boneKeys.push_back(
+                formats::AnimationClipFile::BoneKey({0, 0.1f, 0}, {c, s, 0, -s, c, 0, 0, 0, 1}));
         clip.frames.push_back(frame);
     }
     return clip;
@@ -83,29 +87,37 @@ struct Herd
     std::vector<SkinnedModel*> models;
 };
 
-void SkinAndDraw(benchmark::State& state, GraphicsDevice* device)
+void SkinAndDraw(benchmark::State& state, GraphicsDevice* device, bool present)
 {
     Herd herd(device, 20);
+    device->SetTransform(TransformType::Projection, MatrixPerspectiveFovLH(0.8f, 4.0f / 3.0f, 0.1f, 50.0f));
     for (std::size_t i = 0; i < herd.models.size(); ++i)
         herd.models[i]->SetPoseAtTime(0, static_cast<float>(i));
     const Matrix view = MatrixLookAtLH({0, 2, -6}, {0, 1, 0}, {0, 1, 0});
     for (auto _ : state)
     {
         // Every model differs from the one drawn before it, so each one skins the shared buffer.
+        if (present)
+            device->BeginScene();
         for (SkinnedModel* model : herd.models)
-            model->Render(device, view, {0, -1, 0}, true);
+            model->Render(device, view, {0, -1, 0}, state.range(0) != 0);
+        if (present)
+        {
+            device->EndScene();
+            device->Present();
+        }
     }
-    state.counters["vertices/s"] =
-        benchmark::Counter(double(kVertices) * double(herd.models.size()), benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["vertices/s"] = benchmark::Counter(double(kVertices) * double(herd.models.size()),
+                                                      benchmark::Counter::kIsIterationInvariantRate);
 }
 
 void BM_SkinAndDraw20ModelsNullDevice(benchmark::State& state)
 {
     NullDevice* device = NullDevice::CreateStandalone();
-    SkinAndDraw(state, device);
+    SkinAndDraw(state, device, false);
     device->Release();
 }
-BENCHMARK(BM_SkinAndDraw20ModelsNullDevice)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SkinAndDraw20ModelsNullDevice)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 void BM_SkinAndDraw20ModelsGlDevice(benchmark::State& state)
 {
@@ -115,11 +127,9 @@ void BM_SkinAndDraw20ModelsGlDevice(benchmark::State& state)
         state.SkipWithError(gl.Failure().c_str());
         return;
     }
-    gl.device->BeginScene();
-    SkinAndDraw(state, gl.device);
-    gl.device->EndScene();
+    SkinAndDraw(state, gl.device, true);
 }
-BENCHMARK(BM_SkinAndDraw20ModelsGlDevice)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SkinAndDraw20ModelsGlDevice)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 void BM_Update50ModelsTwoChannels(benchmark::State& state)
 {

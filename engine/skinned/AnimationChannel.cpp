@@ -16,11 +16,11 @@ AnimationChannel::AnimationChannel(int animationIndexIn, BoneHierarchy* hierarch
 AnimationChannel::AnimationChannel(const AnimationChannel& other, BoneHierarchy* hierarchyIn)
     : clip(other.clip), hierarchy(hierarchyIn), animationIndex(other.animationIndex),
       restartFrame(other.restartFrame), endFrame(other.endFrame), currentFrame(other.currentFrame),
-      nextFrame(other.nextFrame), framesPerSecond(other.framesPerSecond), inFrameFraction(other.inFrameFraction),
-      secondsPerFrame(other.secondsPerFrame), timeInFrame(other.timeInFrame), loop(other.loop),
-      playing(other.playing), queued(other.queued), wrapped(other.wrapped), finished(other.finished),
-      fadeDone(other.fadeDone), fadeRemaining(other.fadeRemaining), fadeTotal(other.fadeTotal),
-      fadeFactor(other.fadeFactor)
+      nextFrame(other.nextFrame), framesPerSecond(other.framesPerSecond),
+      inFrameFraction(other.inFrameFraction), secondsPerFrame(other.secondsPerFrame),
+      timeInFrame(other.timeInFrame), loop(other.loop), playing(other.playing), queued(other.queued),
+      wrapped(other.wrapped), finished(other.finished), fadeDone(other.fadeDone),
+      fadeRemaining(other.fadeRemaining), fadeTotal(other.fadeTotal), fadeFactor(other.fadeFactor)
 {
     MakePoses();
 }

@@ -14,8 +14,9 @@ class BoneHierarchy;
 // A channel needs a clip with at least one frame.
 struct AnimationChannel
 {
-    AnimationChannel(int animationIndexIn, BoneHierarchy* hierarchyIn, AnimationClip* clipIn, int restartFrameIn,
-                     int endFrameIn, float framesPerSecondIn, float secondsPerFrameIn, bool loopIn);
+    AnimationChannel(int animationIndexIn, BoneHierarchy* hierarchyIn, AnimationClip* clipIn,
+                     int restartFrameIn, int endFrameIn, float framesPerSecondIn, float secondsPerFrameIn,
+                     bool loopIn);
     // A copy of every field, posing through another hierarchy with poses of its own.
     AnimationChannel(const AnimationChannel& other, BoneHierarchy* hierarchyIn);
     AnimationChannel(const AnimationChannel&) = delete;

@@ -166,8 +166,8 @@ bool AnimationClip::Load(const std::string& path, const SkinnedMesh* mesh)
         return false;
 
     headerValue = header;
-    speedFactor = std::clamp((100.0f - static_cast<float>(slowdown)) * 0.01f, kMinimumSpeedFactor,
-                             kMaximumSpeedFactor);
+    speedFactor =
+        std::clamp((100.0f - static_cast<float>(slowdown)) * 0.01f, kMinimumSpeedFactor, kMaximumSpeedFactor);
     framesPerSecond = baseFramesPerSecond * speedFactor;
     frameCount = static_cast<std::uint32_t>(frames);
     frameValues = std::move(values);
@@ -226,7 +226,8 @@ int AnimationClip::FindTrackByName(const std::string& trackName) const
 
 void AnimationClip::MatchTrackOrder(const AnimationClip& reference)
 {
-    std::vector<std::vector<Matrix>> frames(boneFrames.size(), std::vector<Matrix>(boneTrackCount, MatrixIdentity()));
+    std::vector<std::vector<Matrix>> frames(boneFrames.size(),
+                                            std::vector<Matrix>(boneTrackCount, MatrixIdentity()));
     std::vector<std::string> names(boneTrackCount);
     for (std::size_t t = 0; t < boneTrackNames.size(); ++t)
     {

@@ -48,7 +48,8 @@ class AnimationClip
 {
   public:
     // The mesh gives the tag points and the position scale; it must not be null.
-    AnimationClip(std::string clipName, const std::string& path, const SkinnedMesh* mesh, float framesPerSecondIn);
+    AnimationClip(std::string clipName, const std::string& path, const SkinnedMesh* mesh,
+                  float framesPerSecondIn);
     AnimationClip(const AnimationClip&) = delete;
     AnimationClip& operator=(const AnimationClip&) = delete;
 

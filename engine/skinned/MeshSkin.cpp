@@ -50,8 +50,8 @@ MeshSkin::~MeshSkin()
         segment->ReleaseMaterial();
 }
 
-void MeshSkin::BuildBuffers(GraphicsDevice* device, std::uint32_t triangleCount, std::vector<SkinVertex> vertices,
-                            std::span<const Vec2> texCoords)
+void MeshSkin::BuildBuffers(GraphicsDevice* device, std::uint32_t triangleCount,
+                            std::vector<SkinVertex> vertices, std::span<const Vec2> texCoords)
 {
     vertexCount = static_cast<std::uint32_t>(vertices.size());
     influences = std::move(vertices);
@@ -97,8 +97,9 @@ void MeshSkin::BuildBuffers(GraphicsDevice* device, std::uint32_t triangleCount,
         indexBuffer.Drop();
 }
 
-int MeshSkin::AddSegment(RefManager& cache, const Settings& settings, std::span<const SegmentTriangle> triangles,
-                         int materialIndex, int renderClass, bool twoSided)
+int MeshSkin::AddSegment(RefManager& cache, const Settings& settings,
+                         std::span<const SegmentTriangle> triangles, int materialIndex, int renderClass,
+                         bool twoSided)
 {
     segments.push_back(std::make_unique<DrawSegment>(cache, settings));
     DrawSegment& segment = *segments.back();

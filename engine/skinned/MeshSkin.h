@@ -3,9 +3,9 @@
 #include "engine/mesh/DrawSegment.h"
 #include "engine/skinned/SkeletonPose.h"
 #include "engine/skinned/SkinVertex.h"
+#include "platform/core/Math.h"
 #include "platform/device/DeviceHandle.h"
 #include "platform/device/DeviceResources.h"
-#include "platform/core/Math.h"
 
 #include <cstdint>
 #include <memory>

@@ -39,7 +39,6 @@ void SkeletonPose::CopyFrom(const SkeletonPose& other)
 
 bool SkeletonPose::MatricesEqual(const SkeletonPose& other) const
 {
-    return Size() == other.Size() &&
-           (matrices.empty() ||
-            std::memcmp(matrices.data(), other.matrices.data(), matrices.size() * sizeof(Matrix)) == 0);
+    return Size() == other.Size() && (matrices.empty() || std::memcmp(matrices.data(), other.matrices.data(),
+                                                                      matrices.size() * sizeof(Matrix)) == 0);
 }

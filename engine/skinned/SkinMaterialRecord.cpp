@@ -71,7 +71,8 @@ void ReadSkinMaterialRecord(ByteReader& in, std::int32_t textureNameCount, SkinM
     }
 }
 
-ResolvedSkinMaterial ResolveSkinMaterial(RefManager& cache, GraphicsDevice* device, const SkinMaterialRecord& record,
+ResolvedSkinMaterial ResolveSkinMaterial(RefManager& cache, GraphicsDevice* device,
+                                         const SkinMaterialRecord& record,
                                          const std::vector<std::string>& textureNames,
                                          const std::string& textureFolder)
 {
@@ -117,9 +118,9 @@ ResolvedSkinMaterial ResolveSkinMaterial(RefManager& cache, GraphicsDevice* devi
         kind = kNormalMapped;
     }
 
-    const ResourceId id = colourKeyed
-                              ? cache.AddColorKeyedTexture(device, colour, true, record.keyColour, false, true)
-                              : cache.AddMaterial(device, colour, alpha, second, normal, environment, false, true);
+    const ResourceId id =
+        colourKeyed ? cache.AddColorKeyedTexture(device, colour, true, record.keyColour, false, true)
+                    : cache.AddMaterial(device, colour, alpha, second, normal, environment, false, true);
     Material* material = FromId<Material>(id);
     if (!material)
         return {nullptr, kind};

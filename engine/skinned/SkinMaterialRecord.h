@@ -65,6 +65,7 @@ struct ResolvedSkinMaterial
 // Picks the kind from the textures and flags, obtains the material from the cache (loading
 // its textures from textureFolder followed by the table name) and sets its colours, stage
 // animation and blend marks from the record.
-ResolvedSkinMaterial ResolveSkinMaterial(RefManager& cache, GraphicsDevice* device, const SkinMaterialRecord& record,
+ResolvedSkinMaterial ResolveSkinMaterial(RefManager& cache, GraphicsDevice* device,
+                                         const SkinMaterialRecord& record,
                                          const std::vector<std::string>& textureNames,
                                          const std::string& textureFolder);

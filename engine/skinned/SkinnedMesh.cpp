@@ -17,7 +17,7 @@ constexpr std::size_t kSegmentHeaderSize = 100;
 constexpr std::size_t kSegmentNameSize = 72;
 constexpr std::size_t kTriangleRecordSize = 16;
 constexpr std::size_t kTexCoordRecordSize = 8;
-constexpr std::size_t kInfluenceRecordSize = 22;     // bone, position, two angle bytes, weight
+constexpr std::size_t kInfluenceRecordSize = 22;            // bone, position, two angle bytes, weight
 constexpr std::size_t kBoneRecordMinimum = 1 + 4 + 12 + 18; // empty name, parent, translation, rotation
 constexpr std::size_t kMaterialRecordMinimum = 1 + 12 * 4 + 24 + 8 + 28;
 constexpr std::size_t kTextureNameMinimum = 1 + 4;
@@ -80,8 +80,8 @@ bool ReadSegments(ByteReader& in, std::int32_t segmentCount, std::int32_t vertex
         const std::int32_t texCoordOffset = in.ReadInt();
         const std::int32_t skinOffset = in.ReadInt();
         const std::int32_t size = in.ReadInt();
-        if (vertexCount < 0 || triangleCount < 0 || triangleOffset < 0 || texCoordOffset < 0 || skinOffset < 0 ||
-            vertexCount > vertexTotal - vertexBase)
+        if (vertexCount < 0 || triangleCount < 0 || triangleOffset < 0 || texCoordOffset < 0 ||
+            skinOffset < 0 || vertexCount > vertexTotal - vertexBase)
             return false;
 
         if (!in.Seek(start + static_cast<std::size_t>(triangleOffset)) ||
@@ -129,7 +129,8 @@ bool ReadSegments(ByteReader& in, std::int32_t segmentCount, std::int32_t vertex
                 const int a = in.ReadByte();
                 const int b = in.ReadByte();
                 const float weight = in.ReadFloat();
-                const Vec3 normal{DecodeAngleNormal(a, b, 0), DecodeAngleNormal(a, b, 2), DecodeAngleNormal(a, b, 1)};
+                const Vec3 normal{DecodeAngleNormal(a, b, 0), DecodeAngleNormal(a, b, 2),
+                                  DecodeAngleNormal(a, b, 1)};
                 vertex.AddInfluence(bone, weight, position, normal);
             }
             mesh.vertices.push_back(std::move(vertex));
@@ -238,7 +239,8 @@ bool BuildHierarchy(const std::vector<ParsedBone>& bones, BoneHierarchy& hierarc
             const std::string parentName = bone.parent == -1 ? std::string() : bones[bone.parent].name;
             if (bone.parent != -1 && !hierarchy.Root().ContainsName(parentName))
                 continue;
-            hierarchy.AddBone(std::make_unique<Bone>(bone.name, bone.matrix), static_cast<int>(i), parentName);
+            hierarchy.AddBone(std::make_unique<Bone>(bone.name, bone.matrix), static_cast<int>(i),
+                              parentName);
             added[i] = true;
             progress = true;
         }
@@ -312,8 +314,8 @@ bool SkinnedMesh::Load(GraphicsDevice* device, const std::string& path, const st
     skin = std::make_unique<MeshSkin>();
     skin->name = parsed.geometryName;
     skin->SetHierarchy(hierarchy.get());
-    skin->BuildBuffers(device, static_cast<std::uint32_t>(parsed.triangles.size()), std::move(parsed.vertices),
-                       parsed.texCoords);
+    skin->BuildBuffers(device, static_cast<std::uint32_t>(parsed.triangles.size()),
+                       std::move(parsed.vertices), parsed.texCoords);
     boundsMin = skin->boundsMin;
     boundsMax = skin->boundsMax;
     // Every used slot, the single slot of a file without materials included, gets its segment.
@@ -321,8 +323,8 @@ bool SkinnedMesh::Load(GraphicsDevice* device, const std::string& path, const st
     {
         if (!parsed.slotUsed[s])
             continue;
-        const int index = skin->AddSegment(cache, *settings, parsed.triangles, static_cast<int>(s), slots[s].kind,
-                                           slots[s].doubleSided);
+        const int index = skin->AddSegment(cache, *settings, parsed.triangles, static_cast<int>(s),
+                                           slots[s].kind, slots[s].doubleSided);
         skin->SetSegmentMaterial(slots[s].material, static_cast<std::size_t>(index));
         if (!slots[s].visible)
             skin->SetSegmentEnabled(static_cast<std::size_t>(index), false);

@@ -68,8 +68,8 @@ class SkinnedMesh
     {
         Render(device, modelView, pose, skin, nullptr, lightDirection);
     }
-    void RenderWithCubeMap(GraphicsDevice* device, const Matrix& modelView, const SkeletonPose& pose, bool skin,
-                           DeviceCubeTexture* cubeTexture, const Vec3& lightDirection)
+    void RenderWithCubeMap(GraphicsDevice* device, const Matrix& modelView, const SkeletonPose& pose,
+                           bool skin, DeviceCubeTexture* cubeTexture, const Vec3& lightDirection)
     {
         Render(device, modelView, pose, skin, cubeTexture, lightDirection);
     }
@@ -78,7 +78,8 @@ class SkinnedMesh
     // Every segment's triangles, hidden ones too, with no state of its own.
     void RenderSimple(GraphicsDevice* device, const Matrix& modelView, const SkeletonPose& pose, bool skin);
     void DrawSubsets(GraphicsDevice* device, const std::vector<DrawSegment*>& list) const;
-    void DrawSecondLayers(GraphicsDevice* device, const std::vector<DrawSegment*>& list, int secondLayerKind) const;
+    void DrawSecondLayers(GraphicsDevice* device, const std::vector<DrawSegment*>& list,
+                          int secondLayerKind) const;
 
     BoneHierarchy* GetHierarchy() const { return hierarchy.get(); }
     MeshSkin* GetSkin() const { return skin.get(); }

@@ -47,7 +47,8 @@ std::uint32_t TextureOpSetting(const Settings& settings, int id)
 std::uint32_t FilterSetting(const Settings& settings)
 {
     const int value = settings.GetInt(IntSetting::MipFilter);
-    if (value < static_cast<int>(TextureFilter::None) || value > static_cast<int>(TextureFilter::GaussianCubic))
+    if (value < static_cast<int>(TextureFilter::None) ||
+        value > static_cast<int>(TextureFilter::GaussianCubic))
         return static_cast<std::uint32_t>(TextureFilter::Linear);
     return static_cast<std::uint32_t>(value);
 }
@@ -220,8 +221,8 @@ void SkinnedMesh::EnvironmentOff(GraphicsDevice* device, int group) const
     }
 }
 
-void SkinnedMesh::Render(GraphicsDevice* device, const Matrix& modelView, const SkeletonPose& pose, bool skinFirst,
-                         DeviceCubeTexture* cubeTexture, const Vec3& lightDirection)
+void SkinnedMesh::Render(GraphicsDevice* device, const Matrix& modelView, const SkeletonPose& pose,
+                         bool skinFirst, DeviceCubeTexture* cubeTexture, const Vec3& lightDirection)
 {
     if (!BeginDraw(device, modelView, pose, skinFirst))
         return;

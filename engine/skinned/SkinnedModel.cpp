@@ -14,7 +14,9 @@ namespace
 const std::string kNoText;
 } // namespace
 
-SkinnedModel::SkinnedModel(RefManager& cacheIn, Settings* settingsIn) : cache(cacheIn), settings(settingsIn) {}
+SkinnedModel::SkinnedModel(RefManager& cacheIn, Settings* settingsIn) : cache(cacheIn), settings(settingsIn)
+{
+}
 
 SkinnedModel::~SkinnedModel()
 {
@@ -72,8 +74,8 @@ bool SkinnedModel::ReadAnimationList(const std::string& path)
         }
         // ResolveDataPath refuses a clip name that would reach outside the program folder.
         const std::string clipPath = ResolveDataPath(folder, fields[1]);
-        AnimationClip* clip =
-            FromId<AnimationClip>(cache.AddAnimationClip(fields[0], clipPath, mesh, AnimationListNumber(fields[2])));
+        AnimationClip* clip = FromId<AnimationClip>(
+            cache.AddAnimationClip(fields[0], clipPath, mesh, AnimationListNumber(fields[2])));
         if (!clip)
             continue;
         clips.push_back(clip);
@@ -99,7 +101,8 @@ void SkinnedModel::AddKey(std::size_t clipIndex, const std::string& keyName, flo
 
 std::unique_ptr<AnimationChannel> SkinnedModel::MakeChannel(int index, bool loop, float speed) const
 {
-    if (index < 0 || static_cast<std::size_t>(index) >= clips.size() || clips[index]->frameCount == 0 || !mesh)
+    if (index < 0 || static_cast<std::size_t>(index) >= clips.size() || clips[index]->frameCount == 0 ||
+        !mesh)
         return nullptr;
     AnimationClip* clip = clips[index];
     const float rate = clip->framesPerSecond * speed;
@@ -307,13 +310,15 @@ bool SkinnedModel::IsPlaying() const
 
 bool SkinnedModel::IsAnimationIndexPlaying(int index) const
 {
-    return std::any_of(channels.begin(), channels.end(), [index](const std::unique_ptr<AnimationChannel>& c)
+    return std::any_of(channels.begin(), channels.end(),
+                       [index](const std::unique_ptr<AnimationChannel>& c)
                        { return c->animationIndex == index && !c->queued && c->playing; });
 }
 
 bool SkinnedModel::IsAnimationIndexQueued(int index) const
 {
-    return std::any_of(channels.begin(), channels.end(), [index](const std::unique_ptr<AnimationChannel>& c)
+    return std::any_of(channels.begin(), channels.end(),
+                       [index](const std::unique_ptr<AnimationChannel>& c)
                        { return c->animationIndex == index && c->queued; });
 }
 
@@ -327,7 +332,8 @@ Matrix& SkinnedModel::GetTagTransform(Matrix& out, int tag) const
     const AnimationChannel& first = *channels[k];
     if (k + 1 == channels.size())
         return first.clip->EvaluateTagMatrix(out, t, static_cast<std::uint32_t>(first.currentFrame),
-                                             static_cast<std::uint32_t>(first.nextFrame), first.inFrameFraction);
+                                             static_cast<std::uint32_t>(first.nextFrame),
+                                             first.inFrameFraction);
     Vec3 position;
     Quat rotation;
     first.clip->EvaluateTagPosition(position, t, static_cast<std::uint32_t>(first.currentFrame),
@@ -400,14 +406,15 @@ const Vec3* SkinnedModel::GetBoundsMax() const
     return mesh ? &mesh->boundsMax : nullptr;
 }
 
-void SkinnedModel::Render(GraphicsDevice* device, const Matrix& modelView, const Vec3& lightDirection, bool skin)
+void SkinnedModel::Render(GraphicsDevice* device, const Matrix& modelView, const Vec3& lightDirection,
+                          bool skin)
 {
     if (mesh && pose)
         mesh->RenderPlain(device, modelView, *pose, skin, lightDirection);
 }
 
-void SkinnedModel::RenderEnvMapped(GraphicsDevice* device, const Matrix& modelView, DeviceCubeTexture* cubeTexture,
-                                   const Vec3& lightDirection, bool skin)
+void SkinnedModel::RenderEnvMapped(GraphicsDevice* device, const Matrix& modelView,
+                                   DeviceCubeTexture* cubeTexture, const Vec3& lightDirection, bool skin)
 {
     if (mesh && pose)
         mesh->RenderWithCubeMap(device, modelView, *pose, skin, cubeTexture, lightDirection);

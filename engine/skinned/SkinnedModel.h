@@ -60,12 +60,21 @@ class SkinnedModel
     // No range check: callers stay inside the list.
     const std::string& AnimationName(int index) const;
     float AnimationLength(int index) const;
-    float GetAnimationLengthByName(const std::string& name) const { return AnimationLength(FindAnimation(name)); }
+    float GetAnimationLengthByName(const std::string& name) const
+    {
+        return AnimationLength(FindAnimation(name));
+    }
     bool IsPlaying() const;
     bool IsAnimationIndexPlaying(int index) const;
-    bool IsAnimationPlaying(const std::string& name) const { return IsAnimationIndexPlaying(FindAnimation(name)); }
+    bool IsAnimationPlaying(const std::string& name) const
+    {
+        return IsAnimationIndexPlaying(FindAnimation(name));
+    }
     bool IsAnimationIndexQueued(int index) const;
-    bool IsAnimationQueued(const std::string& name) const { return IsAnimationIndexQueued(FindAnimation(name)); }
+    bool IsAnimationQueued(const std::string& name) const
+    {
+        return IsAnimationIndexQueued(FindAnimation(name));
+    }
 
     // The tag point over the channels; before any channel (a model without clips) the rest
     // transform, the identity.
@@ -80,7 +89,8 @@ class SkinnedModel
     void Render(GraphicsDevice* device, const Matrix& modelView, const Vec3& lightDirection, bool skin);
     void RenderEnvMapped(GraphicsDevice* device, const Matrix& modelView, DeviceCubeTexture* cubeTexture,
                          const Vec3& lightDirection, bool skin);
-    void RenderAdditive(GraphicsDevice* device, const Matrix& modelView, const Vec3& lightDirection, bool skin);
+    void RenderAdditive(GraphicsDevice* device, const Matrix& modelView, const Vec3& lightDirection,
+                        bool skin);
     void RenderSimple(GraphicsDevice* device, const Matrix& modelView, bool skin);
 
     SkinnedMesh* mesh = nullptr;

@@ -5,8 +5,8 @@
 #include "engine/skinned/SkinnedMesh.h"
 #include "engine/skinned/SkinnedModel.h"
 
-SkinnedMesh* MakeSkinnedMesh(RefManager& cache, Settings* settings, GraphicsDevice* device, const std::string& name,
-                             const std::string& folder)
+SkinnedMesh* MakeSkinnedMesh(RefManager& cache, Settings* settings, GraphicsDevice* device,
+                             const std::string& name, const std::string& folder)
 {
     auto* mesh = new SkinnedMesh(cache, settings);
     // Without a folder the textures lie beside the file.

@@ -14,8 +14,8 @@ class SkinnedModel;
 // the object (never null), loaded or, when its file was missing or refused, empty; the cache
 // keeps it like any other.
 
-SkinnedMesh* MakeSkinnedMesh(RefManager& cache, Settings* settings, GraphicsDevice* device, const std::string& name,
-                             const std::string& folder);
+SkinnedMesh* MakeSkinnedMesh(RefManager& cache, Settings* settings, GraphicsDevice* device,
+                             const std::string& name, const std::string& folder);
 SkinnedModel* MakeSkinnedModel(RefManager& cache, Settings* settings, GraphicsDevice* device,
                                const std::string& name, const std::string& folder,
                                const std::string& animationListPath);

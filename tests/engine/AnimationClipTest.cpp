@@ -43,8 +43,8 @@ class AnimationClipTest : public ::testing::Test
 
     std::unique_ptr<AnimationClip> Make(const AnimationClipFile& file, float rate = 30.0f)
     {
-        return std::make_unique<AnimationClip>("CLIP", world.Write("clip.clp", formats::WriteAnimationClip(file)),
-                                               &mesh, rate);
+        return std::make_unique<AnimationClip>(
+            "CLIP", world.Write("clip.clp", formats::WriteAnimationClip(file)), &mesh, rate);
     }
 
     SkinnedWorld world;
@@ -118,7 +118,8 @@ TEST_F(AnimationClipTest, TagTracksTakeTheSlotOfTheirTagOrOfTheirFilePosition)
 
     Matrix m;
     clip->EvaluateTagMatrix(m, 2, 0, 1, 0.5f);
-    const Matrix expected = RotationTranslationMatrix(QuatRotationMatrix(MatrixRotationZ(1.5707964f)), {2, 4, 1});
+    const Matrix expected =
+        RotationTranslationMatrix(QuatRotationMatrix(MatrixRotationZ(1.5707964f)), {2, 4, 1});
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 4; ++c)
             EXPECT_NEAR(expected.m[r][c], m.m[r][c], 1e-4f) << r << " " << c;
@@ -199,7 +200,8 @@ TEST_F(AnimationChannelTest, UpdatesStepWrapFinishAndFadeAsTimed)
         {"a multi-frame step wraps", true, 0, 1.375f, 1, 2, 0.5f, true, false, true, false},
         {"without loop it stops on the last frame", false, 0, 2.5f, 3, 3, 0.0f, false, true, false, false},
         {"a running fade still advances", true, 1.0f, 0.375f, 1, 2, 0.5f, false, false, true, false},
-        {"the update the fade runs out in does not", true, 0.1f, 0.375f, 0, 1, 0.0f, false, false, true, true},
+        {"the update the fade runs out in does not", true, 0.1f, 0.375f, 0, 1, 0.0f, false, false, true,
+         true},
     };
     for (const Case& c : cases)
     {

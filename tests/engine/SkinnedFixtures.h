@@ -21,13 +21,13 @@
 class SkinnedTestEngine : public EngineResources
 {
   public:
-    StaticMesh* CreateStaticMesh(RefManager&, Settings*, GraphicsDevice*, const std::string&, const std::string&, bool,
-                                 bool) override
+    StaticMesh* CreateStaticMesh(RefManager&, Settings*, GraphicsDevice*, const std::string&,
+                                 const std::string&, bool, bool) override
     {
         return nullptr;
     }
-    Scene* CreateScene(RefManager&, Settings*, GraphicsDevice*, const std::string&, const std::string&, bool, bool,
-                       int) override
+    Scene* CreateScene(RefManager&, Settings*, GraphicsDevice*, const std::string&, const std::string&, bool,
+                       bool, int) override
     {
         return nullptr;
     }
@@ -53,8 +53,8 @@ class SkinnedTestEngine : public EngineResources
     {
         return MakeSkinnedModel(cache, settings, device, name, folder, animationListPath);
     }
-    AnimationClip* CreateAnimationClip(const std::string& clipName, const std::string& fileName, SkinnedMesh* mesh,
-                                       float frameRate) override
+    AnimationClip* CreateAnimationClip(const std::string& clipName, const std::string& fileName,
+                                       SkinnedMesh* mesh, float frameRate) override
     {
         return MakeAnimationClip(clipName, fileName, mesh, frameRate);
     }
@@ -69,7 +69,10 @@ class SkinnedTestEngine : public EngineResources
     void InvalidateDeviceObjects(AnimatedMesh*) override {}
     void RestoreDeviceObjects(AnimatedMesh*, GraphicsDevice*) override {}
     void InvalidateDeviceObjects(SkinnedMesh* mesh) override { InvalidateSkinnedMesh(mesh); }
-    void RestoreDeviceObjects(SkinnedMesh* mesh, GraphicsDevice* device) override { RestoreSkinnedMesh(mesh, device); }
+    void RestoreDeviceObjects(SkinnedMesh* mesh, GraphicsDevice* device) override
+    {
+        RestoreSkinnedMesh(mesh, device);
+    }
     void InvalidateDeviceObjects(StaticMesh*) override {}
     void RestoreDeviceObjects(StaticMesh*, GraphicsDevice*) override {}
 };
@@ -92,7 +95,10 @@ struct SkinnedWorld
     {
         return files.Write(name, std::string(bytes.begin(), bytes.end()));
     }
-    std::string WriteText(const std::string& name, const std::string& text) const { return files.Write(name, text); }
+    std::string WriteText(const std::string& name, const std::string& text) const
+    {
+        return files.Write(name, text);
+    }
 
     TempFolder files;
     HardwareInfo hardware;
@@ -120,5 +126,6 @@ inline formats::AnimationClipFile::Key Moved(formats::Vec3f translation)
 
 inline bool Near(const Vec3& a, const Vec3& b, float tolerance = 1e-4f)
 {
-    return std::fabs(a.x - b.x) <= tolerance && std::fabs(a.y - b.y) <= tolerance && std::fabs(a.z - b.z) <= tolerance;
+    return std::fabs(a.x - b.x) <= tolerance && std::fabs(a.y - b.y) <= tolerance &&
+           std::fabs(a.z - b.z) <= tolerance;
 }

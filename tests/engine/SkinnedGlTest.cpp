@@ -29,9 +29,8 @@ std::string PictureBesideTheTest(const std::string& name)
 
 void SavePicture(const GlTestDevice& gl, const std::vector<std::uint32_t>& pixels, const std::string& name)
 {
-    std::ofstream(PictureBesideTheTest(name), std::ios::binary)
-        << PngFileBytes(MakeImage(kWidth, kHeight, false,
-                                  [&](std::uint32_t x, std::uint32_t y) { return gl.Pixel(pixels, x, y); }));
+    std::ofstream(PictureBesideTheTest(name), std::ios::binary) << PngFileBytes(MakeImage(
+        kWidth, kHeight, false, [&](std::uint32_t x, std::uint32_t y) { return gl.Pixel(pixels, x, y); }));
 }
 
 struct Box

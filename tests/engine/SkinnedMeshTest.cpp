@@ -25,9 +25,8 @@ SkinnedMeshFile TwoBoneTriangle()
     segment.name = "BODY";
     segment.triangles = {{0, 1, 2, 0}};
     segment.texCoords = {{0, 0}, {1, 0}, {2, 0}};
-    segment.vertices = {{Influence(0, {1, 0, 0}, 0.5f), Influence(1, {-1, 0, 0}, 0.5f)},
-                        {},
-                        {Influence(0, {0, 1, 0}, 1.0f)}};
+    segment.vertices = {
+        {Influence(0, {1, 0, 0}, 0.5f), Influence(1, {-1, 0, 0}, 0.5f)}, {}, {Influence(0, {0, 1, 0}, 1.0f)}};
     file.segments = {segment};
     file.bones = {{"A", -1, {0, 0, 0}, IdentityRotation()}, {"B", -1, {2, 0, 0}, IdentityRotation()}};
     return file;
@@ -109,14 +108,16 @@ TEST_F(SkinnedMeshTest, RestPoseComesFromTheFirstInfluenceAndAHalfAndHalfVertexF
     // (2, 0, 2): the half-and-half vertex lands at 0.5 (1, 1, 0) + 0.5 (1, 0, 2).
     formats::AnimationClipFile clip;
     clip.boneNames = {"A", "B"};
-    clip.frames = {{0, {}, {Moved({0, 0, 0}), Moved({2, 0, 0})}}, {1, {}, {Moved({0, 2, 0}), Moved({2, 0, 4})}}};
+    clip.frames = {{0, {}, {Moved({0, 0, 0}), Moved({2, 0, 0})}},
+                   {1, {}, {Moved({0, 2, 0}), Moved({2, 0, 4})}}};
     world.Write("MODEL/move.clp", formats::WriteAnimationClip(clip));
     world.Write("MODEL/tri.sms", formats::WriteSkinnedMesh(TwoBoneTriangle()));
     formats::AnimationListWriter list;
     list.Skinned("MOVE", "move.clp", 30);
     world.WriteText("MODEL/animation.dat", list.Str());
     std::string listPath;
-    auto* model = FromId<SkinnedModel>(world.cache.CreateSkinnedModel(world.device, "MODEL/tri.sms", "", listPath));
+    auto* model =
+        FromId<SkinnedModel>(world.cache.CreateSkinnedModel(world.device, "MODEL/tri.sms", "", listPath));
     ASSERT_NE(nullptr, model);
     ASSERT_EQ(1u, model->clips.size());
     model->SetPoseAtTime(0, 0.5f);
@@ -223,7 +224,10 @@ TEST_F(SkinnedMeshTest, AFileThatBreaksTheFormatIsRejectedWhole)
              m.textures[formats::MaterialRecord::Colour] = 4;
              f.materials = {m};
          }},
-        {"texture table position outside the table", [](SkinnedMeshFile& f) { f.textures = {{"a.png", 3}}; }},
+        {"texture table position outside the table",
+         [](SkinnedMeshFile& f) {
+             f.textures = {{"a.png", 3}};
+         }},
         {"material slot outside the slots",
          [](SkinnedMeshFile& f)
          {
@@ -232,9 +236,11 @@ TEST_F(SkinnedMeshTest, AFileThatBreaksTheFormatIsRejectedWhole)
              f.materials = {m};
          }},
         {"triangle corner outside its segment", [](SkinnedMeshFile& f) { f.segments[0].triangles[0].c = 3; }},
-        {"influence on a bone the file lacks", [](SkinnedMeshFile& f) { f.segments[0].vertices[2][0].bone = 2; }},
+        {"influence on a bone the file lacks",
+         [](SkinnedMeshFile& f) { f.segments[0].vertices[2][0].bone = 2; }},
         {"segment vertex counts that do not add up", [](SkinnedMeshFile& f) { f.vertexCountOverride = 4; }},
-        {"more vertices than 16-bit indices reach", [](SkinnedMeshFile& f) { f.vertexCountOverride = 70000; }},
+        {"more vertices than 16-bit indices reach",
+         [](SkinnedMeshFile& f) { f.vertexCountOverride = 70000; }},
         {"vertices without any bone", [](SkinnedMeshFile& f) { f.bones.clear(); }},
         {"a parent chain that never reaches the top",
          [](SkinnedMeshFile& f)

@@ -36,7 +36,8 @@ class SkinnedModelTest : public ::testing::Test
         {
             AnimationClipFile::Frame frame;
             frame.boneKeys = {Moved({start + step * static_cast<float>(f), 0, 0})};
-            frame.tagKeys = {AnimationClipFile::TagKey({0, static_cast<float>(f), 0}, {1, 0, 0, 0, 1, 0, 0, 0, 1})};
+            frame.tagKeys = {
+                AnimationClipFile::TagKey({0, static_cast<float>(f), 0}, {1, 0, 0, 0, 1, 0, 0, 0, 1})};
             clip.frames.push_back(frame);
         }
         world.Write("M/" + name, formats::WriteAnimationClip(clip));

@@ -22,7 +22,8 @@ class SkinnedRenderTest : public ::testing::Test
   protected:
     void SetUp() override
     {
-        const Image picture = MakeImage(4, 4, false, [](std::uint32_t x, std::uint32_t) { return 0xFF204080u + x; });
+        const Image picture =
+            MakeImage(4, 4, false, [](std::uint32_t x, std::uint32_t) { return 0xFF204080u + x; });
         world.files.Write("M/fur.png", PngFileBytes(picture));
         world.files.Write("M/mask.png", PngFileBytes(picture));
         SkinnedMeshFile file;
@@ -57,11 +58,13 @@ class SkinnedRenderTest : public ::testing::Test
         // The rest of what the application sets after a reset and these draws touch.
         for (std::uint32_t stage = 0; stage < 3; ++stage)
         {
-            world.device->SetTextureStageState(stage, TextureStageState::MipFilter,
-                                               static_cast<std::uint32_t>(world.settings.GetInt(IntSetting::MipFilter)));
+            world.device->SetTextureStageState(
+                stage, TextureStageState::MipFilter,
+                static_cast<std::uint32_t>(world.settings.GetInt(IntSetting::MipFilter)));
             world.device->SetTextureStageState(stage, TextureStageState::TexCoordIndex, 0);
         }
-        world.device->SetRenderState(RenderState::SpecularEnable, world.settings.GetInt(IntSetting::Specular) != 0);
+        world.device->SetRenderState(RenderState::SpecularEnable,
+                                     world.settings.GetInt(IntSetting::Specular) != 0);
         defaults = TakeStates(world.device);
         world.device->ClearLog();
     }
@@ -69,7 +72,8 @@ class SkinnedRenderTest : public ::testing::Test
     std::vector<std::string> Drawn()
     {
         std::vector<std::string> log = world.device->TakeLog();
-        std::erase_if(log, [](const std::string& call) { return call.rfind("DrawIndexedPrimitive", 0) != 0; });
+        std::erase_if(log,
+                      [](const std::string& call) { return call.rfind("DrawIndexedPrimitive", 0) != 0; });
         return log;
     }
 
@@ -148,6 +152,8 @@ TEST_F(SkinnedRenderTest, PassStatesFollowTheSettings)
     EXPECT_FALSE(Has(log, "SetRenderState AlphaTestEnable 1"));
     // No normal-mapped segment: the dot-product set-up never runs.
     EXPECT_TRUE(std::none_of(log.begin(), log.end(),
-                             [](const std::string& call) { return call.find("TFactor") != std::string::npos ||
-                                                                  call.find("TextureFactor") != std::string::npos; }));
+                             [](const std::string& call) {
+                                 return call.find("TFactor") != std::string::npos ||
+                                        call.find("TextureFactor") != std::string::npos;
+                             }));
 }
