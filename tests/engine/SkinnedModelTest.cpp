@@ -1,6 +1,7 @@
 #include "engine/skinned/SkinnedModel.h"
 
 #include "engine/skinned/AnimationClip.h"
+#include "engine/skinned/AnimationList.h"
 #include "engine/skinned/SkinnedMesh.h"
 #include "tests/engine/SkinnedFixtures.h"
 #include "tools/formats/AnimationList.h"
@@ -63,9 +64,14 @@ TEST_F(SkinnedModelTest, ListsClipsAndKeysInStoredFrames)
     list.Key("IDLE", 1, "EARLY"); // before its animation: ignored
     list.Skinned("IDLE", "a.clp", 30).Skinned("WALK", "b.clp", 30).Skinned("IDLE", "b.clp", 20);
     list.Key("WALK", 4, "STEP");
+    // A clip name that climbs out of the program folder is refused: its clip stays empty
+    // although the file is there.
+    world.Write("outside.clp", formats::WriteAnimationClip(AnimationClipFile{}));
+    list.Skinned("SNEAK", "../outside.clp", 30);
     SkinnedModel* model = Model(list.Str() + "<KEY>:WALK:2\r\n");
     ASSERT_NE(nullptr, model);
-    ASSERT_EQ(3u, model->clips.size());
+    ASSERT_EQ(4u, model->clips.size());
+    EXPECT_EQ(0u, model->clips[3]->frameCount);
     EXPECT_EQ(0, model->FindAnimation("IDLE"));
     EXPECT_EQ(-1, model->FindAnimation("idle"));
     EXPECT_TRUE(model->keyNames[0].empty());
@@ -134,6 +140,29 @@ TEST_F(SkinnedModelTest, ABlendFadesInOverTheOldChannelAndDropsItWhenDone)
     EXPECT_TRUE(model->channels.front()->fadeDone);
     EXPECT_TRUE(model->IsAnimationPlaying("NEW"));
     EXPECT_FALSE(model->IsAnimationPlaying("OLD"));
+
+    // A cross-fade of 0 gets the shortest one, so the older channel still goes.
+    model->BlendToAnimation(0, true, 0.0f, 1);
+    EXPECT_NEAR(SkinnedModel::kMinimumBlendTime, model->channels.front()->fadeTotal, 1e-9f);
+    model->Update(0.01f);
+    ASSERT_EQ(1u, model->channels.size());
+    EXPECT_TRUE(model->IsAnimationPlaying("OLD"));
+}
+
+TEST(AnimationListPaths, FoldersAndListNamesFollowTheModelPath)
+{
+    EXPECT_EQ("A/B/", AnimationModelFolder("A/B/m.sms", ""));
+    EXPECT_EQ("A\\B\\", AnimationModelFolder("A\\B\\m.sms", ""));
+    EXPECT_EQ("A/B\\", AnimationModelFolder("A/B\\m.sms", ""));
+    EXPECT_EQ("", AnimationModelFolder("m.sms", ""));
+    EXPECT_EQ("X/", AnimationModelFolder("A/m.sms", "X/"));
+    EXPECT_EQ("A/animation.dat", AnimationListPath("A/", ""));
+    EXPECT_EQ("L.dat", AnimationListPath("A/", "L.dat"));
+    EXPECT_EQ("A/", AnimationListFolder("A/B\\list.dat")); // a forward slash first
+    EXPECT_EQ("B\\", AnimationListFolder("B\\list.dat"));
+    EXPECT_EQ("list.dat", AnimationListFolder("list.dat"));
+    EXPECT_FLOAT_EQ(12.5f, AnimationListNumber("12.5 "));
+    EXPECT_FLOAT_EQ(0.0f, AnimationListNumber("fast"));
 }
 
 TEST_F(SkinnedModelTest, AQueuedClipStartsWhenTheSecondsLeftReachItsCrossFade)
