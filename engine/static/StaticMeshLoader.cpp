@@ -13,9 +13,11 @@
 #include "engine/scene/Path.h"
 #include "engine/static/Marker.h"
 
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <optional>
+#include <unordered_map>
 
 namespace
 {
@@ -487,6 +489,50 @@ bool ParseFile(const std::vector<uint8_t>& bytes, bool ignoreObjectOrigins, Pars
     return ReadRecords(in, file, lightCount, markerCount, pathCount);
 }
 
+// Hands the collision mesh each distinct position once and says where every position went:
+// the same merge of exactly equal positions as CollisionMesh::WeldVertices, in one pass
+// instead of a comparison of every pair, which took most of the load of a large mesh.
+std::vector<uint32_t> WeldPositions(const std::vector<Vec3>& positions, CollisionMesh& collision)
+{
+    struct Key
+    {
+        uint32_t x, y, z;
+        bool operator==(const Key&) const = default;
+    };
+    struct KeyHash
+    {
+        size_t operator()(const Key& k) const
+        {
+            return (size_t{k.x} * 73856093u) ^ (size_t{k.y} * 19349663u) ^ (size_t{k.z} * 83492791u);
+        }
+    };
+    // Adding 0 turns -0 into +0, which compare equal.
+    const auto bits = [](float f) { return std::bit_cast<uint32_t>(f + 0.0f); };
+    std::unordered_map<Key, uint32_t, KeyHash> first;
+    first.reserve(positions.size());
+    std::vector<uint32_t> welded(positions.size());
+    uint32_t count = 0;
+    for (size_t i = 0; i < positions.size(); ++i)
+    {
+        const Vec3& p = positions[i];
+        // A position that is not a number equals nothing, not even itself.
+        if (std::isnan(p.x) || std::isnan(p.y) || std::isnan(p.z))
+        {
+            collision.SetVertex(p, -1);
+            welded[i] = count++;
+            continue;
+        }
+        const auto [it, added] = first.try_emplace(Key{bits(p.x), bits(p.y), bits(p.z)}, count);
+        if (added)
+        {
+            collision.SetVertex(p, -1);
+            ++count;
+        }
+        welded[i] = it->second;
+    }
+    return welded;
+}
+
 std::string TexturePath(const std::string& folder, const ParsedFile& file, int32_t index)
 {
     return index < 0 ? std::string() : folder + file.textureNames[static_cast<size_t>(index)];
@@ -646,11 +692,9 @@ void StaticMesh::Load(GraphicsDevice* device, const std::string& path, const std
     }
 
     auto collision = std::make_unique<CollisionMesh>();
-    for (const Vec3& position : file.positions)
-        collision->SetVertex(position, -1);
+    const std::vector<uint32_t> welded = WeldPositions(file.positions, *collision);
     for (const auto& t : file.collisionTriangles)
-        collision->AddDefaultTriangle(t[0], t[1], t[2], -1);
-    collision->WeldVertices();
+        collision->AddDefaultTriangle(welded[t[0]], welded[t[1]], welded[t[2]], -1);
     collision->ComputeBounds();
     collision->ComputeNormals();
 
