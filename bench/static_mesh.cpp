@@ -43,7 +43,8 @@ std::vector<uint8_t> GridMesh(int side, bool textured)
             const float dx = height(fx + 0.5f, fz) - height(fx - 0.5f, fz);
             const float dz = height(fx, fz + 0.5f) - height(fx, fz - 0.5f);
             const float length = std::sqrt(dx * dx + 1.0f + dz * dz);
-            normals.normals.push_back(formats::EncodeAngleNormal({-dx / length, 1.0f / length, -dz / length}));
+            normals.normals.push_back(
+                formats::EncodeAngleNormal({-dx / length, 1.0f / length, -dz / length}));
         }
     StaticMeshFile::FaceGroup group;
     const int row = side + 1;
@@ -127,8 +128,9 @@ void StaticMeshQueries(benchmark::State& state, bool sphere)
         Vec3 boxMax{std::max(start.x, end.x) + 1, 4, std::max(start.z, end.z) + 1};
         Vec3 point, contact, normal;
         float best = CollisionMesh::kNoHit;
-        const bool hit = sphere ? collision.SweepSphere(start, end, boxMin, boxMax, 0.5f, point, contact, normal, best)
-                                : collision.Raycast(start, end, boxMin, boxMax, point, normal, best);
+        const bool hit =
+            sphere ? collision.SweepSphere(start, end, boxMin, boxMax, 0.5f, point, contact, normal, best)
+                   : collision.Raycast(start, end, boxMin, boxMax, point, normal, best);
         hits += hit ? 1 : 0;
     }
     state.counters["queries_per_second"] =
@@ -162,7 +164,8 @@ void StaticMeshDraw500Instances(benchmark::State& state)
     Program program;
     program.folder.Write("MODELS/grid.png", PngBytes(16, 16, 0xFF8060C0u));
     const std::vector<uint8_t> bytes = GridMesh(4, true); // 32 triangles
-    const std::string path = program.folder.Write("MODELS/small.mdl", std::string(bytes.begin(), bytes.end()));
+    const std::string path =
+        program.folder.Write("MODELS/small.mdl", std::string(bytes.begin(), bytes.end()));
     RefManager cache(&program.settings, nullptr, program.folder.Path());
     {
         // The calls of one frame, counted once on a recording device.

@@ -9,15 +9,15 @@ class EngineLoaders final : public EngineResources
 {
   public:
     StaticMesh* CreateStaticMesh(RefManager& cache, Settings* settings, GraphicsDevice* device,
-                                 const std::string& name, const std::string& textureFolder, bool ignoreObjectOrigins,
-                                 bool loadMaterials) override
+                                 const std::string& name, const std::string& textureFolder,
+                                 bool ignoreObjectOrigins, bool loadMaterials) override
     {
         auto* mesh = new StaticMesh(&cache, settings);
         mesh->Load(device, name, textureFolder, ignoreObjectOrigins, loadMaterials);
         return mesh;
     }
-    Scene* CreateScene(RefManager&, Settings*, GraphicsDevice*, const std::string&, const std::string&, bool, bool,
-                       int) override
+    Scene* CreateScene(RefManager&, Settings*, GraphicsDevice*, const std::string&, const std::string&, bool,
+                       bool, int) override
     {
         return nullptr;
     }

@@ -45,7 +45,8 @@ void MeshSegment::Build(std::vector<uint16_t>& indices, const std::vector<uint32
         if (t.slot != slot)
             continue;
         // The split kept every vertex number below 65,536, so they fit the 16-bit indices.
-        const uint16_t v[3] = {static_cast<uint16_t>(cornerToVertex[t.a]), static_cast<uint16_t>(cornerToVertex[t.b]),
+        const uint16_t v[3] = {static_cast<uint16_t>(cornerToVertex[t.a]),
+                               static_cast<uint16_t>(cornerToVertex[t.b]),
                                static_cast<uint16_t>(cornerToVertex[t.c])};
         for (const uint16_t index : v)
         {
@@ -93,8 +94,10 @@ StaticGeometry::~StaticGeometry()
 }
 
 bool StaticGeometry::BuildVertices(std::vector<uint32_t>& cornerToVertex, const std::vector<Vec3>& positions,
-                                   const std::vector<uint32_t>& cornerTexCoords, const std::vector<float>& texCoords,
-                                   const std::vector<uint32_t>& cornerNormals, const std::vector<Vec3>& normals)
+                                   const std::vector<uint32_t>& cornerTexCoords,
+                                   const std::vector<float>& texCoords,
+                                   const std::vector<uint32_t>& cornerNormals,
+                                   const std::vector<Vec3>& normals)
 {
     if (positions.size() > Mesh::kMaxVertices)
         return false;
@@ -124,7 +127,8 @@ bool StaticGeometry::BuildVertices(std::vector<uint32_t>& cornerToVertex, const 
     return true;
 }
 
-size_t StaticGeometry::AddSegment(RefManager* cache, Settings* settings, const std::vector<uint32_t>& cornerToVertex,
+size_t StaticGeometry::AddSegment(RefManager* cache, Settings* settings,
+                                  const std::vector<uint32_t>& cornerToVertex,
                                   const std::vector<StaticTriangle>& triangles, uint32_t slot, uint32_t kind,
                                   bool doubleSided)
 {
@@ -163,7 +167,8 @@ bool StaticGeometry::BuildBuffers(GraphicsDevice* device)
     for (size_t k = 0; k < segments.size(); ++k)
     {
         const MeshSegment& segment = *segments[k];
-        std::fill_n(attributes.begin() + segment.startIndex / 3, segment.primitiveCount, static_cast<uint32_t>(k));
+        std::fill_n(attributes.begin() + segment.startIndex / 3, segment.primitiveCount,
+                    static_cast<uint32_t>(k));
     }
     if (!mesh.Optimize(nullptr))
         return false;
@@ -197,8 +202,8 @@ bool StaticGeometry::BuildBuffers(GraphicsDevice* device)
     std::memcpy(data, vertices.data(), vertexBytes);
     vertexBuffer->Unlock();
     data = nullptr;
-    if (Failed(device->CreateIndexBuffer(indexBytes, Usage::kWriteOnly, PixelFormat::Index16, MemoryPool::Managed,
-                                         indexBuffer.Receive())) ||
+    if (Failed(device->CreateIndexBuffer(indexBytes, Usage::kWriteOnly, PixelFormat::Index16,
+                                         MemoryPool::Managed, indexBuffer.Receive())) ||
         Failed(indexBuffer->Lock(0, indexBytes, &data, 0)) || !data)
     {
         vertexBuffer.Drop();
@@ -226,7 +231,10 @@ void StaticGeometry::RestoreDeviceObjects(GraphicsDevice* device)
 
 StaticMesh::StaticMesh(RefManager* cacheIn, Settings* settingsIn) : cache(cacheIn), settings(settingsIn) {}
 
-StaticMesh::~StaticMesh() { Clear(); }
+StaticMesh::~StaticMesh()
+{
+    Clear();
+}
 
 void StaticMesh::Clear()
 {
@@ -247,7 +255,8 @@ void StaticMesh::Clear()
 
 bool StaticMesh::UsesEnvironmentMap() const
 {
-    return !renderGroups[MaterialKind::kReflectCube].empty() || !renderGroups[MaterialKind::kReflectCubeLate].empty();
+    return !renderGroups[MaterialKind::kReflectCube].empty() ||
+           !renderGroups[MaterialKind::kReflectCubeLate].empty();
 }
 
 Material* StaticMesh::GetMaterialTexture(uint32_t slot) const

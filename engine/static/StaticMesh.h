@@ -25,9 +25,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Math.h"
 #include "platform/device/DeviceHandle.h"
 #include "platform/device/DeviceResources.h"
-#include "platform/core/Math.h"
 
 class CollisionMesh;
 class DeviceBaseTexture;
@@ -105,7 +105,8 @@ class MeshSegment
     // Appends the slot's triangles (each followed by its reversed copy when double-sided) to
     // the index list.
     void Build(std::vector<uint16_t>& indices, const std::vector<uint32_t>& cornerToVertex,
-               const std::vector<StaticTriangle>& triangles, uint32_t slotIn, uint32_t kindIn, bool doubleSided);
+               const std::vector<StaticTriangle>& triangles, uint32_t slotIn, uint32_t kindIn,
+               bool doubleSided);
 
     void Draw(GraphicsDevice* device) const;
     void Render(GraphicsDevice* device) const;
@@ -157,7 +158,8 @@ class StaticGeometry
                        const std::vector<uint32_t>& cornerTexCoords, const std::vector<float>& texCoords,
                        const std::vector<uint32_t>& cornerNormals, const std::vector<Vec3>& normals);
     size_t AddSegment(RefManager* cache, Settings* settings, const std::vector<uint32_t>& cornerToVertex,
-                      const std::vector<StaticTriangle>& triangles, uint32_t slot, uint32_t kind, bool doubleSided);
+                      const std::vector<StaticTriangle>& triangles, uint32_t slot, uint32_t kind,
+                      bool doubleSided);
     void SetSegmentMaterial(Material* material, size_t segment);
     void SetSegmentVisible(size_t segment, bool flag);
     // Optimises the faces per segment for the vertex cache and makes the device buffers. False
@@ -198,7 +200,8 @@ class StaticMesh
     void RenderWithoutCube(GraphicsDevice* device, const Matrix& matrix, const Vec3& lightDirection);
     void RenderWithCube(GraphicsDevice* device, const Matrix& matrix, DeviceBaseTexture* cube,
                         const Vec3& lightDirection);
-    void Render(GraphicsDevice* device, const Matrix& matrix, DeviceBaseTexture* cube, const Vec3& lightDirection);
+    void Render(GraphicsDevice* device, const Matrix& matrix, DeviceBaseTexture* cube,
+                const Vec3& lightDirection);
     void RenderAdditive(GraphicsDevice* device, const Matrix& matrix, const Vec3& lightDirection);
     void RenderSimple(GraphicsDevice* device, const Matrix& matrix);
     void DrawSegments(GraphicsDevice* device, uint32_t group, const GroupBlend& blend);

@@ -141,7 +141,10 @@ Vec3 ReadVec3(ByteReader& in)
     return v;
 }
 
-Vec3 Scaled(const Vec3& v, float scale) { return Vec3{v.x * scale, v.y * scale, v.z * scale}; }
+Vec3 Scaled(const Vec3& v, float scale)
+{
+    return Vec3{v.x * scale, v.y * scale, v.z * scale};
+}
 
 std::optional<std::string> ReadDataText(ByteReader& in)
 {
@@ -360,7 +363,8 @@ bool ReadObject(ByteReader& in, ParsedFile& file, bool ignoreObjectOrigins, bool
             for (const int32_t corner : corners)
                 if (corner < 0 || corner >= n)
                     return false;
-            StaticTriangle triangle{static_cast<uint32_t>(corners[0]) + C, static_cast<uint32_t>(corners[1]) + C,
+            StaticTriangle triangle{static_cast<uint32_t>(corners[0]) + C,
+                                    static_cast<uint32_t>(corners[1]) + C,
                                     static_cast<uint32_t>(corners[2]) + C, slot};
             file.triangles.push_back(triangle);
             if (info.collide != 0)
@@ -540,8 +544,8 @@ std::string TexturePath(const std::string& folder, const ParsedFile& file, int32
 
 // Asks the cache for the slot's material and lets what loaded refine the kind. The loader
 // holds the reference it gets until the end of the load.
-void LoadSlotMaterial(RefManager& cache, GraphicsDevice* device, const std::string& folder, const ParsedFile& file,
-                      const MaterialRecord& m, SlotInfo& slot)
+void LoadSlotMaterial(RefManager& cache, GraphicsDevice* device, const std::string& folder,
+                      const ParsedFile& file, const MaterialRecord& m, SlotInfo& slot)
 {
     const auto given = [&m](int t) { return m.textures[t] >= 0; };
     std::string colourPath = TexturePath(folder, file, m.textures[kColourTexture]);
@@ -559,10 +563,10 @@ void LoadSlotMaterial(RefManager& cache, GraphicsDevice* device, const std::stri
     if (given(kNormalMap))
         normalPath = TexturePath(folder, file, m.textures[kNormalMap]);
 
-    const ResourceId id = slot.colourKeyed
-                              ? cache.AddColorKeyedTexture(device, colourPath, true, slot.keyColour, false, true)
-                              : cache.AddMaterial(device, colourPath, alphaPath, secondPath, normalPath,
-                                                  environmentPath, false, true);
+    const ResourceId id =
+        slot.colourKeyed ? cache.AddColorKeyedTexture(device, colourPath, true, slot.keyColour, false, true)
+                         : cache.AddMaterial(device, colourPath, alphaPath, secondPath, normalPath,
+                                             environmentPath, false, true);
     Material* material = FromId<Material>(id);
     if (!material)
         return;
@@ -657,7 +661,8 @@ void StaticMesh::Load(GraphicsDevice* device, const std::string& path, const std
     if (!newGeometry->BuildVertices(cornerToVertex, file.positions, file.cornerTexCoords, file.texCoords,
                                     file.cornerNormals, file.normals))
     {
-        std::fprintf(stderr, "Static mesh %s has more vertices than 16-bit indices reach and was not loaded.\n",
+        std::fprintf(stderr,
+                     "Static mesh %s has more vertices than 16-bit indices reach and was not loaded.\n",
                      path.c_str());
         return;
     }
@@ -665,16 +670,16 @@ void StaticMesh::Load(GraphicsDevice* device, const std::string& path, const std
     if (loadMaterials && cache)
         for (SlotInfo& slot : file.slots)
             if (slot.record >= 0)
-                LoadSlotMaterial(*cache, device, folder, file, file.materials[static_cast<size_t>(slot.record)],
-                                 slot);
+                LoadSlotMaterial(*cache, device, folder, file,
+                                 file.materials[static_cast<size_t>(slot.record)], slot);
 
     for (uint32_t s = 0; s < file.slotCount; ++s)
     {
         const SlotInfo& slot = file.slots[s];
         if (!slot.used)
             continue;
-        const size_t index =
-            newGeometry->AddSegment(cache, settings, cornerToVertex, file.triangles, s, slot.kind, slot.doubleSided);
+        const size_t index = newGeometry->AddSegment(cache, settings, cornerToVertex, file.triangles, s,
+                                                     slot.kind, slot.doubleSided);
         newGeometry->SetSegmentMaterial(slot.material, index);
         if (slot.visible == 0)
             newGeometry->SetSegmentVisible(index, false);
@@ -686,7 +691,8 @@ void StaticMesh::Load(GraphicsDevice* device, const std::string& path, const std
             cache->ReleaseTexture(IdOf(slot.material));
     if (!built)
     {
-        std::fprintf(stderr, "Static mesh %s has more vertices than 16-bit indices reach and was not loaded.\n",
+        std::fprintf(stderr,
+                     "Static mesh %s has more vertices than 16-bit indices reach and was not loaded.\n",
                      path.c_str());
         return;
     }

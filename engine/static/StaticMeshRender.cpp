@@ -24,16 +24,25 @@ void StageOp(GraphicsDevice* device, uint32_t stage, TextureOp op)
     device->SetTextureStageState(stage, TSS::ColorOp, static_cast<uint32_t>(op));
 }
 
-void State(GraphicsDevice* device, RenderState state, uint32_t value) { device->SetRenderState(state, value); }
+void State(GraphicsDevice* device, RenderState state, uint32_t value)
+{
+    device->SetRenderState(state, value);
+}
 
 void BlendState(GraphicsDevice* device, RenderState state, Blend blend)
 {
     device->SetRenderState(state, static_cast<uint32_t>(blend));
 }
 
-constexpr uint32_t B(Blend blend) { return static_cast<uint32_t>(blend); }
+constexpr uint32_t B(Blend blend)
+{
+    return static_cast<uint32_t>(blend);
+}
 
-int SettingValue(const Settings* settings, int id) { return settings ? settings->GetInt(id) : 0; }
+int SettingValue(const Settings* settings, int id)
+{
+    return settings ? settings->GetInt(id) : 0;
+}
 
 // A texture operation from the settings; a value outside the operations falls back to the
 // plain product, so a hand-edited file cannot hand the device an invalid operation.
@@ -62,16 +71,22 @@ constexpr GroupBlend kAddGroup{true, B(Blend::One), B(Blend::One), false};
 
 // --- one segment -----------------------------------------------------------------------------
 
-bool MeshSegment::HasTexturedMaterial() const { return material && material->hasTexture; }
+bool MeshSegment::HasTexturedMaterial() const
+{
+    return material && material->hasTexture;
+}
 
-bool MeshSegment::NormalMode() const { return SettingValue(settings, IntSetting::NormalMapping) != 0; }
+bool MeshSegment::NormalMode() const
+{
+    return SettingValue(settings, IntSetting::NormalMapping) != 0;
+}
 
 void MeshSegment::DrawRange(GraphicsDevice* device) const
 {
     if (primitiveCount == 0)
         return;
-    device->DrawIndexedPrimitive(PrimitiveType::TriangleList, firstVertex, lastVertex - firstVertex + 1, startIndex,
-                                 primitiveCount);
+    device->DrawIndexedPrimitive(PrimitiveType::TriangleList, firstVertex, lastVertex - firstVertex + 1,
+                                 startIndex, primitiveCount);
 }
 
 void MeshSegment::Draw(GraphicsDevice* device) const
@@ -191,7 +206,10 @@ void MeshSegment::EndMaterial(GraphicsDevice* device, const GroupBlend& group) c
 
 // --- the mesh's passes -------------------------------------------------------------------------
 
-bool StaticMesh::Setting(int id) const { return SettingValue(settings, id) != 0; }
+bool StaticMesh::Setting(int id) const
+{
+    return SettingValue(settings, id) != 0;
+}
 
 void StaticMesh::CommonSetUp(GraphicsDevice* device, const Matrix& matrix)
 {
@@ -227,7 +245,8 @@ void StaticMesh::DrawSecondLayers(GraphicsDevice* device, uint32_t group, int32_
     for (const MeshSegment* segment : renderGroups[group])
     {
         const Material* m = segment->material;
-        if (!segment->visible || !m || !m->hasMainTexture || !m->hasSecondLayer || m->secondLayerKind != layerKind)
+        if (!segment->visible || !m || !m->hasMainTexture || !m->hasSecondLayer ||
+            m->secondLayerKind != layerKind)
             continue;
         device->SetTexture(0, m->GetSecondTexture());
         const bool animated = m->HasStageAnimation(1);
@@ -252,7 +271,10 @@ struct StageSets
 
     bool On(int id) const { return SettingValue(settings, id) != 0; }
     bool SpecularMask() const { return On(IntSetting::SpecularMapping) && On(IntSetting::Specular); }
-    bool ReflectionSpecular() const { return On(IntSetting::ReflectionSpecularMapping) && On(IntSetting::Specular); }
+    bool ReflectionSpecular() const
+    {
+        return On(IntSetting::ReflectionSpecularMapping) && On(IntSetting::Specular);
+    }
 
     void Normal(const Vec3& lightDirection) const
     {
@@ -405,7 +427,8 @@ void StaticMesh::Render(GraphicsDevice* device, const Matrix& matrix, DeviceBase
     passedCubeGroup(MaterialKind::kReflectCube, kUnblended);
     environmentGroup(MaterialKind::kReflectEnvironment, kUnblended);
 
-    if (filled(MaterialKind::kAlphaEarly) || filled(MaterialKind::kAlpha) || filled(MaterialKind::kAlphaNoDepthWrite))
+    if (filled(MaterialKind::kAlphaEarly) || filled(MaterialKind::kAlpha) ||
+        filled(MaterialKind::kAlphaNoDepthWrite))
     {
         Stage(device, 0, TSS::AlphaArg1, TextureArg::kTexture);
         Stage(device, 0, TSS::MipFilter, static_cast<uint32_t>(TextureFilter::None));
@@ -423,7 +446,8 @@ void StaticMesh::Render(GraphicsDevice* device, const Matrix& matrix, DeviceBase
         if (alphaWrite)
             State(device, RenderState::AlphaRef, 1);
         State(device, RenderState::ZWriteEnable, 0);
-        Stage(device, 0, TSS::MipFilter, static_cast<uint32_t>(SettingValue(settings, IntSetting::MipFilter)));
+        Stage(device, 0, TSS::MipFilter,
+              static_cast<uint32_t>(SettingValue(settings, IntSetting::MipFilter)));
         DrawSegments(device, MaterialKind::kAlphaNoDepthWrite, kLateAlphaGroup);
         Stage(device, 0, TSS::AlphaArg1, TextureArg::kDiffuse);
     }

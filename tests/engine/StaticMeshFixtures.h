@@ -56,7 +56,8 @@ inline formats::StaticMeshFile CubeFile()
 // One quad in the plane y = height, facing up.
 inline std::vector<content::Quad> FloorQuad(float x, float height)
 {
-    return {content::Quad{{{x, height, 0}, {x, height, 1}, {x + 1, height, 1}, {x + 1, height, 0}}, {0, 1, 0}}};
+    return {
+        content::Quad{{{x, height, 0}, {x, height, 1}, {x + 1, height, 1}, {x + 1, height, 0}}, {0, 1, 0}}};
 }
 
 inline formats::MaterialRecord MaterialWith(std::string name, int32_t slot,
@@ -93,8 +94,9 @@ class StaticMeshFixture
     }
     void Texture(const std::string& name, uint32_t argb = 0xFFFFFFFFu, bool alpha = false) const
     {
-        s.folder.Write(name, alpha ? PngFileBytes(MakeImage(8, 8, true, [argb](uint32_t, uint32_t) { return argb; }))
-                                   : PngBytes(8, 8, argb));
+        s.folder.Write(
+            name, alpha ? PngFileBytes(MakeImage(8, 8, true, [argb](uint32_t, uint32_t) { return argb; }))
+                        : PngBytes(8, 8, argb));
     }
     StaticMesh& Load(const std::vector<uint8_t>& bytes, bool loadMaterials = true, bool ignoreOrigins = true)
     {
@@ -103,7 +105,8 @@ class StaticMeshFixture
         meshes.back()->Load(device, path, "", ignoreOrigins, loadMaterials);
         return *meshes.back();
     }
-    StaticMesh& Load(const formats::StaticMeshFile& file, bool loadMaterials = true, bool ignoreOrigins = true)
+    StaticMesh& Load(const formats::StaticMeshFile& file, bool loadMaterials = true,
+                     bool ignoreOrigins = true)
     {
         return Load(formats::WriteStaticMesh(file), loadMaterials, ignoreOrigins);
     }

@@ -33,7 +33,8 @@ int Covered(const GlTestDevice& gl, const std::vector<uint32_t>& pixels, int x0,
     int covered = 0;
     for (int y = y0; y < y1; ++y)
         for (int x = x0; x < x1; ++x)
-            if (!ColorsNear(gl.Pixel(pixels, static_cast<uint32_t>(x), static_cast<uint32_t>(y)), kBackground, 8))
+            if (!ColorsNear(gl.Pixel(pixels, static_cast<uint32_t>(x), static_cast<uint32_t>(y)), kBackground,
+                            8))
                 ++covered;
     return covered;
 }

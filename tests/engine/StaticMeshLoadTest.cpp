@@ -70,8 +70,8 @@ TEST(StaticMeshLoad, CubeHasItsBoundsTwelveCollisionTrianglesAndTheNoneSlot)
     // A ray from above hits the top at (0.25, 1, -0.5); the reversed ray meets its back.
     Vec3 point, normal;
     float best = CollisionMesh::kNoHit;
-    EXPECT_TRUE(mesh.collisionMesh->Raycast({0.25f, 5, -0.5f}, {0.25f, -5, -0.5f}, {-9, -9, -9}, {9, 9, 9}, point,
-                                            normal, best));
+    EXPECT_TRUE(mesh.collisionMesh->Raycast({0.25f, 5, -0.5f}, {0.25f, -5, -0.5f}, {-9, -9, -9}, {9, 9, 9},
+                                            point, normal, best));
     EXPECT_FLOAT_EQ(point.x, 0.25f);
     EXPECT_FLOAT_EQ(point.y, 1.0f);
     EXPECT_FLOAT_EQ(point.z, -0.5f);
@@ -138,7 +138,13 @@ TEST(StaticMeshLoad, MaterialRecordsFileTheirSegmentsIntoRenderGroups)
          0,
          9,
          12},
-        {"mask and cube map", {{M::Colour, 0}, {M::ReflectionMask, 3}, {M::EnvironmentMap, 7}}, 0, 0, 0, 9, 5},
+        {"mask and cube map",
+         {{M::Colour, 0}, {M::ReflectionMask, 3}, {M::EnvironmentMap, 7}},
+         0,
+         0,
+         0,
+         9,
+         5},
         {"mask and cube map, flag L",
          {{M::Colour, 0}, {M::ReflectionMask, 3}, {M::EnvironmentMap, 7}},
          1,
@@ -160,13 +166,19 @@ TEST(StaticMeshLoad, MaterialRecordsFileTheirSegmentsIntoRenderGroups)
             fx.Texture("MODELS/layer.png");
             fx.Texture("MODELS/normal.png");
             fx.Texture("MODELS/env.png");
-            fx.s.folder.Write("MODELS/cube.dds",
-                              DdsFileBytes(surface::kA8R8G8B8, 4, 4, {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFF00u,
-                                                      0xFF00FFFFu, 0xFFFF00FFu},
-                                           true));
+            fx.s.folder.Write("MODELS/cube.dds", DdsFileBytes(surface::kA8R8G8B8, 4, 4,
+                                                              {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu,
+                                                               0xFFFFFF00u, 0xFF00FFFFu, 0xFFFF00FFu},
+                                                              true));
             StaticMeshFile file = CubeFile();
-            file.textures = {{"art\\models\\colour.png", 0}, {"alpha.png", 1}, {"opacity.png", 2}, {"mask.png", 3},
-                             {"layer.png", 4},           {"normal.png", 5}, {"env.png", 6},    {"cube.dds", 7}};
+            file.textures = {{"art\\models\\colour.png", 0},
+                             {"alpha.png", 1},
+                             {"opacity.png", 2},
+                             {"mask.png", 3},
+                             {"layer.png", 4},
+                             {"normal.png", 5},
+                             {"env.png", 6},
+                             {"cube.dds", 7}};
             MaterialRecord m = MaterialWith("SURFACE", 0, c.textures);
             m.flagL = c.flagL;
             m.flagM = c.flagM;
@@ -196,8 +208,10 @@ TEST(StaticMeshLoad, MaterialValuesReachTheSharedMaterial)
     fx.Texture("MODELS/layer.png");
     StaticMeshFile file = CubeFile();
     file.textures = {{"colour.png", 0}, {"layer.png", 1}};
-    MaterialRecord m = MaterialWith("A", 0, {{MaterialRecord::Colour, 0}, {MaterialRecord::AdditiveLayer, 1},
-                                             {MaterialRecord::MultiplyLayer, 1}});
+    MaterialRecord m = MaterialWith("A", 0,
+                                    {{MaterialRecord::Colour, 0},
+                                     {MaterialRecord::AdditiveLayer, 1},
+                                     {MaterialRecord::MultiplyLayer, 1}});
     m.colours = {255, 0, 51, 0, 255, 0, 255, 255, 255, 0, 0, 102};
     m.power = 0.5f;
     m.specularLevel = 0.5f;
@@ -233,8 +247,7 @@ TEST(StaticMeshLoad, SlotsWithoutRecordsAndOutOfRangeGroupsFollowTheirRules)
     file.objects.push_back(QuadObject(FloorQuad(6, 0), 1));
     const StaticMesh& mesh = fx.Load(file, false);
     ASSERT_TRUE(mesh.IsLoaded());
-    EXPECT_EQ(mesh.materialNames,
-              (std::vector<std::string>{"FIRST", "LAST", "SECOND RECORD NAMES SLOT 0"}));
+    EXPECT_EQ(mesh.materialNames, (std::vector<std::string>{"FIRST", "LAST", "SECOND RECORD NAMES SLOT 0"}));
     ASSERT_EQ(mesh.geometry->segments.size(), 3u);
     const MeshSegment& slot1 = *mesh.geometry->segments[1];
     const MeshSegment& slot2 = *mesh.geometry->segments[2];
@@ -433,7 +446,8 @@ TEST(StaticMeshLoad, EveryTruncationIsRejectedWhole)
     for (size_t size = 0; size < bytes.size(); ++size)
     {
         SCOPED_TRACE(size);
-        fx.Write("MODELS/cut.mdl", std::vector<uint8_t>(bytes.begin(), bytes.begin() + static_cast<long>(size)));
+        fx.Write("MODELS/cut.mdl",
+                 std::vector<uint8_t>(bytes.begin(), bytes.begin() + static_cast<long>(size)));
         StaticMesh mesh(fx.cache.get(), &fx.s.settings);
         mesh.Load(fx.device, path, "", true, true);
         ExpectRejected(mesh);
@@ -461,27 +475,38 @@ TEST(StaticMeshLoad, CorruptCountsAndIndicesAreRejectedWhole)
         {"texture table position outside the table", [](StaticMeshFile& f) { f.textures[0].slot = 1; }},
         {"texture index outside the table",
          [](StaticMeshFile& f) { f.materials[0].textures[MaterialRecord::Opacity] = 1; }},
-        {"texture index below -1", [](StaticMeshFile& f) { f.materials[0].textures[MaterialRecord::NormalMap] = -2; }},
+        {"texture index below -1",
+         [](StaticMeshFile& f) { f.materials[0].textures[MaterialRecord::NormalMap] = -2; }},
         {"material slot outside the slots", [](StaticMeshFile& f) { f.materials[0].slot = 1; }},
         {"negative material slot", [](StaticMeshFile& f) { f.materials[0].slot = -1; }},
         {"flipbook without columns", [](StaticMeshFile& f) { f.materials[0].stage1Flipbook->columns = 0; }},
-        {"corner count past the end", [](StaticMeshFile& f) { f.objects[0].cornerCountOverride = 0x40000000; }},
+        {"corner count past the end",
+         [](StaticMeshFile& f) { f.objects[0].cornerCountOverride = 0x40000000; }},
         {"negative corner count", [](StaticMeshFile& f) { f.objects[0].cornerCountOverride = -3; }},
-        {"position count past the end", [](StaticMeshFile& f) { f.objects[0].positionCountOverride = 1 << 28; }},
-        {"position index outside the object", [](StaticMeshFile& f) { f.objects[0].positionIndices[3] = 24; }},
+        {"position count past the end",
+         [](StaticMeshFile& f) { f.objects[0].positionCountOverride = 1 << 28; }},
+        {"position index outside the object",
+         [](StaticMeshFile& f) { f.objects[0].positionIndices[3] = 24; }},
         {"negative position index", [](StaticMeshFile& f) { f.objects[0].positionIndices[0] = -1; }},
-        {"texture coordinate index outside the object", [](StaticMeshFile& f) { f.objects[0].texCoords->indices[5] = 99; }},
+        {"texture coordinate index outside the object",
+         [](StaticMeshFile& f) { f.objects[0].texCoords->indices[5] = 99; }},
         {"normal index outside the object", [](StaticMeshFile& f) { f.objects[0].normals->indices[2] = 6; }},
         {"more colours than corners",
-         [](StaticMeshFile& f) { f.objects[0].colours.assign(25, formats::Colour16{1, 1, 1}); }},
+         [](StaticMeshFile& f) {
+             f.objects[0].colours.assign(25, formats::Colour16{1, 1, 1});
+         }},
         {"group count past the end", [](StaticMeshFile& f) { f.objects[0].groupCountOverride = 1 << 30; }},
         {"triangle count past the end",
          [](StaticMeshFile& f) { f.objects[0].groups[0].triangleCountOverride = 1 << 29; }},
-        {"negative triangle count", [](StaticMeshFile& f) { f.objects[0].groups[0].triangleCountOverride = -1; }},
-        {"triangle corner outside the object", [](StaticMeshFile& f) { f.objects[0].groups[0].triangles[4][1] = 24; }},
+        {"negative triangle count",
+         [](StaticMeshFile& f) { f.objects[0].groups[0].triangleCountOverride = -1; }},
+        {"triangle corner outside the object",
+         [](StaticMeshFile& f) { f.objects[0].groups[0].triangles[4][1] = 24; }},
         {"negative sub-path count", [](StaticMeshFile& f) { f.records.paths[0].subPathCountOverride = -1; }},
-        {"point count past the end", [](StaticMeshFile& f) { f.records.paths[0].subPaths[0].pointCountOverride = 30000; }},
-        {"negative point count", [](StaticMeshFile& f) { f.records.paths[0].subPaths[0].pointCountOverride = -2; }},
+        {"point count past the end",
+         [](StaticMeshFile& f) { f.records.paths[0].subPaths[0].pointCountOverride = 30000; }},
+        {"negative point count",
+         [](StaticMeshFile& f) { f.records.paths[0].subPaths[0].pointCountOverride = -2; }},
     };
     for (const CorruptCase& c : cases)
     {

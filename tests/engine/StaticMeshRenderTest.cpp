@@ -39,7 +39,10 @@ class ExpectedCalls
         scratch->SetTextureStageState(stage, state, value);
         return Take();
     }
-    ExpectedCalls& Op(uint32_t stage, TextureOp op) { return TS(stage, TSS::ColorOp, static_cast<uint32_t>(op)); }
+    ExpectedCalls& Op(uint32_t stage, TextureOp op)
+    {
+        return TS(stage, TSS::ColorOp, static_cast<uint32_t>(op));
+    }
     ExpectedCalls& Texture(uint32_t stage, const DeviceBaseTexture* texture)
     {
         lines.push_back("SetTexture " + std::to_string(stage) + " " + meshDevice->ResourceTag(texture));
@@ -53,8 +56,8 @@ class ExpectedCalls
     ExpectedCalls& Draw(const MeshSegment& s)
     {
         lines.push_back("DrawIndexedPrimitive TriangleList " + std::to_string(s.firstVertex) + " " +
-                        std::to_string(s.lastVertex - s.firstVertex + 1) + " " + std::to_string(s.startIndex) + " " +
-                        std::to_string(s.primitiveCount));
+                        std::to_string(s.lastVertex - s.firstVertex + 1) + " " +
+                        std::to_string(s.startIndex) + " " + std::to_string(s.primitiveCount));
         return *this;
     }
     ExpectedCalls& CommonSetUp(const Matrix& matrix, const StaticGeometry& g)
@@ -105,12 +108,13 @@ class StaticMeshRender : public ::testing::Test
     StaticMesh& LoadSlots(std::vector<MaterialRecord> materials)
     {
         StaticMeshFile file;
-        file.textures = {{"a.png", 0}, {"b.png", 1}, {"c.png", 2}, {"opacity.png", 3},
+        file.textures = {{"a.png", 0},      {"b.png", 1},    {"c.png", 2},    {"opacity.png", 3},
                          {"normal.png", 4}, {"mask.png", 5}, {"layer.png", 6}};
         for (size_t k = 0; k < materials.size(); ++k)
         {
             materials[k].slot = static_cast<int32_t>(k);
-            file.objects.push_back(QuadObject(FloorQuad(2.0f * static_cast<float>(k), 0), static_cast<int16_t>(k)));
+            file.objects.push_back(
+                QuadObject(FloorQuad(2.0f * static_cast<float>(k), 0), static_cast<int16_t>(k)));
         }
         file.materials = std::move(materials);
         StaticMesh& mesh = fx.Load(file);
@@ -125,8 +129,8 @@ class StaticMeshRender : public ::testing::Test
         ApplyFrameDefaults(fx.device);
         fx.device->SetRenderState(RenderState::SpecularEnable, 1);
         for (uint32_t stage = 0; stage < 3; ++stage)
-            fx.device->SetTextureStageState(stage, TSS::MipFilter,
-                                            static_cast<uint32_t>(fx.s.settings.GetInt(IntSetting::MipFilter)));
+            fx.device->SetTextureStageState(
+                stage, TSS::MipFilter, static_cast<uint32_t>(fx.s.settings.GetInt(IntSetting::MipFilter)));
         for (uint32_t stage = 1; stage < 3; ++stage)
             fx.device->SetTextureStageState(stage, TSS::TexCoordIndex, 0);
         fx.device->ClearLog();
@@ -248,8 +252,8 @@ TEST_F(StaticMeshRender, EveryPassHandsBackTheFrameDefaults)
                                   MaterialWith("SHADE", 0, {{M::MultiplyLayer, 6}}), late});
     fx.cache->Update(0.5f);
     DeviceCubeTexture* cubeTexture = nullptr;
-    ASSERT_TRUE(Succeeded(fx.device->CreateCubeTexture(4, 1, 0, PixelFormat::A8R8G8B8, MemoryPool::Managed,
-                                                        &cubeTexture)));
+    ASSERT_TRUE(Succeeded(
+        fx.device->CreateCubeTexture(4, 1, 0, PixelFormat::A8R8G8B8, MemoryPool::Managed, &cubeTexture)));
     ApplyGameDefaults();
     for (const bool cube : {false, true})
         for (const int options : {0, 1})
@@ -303,7 +307,8 @@ TEST_F(StaticMeshRender, ABlendedSegmentHandsTheGroupItsBlendBackForTheNextSegme
     using M = MaterialRecord;
     // Two late reflections in group 10, the first alpha-blended (it has an opacity texture),
     // the second not: the second must still draw with the group's one-to-one blend.
-    MaterialRecord blended = MaterialWith("BLENDED", 0, {{M::Colour, 0}, {M::ReflectionMask, 5}, {M::Opacity, 3}});
+    MaterialRecord blended =
+        MaterialWith("BLENDED", 0, {{M::Colour, 0}, {M::ReflectionMask, 5}, {M::Opacity, 3}});
     blended.flagL = 1;
     MaterialRecord plain = MaterialWith("PLAIN", 0, {{M::Colour, 1}, {M::ReflectionMask, 5}});
     plain.flagL = 1;
@@ -344,7 +349,8 @@ TEST_F(StaticMeshRender, WithoutNormalMappingTheNormalGroupDrawsLikeThePlainOne)
     ASSERT_EQ(mesh.renderGroups[8].size(), 1u);
     const Material* m = mesh.renderGroups[8][0]->material;
     mesh.Render(fx.device, MatrixIdentity(), nullptr, light);
-    EXPECT_EQ(Lines("SetTexture "), std::vector<std::string>{"SetTexture 0 " + fx.device->ResourceTag(m->GetTexture())});
+    EXPECT_EQ(Lines("SetTexture "),
+              std::vector<std::string>{"SetTexture 0 " + fx.device->ResourceTag(m->GetTexture())});
     EXPECT_EQ(Lines("DrawIndexedPrimitive").size(), 1u);
     EXPECT_TRUE(Lines("SetTextureStageState 0 ColorOp 24").empty());
 }
@@ -352,7 +358,8 @@ TEST_F(StaticMeshRender, WithoutNormalMappingTheNormalGroupDrawsLikeThePlainOne)
 TEST_F(StaticMeshRender, SetMaterialTextureSwapsReferencesOnlyWhenTheMaterialChanges)
 {
     using M = MaterialRecord;
-    StaticMesh& mesh = LoadSlots({MaterialWith("A", 0, {{M::Colour, 0}}), MaterialWith("B", 0, {{M::Colour, 1}})});
+    StaticMesh& mesh =
+        LoadSlots({MaterialWith("A", 0, {{M::Colour, 0}}), MaterialWith("B", 0, {{M::Colour, 1}})});
     Material* a = mesh.GetMaterialTexture(0);
     Material* b = mesh.GetMaterialTexture(1);
     ASSERT_NE(a, b);
