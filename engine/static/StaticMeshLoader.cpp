@@ -12,6 +12,7 @@
 #include "engine/render/SceneLight.h"
 #include "engine/scene/Path.h"
 #include "engine/static/Marker.h"
+#include "platform/core/Paths.h"
 
 #include <bit>
 #include <cmath>
@@ -537,9 +538,14 @@ std::vector<uint32_t> WeldPositions(const std::vector<Vec3>& positions, Collisio
     return welded;
 }
 
+// An entry no name filled, or a name that would leave the texture folder, loads nothing
+// (the folder alone is no picture either).
 std::string TexturePath(const std::string& folder, const ParsedFile& file, int32_t index)
 {
-    return index < 0 ? std::string() : folder + file.textureNames[static_cast<size_t>(index)];
+    if (index < 0)
+        return std::string();
+    const std::string& name = file.textureNames[static_cast<size_t>(index)];
+    return IsSafeDataName(name) ? folder + name : std::string();
 }
 
 // Asks the cache for the slot's material and lets what loaded refine the kind. The loader

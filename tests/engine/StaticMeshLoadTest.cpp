@@ -232,6 +232,26 @@ TEST(StaticMeshLoad, MaterialValuesReachTheSharedMaterial)
     EXPECT_EQ(mesh.GetSegmentTexture(1), nullptr);
 }
 
+TEST(StaticMeshLoad, TextureNamesStayInsideTheTextureFolder)
+{
+    StaticMeshFixture fx;
+    fx.Texture("colour.png");
+    fx.Texture("MODELS/colour.png");
+    StaticMeshFile file = CubeFile();
+    // Entry 2 climbs out of the folder; entry 1 is never filled.
+    file.textures = {{"art\\colour.png", 0}, {"../colour.png", 2}, {"../colour.png", 2}};
+    file.materials = {MaterialWith("INSIDE", 0, {{MaterialRecord::Colour, 0}}),
+                      MaterialWith("OUTSIDE", 1, {{MaterialRecord::Colour, 2}}),
+                      MaterialWith("UNNAMED", 2, {{MaterialRecord::Colour, 1}})};
+    for (int16_t slot = 0; slot < 3; ++slot)
+        file.objects.push_back(QuadObject(FloorQuad(2.0f * slot, 0), slot));
+    const StaticMesh& mesh = fx.Load(file);
+    ASSERT_TRUE(mesh.IsLoaded());
+    EXPECT_TRUE(mesh.GetMaterialTexture(0)->hasTexture);
+    EXPECT_FALSE(mesh.GetMaterialTexture(1)->hasTexture);
+    EXPECT_FALSE(mesh.GetMaterialTexture(2)->hasTexture);
+}
+
 TEST(StaticMeshLoad, SlotsWithoutRecordsAndOutOfRangeGroupsFollowTheirRules)
 {
     StaticMeshFixture fx;
