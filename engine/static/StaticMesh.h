@@ -28,6 +28,7 @@
 #include "platform/core/Math.h"
 #include "platform/device/DeviceHandle.h"
 #include "platform/device/DeviceResources.h"
+#include "platform/device/GraphicsTypes.h"
 
 class CollisionMesh;
 class DeviceBaseTexture;
@@ -84,8 +85,8 @@ struct StaticTriangle
 struct GroupBlend
 {
     bool alphaBlend = false;
-    uint32_t srcBlend = 2;  // Blend::One
-    uint32_t destBlend = 1; // Blend::Zero
+    uint32_t srcBlend = static_cast<uint32_t>(Blend::One);
+    uint32_t destBlend = static_cast<uint32_t>(Blend::Zero);
     bool zWrite = true;
 };
 

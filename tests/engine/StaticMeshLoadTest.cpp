@@ -279,6 +279,27 @@ TEST(StaticMeshLoad, SlotsWithoutRecordsAndOutOfRangeGroupsFollowTheirRules)
     EXPECT_EQ(mesh.collisionMesh->GetTriangleCount(), 2u);
 }
 
+TEST(StaticMeshLoad, ASlotNamedTwiceTakesTheLaterRecordAndLeavesNoStrayReference)
+{
+    StaticMeshFixture fx;
+    fx.Texture("MODELS/a.png");
+    fx.Texture("MODELS/b.png");
+    StaticMeshFile file = CubeFile();
+    file.textures = {{"a.png", 0}, {"b.png", 1}};
+    file.materials = {MaterialWith("EARLY", 0, {{MaterialRecord::Colour, 0}}),
+                      MaterialWith("LATE", 0, {{MaterialRecord::Colour, 1}, {MaterialRecord::Opacity, 0}})};
+    const StaticMesh& mesh = fx.Load(file);
+    ASSERT_TRUE(mesh.IsLoaded());
+    ASSERT_EQ(mesh.renderGroups[2].size(), 1u);
+    Material* late = mesh.renderGroups[2][0]->material;
+    ASSERT_NE(late, nullptr);
+    EXPECT_EQ(late->name.find("B.PNG") != std::string::npos, true);
+    // Whatever the earlier record made holds no reference: a purge leaves only the segment's.
+    fx.cache->PurgeAll();
+    ASSERT_EQ(fx.cache->Materials().Size(), 1u);
+    EXPECT_EQ(fx.cache->Materials().At(0).count, 1);
+}
+
 TEST(StaticMeshLoad, TwoSidedFacesAreDrawnTwiceReversed)
 {
     StaticMeshFixture fx;
