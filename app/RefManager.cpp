@@ -25,7 +25,14 @@ template <typename T> std::function<void(T*)> EngineDestroyer(EngineResources* c
     };
 }
 
+EngineResources* g_installedEngine = nullptr;
+
 } // namespace
+
+void RefManager::InstallEngineResources(EngineResources* engine)
+{
+    g_installedEngine = engine;
+}
 
 RefManager::RefManager(Settings* settings, const HardwareInfo* hardware, std::string programFolder)
     : settings(settings), hardware(hardware), programFolder(std::move(programFolder)),
@@ -42,6 +49,7 @@ RefManager::RefManager(Settings* settings, const HardwareInfo* hardware, std::st
       cubeTextures([](CubeTexture* c) { delete c; }),
       samples([](SoundSample* s) { GetSoundLibrary().FreeSample(s); })
 {
+    engineResources = g_installedEngine;
 }
 
 RefManager::~RefManager()

@@ -52,6 +52,9 @@ class RefManager
     // The engine builds its own resource kinds; until it is set, their requests return 0 and enter nothing.
     // It must outlive the cache's entries of those kinds.
     void SetEngineResources(EngineResources* engine) { engineResources = engine; }
+    // The engine loaders every cache made afterwards starts with; the program installs them
+    // once at start-up, the way it installs its graphics system.
+    static void InstallEngineResources(EngineResources* engine);
 
     // The name every list compares and every loader receives: resolved against the program folder,
     // upper-cased, with single forward slashes. An empty name stays empty.
@@ -111,6 +114,7 @@ class RefManager
     void RestoreAll(GraphicsDevice* device);
 
     Settings* GetSettings() const { return settings; }
+    const HardwareInfo* GetHardware() const { return hardware; }
     const std::string& GetProgramFolder() const { return programFolder; }
 
     // The lists, in member order.

@@ -1,5 +1,6 @@
 // Program entry: builds the game application, opens its window and device,
 // runs the message loop and hands back the loop's exit code.
+#include "engine/EngineLoaders.h"
 #include "game/GameApp.h"
 #include "platform/device/GraphicsSystem.h"
 
@@ -18,6 +19,7 @@ int main(int argc, char** argv)
     }
 
     AppFramework::SetGraphicsSystemFactory(&CreateGraphicsSystem);
+    InstallEngineLoaders();
     auto app = std::make_unique<GameApp>(commandLine);
     if (Failed(app->Create()))
         return 0;

@@ -1,0 +1,17 @@
+#pragma once
+
+// The engine's side of the resource cache: it builds, destroys and resets the engine's
+// resource kinds for RefManager. The program installs it once at start-up, before any cache
+// is made, the way it installs its graphics system:
+//
+//     InstallEngineLoaders();
+//
+// Kinds the engine does not build yet answer null, which the cache enters as nothing.
+
+#include "app/EngineResources.h"
+
+// The one process-wide instance; it lives until the program ends, so it outlives every cache.
+EngineResources& GetEngineLoaders();
+
+// Makes every RefManager created from now on use GetEngineLoaders().
+void InstallEngineLoaders();

@@ -1,0 +1,758 @@
+// Reading an ".mdl" file. The whole file is parsed and checked first, into the loader's own
+// tables; only a file that passed every check asks the cache for materials and becomes the
+// mesh's geometry, collision mesh and records.
+#include "engine/static/StaticMesh.h"
+
+#include "app/BinaryReader.h"
+#include "app/Geometry.h"
+#include "app/Material.h"
+#include "app/RefManager.h"
+#include "app/StringUtils.h"
+#include "engine/mesh/CollisionMesh.h"
+#include "engine/render/SceneLight.h"
+#include "engine/scene/Path.h"
+#include "engine/static/Marker.h"
+#include "platform/core/Paths.h"
+
+#include <bit>
+#include <cmath>
+#include <cstdio>
+#include <optional>
+#include <unordered_map>
+
+namespace
+{
+constexpr float kColourScale = 0.00392157f;
+constexpr int kTextureSlots = 7;
+enum TextureSlot
+{
+    kColourTexture,
+    kOpacityTexture,
+    kReflectionMask,
+    kAdditiveLayer,
+    kNormalMap,
+    kEnvironmentMap,
+    kMultiplyLayer
+};
+
+// The fewest bytes each record can take, so a count is refused before anything is made
+// for it.
+constexpr size_t kMinTextureName = 1 + 4;
+constexpr size_t kMinMaterial = 1 + 12 * 4 + 12 * 2 + 4 + 4 + kTextureSlots * 4;
+constexpr size_t kMinObject = 12 + 4 + 4 + 2 + 2 + 4 + 4 + 4;
+constexpr size_t kMinFaceGroup = 2 + 4;
+constexpr size_t kMinLight = 1 + 2 + 12 + 24 + 12 + 12 + 4 + 2;
+constexpr size_t kMinMarker = 1 + 12 + 36 + 2;
+constexpr size_t kMinPath = 1 + 12 + 2 + 2;
+constexpr size_t kMinSubPath = 2 + 1;
+
+struct StageScroll
+{
+    float u = 0.0f, v = 0.0f;
+};
+struct StageFlipbook
+{
+    int16_t columns = 0, rows = 0;
+    float frameTime = 0.0f;
+};
+
+struct MaterialRecord
+{
+    std::string name;
+    int32_t slot = 0;
+    int32_t doubleSided = 0, collide = 0, visible = 0, value = 0;
+    int32_t colourKeyFlag = 0;
+    Color keyColour = 0;
+    std::optional<StageScroll> scroll[2];
+    std::optional<StageFlipbook> flipbook[2];
+    int32_t flagL = 0, flagM = 0;
+    float colours[12] = {};
+    float power = 0.0f, specularLevel = 0.0f;
+    int32_t textures[kTextureSlots] = {};
+};
+
+struct SlotInfo
+{
+    Material* material = nullptr;
+    uint32_t kind = MaterialKind::kPlain;
+    bool doubleSided = false;
+    bool colourKeyed = false;
+    Color keyColour = 0;
+    int32_t collide = 0;
+    int32_t visible = 0;
+    bool used = false;
+    int record = -1; // the material record that names the slot
+};
+
+struct LightRecord
+{
+    std::string name;
+    int32_t kind = 0;
+    Vec3 position, direction, colour;
+    float range = 0.0f;
+    std::optional<std::string> data;
+};
+
+struct MarkerRecord
+{
+    std::string name;
+    Vec3 position;
+    Matrix transform;
+    std::optional<std::string> data;
+};
+
+struct PathRecord
+{
+    std::string name;
+    Vec3 origin;
+    bool hasSubPath = false;
+    bool closed = false;
+    std::vector<Vec3> points;
+    std::optional<std::string> data;
+};
+
+// Everything a valid file holds, in the loader's own tables.
+struct ParsedFile
+{
+    float scale = 1.0f;
+    uint32_t slotCount = 0;
+    std::vector<std::string> textureNames;
+    std::vector<MaterialRecord> materials;
+    std::vector<SlotInfo> slots;
+    std::vector<Vec3> positions;
+    std::vector<float> texCoords; // u, v pairs
+    std::vector<Vec3> normals;
+    std::vector<uint32_t> cornerPositions, cornerTexCoords, cornerNormals;
+    std::vector<StaticTriangle> triangles;
+    std::vector<std::array<uint32_t, 3>> collisionTriangles; // position indices, reversed
+    Vec3 boxMin, boxMax;
+    uint32_t triangleCount = 0;
+    uint32_t faceGroupCount = 0;
+    std::vector<LightRecord> lights;
+    std::vector<MarkerRecord> markers;
+    std::vector<PathRecord> paths;
+};
+
+Vec3 ReadVec3(ByteReader& in)
+{
+    Vec3 v;
+    v.x = in.ReadFloat();
+    v.y = in.ReadFloat();
+    v.z = in.ReadFloat();
+    return v;
+}
+
+Vec3 Scaled(const Vec3& v, float scale)
+{
+    return Vec3{v.x * scale, v.y * scale, v.z * scale};
+}
+
+std::optional<std::string> ReadDataText(ByteReader& in)
+{
+    if (in.ReadShort() == 0)
+        return std::nullopt;
+    return in.ReadCString();
+}
+
+// Upper case, and only the part after the last backslash: the art tools wrote the folders of
+// the artist's disk with backslashes, and a forward slash is a folder the game keeps.
+std::string TextureTableName(const std::string& name)
+{
+    const size_t cut = name.find_last_of('\\');
+    return StringToUpper(cut == std::string::npos ? name : name.substr(cut + 1));
+}
+
+bool ReadMaterialRecord(ByteReader& in, const ParsedFile& file, MaterialRecord& m)
+{
+    m.name = in.ReadCString();
+    m.slot = in.ReadInt();
+    m.doubleSided = in.ReadInt();
+    m.collide = in.ReadInt();
+    m.visible = in.ReadInt();
+    m.value = in.ReadInt();
+    m.colourKeyFlag = in.ReadInt();
+    if (m.colourKeyFlag != 0)
+    {
+        const auto r = static_cast<uint32_t>(in.ReadShort()) & 0xFFu;
+        const auto g = static_cast<uint32_t>(in.ReadShort()) & 0xFFu;
+        const auto b = static_cast<uint32_t>(in.ReadShort()) & 0xFFu;
+        m.keyColour = 0xFF000000u | (r << 16) | (g << 8) | b;
+    }
+    for (int stage = 0; stage < 2; ++stage)
+    {
+        if (in.ReadInt() != 0)
+        {
+            StageScroll scroll;
+            scroll.u = in.ReadFloat();
+            scroll.v = in.ReadFloat();
+            m.scroll[stage] = scroll;
+        }
+        if (in.ReadInt() != 0)
+        {
+            StageFlipbook flipbook;
+            flipbook.columns = in.ReadShort();
+            flipbook.rows = in.ReadShort();
+            flipbook.frameTime = in.ReadFloat();
+            m.flipbook[stage] = flipbook;
+        }
+    }
+    m.flagL = in.ReadInt();
+    m.flagM = in.ReadInt();
+    for (float& c : m.colours)
+        c = static_cast<float>(in.ReadShort()) * kColourScale;
+    m.power = in.ReadFloat();
+    m.specularLevel = in.ReadFloat();
+    for (int32_t& t : m.textures)
+    {
+        t = in.ReadInt();
+        if (t < -1 || t >= static_cast<int32_t>(file.textureNames.size()))
+            return false;
+    }
+    // A flipbook of no columns or rows would divide by zero when it steps.
+    for (const auto& flipbook : m.flipbook)
+        if (flipbook && (flipbook->columns <= 0 || flipbook->rows <= 0))
+            return false;
+    return in.Ok() && m.slot >= 0 && static_cast<uint32_t>(m.slot) < file.slotCount;
+}
+
+// The kind the texture indices alone give (the rules that need no loaded material).
+uint32_t KindFromTextures(const MaterialRecord& m)
+{
+    const auto given = [&m](int slot) { return m.textures[slot] >= 0; };
+    uint32_t kind = MaterialKind::kPlain;
+    if (given(kOpacityTexture))
+        kind = MaterialKind::kAlpha;
+    if (m.colourKeyFlag > 0)
+        kind = MaterialKind::kAlpha;
+    if (given(kAdditiveLayer))
+        kind = given(kColourTexture) ? MaterialKind::kPlain : MaterialKind::kAdditive;
+    if (given(kMultiplyLayer) && !given(kAdditiveLayer))
+        kind = given(kColourTexture) ? MaterialKind::kPlain : MaterialKind::kMultiply;
+    if (given(kReflectionMask))
+        kind = MaterialKind::kReflectCube;
+    if (given(kEnvironmentMap) && given(kReflectionMask))
+        kind = MaterialKind::kReflectEnvironment;
+    if (given(kNormalMap))
+        kind = MaterialKind::kNormalMapped;
+    return kind;
+}
+
+bool ReadObject(ByteReader& in, ParsedFile& file, bool ignoreObjectOrigins, bool firstObject)
+{
+    const auto P = static_cast<uint32_t>(file.positions.size());
+    const auto T = static_cast<uint32_t>(file.texCoords.size() / 2);
+    const auto N = static_cast<uint32_t>(file.normals.size());
+    const auto C = static_cast<uint32_t>(file.cornerPositions.size());
+
+    Vec3 origin = Scaled(ReadVec3(in), file.scale);
+    if (ignoreObjectOrigins)
+        origin = Vec3{};
+
+    const int32_t n = in.ReadCount(4);
+    std::vector<int32_t> positionIndices(static_cast<size_t>(n));
+    for (int32_t& i : positionIndices)
+        i = in.ReadInt();
+    const int32_t p = in.ReadCount(12);
+    if (!in.Ok())
+        return false;
+    Vec3 objectMin{-1.0f, -1.0f, -1.0f}, objectMax{-1.0f, -1.0f, -1.0f};
+    for (int32_t k = 0; k < p; ++k)
+    {
+        const Vec3 raw = Scaled(ReadVec3(in), file.scale);
+        const Vec3 position{raw.x + origin.x, raw.y + origin.y, raw.z + origin.z};
+        file.positions.push_back(position);
+        if (k == 0)
+            objectMin = objectMax = position;
+        else
+            GrowBox(objectMin, objectMax, position);
+    }
+    for (const int32_t i : positionIndices)
+    {
+        if (i < 0 || i >= p)
+            return false;
+        file.cornerPositions.push_back(static_cast<uint32_t>(i) + P);
+    }
+
+    if (in.ReadShort() == 1)
+    {
+        if (!in.CheckCount(n, 4))
+            return false;
+        std::vector<int32_t> indices(static_cast<size_t>(n));
+        for (int32_t& i : indices)
+            i = in.ReadInt();
+        const int32_t t = in.ReadCount(8);
+        for (int32_t k = 0; k < t; ++k)
+        {
+            const float u = in.ReadFloat();
+            const float v = in.ReadFloat();
+            file.texCoords.push_back(u);
+            file.texCoords.push_back(-v);
+        }
+        for (const int32_t i : indices)
+        {
+            if (i < 0 || i >= t)
+                return false;
+            file.cornerTexCoords.push_back(static_cast<uint32_t>(i) + T);
+        }
+    }
+    else
+    {
+        file.texCoords.push_back(0.0f);
+        file.texCoords.push_back(0.0f);
+        file.cornerTexCoords.insert(file.cornerTexCoords.end(), static_cast<size_t>(n), T);
+    }
+
+    if (in.ReadShort() > 0)
+    {
+        if (!in.CheckCount(n, 4))
+            return false;
+        std::vector<int32_t> indices(static_cast<size_t>(n));
+        for (int32_t& i : indices)
+            i = in.ReadInt();
+        const int32_t m = in.ReadCount(2);
+        for (int32_t k = 0; k < m; ++k)
+        {
+            const int a = in.ReadByte();
+            const int b = in.ReadByte();
+            file.normals.push_back(
+                Vec3{DecodeAngleNormal(a, b, 0), DecodeAngleNormal(a, b, 2), DecodeAngleNormal(a, b, 1)});
+        }
+        for (const int32_t i : indices)
+        {
+            if (i < 0 || i >= m)
+                return false;
+            file.cornerNormals.push_back(static_cast<uint32_t>(i) + N);
+        }
+    }
+    else
+    {
+        if (file.normals.empty())
+            file.normals.push_back(Vec3{0.0f, 1.0f, 0.0f});
+        file.cornerNormals.insert(file.cornerNormals.end(), static_cast<size_t>(n),
+                                  static_cast<uint32_t>(file.normals.size() - 1));
+    }
+
+    // Colours for more corners than the object has would be left in the stream and read as
+    // what follows.
+    const int32_t colours = in.ReadInt();
+    if (colours < 0 || colours > n || !in.Skip(static_cast<size_t>(colours) * 6))
+        return false;
+    in.ReadInt();
+
+    if (firstObject)
+    {
+        file.boxMin = objectMin;
+        file.boxMax = objectMax;
+    }
+    GrowBox(file.boxMin, file.boxMax, objectMin);
+    GrowBox(file.boxMin, file.boxMax, objectMax);
+
+    const int32_t groups = in.ReadCount(kMinFaceGroup);
+    for (int32_t g = 0; g < groups && in.Ok(); ++g)
+    {
+        auto slot = static_cast<uint32_t>(static_cast<int32_t>(in.ReadShort()));
+        if (slot >= file.slotCount)
+            slot = file.slotCount - 1;
+        const int32_t count = in.ReadCount(12);
+        SlotInfo& info = file.slots[slot];
+        info.used = true;
+        ++file.faceGroupCount;
+        file.triangleCount += static_cast<uint32_t>(count);
+        for (int32_t t = 0; t < count; ++t)
+        {
+            const int32_t corners[3] = {in.ReadInt(), in.ReadInt(), in.ReadInt()};
+            for (const int32_t corner : corners)
+                if (corner < 0 || corner >= n)
+                    return false;
+            StaticTriangle triangle{static_cast<uint32_t>(corners[0]) + C,
+                                    static_cast<uint32_t>(corners[1]) + C,
+                                    static_cast<uint32_t>(corners[2]) + C, slot};
+            file.triangles.push_back(triangle);
+            if (info.collide != 0)
+                file.collisionTriangles.push_back({file.cornerPositions[triangle.c],
+                                                   file.cornerPositions[triangle.b],
+                                                   file.cornerPositions[triangle.a]});
+        }
+    }
+    return in.Ok();
+}
+
+bool ReadRecords(ByteReader& in, ParsedFile& file, int32_t lightCount, int32_t markerCount, int32_t pathCount)
+{
+    if (!in.CheckCount(lightCount, kMinLight))
+        return false;
+    for (int32_t i = 0; i < lightCount && in.Ok(); ++i)
+    {
+        LightRecord light;
+        light.name = in.ReadCString();
+        light.kind = in.ReadShort();
+        light.position = Scaled(ReadVec3(in), file.scale);
+        in.Skip(6 * 4);
+        light.direction = ReadVec3(in);
+        light.colour = ReadVec3(in);
+        light.range = in.ReadFloat();
+        light.data = ReadDataText(in);
+        file.lights.push_back(std::move(light));
+    }
+    if (!in.CheckCount(markerCount, kMinMarker))
+        return false;
+    for (int32_t i = 0; i < markerCount && in.Ok(); ++i)
+    {
+        MarkerRecord marker;
+        marker.name = in.ReadCString();
+        marker.position = Scaled(ReadVec3(in), file.scale);
+        marker.transform = MatrixIdentity();
+        for (int row = 0; row < 3; ++row)
+            for (int column = 0; column < 3; ++column)
+                marker.transform.m[row][column] = in.ReadFloat();
+        marker.data = ReadDataText(in);
+        file.markers.push_back(std::move(marker));
+    }
+    if (!in.CheckCount(pathCount, kMinPath))
+        return false;
+    for (int32_t i = 0; i < pathCount && in.Ok(); ++i)
+    {
+        PathRecord path;
+        path.name = in.ReadCString();
+        path.origin = Scaled(ReadVec3(in), file.scale);
+        const int32_t subPaths = in.ReadShortCount(kMinSubPath);
+        for (int32_t s = 0; s < subPaths && in.Ok(); ++s)
+        {
+            const int32_t points = in.ReadShortCount(12);
+            const bool closed = in.ReadSignedByte() != 0;
+            for (int32_t k = 0; k < points; ++k)
+            {
+                const Vec3 point = Scaled(ReadVec3(in), file.scale);
+                if (s == 0)
+                    path.points.push_back(point);
+            }
+            if (s == 0)
+            {
+                path.hasSubPath = true;
+                path.closed = closed;
+            }
+        }
+        path.data = ReadDataText(in);
+        file.paths.push_back(std::move(path));
+    }
+    return in.Ok();
+}
+
+bool ParseFile(const std::vector<uint8_t>& bytes, bool ignoreObjectOrigins, ParsedFile& file)
+{
+    ByteReader in(bytes);
+    file.scale = in.ReadFloat();
+    const int32_t objectCount = in.ReadInt();
+    const int32_t lightCount = in.ReadInt();
+    const int32_t markerCount = in.ReadInt();
+    const int32_t pathCount = in.ReadInt();
+    const int32_t materialCount = in.ReadInt();
+    const int32_t textureCount = in.ReadInt();
+    if (!in.Ok() || !in.CheckCount(textureCount, kMinTextureName))
+        return false;
+
+    file.textureNames.resize(static_cast<size_t>(textureCount));
+    for (int32_t i = 0; i < textureCount; ++i)
+    {
+        std::string name = TextureTableName(in.ReadCString());
+        const int32_t position = in.ReadInt();
+        if (!in.Ok() || position < 0 || position >= textureCount)
+            return false;
+        file.textureNames[static_cast<size_t>(position)] = std::move(name);
+    }
+
+    if (!in.CheckCount(materialCount, kMinMaterial))
+        return false;
+    file.slotCount = materialCount == 0 ? 1u : static_cast<uint32_t>(materialCount);
+    file.slots.resize(file.slotCount);
+    file.materials.resize(static_cast<size_t>(materialCount));
+    for (int32_t k = 0; k < materialCount; ++k)
+    {
+        MaterialRecord& m = file.materials[static_cast<size_t>(k)];
+        if (!ReadMaterialRecord(in, file, m))
+            return false;
+        SlotInfo& slot = file.slots[static_cast<size_t>(m.slot)];
+        slot.kind = KindFromTextures(m);
+        slot.colourKeyed = m.colourKeyFlag > 0;
+        slot.keyColour = slot.colourKeyed ? m.keyColour : 0;
+        slot.doubleSided = m.doubleSided != 0;
+        slot.collide = m.collide;
+        slot.visible = m.visible;
+        slot.record = k;
+    }
+    if (materialCount == 0)
+    {
+        file.slots[0].collide = 1;
+        file.slots[0].visible = 1;
+    }
+
+    if (!in.CheckCount(objectCount, kMinObject))
+        return false;
+    for (int32_t i = 0; i < objectCount; ++i)
+        if (!ReadObject(in, file, ignoreObjectOrigins, i == 0))
+            return false;
+    return ReadRecords(in, file, lightCount, markerCount, pathCount);
+}
+
+// Hands the collision mesh each distinct position once and says where every position went:
+// the same merge of exactly equal positions as CollisionMesh::WeldVertices, in one pass
+// instead of a comparison of every pair, which took most of the load of a large mesh.
+std::vector<uint32_t> WeldPositions(const std::vector<Vec3>& positions, CollisionMesh& collision)
+{
+    struct Key
+    {
+        uint32_t x, y, z;
+        bool operator==(const Key&) const = default;
+    };
+    struct KeyHash
+    {
+        size_t operator()(const Key& k) const
+        {
+            return (size_t{k.x} * 73856093u) ^ (size_t{k.y} * 19349663u) ^ (size_t{k.z} * 83492791u);
+        }
+    };
+    // Adding 0 turns -0 into +0, which compare equal.
+    const auto bits = [](float f) { return std::bit_cast<uint32_t>(f + 0.0f); };
+    std::unordered_map<Key, uint32_t, KeyHash> first;
+    first.reserve(positions.size());
+    std::vector<uint32_t> welded(positions.size());
+    uint32_t count = 0;
+    for (size_t i = 0; i < positions.size(); ++i)
+    {
+        const Vec3& p = positions[i];
+        // A position that is not a number equals nothing, not even itself.
+        if (std::isnan(p.x) || std::isnan(p.y) || std::isnan(p.z))
+        {
+            collision.SetVertex(p, -1);
+            welded[i] = count++;
+            continue;
+        }
+        const auto [it, added] = first.try_emplace(Key{bits(p.x), bits(p.y), bits(p.z)}, count);
+        if (added)
+        {
+            collision.SetVertex(p, -1);
+            ++count;
+        }
+        welded[i] = it->second;
+    }
+    return welded;
+}
+
+// An entry no name filled, or a name that would leave the texture folder, loads nothing
+// (the folder alone is no picture either).
+std::string TexturePath(const std::string& folder, const ParsedFile& file, int32_t index)
+{
+    if (index < 0)
+        return std::string();
+    const std::string& name = file.textureNames[static_cast<size_t>(index)];
+    return IsSafeDataName(name) ? folder + name : std::string();
+}
+
+// Asks the cache for the slot's material and lets what loaded refine the kind. The loader
+// holds the reference it gets until the end of the load.
+void LoadSlotMaterial(RefManager& cache, GraphicsDevice* device, const std::string& folder,
+                      const ParsedFile& file, const MaterialRecord& m, SlotInfo& slot)
+{
+    const auto given = [&m](int t) { return m.textures[t] >= 0; };
+    std::string colourPath = TexturePath(folder, file, m.textures[kColourTexture]);
+    std::string alphaPath, secondPath, normalPath, environmentPath;
+    if (given(kOpacityTexture))
+        alphaPath = TexturePath(folder, file, m.textures[kOpacityTexture]);
+    if (given(kAdditiveLayer))
+        secondPath = TexturePath(folder, file, m.textures[kAdditiveLayer]);
+    else if (given(kMultiplyLayer))
+        secondPath = TexturePath(folder, file, m.textures[kMultiplyLayer]);
+    if (given(kReflectionMask))
+        alphaPath = TexturePath(folder, file, m.textures[kReflectionMask]);
+    if (given(kEnvironmentMap) && given(kReflectionMask))
+        environmentPath = TexturePath(folder, file, m.textures[kEnvironmentMap]);
+    if (given(kNormalMap))
+        normalPath = TexturePath(folder, file, m.textures[kNormalMap]);
+
+    const ResourceId id =
+        slot.colourKeyed ? cache.AddColorKeyedTexture(device, colourPath, true, slot.keyColour, false, true)
+                         : cache.AddMaterial(device, colourPath, alphaPath, secondPath, normalPath,
+                                             environmentPath, false, true);
+    Material* material = FromId<Material>(id);
+    if (!material)
+        return;
+
+    uint32_t kind = slot.kind;
+    if (material->hasCubeMap && given(kReflectionMask))
+        kind = MaterialKind::kReflectOwnCube;
+    if (kind == MaterialKind::kPlain && material->mainHasAlpha)
+        kind = MaterialKind::kAlpha;
+    if (kind == MaterialKind::kAlpha && m.flagL != 0)
+        kind = MaterialKind::kAlphaNoDepthWrite;
+    if (kind == MaterialKind::kAlpha && m.flagM != 0)
+        kind = MaterialKind::kAlphaEarly;
+    if (given(kMultiplyLayer))
+        material->secondLayerKind = 7;
+
+    material->sceneValue = m.value;
+    DeviceMaterial& d = material->deviceMaterial;
+    d.diffuse.r = m.colours[0];
+    d.diffuse.g = m.colours[1];
+    d.diffuse.b = m.colours[2];
+    d.ambient.r = m.colours[3];
+    d.ambient.g = m.colours[4];
+    d.ambient.b = m.colours[5];
+    d.specular.r = m.colours[6] * m.specularLevel;
+    d.specular.g = m.colours[7] * m.specularLevel;
+    d.specular.b = m.colours[8] * m.specularLevel;
+    d.emissive.r = m.colours[9];
+    d.emissive.g = m.colours[10];
+    d.emissive.b = m.colours[11];
+    d.power = m.power * 100.0f;
+
+    for (int stage = 0; stage < 2; ++stage)
+    {
+        if (m.flipbook[stage])
+            material->SetStageFlipbook(stage, static_cast<uint32_t>(m.flipbook[stage]->columns),
+                                       static_cast<uint32_t>(m.flipbook[stage]->rows),
+                                       m.flipbook[stage]->frameTime);
+        if (m.scroll[stage])
+            material->SetStageScroll(stage, m.scroll[stage]->u, m.scroll[stage]->v);
+    }
+
+    slot.material = material;
+    if (kind == MaterialKind::kReflectCube)
+        material->SetReflective(1);
+    if (kind == MaterialKind::kNormalMapped)
+        material->AllowNormalMap(true);
+    if (kind == MaterialKind::kReflectCube || kind == MaterialKind::kReflectOwnCube ||
+        kind == MaterialKind::kReflectEnvironment)
+    {
+        if (m.flagL != 0)
+        {
+            material->depthWriteWhenBlended = false;
+            kind = kind == MaterialKind::kReflectCube      ? MaterialKind::kReflectCubeLate
+                   : kind == MaterialKind::kReflectOwnCube ? MaterialKind::kReflectOwnCubeLate
+                                                           : MaterialKind::kReflectEnvironmentLate;
+        }
+        if (material->mainIsPlaceholder)
+            material->additive = true;
+        else if (given(kOpacityTexture))
+            material->alphaBlended = true;
+    }
+    slot.kind = kind;
+}
+} // namespace
+
+void StaticMesh::Load(GraphicsDevice* device, const std::string& path, const std::string& textureFolder,
+                      bool ignoreObjectOrigins, bool loadMaterials)
+{
+    Clear();
+    std::vector<uint8_t> bytes;
+    if (!ReadWholeFile(path, bytes))
+        return;
+
+    ParsedFile file;
+    if (!ParseFile(bytes, ignoreObjectOrigins, file))
+    {
+        std::fprintf(stderr, "Static mesh %s is damaged and was not loaded.\n", path.c_str());
+        return;
+    }
+
+    std::string folder = textureFolder;
+    if (folder.empty())
+    {
+        const size_t cut = path.find_last_of("/\\");
+        if (cut != std::string::npos)
+            folder = path.substr(0, cut + 1);
+    }
+
+    auto newGeometry = std::make_unique<StaticGeometry>();
+    std::vector<uint32_t> cornerToVertex = file.cornerPositions;
+    if (!newGeometry->BuildVertices(cornerToVertex, file.positions, file.cornerTexCoords, file.texCoords,
+                                    file.cornerNormals, file.normals))
+    {
+        std::fprintf(stderr,
+                     "Static mesh %s has more vertices than 16-bit indices reach and was not loaded.\n",
+                     path.c_str());
+        return;
+    }
+
+    if (loadMaterials && cache)
+        for (SlotInfo& slot : file.slots)
+            if (slot.record >= 0)
+                LoadSlotMaterial(*cache, device, folder, file,
+                                 file.materials[static_cast<size_t>(slot.record)], slot);
+
+    for (uint32_t s = 0; s < file.slotCount; ++s)
+    {
+        const SlotInfo& slot = file.slots[s];
+        if (!slot.used)
+            continue;
+        const size_t index = newGeometry->AddSegment(cache, settings, cornerToVertex, file.triangles, s,
+                                                     slot.kind, slot.doubleSided);
+        newGeometry->SetSegmentMaterial(slot.material, index);
+        if (slot.visible == 0)
+            newGeometry->SetSegmentVisible(index, false);
+    }
+    const bool built = newGeometry->BuildBuffers(device);
+    // The segments hold their own references now; the loader's go back either way.
+    for (SlotInfo& slot : file.slots)
+        if (slot.material && cache)
+            cache->ReleaseTexture(IdOf(slot.material));
+    if (!built)
+    {
+        std::fprintf(stderr,
+                     "Static mesh %s has more vertices than 16-bit indices reach and was not loaded.\n",
+                     path.c_str());
+        return;
+    }
+
+    auto collision = std::make_unique<CollisionMesh>();
+    const std::vector<uint32_t> welded = WeldPositions(file.positions, *collision);
+    for (const auto& t : file.collisionTriangles)
+        collision->AddDefaultTriangle(welded[t[0]], welded[t[1]], welded[t[2]], -1);
+    collision->ComputeBounds();
+    collision->ComputeNormals();
+
+    geometry = std::move(newGeometry);
+    collisionMesh = std::move(collision);
+    slotCount = file.slotCount;
+    triangleCount = file.triangleCount;
+    faceGroupCount = file.faceGroupCount;
+    boxMin = file.boxMin;
+    boxMax = file.boxMax;
+    materialNames.resize(slotCount);
+    if (file.materials.empty())
+        materialNames[0] = "NONE";
+    for (size_t k = 0; k < file.materials.size(); ++k)
+        materialNames[k] = file.materials[k].name;
+    for (const auto& segment : geometry->segments)
+        renderGroups[segment->kind].push_back(segment.get());
+
+    for (LightRecord& record : file.lights)
+    {
+        auto light = std::make_unique<SceneLight>(record.name, record.kind, record.range, record.position,
+                                                  record.direction, record.colour);
+        if (record.data)
+            light->dataText = *record.data;
+        lights.push_back(std::move(light));
+    }
+    for (MarkerRecord& record : file.markers)
+    {
+        auto marker = std::make_unique<Marker>(record.name, record.position, record.transform);
+        if (record.data)
+            marker->dataText = *record.data;
+        markers.push_back(std::move(marker));
+    }
+    for (PathRecord& record : file.paths)
+    {
+        if (record.hasSubPath)
+        {
+            auto newPath = std::make_unique<Path>(record.name, record.closed, record.origin);
+            for (const Vec3& point : record.points)
+                newPath->AddPoint(point, -60.0f, 60.0f);
+            if (record.closed)
+                newPath->Close();
+            paths.push_back(std::move(newPath));
+        }
+        // A data text belongs to the newest path, even one made by an earlier record.
+        if (record.data && !paths.empty())
+            paths.back()->SetDataText(*record.data);
+    }
+}
