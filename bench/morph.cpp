@@ -58,7 +58,8 @@ std::vector<std::uint8_t> WavingSheet()
             for (int c = 0; c < kColumns; ++c)
             {
                 const float wave = std::sin(0.3f * float(c) + 0.05f * float(f)) * std::cos(0.2f * float(r));
-                surface.vertices.push_back({static_cast<std::int16_t>(c * 16), static_cast<std::int16_t>(r * 16),
+                surface.vertices.push_back({static_cast<std::int16_t>(c * 16),
+                                            static_cast<std::int16_t>(r * 16),
                                             static_cast<std::int16_t>(wave * 64.0f),
                                             formats::EncodeAngleNormal({0.0f, wave * 0.5f, -1.0f})});
             }
@@ -130,7 +131,8 @@ void MorphLoad2000Vertices200Frames(benchmark::State& state)
             state.SkipWithError("the generated mesh did not load");
             break;
         }
-        frameBytes = (mesh.GetGeometry()->Positions().size() + mesh.GetGeometry()->Normals().size()) * sizeof(Vec3);
+        frameBytes =
+            (mesh.GetGeometry()->Positions().size() + mesh.GetGeometry()->Normals().size()) * sizeof(Vec3);
         benchmark::DoNotOptimize(mesh.GetBoxMax());
     }
     state.counters["file_MB"] = double(bytes.size()) / 1e6;
@@ -171,7 +173,8 @@ void GlFrame(benchmark::State& state, bool update, bool draw, bool uploadOnly)
             if (uploadOnly)
             {
                 // The buffer marked written 30 times, each followed by one draw that uploads it.
-                const Matrix view = MatrixLookAtLH({12.0f, 8.0f, -30.0f}, {12.0f, 8.0f, 0.0f}, {0.0f, 1.0f, 0.0f});
+                const Matrix view =
+                    MatrixLookAtLH({12.0f, 8.0f, -30.0f}, {12.0f, 8.0f, 0.0f}, {0.0f, 1.0f, 0.0f});
                 for (AnimatedModel* model : scene.models)
                 {
                     std::uint8_t* data = nullptr;
@@ -188,11 +191,20 @@ void GlFrame(benchmark::State& state, bool update, bool draw, bool uploadOnly)
     }
 }
 
-void MorphGl30InstancesPosedAndDrawn(benchmark::State& state) { GlFrame(state, true, true, false); }
+void MorphGl30InstancesPosedAndDrawn(benchmark::State& state)
+{
+    GlFrame(state, true, true, false);
+}
 // The same draws with no pose written: nothing to upload.
-void MorphGl30InstancesDrawnOnly(benchmark::State& state) { GlFrame(state, false, true, false); }
+void MorphGl30InstancesDrawnOnly(benchmark::State& state)
+{
+    GlFrame(state, false, true, false);
+}
 // Whole-buffer uploads with the plainest draw of each, no posing.
-void MorphGl30BufferUploadsWithPlainDraws(benchmark::State& state) { GlFrame(state, false, true, true); }
+void MorphGl30BufferUploadsWithPlainDraws(benchmark::State& state)
+{
+    GlFrame(state, false, true, true);
+}
 BENCHMARK(MorphGl30InstancesPosedAndDrawn)->Unit(benchmark::kMillisecond);
 BENCHMARK(MorphGl30InstancesDrawnOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(MorphGl30BufferUploadsWithPlainDraws)->Unit(benchmark::kMillisecond);

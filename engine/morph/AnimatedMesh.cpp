@@ -34,7 +34,7 @@ enum TextureSlot
     MultiplyLayer
 };
 
-constexpr std::size_t kTextureRecordMin = 5;   // empty name, slot
+constexpr std::size_t kTextureRecordMin = 5;    // empty name, slot
 constexpr std::size_t kMaterialRecordMin = 109; // empty name, twelve ints, colours, two floats, textures
 constexpr std::size_t kTagFrameSize = 48;
 constexpr std::size_t kFixedNameSize = 64;
@@ -87,7 +87,7 @@ struct ParsedFile
     std::vector<std::string> materialNames;
     std::vector<MaterialSettings> materials;
     std::vector<ParsedTag> tags;
-    std::vector<Vec3> tagOrigins;  // frame-major
+    std::vector<Vec3> tagOrigins;   // frame-major
     std::vector<Quat> tagRotations; // frame-major
     std::vector<int> sourceFrames;
     std::string name;
@@ -149,9 +149,9 @@ bool ReadMaterial(ByteReader& in, std::int32_t textureCount, std::int32_t materi
         {
             const std::int16_t columns = in.ReadShort();
             const std::int16_t rows = in.ReadShort();
-            stage.flipbook = std::array<float, 3>{static_cast<float>(std::max<std::int16_t>(columns, 0)),
-                                                  static_cast<float>(std::max<std::int16_t>(rows, 0)),
-                                                  in.ReadFloat()};
+            stage.flipbook =
+                std::array<float, 3>{static_cast<float>(std::max<std::int16_t>(columns, 0)),
+                                     static_cast<float>(std::max<std::int16_t>(rows, 0)), in.ReadFloat()};
         }
     }
     m.noDepthWrite = in.ReadInt() != 0;
@@ -247,7 +247,8 @@ bool ReadSurfaces(ByteReader& in, const std::vector<std::uint8_t>& bytes, std::i
                 const double b = in.ReadByte() * kNormalStep;
                 const std::size_t at = f * total + base + std::size_t(v);
                 file.positions[at] = {x * unit, y * unit, z * unit};
-                file.normals[at] = {static_cast<float>(std::sin(a) * std::cos(b)), static_cast<float>(std::cos(a)),
+                file.normals[at] = {static_cast<float>(std::sin(a) * std::cos(b)),
+                                    static_cast<float>(std::cos(a)),
                                     static_cast<float>(std::sin(a) * std::sin(b))};
             }
         if (!in.Ok())
@@ -305,8 +306,8 @@ bool ParseFile(const std::vector<std::uint8_t>& bytes, ParsedFile& file)
     {
         std::int32_t slot = 0;
         MaterialSettings settings;
-        if (!ReadMaterial(in, textureCount, materialCount, file.materialNames[static_cast<std::size_t>(m)], slot,
-                          settings))
+        if (!ReadMaterial(in, textureCount, materialCount, file.materialNames[static_cast<std::size_t>(m)],
+                          slot, settings))
             return false;
         file.materials[static_cast<std::size_t>(slot)] = settings;
     }
@@ -350,7 +351,10 @@ bool ParseFile(const std::vector<std::uint8_t>& bytes, ParsedFile& file)
 }
 } // namespace
 
-AnimatedMesh::AnimatedMesh(RefManager& cacheIn, const Settings& settingsIn) : cache(cacheIn), settings(settingsIn) {}
+AnimatedMesh::AnimatedMesh(RefManager& cacheIn, const Settings& settingsIn)
+    : cache(cacheIn), settings(settingsIn)
+{
+}
 
 AnimatedMesh::~AnimatedMesh()
 {
@@ -389,7 +393,8 @@ bool AnimatedMesh::LoadFile(GraphicsDevice* device, const std::string& path, con
     if (device)
     {
         DeviceCaps caps;
-        modulate2x = Succeeded(device->GetDeviceCaps(caps)) && (caps.textureOpCaps & TextureOpCap::kModulate2x);
+        modulate2x =
+            Succeeded(device->GetDeviceCaps(caps)) && (caps.textureOpCaps & TextureOpCap::kModulate2x);
     }
 
     // Render class and material of every slot, from its record.
@@ -401,7 +406,8 @@ bool AnimatedMesh::LoadFile(GraphicsDevice* device, const std::string& path, con
         if (!m.filled)
             continue;
         const auto given = [&](int t) { return m.textures[t] >= 0; };
-        const auto pathOf = [&](int t) { return folder + file.textureNames[static_cast<size_t>(m.textures[t])]; };
+        const auto pathOf = [&](int t)
+        { return folder + file.textureNames[static_cast<size_t>(m.textures[t])]; };
         std::string basePath, secondPath, layerPath, normalPath, environmentPath;
         int renderClass = MorphRenderClass::Opaque;
         if (given(BaseTexture))
@@ -438,10 +444,10 @@ bool AnimatedMesh::LoadFile(GraphicsDevice* device, const std::string& path, con
             normalPath = pathOf(NormalMapTexture);
             renderClass = MorphRenderClass::NormalMapped;
         }
-        const ResourceId id = m.colorKeyFlag > 0
-                                  ? cache.AddColorKeyedTexture(device, basePath, true, m.colorKey, false, true)
-                                  : cache.AddMaterial(device, basePath, secondPath, layerPath, normalPath,
-                                                      environmentPath, false, true);
+        const ResourceId id =
+            m.colorKeyFlag > 0 ? cache.AddColorKeyedTexture(device, basePath, true, m.colorKey, false, true)
+                               : cache.AddMaterial(device, basePath, secondPath, layerPath, normalPath,
+                                                   environmentPath, false, true);
         Material* material = FromId<Material>(id);
         created[slot] = material;
         if (!material)
@@ -461,7 +467,8 @@ bool AnimatedMesh::LoadFile(GraphicsDevice* device, const std::string& path, con
             material->secondLayerKind = MorphRenderClass::MultiplyLayer;
 
         DeviceMaterial& d = material->deviceMaterial;
-        const auto unit = [&](int i) { return static_cast<float>(m.colors[static_cast<size_t>(i)]) / 255.0f; };
+        const auto unit = [&](int i)
+        { return static_cast<float>(m.colors[static_cast<size_t>(i)]) / 255.0f; };
         d.diffuse.r = unit(0), d.diffuse.g = unit(1), d.diffuse.b = unit(2);
         d.ambient.r = unit(3), d.ambient.g = unit(4), d.ambient.b = unit(5);
         d.specular.r = unit(6) * m.specularLevel, d.specular.g = unit(7) * m.specularLevel;
@@ -488,9 +495,11 @@ bool AnimatedMesh::LoadFile(GraphicsDevice* device, const std::string& path, con
             if (m.noDepthWrite)
             {
                 material->depthWriteWhenBlended = false;
-                renderClass = renderClass == MorphRenderClass::Reflective   ? MorphRenderClass::ReflectiveNoDepthWrite
-                              : renderClass == MorphRenderClass::CubeMapped ? MorphRenderClass::CubeMappedNoDepthWrite
-                                                                            : MorphRenderClass::ReflectiveEnvironmentNoDepthWrite;
+                renderClass = renderClass == MorphRenderClass::Reflective
+                                  ? MorphRenderClass::ReflectiveNoDepthWrite
+                              : renderClass == MorphRenderClass::CubeMapped
+                                  ? MorphRenderClass::CubeMappedNoDepthWrite
+                                  : MorphRenderClass::ReflectiveEnvironmentNoDepthWrite;
             }
             if (given(AlphaTexture))
             {
@@ -540,8 +549,8 @@ bool AnimatedMesh::LoadFile(GraphicsDevice* device, const std::string& path, con
         if (!file.materialUsed[m])
             continue;
         const MaterialSettings& settingsOfM = file.materials[m];
-        const int segment = geometry->AddSegment(cache, settings, file.triangles, static_cast<int>(m), classes[m],
-                                                 settingsOfM.twoSided);
+        const int segment = geometry->AddSegment(cache, settings, file.triangles, static_cast<int>(m),
+                                                 classes[m], settingsOfM.twoSided);
         geometry->SetSegmentMaterial(created[m], segment);
         if (!settingsOfM.visible)
             geometry->SetSegmentEnabled(segment, false);

@@ -86,8 +86,9 @@ class AnimatedMesh
     // Drawing; the model-view matrix becomes the view transform.
     void Render(GraphicsDevice* device, const Matrix& modelView, const AnimatedChannelQueue& channels,
                 const Vec3& lightDirection, bool update);
-    void RenderWithCubeMap(GraphicsDevice* device, const Matrix& modelView, const AnimatedChannelQueue& channels,
-                           CubeTexture* environment, const Vec3& lightDirection, bool update);
+    void RenderWithCubeMap(GraphicsDevice* device, const Matrix& modelView,
+                           const AnimatedChannelQueue& channels, CubeTexture* environment,
+                           const Vec3& lightDirection, bool update);
     void RenderAdditive(GraphicsDevice* device, const Matrix& modelView, const AnimatedChannelQueue& channels,
                         const Vec3& lightDirection, bool update);
     void RenderSimple(GraphicsDevice* device, const Matrix& modelView, const AnimatedChannelQueue& channels,

@@ -62,8 +62,8 @@ bool IsNoDepthEnvironmentClass(int c)
 }
 } // namespace
 
-bool AnimatedMesh::StartDraw(GraphicsDevice* device, const Matrix& modelView, const AnimatedChannelQueue& channels,
-                             bool update, bool updateFirst)
+bool AnimatedMesh::StartDraw(GraphicsDevice* device, const Matrix& modelView,
+                             const AnimatedChannelQueue& channels, bool update, bool updateFirst)
 {
     if (!device || !geometry || !geometry->GetVertexBuffer())
         return false;
@@ -78,8 +78,8 @@ bool AnimatedMesh::StartDraw(GraphicsDevice* device, const Matrix& modelView, co
     return true;
 }
 
-void AnimatedMesh::Render(GraphicsDevice* device, const Matrix& modelView, const AnimatedChannelQueue& channels,
-                          const Vec3& lightDirection, bool update)
+void AnimatedMesh::Render(GraphicsDevice* device, const Matrix& modelView,
+                          const AnimatedChannelQueue& channels, const Vec3& lightDirection, bool update)
 {
     DrawPasses(device, modelView, channels, nullptr, lightDirection, update);
 }
@@ -146,7 +146,8 @@ void AnimatedMesh::DrawSecondLayers(GraphicsDevice* device, const SegmentList& l
 void AnimatedMesh::NormalMapSetup(GraphicsDevice* device, const Vec3& lightDirection) const
 {
     Stage(device, 0, TextureArg::kTexture, TextureArg::kTFactor, TextureOp::DotProduct3);
-    Stage(device, 1, TextureArg::kDiffuse, TextureArg::kCurrent, OperationSetting(settings, IntSetting::NormalAdditive));
+    Stage(device, 1, TextureArg::kDiffuse, TextureArg::kCurrent,
+          OperationSetting(settings, IntSetting::NormalAdditive));
     Stage(device, 2, TextureArg::kTexture, TextureArg::kCurrent, TextureOp::Modulate);
     State(device, RenderState::TextureFactor, PackNormalColor(Vec3Normalize(lightDirection)));
     if (settings.GetInt(IntSetting::Specular) != 0)
@@ -171,12 +172,13 @@ void AnimatedMesh::EnvironmentPass(GraphicsDevice* device, int c, CubeTexture* e
     const SegmentList& list = classLists[static_cast<size_t>(c)];
     if (list.empty())
         return;
-    const bool needsGivenCube = c == MorphRenderClass::Reflective || c == MorphRenderClass::ReflectiveNoDepthWrite;
+    const bool needsGivenCube =
+        c == MorphRenderClass::Reflective || c == MorphRenderClass::ReflectiveNoDepthWrite;
     const bool cube = settings.GetInt(IntSetting::CubeMapping) > 0 && (!needsGivenCube || environment);
     const bool specular = settings.GetInt(IntSetting::Specular) != 0;
     const bool reflectionSpecular = settings.GetInt(IntSetting::ReflectionSpecularMapping) != 0 && specular;
-    const bool specularBranch =
-        !cube && settings.GetInt(IntSetting::SpecularMapping) > 0 && settings.GetInt(IntSetting::Specular) > 0;
+    const bool specularBranch = !cube && settings.GetInt(IntSetting::SpecularMapping) > 0 &&
+                                settings.GetInt(IntSetting::Specular) > 0;
     if (cube)
     {
         device->SetTexture(1, environment ? environment->GetCubeTexture() : nullptr);
@@ -224,8 +226,9 @@ void AnimatedMesh::EnvironmentPass(GraphicsDevice* device, int c, CubeTexture* e
     }
 }
 
-void AnimatedMesh::DrawPasses(GraphicsDevice* device, const Matrix& modelView, const AnimatedChannelQueue& channels,
-                              CubeTexture* environment, const Vec3& lightDirection, bool update)
+void AnimatedMesh::DrawPasses(GraphicsDevice* device, const Matrix& modelView,
+                              const AnimatedChannelQueue& channels, CubeTexture* environment,
+                              const Vec3& lightDirection, bool update)
 {
     if (!StartDraw(device, modelView, channels, update, false))
         return;
@@ -265,7 +268,8 @@ void AnimatedMesh::DrawPasses(GraphicsDevice* device, const Matrix& modelView, c
         if (alphaWrite)
             State(device, RenderState::AlphaRef, 1);
         State(device, RenderState::ZWriteEnable, 0);
-        StageValue(device, 0, RC::MipFilter, static_cast<std::uint32_t>(settings.GetInt(IntSetting::MipFilter)));
+        StageValue(device, 0, RC::MipFilter,
+                   static_cast<std::uint32_t>(settings.GetInt(IntSetting::MipFilter)));
         DrawSegmentList(device, list(MorphRenderClass::BlendedNoDepthWrite));
         StageValue(device, 0, RC::AlphaArg1, TextureArg::kDiffuse);
     }
@@ -312,7 +316,8 @@ void AnimatedMesh::DrawPasses(GraphicsDevice* device, const Matrix& modelView, c
 }
 
 void AnimatedMesh::RenderAdditive(GraphicsDevice* device, const Matrix& modelView,
-                                  const AnimatedChannelQueue& channels, const Vec3& lightDirection, bool update)
+                                  const AnimatedChannelQueue& channels, const Vec3& lightDirection,
+                                  bool update)
 {
     if (!StartDraw(device, modelView, channels, update, true))
         return;

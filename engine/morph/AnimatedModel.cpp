@@ -36,7 +36,8 @@ bool KeyFires(float before, float after, float t)
 }
 } // namespace
 
-AnimatedModel::AnimatedModel(RefManager& cacheIn, const Settings& settingsIn) : cache(cacheIn), settings(settingsIn)
+AnimatedModel::AnimatedModel(RefManager& cacheIn, const Settings& settingsIn)
+    : cache(cacheIn), settings(settingsIn)
 {
 }
 
@@ -107,7 +108,8 @@ void AnimatedModel::QueueAnimation(int index, bool looping, float crossFade, flo
     channels.push_front(c);
 }
 
-void AnimatedModel::QueueAnimationByName(const std::string& name, bool looping, float crossFade, float speedFactor)
+void AnimatedModel::QueueAnimationByName(const std::string& name, bool looping, float crossFade,
+                                         float speedFactor)
 {
     QueueAnimation(FindAnimation(name), looping, crossFade, speedFactor);
 }
@@ -257,7 +259,8 @@ bool AnimatedModel::IsPlaying() const
 
 bool AnimatedModel::IsAnimationIndexPlaying(int index) const
 {
-    return std::any_of(channels.begin(), channels.end(), [index](const AnimatedMeshChannel& c)
+    return std::any_of(channels.begin(), channels.end(),
+                       [index](const AnimatedMeshChannel& c)
                        { return !c.waiting && c.started && c.animationIndex == index; });
 }
 
@@ -270,7 +273,8 @@ bool AnimatedModel::IsAnimationPlaying(const std::string& name) const
 bool AnimatedModel::IsAnimationQueued(int index) const
 {
     return std::any_of(channels.begin(), channels.end(),
-                       [index](const AnimatedMeshChannel& c) { return c.waiting && c.animationIndex == index; });
+                       [index](const AnimatedMeshChannel& c)
+                       { return c.waiting && c.animationIndex == index; });
 }
 
 bool AnimatedModel::IsAnimationQueuedByName(const std::string& name) const
@@ -279,21 +283,22 @@ bool AnimatedModel::IsAnimationQueuedByName(const std::string& name) const
     return index > -1 && IsAnimationQueued(index);
 }
 
-void AnimatedModel::Render(GraphicsDevice* device, const Matrix& modelView, const Vec3& lightDirection, bool update)
+void AnimatedModel::Render(GraphicsDevice* device, const Matrix& modelView, const Vec3& lightDirection,
+                           bool update)
 {
     if (mesh)
         mesh->Render(device, modelView, channels, lightDirection, update);
 }
 
-void AnimatedModel::RenderWithCubeMap(GraphicsDevice* device, const Matrix& modelView, CubeTexture* environment,
-                                      const Vec3& lightDirection, bool update)
+void AnimatedModel::RenderWithCubeMap(GraphicsDevice* device, const Matrix& modelView,
+                                      CubeTexture* environment, const Vec3& lightDirection, bool update)
 {
     if (mesh)
         mesh->RenderWithCubeMap(device, modelView, channels, environment, lightDirection, update);
 }
 
-void AnimatedModel::RenderAdditive(GraphicsDevice* device, const Matrix& modelView, const Vec3& lightDirection,
-                                   bool update)
+void AnimatedModel::RenderAdditive(GraphicsDevice* device, const Matrix& modelView,
+                                   const Vec3& lightDirection, bool update)
 {
     if (mesh)
         mesh->RenderAdditive(device, modelView, channels, lightDirection, update);

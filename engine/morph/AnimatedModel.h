@@ -20,7 +20,8 @@ struct AnimationRecord
 {
     AnimationRecord(std::string nameIn, std::uint32_t sourceFrames, std::uint32_t first, std::uint32_t last,
                     float speedIn)
-        : name(std::move(nameIn)), firstFrame(first), lastFrame(last), sourceFrameCount(sourceFrames), speed(speedIn)
+        : name(std::move(nameIn)), firstFrame(first), lastFrame(last), sourceFrameCount(sourceFrames),
+          speed(speedIn)
     {
     }
 
@@ -56,7 +57,8 @@ class AnimatedModel
     AnimatedModel(const AnimatedModel&) = delete;
     AnimatedModel& operator=(const AnimatedModel&) = delete;
 
-    void Load(GraphicsDevice* device, const std::string& modelPath, std::string modelFolder, std::string listPath);
+    void Load(GraphicsDevice* device, const std::string& modelPath, std::string modelFolder,
+              std::string listPath);
     // False when no file of that name exists (no animations then, not even the default).
     bool ReadAnimationList(const std::string& path);
 
@@ -77,7 +79,10 @@ class AnimatedModel
     bool HasAnimation(const std::string& name) const { return FindAnimation(name) > -1; }
     const std::string& AnimationName(int index) const { return animations[static_cast<size_t>(index)]->name; }
     float AnimationLength(int index) const;
-    float AnimationLengthByName(const std::string& name) const { return AnimationLength(FindAnimation(name)); }
+    float AnimationLengthByName(const std::string& name) const
+    {
+        return AnimationLength(FindAnimation(name));
+    }
     int GetAnimationCount() const { return static_cast<int>(animations.size()); }
     bool IsPlaying() const;
     bool IsAnimationIndexPlaying(int index) const;
@@ -88,7 +93,8 @@ class AnimatedModel
     void Render(GraphicsDevice* device, const Matrix& modelView, const Vec3& lightDirection, bool update);
     void RenderWithCubeMap(GraphicsDevice* device, const Matrix& modelView, CubeTexture* environment,
                            const Vec3& lightDirection, bool update);
-    void RenderAdditive(GraphicsDevice* device, const Matrix& modelView, const Vec3& lightDirection, bool update);
+    void RenderAdditive(GraphicsDevice* device, const Matrix& modelView, const Vec3& lightDirection,
+                        bool update);
     void RenderSimple(GraphicsDevice* device, const Matrix& modelView, bool update);
 
     void GetTagTransform(Matrix& out, std::uint32_t i);

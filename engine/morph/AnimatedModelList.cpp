@@ -34,11 +34,13 @@ float LeadingFloat(const std::string& text)
 }
 } // namespace
 
-void AnimatedModel::ConvertFrames(int first, int last, std::uint32_t& storedFirst, std::uint32_t& storedLast) const
+void AnimatedModel::ConvertFrames(int first, int last, std::uint32_t& storedFirst,
+                                  std::uint32_t& storedLast) const
 {
     const double r = mesh ? mesh->GetReductionFactor() : 1.0;
     const std::uint32_t frames = mesh ? mesh->GetStoredFrameCount() : 0;
-    const std::vector<int>* table = mesh && !mesh->GetSourceFrames().empty() ? &mesh->GetSourceFrames() : nullptr;
+    const std::vector<int>* table =
+        mesh && !mesh->GetSourceFrames().empty() ? &mesh->GetSourceFrames() : nullptr;
     const auto stored = [&](int f) -> std::uint32_t
     {
         double position = std::floor(f * r + 0.5);
@@ -86,7 +88,8 @@ bool AnimatedModel::ReadAnimationList(const std::string& path)
             // Only an animation on an earlier line can take the key.
             const int index = FindAnimation(tokens[1]);
             if (index > -1)
-                animations[static_cast<size_t>(index)]->AddKey(tokens[3], StoredKeyTime(LeadingFloat(tokens[2])));
+                animations[static_cast<size_t>(index)]->AddKey(tokens[3],
+                                                               StoredKeyTime(LeadingFloat(tokens[2])));
             continue;
         }
         const int first = LeadingInt(tokens[1]);
@@ -96,8 +99,8 @@ bool AnimatedModel::ReadAnimationList(const std::string& path)
         ConvertFrames(first, last, storedFirst, storedLast);
         const auto sourceFrames =
             static_cast<std::uint32_t>(static_cast<std::int64_t>(last) - static_cast<std::int64_t>(first));
-        animations.push_back(std::make_unique<AnimationRecord>(tokens[0], sourceFrames, storedFirst, storedLast,
-                                                               LeadingFloat(tokens[3]) * r));
+        animations.push_back(std::make_unique<AnimationRecord>(tokens[0], sourceFrames, storedFirst,
+                                                               storedLast, LeadingFloat(tokens[3]) * r));
     }
     file.Close();
     if (animations.empty())

@@ -66,15 +66,17 @@ void MeshMorph::BuildBuffers(GraphicsDevice* device, std::uint32_t vertexCountIn
     }
     vertexBuffer->Unlock();
     // Room for every triangle in both windings.
-    device->CreateIndexBuffer(triangleTotal * 12, Usage::kWriteOnly, PixelFormat::Index16, MemoryPool::Managed,
-                              indexBuffer.Receive());
+    device->CreateIndexBuffer(triangleTotal * 12, Usage::kWriteOnly, PixelFormat::Index16,
+                              MemoryPool::Managed, indexBuffer.Receive());
 }
 
-int MeshMorph::AddSegment(RefManager& cache, const Settings& settings, std::span<const SegmentTriangle> triangles,
-                          int materialIndex, int renderClass, bool twoSided)
+int MeshMorph::AddSegment(RefManager& cache, const Settings& settings,
+                          std::span<const SegmentTriangle> triangles, int materialIndex, int renderClass,
+                          bool twoSided)
 {
     segments.push_back(std::make_unique<DrawSegment>(cache, settings));
-    segments.back()->BuildIndices(indexBuffer.Get(), indexCount, triangles, materialIndex, renderClass, twoSided);
+    segments.back()->BuildIndices(indexBuffer.Get(), indexCount, triangles, materialIndex, renderClass,
+                                  twoSided);
     return static_cast<int>(segments.size()) - 1;
 }
 

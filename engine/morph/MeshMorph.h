@@ -41,7 +41,8 @@ class MeshMorph
     // positions and normals hold frames x vertexCount entries, frame-major; texCoords one
     // (u, v) per vertex. Without positions no buffers are made and the mesh draws nothing.
     void BuildBuffers(GraphicsDevice* device, std::uint32_t vertexCount, std::uint32_t triangleTotal,
-                      std::vector<Vec3> positions, std::span<const Vec2> texCoords, std::vector<Vec3> normals);
+                      std::vector<Vec3> positions, std::span<const Vec2> texCoords,
+                      std::vector<Vec3> normals);
     int AddSegment(RefManager& cache, const Settings& settings, std::span<const SegmentTriangle> triangles,
                    int materialIndex, int renderClass, bool twoSided);
     void SetSegmentMaterial(Material* material, int segment);

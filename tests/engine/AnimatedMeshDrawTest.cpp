@@ -1,8 +1,8 @@
 #include "MorphFixtures.h"
 
+#include "app/CubeTexture.h"
 #include "app/Material.h"
 #include "app/Settings.h"
-#include "app/CubeTexture.h"
 #include "platform/image/SurfaceCodec.h"
 #include "support/TextureFixtures.h"
 
@@ -101,7 +101,8 @@ struct DrawWorld : MorphWorld
     }
 };
 
-const AnimatedChannelQueue kFrameOne = [] {
+const AnimatedChannelQueue kFrameOne = []
+{
     AnimatedMeshChannel c;
     c.currentFrame = c.nextFrame = 1;
     return AnimatedChannelQueue{c};
@@ -117,10 +118,10 @@ TEST(AnimatedMeshDraw, ClassesAreDrawnInTheFixedPassOrder)
     noDepth.flagL = 1;
     MaterialRecord early = MaterialWith("EARLY", {2, n, n, n, n, n, n});
     early.flagM = 1;
-    AnimatedMesh* mesh = world.Mesh({MaterialWith("ADD", {n, n, n, 3, n, n, n}), MaterialWith("BLEND", {2, n, n, n, n, n, n}),
-                                     MaterialWith("OPAQUE", {0, n, n, n, n, n, n}), noDepth,
-                                     MaterialWith("MUL", {n, n, n, n, n, n, 3}), early,
-                                     MaterialWith("NORMAL", {0, n, n, n, 5, n, n})});
+    AnimatedMesh* mesh = world.Mesh(
+        {MaterialWith("ADD", {n, n, n, 3, n, n, n}), MaterialWith("BLEND", {2, n, n, n, n, n, n}),
+         MaterialWith("OPAQUE", {0, n, n, n, n, n, n}), noDepth, MaterialWith("MUL", {n, n, n, n, n, n, 3}),
+         early, MaterialWith("NORMAL", {0, n, n, n, 5, n, n})});
     mesh->Render(world.device, MatrixIdentity(), kFrameOne, Vec3{0, 0, 1}, true);
     // The normal-mapped segment draws twice: its specular pass adds the highlight.
     EXPECT_EQ(world.DrawnClasses(*mesh), (std::vector<int>{0, 8, 8, 1, 2, 3, 7, 6}));
@@ -136,7 +137,8 @@ TEST(AnimatedMeshDraw, OneBeginAndEndPerMaterialRunAndDisabledSegmentsOnlyInTheS
     DrawWorld world;
     MaterialRecord hidden = MaterialWith("HIDDEN", {1, n, n, n, n, n, n});
     hidden.visible = 0;
-    AnimatedMesh* mesh = world.Mesh({MaterialWith("A", {0, n, n, n, n, n, n}), MaterialWith("B", {1, n, n, n, n, n, n}), hidden});
+    AnimatedMesh* mesh = world.Mesh(
+        {MaterialWith("A", {0, n, n, n, n, n, n}), MaterialWith("B", {1, n, n, n, n, n, n}), hidden});
     mesh->Render(world.device, MatrixIdentity(), kFrameOne, Vec3{0, 0, 1}, true);
     EXPECT_EQ(world.DrawnClasses(*mesh), (std::vector<int>{0, 0}));
     // Each run sets its material and texture once.
@@ -194,11 +196,13 @@ TEST(AnimatedMeshDraw, EnvironmentPassesFollowTheSettings)
         world.s.settings.SetInt(IntSetting::CubeMapping, c.cubeMapping);
         world.s.settings.SetInt(IntSetting::SpecularMapping, c.specularMapping);
         world.s.settings.SetInt(IntSetting::Specular, 1);
-        world.s.folder.Write("CUBEMAPS/envmap.dds", DdsFileBytes(surface::kA8R8G8B8, 4, 4, {0xFF102030u}, true));
+        world.s.folder.Write("CUBEMAPS/envmap.dds",
+                             DdsFileBytes(surface::kA8R8G8B8, 4, 4, {0xFF102030u}, true));
         AnimatedMesh* mesh = world.Mesh({MaterialWith("SHINY", {0, n, 4, n, n, n, n})});
         ASSERT_TRUE(mesh->UsesEnvironmentMap());
-        CubeTexture* cube = c.cube ? FromId<CubeTexture>(world.cache.AddCubeTexture(world.device, "CUBEMAPS/envmap.dds"))
-                                   : nullptr;
+        CubeTexture* cube =
+            c.cube ? FromId<CubeTexture>(world.cache.AddCubeTexture(world.device, "CUBEMAPS/envmap.dds"))
+                   : nullptr;
         world.device->ClearLog();
         mesh->RenderWithCubeMap(world.device, MatrixIdentity(), kFrameOne, cube, Vec3{0, 0, 1}, false);
         EXPECT_EQ(world.DrawnClasses(*mesh), (std::vector<int>{4}));
@@ -209,7 +213,8 @@ TEST(AnimatedMeshDraw, EnvironmentPassesFollowTheSettings)
             EXPECT_FALSE(world.Logged("SetTextureStageState 1 ColorOp 18"));
         }
         world.ExpectFinalStates();
-        EXPECT_EQ(world.StageNow(1, TextureStageState::ColorOp), static_cast<std::uint32_t>(TextureOp::Disable));
+        EXPECT_EQ(world.StageNow(1, TextureStageState::ColorOp),
+                  static_cast<std::uint32_t>(TextureOp::Disable));
         if (c.reflectionCoordinates)
         {
             EXPECT_EQ(world.StageNow(1, TextureStageState::TexCoordIndex), 0u);
@@ -231,7 +236,8 @@ TEST(AnimatedMeshDraw, NormalMappingOffDrawsTheNormalClassLikeTheOpaqueOne)
         // With normal mapping the specular pass draws the segment a second time.
         EXPECT_EQ(world.DrawnClasses(*mesh).size(), normalMapping == 1 ? 2u : 1u);
         EXPECT_EQ(world.Logged("SetTextureStageState 0 ColorOp 24"), normalMapping == 1);
-        EXPECT_EQ(world.Logged("SetRenderState TextureFactor " + std::to_string(0xFF8080FFu)), normalMapping == 1);
+        EXPECT_EQ(world.Logged("SetRenderState TextureFactor " + std::to_string(0xFF8080FFu)),
+                  normalMapping == 1);
         world.ExpectFinalStates();
     }
 }
@@ -245,8 +251,9 @@ TEST(AnimatedMeshDraw, HighlightSkipsMultiplyLayersAndRestoresTheFinalStates)
     world.ExpectFinalStates();
 
     DrawWorld other;
-    AnimatedMesh* mixed = other.Mesh({MaterialWith("ADD", {n, n, n, 3, n, n, n}), MaterialWith("OPAQUE", {0, n, n, n, n, n, n}),
-                                      MaterialWith("MUL", {n, n, n, n, n, n, 3})});
+    AnimatedMesh* mixed =
+        other.Mesh({MaterialWith("ADD", {n, n, n, 3, n, n, n}), MaterialWith("OPAQUE", {0, n, n, n, n, n, n}),
+                    MaterialWith("MUL", {n, n, n, n, n, n, 3})});
     mixed->RenderAdditive(other.device, MatrixIdentity(), kFrameOne, Vec3{0, 0, 1}, true);
     EXPECT_EQ(other.DrawnClasses(*mixed), (std::vector<int>{0, 6}));
     other.ExpectFinalStates();

@@ -88,9 +88,8 @@ TEST(AnimatedMeshFile, EachFormLoadsWithItsScaleStepAndTable)
 
 TEST(AnimatedMeshFile, ReductionPercentageIsHeldBetweenATenthAndOne)
 {
-    const std::pair<std::int32_t, float> cases[] = {{0, 1.0f},   {50, 0.5f},      {75, 0.25f},
-                                                    {95, 0.1f},  {-20, 1.0f},     {INT_MIN, 1.0f},
-                                                    {INT_MAX, 0.1f}};
+    const std::pair<std::int32_t, float> cases[] = {{0, 1.0f},   {50, 0.5f},      {75, 0.25f},    {95, 0.1f},
+                                                    {-20, 1.0f}, {INT_MIN, 1.0f}, {INT_MAX, 0.1f}};
     for (const auto& [percentage, factor] : cases)
     {
         SCOPED_TRACE(percentage);
@@ -146,10 +145,24 @@ TEST(AnimatedMeshFile, RenderClassFollowsTheTexturesAndFlagsOfTheMaterial)
         {"alpha and reflection without base", {n, Mask, Reflection, n, n, n, n}, 0, 0, 0, 4, false, true},
         {"reflection and environment", {Base, n, Reflection, n, n, Environment, n}, 0, 0, 0, 9},
         {"reflection and environment, no depth write",
-         {Base, n, Reflection, n, n, Environment, n}, 0, 1, 0, 12, false, false, false},
+         {Base, n, Reflection, n, n, Environment, n},
+         0,
+         1,
+         0,
+         12,
+         false,
+         false,
+         false},
         {"environment alone", {Base, n, n, n, n, Environment, n}, 0, 0, 0, 0},
         {"reflection and cube", {Base, n, Reflection, n, n, Cube, n}, 0, 0, 0, 5},
-        {"reflection and cube, no depth write", {Base, n, Reflection, n, n, Cube, n}, 0, 1, 0, 11, false, false,
+        {"reflection and cube, no depth write",
+         {Base, n, Reflection, n, n, Cube, n},
+         0,
+         1,
+         0,
+         11,
+         false,
+         false,
          false},
         {"normal map", {Base, n, n, n, Normal, n, n}, 0, 0, 0, 8},
         {"normal map after reflection", {Base, n, Reflection, n, Normal, n, n}, 0, 0, 0, 8},
@@ -159,9 +172,8 @@ TEST(AnimatedMeshFile, RenderClassFollowsTheTexturesAndFlagsOfTheMaterial)
         SCOPED_TRACE(c.what);
         MorphWorld world;
         world.s.folder.Write("M/base.png", PngBytes(4, 4, 0xFF804020u));
-        world.s.folder.Write("M/alpha.png", PngFileBytes(MakeImage(4, 4, true, [](uint32_t, uint32_t) {
-                                                return 0x80FFFFFFu;
-                                            })));
+        world.s.folder.Write("M/alpha.png", PngFileBytes(MakeImage(
+                                                4, 4, true, [](uint32_t, uint32_t) { return 0x80FFFFFFu; })));
         world.s.folder.Write("M/mask.png", PngBytes(4, 4, 0xFFFFFFFFu));
         world.s.folder.Write("M/layer.png", PngBytes(4, 4, 0xFF202020u));
         world.s.folder.Write("M/refl.png", PngBytes(4, 4, 0xFF808080u));
@@ -169,8 +181,8 @@ TEST(AnimatedMeshFile, RenderClassFollowsTheTexturesAndFlagsOfTheMaterial)
         world.s.folder.Write("M/normal.png", PngBytes(4, 4, 0xFF8080FFu));
         world.s.folder.Write("M/cube.dds", DdsFileBytes(surface::kA8R8G8B8, 4, 4, {0xFF112233u}, true));
         AnimatedMeshFile file = QuadStrip(Version::V4, 1, 1);
-        file.textures = {{"base.png", 0},   {"alpha.png", 1}, {"mask.png", 2},   {"layer.png", 3},
-                         {"refl.png", 4},   {"env.png", 5},   {"normal.png", 6}, {"cube.dds", 7}};
+        file.textures = {{"base.png", 0}, {"alpha.png", 1}, {"mask.png", 2},   {"layer.png", 3},
+                         {"refl.png", 4}, {"env.png", 5},   {"normal.png", 6}, {"cube.dds", 7}};
         MaterialRecord m = MaterialWith("SKIN", c.textures);
         m.colourKeyFlag = c.colourKey;
         m.flagL = c.noDepthWrite;
@@ -233,7 +245,7 @@ TEST(AnimatedMeshFile, TriangleMaterialsPastTheTableBelongToTheLastMaterial)
         file.materials[s].slot = s;
     std::vector<AnimatedMeshFile::Triangle4>& t = file.surfaces[0].triangles;
     t[0].material = 0, t[1].material = 0;
-    t[2].material = 6;  // M + 3
+    t[2].material = 6; // M + 3
     t[3].material = -1;
     t[4].material = 2, t[5].material = 2;
     file.materials[2].visible = 0;
@@ -286,7 +298,8 @@ TEST(AnimatedMeshFile, TextureNamesKeepThePartAfterTheLastBackslashUpperCased)
         file.materials = {MaterialWith("A", {0, -1, -1, -1, -1, -1, -1})};
         const std::string path = world.Write("M/m.ams", formats::WriteAnimatedMesh(file));
         const Material* material =
-            FromId<AnimatedMesh>(world.cache.AddAnimatedMesh(world.device, "M/m.ams", world.s.folder.Path() + "M/"))
+            FromId<AnimatedMesh>(
+                world.cache.AddAnimatedMesh(world.device, "M/m.ams", world.s.folder.Path() + "M/"))
                 ->GetMaterialTexture(0);
         ASSERT_NE(material, nullptr);
         const std::string name = material->name;
@@ -325,7 +338,8 @@ TEST(AnimatedMeshFile, FindSourceFrameGivesTheLastEntryNotAbove)
     AnimatedMeshFile file = QuadStrip(Version::V3, 1, 4);
     file.sourceFrames = {0, 5, 10, 20};
     const AnimatedMesh* mesh = world.Load("m.ams", file);
-    const std::pair<int, std::uint32_t> cases[] = {{12, 2}, {-3, 0}, {25, 3}, {0, 0}, {5, 1}, {19, 2}, {20, 3}};
+    const std::pair<int, std::uint32_t> cases[] = {{12, 2}, {-3, 0}, {25, 3}, {0, 0},
+                                                   {5, 1},  {19, 2}, {20, 3}};
     for (const auto& [n, index] : cases)
     {
         SCOPED_TRACE(n);
@@ -420,8 +434,10 @@ TEST(AnimatedMeshFile, InconsistentFilesAreRefusedWhole)
         {"texture index below -1", [](AnimatedMeshFile& f) { f.materials[1].textures[0] = -2; }},
         {"surface frame count", [](AnimatedMeshFile& f) { f.surfaces[1].frameCountOverride = 2; }},
         {"surface vertex count", [](AnimatedMeshFile& f) { f.surfaces[0].vertexCountOverride = 5; }},
-        {"surface vertex count negative", [](AnimatedMeshFile& f) { f.surfaces[0].vertexCountOverride = -1; }},
-        {"surface triangle count huge", [](AnimatedMeshFile& f) { f.surfaces[0].triangleCountOverride = 1 << 30; }},
+        {"surface vertex count negative",
+         [](AnimatedMeshFile& f) { f.surfaces[0].vertexCountOverride = -1; }},
+        {"surface triangle count huge",
+         [](AnimatedMeshFile& f) { f.surfaces[0].triangleCountOverride = 1 << 30; }},
         {"surface size past the file", [](AnimatedMeshFile& f) { f.surfaces[0].sizeOverride = 1 << 30; }},
         {"surface size negative", [](AnimatedMeshFile& f) { f.surfaces[0].sizeOverride = -8; }},
         {"vertex total too small", [](AnimatedMeshFile& f) { f.vertexCountOverride = 6; }},
@@ -445,7 +461,8 @@ TEST(AnimatedMeshFile, InconsistentFilesAreRefusedWhole)
         AnimatedMeshFile file = FullFixture(Version::V4);
         c.spoil(file);
         AnimatedMesh mesh(world.cache, world.s.settings);
-        EXPECT_FALSE(mesh.LoadFile(world.device, world.Write("bad.ams", formats::WriteAnimatedMesh(file)), ""));
+        EXPECT_FALSE(
+            mesh.LoadFile(world.device, world.Write("bad.ams", formats::WriteAnimatedMesh(file)), ""));
         ExpectRejected(mesh);
         EXPECT_EQ(world.MaterialCount(), 0);
     }

@@ -64,8 +64,8 @@ TEST(AnimatedModelList, TheSourceFrameTablePlacesFramesAndKeys)
     list.Animated("A", 6, 13, 10).Animated("PAST", 0, 99, 10).Key("A", 9.5f, "HIT");
     AnimatedModel* model = world.Make(list.Str(), 5, 50, {0, 4, 8, 12, 16});
     ASSERT_EQ(model->GetAnimationCount(), 2);
-    EXPECT_EQ(Record(*model, 0).firstFrame, 2u); // entry 1 (4) + round((6 - 4) x 0.5)
-    EXPECT_EQ(Record(*model, 0).lastFrame, 4u);  // entry 3 (12) + round(0.5)
+    EXPECT_EQ(Record(*model, 0).firstFrame, 2u);           // entry 1 (4) + round((6 - 4) x 0.5)
+    EXPECT_EQ(Record(*model, 0).lastFrame, 4u);            // entry 3 (12) + round(0.5)
     EXPECT_FLOAT_EQ(Record(*model, 0).keyTimes[0], 2.75f); // entry 2 (8) + 1.5 x 0.5, not rounded
     EXPECT_EQ(Record(*model, 1).lastFrame, 4u);            // held at the last stored frame
 }
@@ -83,9 +83,14 @@ TEST(AnimatedModelList, LineRulesTable)
         {"empty file gives the default", "", {"NONE"}, {0}},
         {"no usable line gives the default", "JUST:THREE:FIELDS\r\n#A:0:1:2\r\n", {"NONE"}, {0}},
         {"trailing blank stays in the name", "WALK :0:5:30\r\n<KEY>:WALK:1:STEP\r\n", {"WALK "}, {0}},
-        {"key before its animation is ignored", "<KEY>:RUN:1:EARLY\r\nRUN:0:5:30\r\n<KEY>:RUN:2:LATE\r\n",
-         {"RUN"}, {1}},
-        {"duplicates both load", "IDLE:0:2:30\r\nIDLE:3:5:30\r\n<KEY>:IDLE:1:K\r\n", {"IDLE", "IDLE"}, {1, 0}},
+        {"key before its animation is ignored",
+         "<KEY>:RUN:1:EARLY\r\nRUN:0:5:30\r\n<KEY>:RUN:2:LATE\r\n",
+         {"RUN"},
+         {1}},
+        {"duplicates both load",
+         "IDLE:0:2:30\r\nIDLE:3:5:30\r\n<KEY>:IDLE:1:K\r\n",
+         {"IDLE", "IDLE"},
+         {1, 0}},
         {"remark after the speed", "RUN:0:5:30 # quick\r\n", {"RUN"}, {0}},
         {"tabs and runs of separators", "RUN\t::0:\t5::30\r\n", {"RUN"}, {0}},
         // The shared text reader keeps a last line that lacks its break: dropping it would lose the
@@ -285,7 +290,8 @@ TEST(AnimatedModel, QueuedChannelStartsWhenTheSecondsLeftReachItsCrossFade)
     for (int step = 0; step < 40 && startedAt < 0; ++step)
     {
         const AnimatedMeshChannel& old = model->channels[1];
-        const float left = (static_cast<float>(old.lastFrame - old.currentFrame) - old.fraction) * old.frameTime;
+        const float left =
+            (static_cast<float>(old.lastFrame - old.currentFrame) - old.fraction) * old.frameTime;
         model->Update(0.0625f);
         if (!model->channels[0].waiting)
         {
@@ -361,9 +367,8 @@ TEST(AnimatedModel, PosesAtTimeWrapAndStayBounded)
         float fraction;
     };
     const Case cases[] = {
-        {0, 2.5f, 2, 3, 0.5f},   {0, 9.5f, 9, 10, 0.5f},   {0, 12.0f, 2, 3, 0.0f},
-        {0, 1e30f, 0, 1, 0.0f},  {2, 3.0f, 4, 4, 0.0f},   {2, 0.0f, 4, 4, 0.0f},
-        {0, -1e30f, 0, 1, 0.0f}, {0, NAN, 0, 1, 0.0f},
+        {0, 2.5f, 2, 3, 0.5f}, {0, 9.5f, 9, 10, 0.5f}, {0, 12.0f, 2, 3, 0.0f},  {0, 1e30f, 0, 1, 0.0f},
+        {2, 3.0f, 4, 4, 0.0f}, {2, 0.0f, 4, 4, 0.0f},  {0, -1e30f, 0, 1, 0.0f}, {0, NAN, 0, 1, 0.0f},
     };
     for (const Case& c : cases)
     {

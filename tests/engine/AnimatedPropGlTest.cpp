@@ -42,9 +42,8 @@ std::vector<uint32_t> DrawChest(GlTestDevice& gl, AnimatedModel& model, const st
     model.Render(device, view, Vec3{0.3f, -0.8f, 0.5f}, true);
     device->EndScene();
     std::vector<uint32_t> pixels = gl.PresentAndRead();
-    std::ofstream(PictureBesideTheTest(pictureName), std::ios::binary)
-        << PngFileBytes(MakeImage(kWidth, kHeight, false,
-                                  [&](uint32_t x, uint32_t y) { return pixels[y * kWidth + x]; }));
+    std::ofstream(PictureBesideTheTest(pictureName), std::ios::binary) << PngFileBytes(
+        MakeImage(kWidth, kHeight, false, [&](uint32_t x, uint32_t y) { return pixels[y * kWidth + x]; }));
     return pixels;
 }
 } // namespace
@@ -59,8 +58,8 @@ TEST(AnimatedPropGl, TheSampleChestOpensBetweenTwoPictures)
     ASSERT_TRUE(tree.Ok());
 
     std::string listPath; // the model's folder's own list
-    AnimatedModel* chest =
-        FromId<AnimatedModel>(world.cache.CreateAnimatedModel(gl.device, "PROPS/CHEST/chest.ams", "", listPath));
+    AnimatedModel* chest = FromId<AnimatedModel>(
+        world.cache.CreateAnimatedModel(gl.device, "PROPS/CHEST/chest.ams", "", listPath));
     ASSERT_NE(chest, nullptr);
     ASSERT_NE(chest->GetMesh()->GetGeometry(), nullptr);
     ASSERT_TRUE(chest->HasAnimation("OPEN"));

@@ -26,8 +26,8 @@ class MeshMorphTest : public ::testing::Test
         std::vector<Vec2> uv(vertices);
         for (std::uint32_t v = 0; v < vertices; ++v)
             uv[v] = {float(v) * 0.1f, 0.5f};
-        morph.BuildBuffers(world.device, vertices, static_cast<std::uint32_t>(triangles.size()), positions, uv,
-                           normals);
+        morph.BuildBuffers(world.device, vertices, static_cast<std::uint32_t>(triangles.size()), positions,
+                           uv, normals);
     }
 
     Vec3 BufferPosition(std::uint32_t v) const
@@ -78,7 +78,7 @@ TEST_F(MeshMorphTest, TenTwoSidedTrianglesGiveTwentyEachFollowedByItsBack)
         SCOPED_TRACE(i);
         const std::vector<std::uint16_t> pair(indices.begin() + 6 * i, indices.begin() + 6 * i + 6);
         EXPECT_EQ(pair, (std::vector<std::uint16_t>{i, std::uint16_t(i + 1), std::uint16_t(i + 2),
-                                                     std::uint16_t(i + 2), std::uint16_t(i + 1), i}));
+                                                    std::uint16_t(i + 2), std::uint16_t(i + 1), i}));
     }
     morph.Optimize(world.device);
     EXPECT_EQ(morph.Segments()[0]->triangleCount, 20u);

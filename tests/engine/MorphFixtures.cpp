@@ -1,6 +1,5 @@
 #include "MorphFixtures.h"
 
-
 MorphWorld::MorphWorld()
 {
     cache.SetEngineResources(&engine);
@@ -59,8 +58,9 @@ formats::AnimatedMeshFile QuadStrip(formats::AnimatedMeshFile::Version version, 
     for (int f = 0; f < frames; ++f)
         for (int row = 0; row < 2; ++row)
             for (int x = 0; x < columns; ++x)
-                surface.vertices.push_back({static_cast<std::int16_t>(64 * x + f), static_cast<std::int16_t>(64 * row),
-                                            0, formats::EncodeAngleNormal({0, 0, -1})});
+                surface.vertices.push_back({static_cast<std::int16_t>(64 * x + f),
+                                            static_cast<std::int16_t>(64 * row), 0,
+                                            formats::EncodeAngleNormal({0, 0, -1})});
     file.surfaces.push_back(surface);
     return file;
 }

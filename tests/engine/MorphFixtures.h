@@ -5,16 +5,15 @@
 // mesh files built with the format writers.
 
 #include "EngineTestSettings.h"
-#include "support/MorphOnlyEngine.h"
 #include "app/RefManager.h"
 #include "engine/morph/AnimatedMesh.h"
 #include "engine/morph/AnimatedModel.h"
+#include "support/MorphOnlyEngine.h"
 #include "support/RecordingDevice.h"
 #include "tools/formats/AnimatedMeshFile.h"
 
 #include <string>
 #include <vector>
-
 
 struct MorphWorld
 {

@@ -2,15 +2,16 @@
 
 #include "engine/morph/MorphResources.h"
 
-AnimatedMesh* MorphOnlyEngine::CreateAnimatedMesh(RefManager& cache, Settings* settings, GraphicsDevice* device,
-                                                  const std::string& name, const std::string& folder)
+AnimatedMesh* MorphOnlyEngine::CreateAnimatedMesh(RefManager& cache, Settings* settings,
+                                                  GraphicsDevice* device, const std::string& name,
+                                                  const std::string& folder)
 {
     return morph::CreateAnimatedMesh(cache, *settings, device, name, folder);
 }
 
-AnimatedModel* MorphOnlyEngine::CreateAnimatedModel(RefManager& cache, Settings* settings, GraphicsDevice* device,
-                                                    const std::string& name, const std::string& folder,
-                                                    std::string& animationListPath)
+AnimatedModel* MorphOnlyEngine::CreateAnimatedModel(RefManager& cache, Settings* settings,
+                                                    GraphicsDevice* device, const std::string& name,
+                                                    const std::string& folder, std::string& animationListPath)
 {
     return morph::CreateAnimatedModel(cache, *settings, device, name, folder, animationListPath);
 }
@@ -34,4 +35,3 @@ void MorphOnlyEngine::RestoreDeviceObjects(AnimatedMesh* mesh, GraphicsDevice* d
 {
     morph::RestoreDeviceObjects(mesh, device);
 }
-

@@ -10,13 +10,13 @@
 class MorphOnlyEngine : public EngineResources
 {
   public:
-    StaticMesh* CreateStaticMesh(RefManager&, Settings*, GraphicsDevice*, const std::string&, const std::string&,
-                                 bool, bool) override
+    StaticMesh* CreateStaticMesh(RefManager&, Settings*, GraphicsDevice*, const std::string&,
+                                 const std::string&, bool, bool) override
     {
         return nullptr;
     }
-    Scene* CreateScene(RefManager&, Settings*, GraphicsDevice*, const std::string&, const std::string&, bool, bool,
-                       int) override
+    Scene* CreateScene(RefManager&, Settings*, GraphicsDevice*, const std::string&, const std::string&, bool,
+                       bool, int) override
     {
         return nullptr;
     }
@@ -31,8 +31,8 @@ class MorphOnlyEngine : public EngineResources
     {
         return nullptr;
     }
-    SkinnedModel* CreateSkinnedModel(RefManager&, Settings*, GraphicsDevice*, const std::string&, const std::string&,
-                                     std::string&) override
+    SkinnedModel* CreateSkinnedModel(RefManager&, Settings*, GraphicsDevice*, const std::string&,
+                                     const std::string&, std::string&) override
     {
         return nullptr;
     }
