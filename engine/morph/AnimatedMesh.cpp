@@ -112,6 +112,27 @@ Dialect ReadDialect(const std::vector<std::uint8_t>& bytes)
     return Dialect::Untagged;
 }
 
+// The two angle bytes of a stored normal; every byte's sine and cosine are worked out once.
+Vec3 DecodeNormal(std::uint8_t a, std::uint8_t b)
+{
+    struct Table
+    {
+        float sine[256];
+        float cosine[256];
+    };
+    static const Table table = []
+    {
+        Table t{};
+        for (int i = 0; i < 256; ++i)
+        {
+            t.sine[i] = static_cast<float>(std::sin(i * kNormalStep));
+            t.cosine[i] = static_cast<float>(std::cos(i * kNormalStep));
+        }
+        return t;
+    }();
+    return {table.sine[a] * table.cosine[b], table.cosine[a], table.sine[a] * table.sine[b]};
+}
+
 // Only the part after the last backslash, upper-cased; a forward slash is no separator here.
 std::string TextureTableName(const std::string& name)
 {
@@ -243,13 +264,11 @@ bool ReadSurfaces(ByteReader& in, const std::vector<std::uint8_t>& bytes, std::i
                 const float x = in.ReadShort();
                 const float y = in.ReadShort();
                 const float z = in.ReadShort();
-                const double a = in.ReadByte() * kNormalStep;
-                const double b = in.ReadByte() * kNormalStep;
+                const std::uint8_t a = in.ReadByte();
+                const std::uint8_t b = in.ReadByte();
                 const std::size_t at = f * total + base + std::size_t(v);
                 file.positions[at] = {x * unit, y * unit, z * unit};
-                file.normals[at] = {static_cast<float>(std::sin(a) * std::cos(b)),
-                                    static_cast<float>(std::cos(a)),
-                                    static_cast<float>(std::sin(a) * std::sin(b))};
+                file.normals[at] = DecodeNormal(a, b);
             }
         if (!in.Ok())
             return false;
