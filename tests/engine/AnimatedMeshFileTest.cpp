@@ -480,3 +480,18 @@ TEST(AnimatedMeshFile, ZeroStoredFramesLoadsWithoutGeometryToDraw)
     mesh->Render(world.device, MatrixIdentity(), {OnFrame(0)}, Vec3{0, 0, 1}, true);
     EXPECT_TRUE(world.device->GetLog().empty());
 }
+
+TEST(AnimatedMeshFile, DeviceResetLeavesTheManagedBuffersAlone)
+{
+    MorphWorld world;
+    AnimatedMesh* mesh = world.Load("m.ams", QuadStrip(Version::V4, 2, 3));
+    VertexBuffer* vertices = mesh->GetGeometry()->GetVertexBuffer();
+    IndexBuffer* indices = mesh->GetGeometry()->GetIndexBuffer();
+    ASSERT_NE(vertices, nullptr);
+    EXPECT_EQ(vertices->GetPool(), MemoryPool::Managed);
+    EXPECT_EQ(indices->GetPool(), MemoryPool::Managed);
+    world.cache.InvalidateAll();
+    world.cache.RestoreAll(world.device);
+    EXPECT_EQ(mesh->GetGeometry()->GetVertexBuffer(), vertices);
+    EXPECT_EQ(mesh->GetGeometry()->GetIndexBuffer(), indices);
+}
