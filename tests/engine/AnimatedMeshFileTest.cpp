@@ -495,3 +495,26 @@ TEST(AnimatedMeshFile, DeviceResetLeavesTheManagedBuffersAlone)
     EXPECT_EQ(mesh->GetGeometry()->GetVertexBuffer(), vertices);
     EXPECT_EQ(mesh->GetGeometry()->GetIndexBuffer(), indices);
 }
+
+TEST(AnimatedMeshFile, SetMaterialTextureMovesTheReferenceOnlyWhenTheMaterialChanges)
+{
+    MorphWorld world;
+    AnimatedMeshFile file = QuadStrip(Version::V4, 2, 1);
+    file.textures = {{"a.png", 0}, {"b.png", 1}};
+    file.materials = {MaterialWith("A", {0, -1, -1, -1, -1, -1, -1})};
+    AnimatedMesh* mesh = world.Load("M/m.ams", file);
+    Material* old = mesh->GetMaterialTexture(0);
+    ASSERT_NE(old, nullptr);
+    const auto count = [&](const Material* m) { return world.cache.Materials().FindId(IdOf(m))->count; };
+    mesh->SetMaterialTexture(0, old);
+    EXPECT_EQ(count(old), 1);
+    Material* other = FromId<Material>(world.cache.AddTexture(world.device, "M/b.png", "", false, false));
+    mesh->SetMaterialTexture(0, other);
+    EXPECT_EQ(mesh->GetMaterialTexture(0), other);
+    EXPECT_EQ(count(old), 0);
+    EXPECT_EQ(count(other), 2); // ours and the segment's
+    EXPECT_EQ(mesh->ClassList(0).size(), 1u);
+    mesh->SetMaterialTexture(5, old); // no segment of that material: nothing happens
+    EXPECT_EQ(count(other), 2);
+    world.cache.ReleaseTexture(IdOf(other));
+}
