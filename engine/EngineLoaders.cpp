@@ -1,6 +1,7 @@
 #include "engine/EngineLoaders.h"
 
 #include "app/RefManager.h"
+#include "engine/morph/MorphResources.h"
 #include "engine/scene/SceneResources.h"
 #include "engine/skinned/SkinnedResources.h"
 #include "engine/static/StaticMesh.h"
@@ -27,15 +28,17 @@ class EngineLoaders final : public EngineResources
     {
         return CreateCollisionModelResource(name, loaderOption);
     }
-    AnimatedMesh* CreateAnimatedMesh(RefManager&, Settings*, GraphicsDevice*, const std::string&,
-                                     const std::string&) override
+    AnimatedMesh* CreateAnimatedMesh(RefManager& cache, Settings* settings, GraphicsDevice* device,
+                                     const std::string& name, const std::string& folder) override
     {
-        return nullptr;
+        return settings ? morph::CreateAnimatedMesh(cache, *settings, device, name, folder) : nullptr;
     }
-    AnimatedModel* CreateAnimatedModel(RefManager&, Settings*, GraphicsDevice*, const std::string&,
-                                       const std::string&, std::string&) override
+    AnimatedModel* CreateAnimatedModel(RefManager& cache, Settings* settings, GraphicsDevice* device,
+                                       const std::string& name, const std::string& folder,
+                                       std::string& animationListPath) override
     {
-        return nullptr;
+        return settings ? morph::CreateAnimatedModel(cache, *settings, device, name, folder, animationListPath)
+                        : nullptr;
     }
     SkinnedMesh* CreateSkinnedMesh(RefManager& cache, Settings* settings, GraphicsDevice* device,
                                    const std::string& name, const std::string& folder) override
@@ -57,15 +60,17 @@ class EngineLoaders final : public EngineResources
     void Destroy(StaticMesh* mesh) override { delete mesh; }
     void Destroy(Scene* scene) override { DestroySceneResource(scene); }
     void Destroy(CollisionModel* model) override { DestroyCollisionModelResource(model); }
-    // Nothing of these kinds is ever made here.
-    void Destroy(AnimatedMesh*) override {}
-    void Destroy(AnimatedModel*) override {}
+    void Destroy(AnimatedMesh* mesh) override { morph::Destroy(mesh); }
+    void Destroy(AnimatedModel* model) override { morph::Destroy(model); }
     void Destroy(SkinnedMesh* mesh) override { DestroySkinnedMesh(mesh); }
     void Destroy(SkinnedModel* model) override { DestroySkinnedModel(model); }
     void Destroy(AnimationClip* clip) override { DestroyAnimationClip(clip); }
 
-    void InvalidateDeviceObjects(AnimatedMesh*) override {}
-    void RestoreDeviceObjects(AnimatedMesh*, GraphicsDevice*) override {}
+    void InvalidateDeviceObjects(AnimatedMesh* mesh) override { morph::InvalidateDeviceObjects(mesh); }
+    void RestoreDeviceObjects(AnimatedMesh* mesh, GraphicsDevice* device) override
+    {
+        morph::RestoreDeviceObjects(mesh, device);
+    }
     void InvalidateDeviceObjects(SkinnedMesh* mesh) override { InvalidateSkinnedMesh(mesh); }
     void RestoreDeviceObjects(SkinnedMesh* mesh, GraphicsDevice* device) override
     {

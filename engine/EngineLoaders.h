@@ -5,8 +5,6 @@
 // is made, the way it installs its graphics system:
 //
 //     InstallEngineLoaders();
-//
-// Kinds the engine does not build yet answer null, which the cache enters as nothing.
 
 #include "app/EngineResources.h"
 
