@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 class ItemEffect;
@@ -16,4 +17,8 @@ class CharacterServices
     // scales it to `level` (ApplyEffectLevel). `source` is the character it comes from, or null (item use,
     // traps).
     virtual void TakeEffect(int level, std::unique_ptr<ItemEffect> effect, CharacterServices* source) = 0;
+
+    // Whether the character's quantity of that `RequirementType` is at least the amount. With `reduce` the
+    // amount is first lowered by the character's reduced-requirement effects: items pass it, spells never.
+    virtual bool MeetsRequirement(int32_t kind, int32_t amount, bool reduce) = 0;
 };

@@ -32,6 +32,7 @@ inline constexpr int32_t kLastPercent = 57;
 inline constexpr int32_t kNotApplicable = 58;
 inline constexpr int32_t kRemoveEffect = 59;
 inline constexpr int32_t kKnockbackEffect = 60;
+inline constexpr int32_t kSummon = 63;
 inline constexpr int32_t kFlee = 69;
 inline constexpr int32_t kDispelEnemy = 72;
 inline constexpr int32_t kCount = 73;
@@ -129,6 +130,7 @@ static_assert(kEffectTypes[EffectTypes::kLastPercent].keyword == "PERCENTELECTRI
 static_assert(kEffectTypes[EffectTypes::kNotApplicable].keyword == "NA");
 static_assert(kEffectTypes[EffectTypes::kRemoveEffect].keyword == "REMOVEEFFECT");
 static_assert(kEffectTypes[EffectTypes::kKnockbackEffect].keyword == "KNOCKBACKEFFECT");
+static_assert(kEffectTypes[EffectTypes::kSummon].keyword == "SUMMON");
 static_assert(kEffectTypes[EffectTypes::kFlee].keyword == "FLEE");
 static_assert(kEffectTypes[EffectTypes::kDispelEnemy].keyword == "DISPELENEMY");
 static_assert(kEffectTypes[EffectTypes::kLastPercent].hasBounds &&

@@ -2,6 +2,10 @@
 
 #include "app/DataFile.h"
 #include "app/StringUtils.h"
+#include "platform/core/Paths.h"
+
+#include <cmath>
+#include <limits>
 
 #include <cstdio>
 #include <cstdlib>
@@ -27,6 +31,11 @@ void DataReadLog::ShortLine(const DataBlock& line, std::size_t valuesNeeded)
 void DataReadLog::UnknownName(const std::string& key, const std::string& word)
 {
     Note("<" + key + "> names no known \"" + word + "\"");
+}
+
+void DataReadLog::UnsafePath(const std::string& key, const std::string& name)
+{
+    Note("<" + key + "> names \"" + name + "\" outside the program folder");
 }
 
 std::string DataReadLog::Summary() const
@@ -93,4 +102,40 @@ int32_t MatchKeyword(const std::string& word, const std::string_view* table, std
         if (StringToUpper(std::string(table[i])) == upper)
             return static_cast<int32_t>(i);
     return -1;
+}
+
+int32_t TruncateToInt(float value)
+{
+    if (std::isnan(value))
+        return 0;
+    // 2^31 is the first float past the range; every float below it truncates into range.
+    if (value >= 2147483648.0f)
+        return std::numeric_limits<int32_t>::max();
+    if (value <= -2147483648.0f)
+        return std::numeric_limits<int32_t>::min();
+    return static_cast<int32_t>(value);
+}
+
+int32_t AddClamped(int32_t a, int32_t b)
+{
+    const int64_t sum = static_cast<int64_t>(a) + b;
+    if (sum > std::numeric_limits<int32_t>::max())
+        return std::numeric_limits<int32_t>::max();
+    if (sum < std::numeric_limits<int32_t>::min())
+        return std::numeric_limits<int32_t>::min();
+    return static_cast<int32_t>(sum);
+}
+
+bool IsUsableDataPath(const std::string& key, const std::string& name, DataReadLog* log)
+{
+    if (IsSafeDataName(name))
+        return true;
+    if (log && !name.empty())
+        log->UnsafePath(key, name);
+    return false;
+}
+
+std::string DataPathValue(const std::string& key, const std::string& name, DataReadLog* log)
+{
+    return IsUsableDataPath(key, name, log) ? name : std::string();
 }

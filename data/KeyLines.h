@@ -28,6 +28,8 @@ class DataReadLog
 
     void ShortLine(const DataBlock& line, std::size_t valuesNeeded);
     void UnknownName(const std::string& key, const std::string& word);
+    // A file name that is absolute or climbs with "..": it could only reach outside the program folder.
+    void UnsafePath(const std::string& key, const std::string& name);
 
     int Count() const { return count; }
     // The first note, for the one line written at the end; empty when nothing was noted.
@@ -57,6 +59,24 @@ int32_t ReadInt(const std::string& text);
 float ReadFloat(const std::string& text);
 // A flag is set exactly when its integer is 1.
 bool ReadFlag(const std::string& text);
+
+// A float truncated toward zero, as the readers scale their numbers; a value beyond the int32 range saturates
+// and NaN gives 0, so no file can make a conversion undefined.
+int32_t TruncateToInt(float value);
+// The integer as a float times the factor, truncated toward zero (saturating).
+inline int32_t ScaleInt(int32_t value, float factor)
+{
+    return TruncateToInt(static_cast<float>(value) * factor);
+}
+// a + b, held to the int32 range.
+int32_t AddClamped(int32_t a, int32_t b);
+
+// A file name read from a data file (model, icon, sound, particle), through the one path service: the name
+// as written when it is safe, "" (as if the key were missing) when it is absolute or climbs with "..", which
+// is noted in the log.
+std::string DataPathValue(const std::string& key, const std::string& name, DataReadLog* log);
+// The same test as a yes or no, noting a refused name.
+bool IsUsableDataPath(const std::string& key, const std::string& name, DataReadLog* log);
 
 // The index of the word in a keyword table after upper-casing the word (and the table's entry, for tables not
 // written in capitals); -1 when it matches none. No trimming, no abbreviations.

@@ -42,6 +42,8 @@ int KindIndex(QuestKind kind)
 }
 } // namespace
 
+std::string ResolveLineBreaks(const std::string& text) { return ReplaceEscape(text, 'n', '\n'); }
+
 std::string ResolveTextEscapes(std::string text)
 {
     return ReplaceEscape(ReplaceEscape(text, 'n', '\n'), 'b', '\x08');

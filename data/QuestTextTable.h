@@ -25,6 +25,8 @@ inline constexpr int kQuestKindCount = 7;
 // switch between plain and highlighted drawing. Quest texts and tips are written that way
 // because their file format cannot hold either character.
 std::string ResolveTextEscapes(std::string text);
+// Only the line breaks, for texts that keep a backslash-b as written (spell descriptions, item names).
+std::string ResolveLineBreaks(const std::string& text);
 
 class QuestTextTable
 {

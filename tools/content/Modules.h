@@ -13,6 +13,7 @@ void BuildTownContent(ContentTree& tree);
 void BuildSoundContent(ContentTree& tree);
 void BuildParticlePictureContent(ContentTree& tree);
 void BuildParticleContent(ContentTree& tree);
+void BuildTemplateContent(ContentTree& tree);
 
 // The content builder (and the determinism test) run every module in this order; a new
 // module is its declaration above and one entry here.
@@ -20,6 +21,7 @@ using ContentModule = void (*)(ContentTree&);
 inline constexpr ContentModule kContentModules[] = {
     BuildFontContent,  BuildPropContent,     BuildMonsterContent,          BuildTownContent,
     BuildSoundContent, BuildParticleContent, BuildParticlePictureContent, BuildTextContent,
+    BuildTemplateContent,
 };
 
 inline void BuildAllContent(ContentTree& tree)
