@@ -37,10 +37,22 @@ bool EffectFitsTables(const ItemEffect& effect)
 }
 } // namespace
 
-void SetItemModelFactory(ItemModelFactory* factory) { gModelFactory = factory; }
-ItemModelFactory* GetItemModelFactory() { return gModelFactory; }
-void SetItemWidgetFactory(ItemWidgetFactory* factory) { gWidgetFactory = factory; }
-ItemWidgetFactory* GetItemWidgetFactory() { return gWidgetFactory; }
+void SetItemModelFactory(ItemModelFactory* factory)
+{
+    gModelFactory = factory;
+}
+ItemModelFactory* GetItemModelFactory()
+{
+    return gModelFactory;
+}
+void SetItemWidgetFactory(ItemWidgetFactory* factory)
+{
+    gWidgetFactory = factory;
+}
+ItemWidgetFactory* GetItemWidgetFactory()
+{
+    return gWidgetFactory;
+}
 
 Item::Item(GraphicsDevice* device, RefManager* cache, Settings* settings, const ParticleLookup* particles,
            GlowManager* glows, SoundEmitterList* soundEmitters)
@@ -120,8 +132,9 @@ void Item::StartIdleAnimation()
     for (int i = 0; i < count; ++i)
     {
         const std::string animation = model->GetAnimationName(i);
-        if (animation.size() >= 4 && std::equal(animation.begin(), animation.begin() + 4, "IDLE",
-                                                [](char a, char b) { return std::toupper(static_cast<unsigned char>(a)) == b; }))
+        if (animation.size() >= 4 &&
+            std::equal(animation.begin(), animation.begin() + 4, "IDLE",
+                       [](char a, char b) { return std::toupper(static_cast<unsigned char>(a)) == b; }))
             idleAnimations.push_back(i);
     }
 }

@@ -62,9 +62,10 @@ class Item
     Item& operator=(const Item&) = delete;
 
     // Creation (ItemCreation.cpp).
-    static std::unique_ptr<Item> CreateFromTemplate(GraphicsDevice* device, RefManager* cache, Settings* settings,
-                                                    const ParticleLookup* particles, GlowManager* glows,
-                                                    SoundEmitterList* soundEmitters, const ItemTemplate& source);
+    static std::unique_ptr<Item> CreateFromTemplate(GraphicsDevice* device, RefManager* cache,
+                                                    Settings* settings, const ParticleLookup* particles,
+                                                    GlowManager* glows, SoundEmitterList* soundEmitters,
+                                                    const ItemTemplate& source);
     static std::unique_ptr<Item> CreateGold(GraphicsDevice* device, RefManager* cache, Settings* settings,
                                             const ParticleLookup* particles, GlowManager* glows,
                                             SoundEmitterList* soundEmitters, int32_t amount);
@@ -260,4 +261,7 @@ class Item
 };
 
 // The sign used throughout item magic: -1 below 0, else +1 (so the sign of 0 is +1).
-inline int32_t MagicSign(float x) { return x < 0.0f ? -1 : 1; }
+inline int32_t MagicSign(float x)
+{
+    return x < 0.0f ? -1 : 1;
+}

@@ -48,7 +48,10 @@ inline constexpr int32_t kIconCellPixels = 48;
 
 // Cells an icon covers. A width or height of 0 (or less) still takes one cell, or the item could never be
 // found in a grid.
-int32_t IconCells(int32_t pixels) { return std::max(1, (pixels + kIconCellPixels - 1) / kIconCellPixels); }
+int32_t IconCells(int32_t pixels)
+{
+    return std::max(1, (pixels + kIconCellPixels - 1) / kIconCellPixels);
+}
 
 ResourceId LoadSample(RefManager* cache, const std::string& path)
 {
@@ -62,8 +65,14 @@ std::unique_ptr<ItemModel> MakeModel(GraphicsDevice* device, RefManager* cache, 
     return factory ? factory->CreateModel(device, cache, settings, path) : nullptr;
 }
 
-Vec3 Min(const Vec3& a, const Vec3& b) { return {std::min(a.x, b.x), std::min(a.y, b.y), std::min(a.z, b.z)}; }
-Vec3 Max(const Vec3& a, const Vec3& b) { return {std::max(a.x, b.x), std::max(a.y, b.y), std::max(a.z, b.z)}; }
+Vec3 Min(const Vec3& a, const Vec3& b)
+{
+    return {std::min(a.x, b.x), std::min(a.y, b.y), std::min(a.z, b.z)};
+}
+Vec3 Max(const Vec3& a, const Vec3& b)
+{
+    return {std::max(a.x, b.x), std::max(a.y, b.y), std::max(a.z, b.z)};
+}
 } // namespace
 
 std::unique_ptr<Item> Item::CreateFromTemplate(GraphicsDevice* device, RefManager* cache, Settings* settings,
@@ -135,11 +144,12 @@ std::unique_ptr<Item> Item::CreateFromTemplate(GraphicsDevice* device, RefManage
 
     const AttackAnimations animations = AttackAnimationsOf(it.type);
     const float speedFactor = SpeedGradeFactor(it.speed);
-    it.leftAttack = std::make_unique<Attack>(std::string(animations.left), true, it.attackRadius, it.strikeRadius,
-                                             it.damageMin, source.damageMax, it.toHitBonus, speedFactor);
-    it.rightAttack = std::make_unique<Attack>(std::string(animations.right), true, it.attackRadius,
-                                              it.strikeRadius, it.damageMin, source.damageMax, it.toHitBonus,
-                                              speedFactor);
+    it.leftAttack =
+        std::make_unique<Attack>(std::string(animations.left), true, it.attackRadius, it.strikeRadius,
+                                 it.damageMin, source.damageMax, it.toHitBonus, speedFactor);
+    it.rightAttack =
+        std::make_unique<Attack>(std::string(animations.right), true, it.attackRadius, it.strikeRadius,
+                                 it.damageMin, source.damageMax, it.toHitBonus, speedFactor);
 
     it.name = source.name;
     it.variant = 0;
@@ -159,8 +169,8 @@ std::unique_ptr<Item> Item::CreateFromTemplate(GraphicsDevice* device, RefManage
     {
         it.lightOn = true;
         if (cache && !source.lightImage.empty())
-            it.lightTexture = cache->AddColorKeyedTexture(device, source.lightImage, true, kLightColorKey, false,
-                                                          false);
+            it.lightTexture =
+                cache->AddColorKeyedTexture(device, source.lightImage, true, kLightColorKey, false, false);
         it.lightBaseRadius = source.lightRadius;
         it.lightRadius = source.lightRadius;
         it.lightMode = source.lightMode;

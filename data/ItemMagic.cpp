@@ -31,7 +31,10 @@ StrengthRange RangeOf(int32_t level, int32_t minimumLevel)
     return {std::min(10.0f * lm, 1.0f) * lm, top};
 }
 
-bool IsPercentType(int32_t type) { return type >= EffectTypes::kPercentStrength; }
+bool IsPercentType(int32_t type)
+{
+    return type >= EffectTypes::kPercentStrength;
+}
 
 // Draws a type from [lo, hi]; unless repeats are allowed, again while the item already has it.
 int32_t DrawType(const Item& item, int lo, int hi, bool allowRepeat)
@@ -53,7 +56,8 @@ int32_t DrawType(const Item& item, int lo, int hi, bool allowRepeat)
 
 float DrawStrength(int32_t type, const StrengthRange& range, bool allowPenalties, int flipChance)
 {
-    float s = RandomFloat(range.bottom, range.top) * static_cast<float>(MagicSign(kEffectTypes[type].positiveBound));
+    float s = RandomFloat(range.bottom, range.top) *
+              static_cast<float>(MagicSign(kEffectTypes[type].positiveBound));
     if (allowPenalties && RandomInt(0, 100) < flipChance)
         s = -s;
     return s;
@@ -112,7 +116,8 @@ std::string_view SourceWord(const ItemEffect& effect)
     const EffectTypeInfo& info = kEffectTypes[effect.type];
     if (MagicSign(effect.value) == MagicSign(info.positiveBound))
     {
-        const int tier = std::min(4, static_cast<int>(std::floor(std::fabs(effect.value / info.positiveBound) * 5.0f)));
+        const int tier =
+            std::min(4, static_cast<int>(std::floor(std::fabs(effect.value / info.positiveBound) * 5.0f)));
         return kBonusWords[effect.type][tier];
     }
     int tier = 0;
@@ -261,8 +266,9 @@ void Item::BuildName()
     for (const int32_t kind : damageKinds)
         if (kind >= 0 && kind < DamageTypes::kCount)
             fullName = std::string(kElementWords[kind]) + fullName;
-    const std::string gradeMark =
-        grade > 0 && grade < kItemGradeCount ? "\b" + std::string(kItemGradeNames[grade]) + "\b" : std::string();
+    const std::string gradeMark = grade > 0 && grade < kItemGradeCount
+                                      ? "\b" + std::string(kItemGradeNames[grade]) + "\b"
+                                      : std::string();
     fullName = gradeMark + fullName;
     if (unique)
         fullName = owner + fullName;

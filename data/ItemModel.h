@@ -45,8 +45,8 @@ class ItemModelFactory
 {
   public:
     virtual ~ItemModelFactory() = default;
-    virtual std::unique_ptr<ItemModel> CreateModel(GraphicsDevice* device, RefManager* cache, Settings* settings,
-                                                   const std::string& path) = 0;
+    virtual std::unique_ptr<ItemModel> CreateModel(GraphicsDevice* device, RefManager* cache,
+                                                   Settings* settings, const std::string& path) = 0;
     virtual std::unique_ptr<ItemCollisionMesh> LoadCollisionMesh(GraphicsDevice* device, RefManager* cache,
                                                                  const std::string& path) = 0;
 };

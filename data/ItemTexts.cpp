@@ -50,11 +50,10 @@ void Item::BuildNameLabel(GraphicsDevice* device, const LabelFont& font)
     if (!effects[Activations::kPassive].empty() || !damageKinds.empty())
         nameLabel->SetHighlighted(device, true);
     const TextExtent extent = nameLabel->GetExtent();
-    nameBackdrop = widgets->CreateUiImage(device, 0, extent.left - kBackdropMargin / 2.0f,
-                                          extent.top - kBackdropMargin / 2.0f,
-                                          extent.right - extent.left + kBackdropMargin,
-                                          extent.bottom - extent.top + kBackdropMargin, 0.0f, 0.0f, 1.0f, 1.0f,
-                                          false, kVirtualScreenWidth, kVirtualScreenHeight);
+    nameBackdrop = widgets->CreateUiImage(
+        device, 0, extent.left - kBackdropMargin / 2.0f, extent.top - kBackdropMargin / 2.0f,
+        extent.right - extent.left + kBackdropMargin, extent.bottom - extent.top + kBackdropMargin, 0.0f,
+        0.0f, 1.0f, 1.0f, false, kVirtualScreenWidth, kVirtualScreenHeight);
     labelIdentified = identified;
 }
 

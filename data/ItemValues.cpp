@@ -53,8 +53,8 @@ uint32_t ToPrice(double x)
 
 int32_t ClampToInt(int64_t x)
 {
-    return static_cast<int32_t>(std::clamp<int64_t>(x, std::numeric_limits<int32_t>::min(),
-                                                     std::numeric_limits<int32_t>::max()));
+    return static_cast<int32_t>(
+        std::clamp<int64_t>(x, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
 int32_t GemDamageType(const std::string& effectName)
@@ -81,7 +81,10 @@ int32_t Item::GetArmorValue() const
     return ClampToInt(base + GradeBonus(base, grade));
 }
 
-int32_t Item::GetMinDamage() const { return ClampToInt(damageMin + GradeBonus(damageMax, grade)); }
+int32_t Item::GetMinDamage() const
+{
+    return ClampToInt(damageMin + GradeBonus(damageMax, grade));
+}
 
 int32_t Item::GetMaxDamage() const
 {
@@ -114,7 +117,8 @@ uint32_t Item::GetValue() const
     // No uses at all, or a count gone below nothing, is worth nothing rather than a division by zero.
     if (uses <= 0 || usesLeft <= 0)
         return 0;
-    return ToPrice(std::trunc(static_cast<double>(static_cast<float>(usesLeft) / static_cast<float>(uses)) * v));
+    return ToPrice(
+        std::trunc(static_cast<double>(static_cast<float>(usesLeft) / static_cast<float>(uses)) * v));
 }
 
 uint32_t Item::GetSellPrice() const
@@ -130,7 +134,10 @@ uint32_t Item::GetEnchantCost() const
     return std::max(GetValue() / 4, floorCost);
 }
 
-uint32_t Item::GetGamblePrice() const { return ToPrice(std::trunc(static_cast<double>(GetValue()) * gambleFactor)); }
+uint32_t Item::GetGamblePrice() const
+{
+    return ToPrice(std::trunc(static_cast<double>(GetValue()) * gambleFactor));
+}
 
 void Item::RollSockets(bool force)
 {
@@ -194,7 +201,10 @@ void Item::BreakGems()
     contents.clear();
 }
 
-void Item::AddEffect(const ItemEffect& effect) { AddEffectOwned(std::make_unique<ItemEffect>(effect)); }
+void Item::AddEffect(const ItemEffect& effect)
+{
+    AddEffectOwned(std::make_unique<ItemEffect>(effect));
+}
 
 void Item::AddEffectOwned(std::unique_ptr<ItemEffect> effect)
 {

@@ -136,7 +136,8 @@ inline constexpr std::string_view kPenaltyWords[kWordedTypes][kPenaltyTiers] = {
 };
 
 // Put in front of the name for each element of bonus damage, by damage type.
-inline constexpr std::string_view kElementWords[] = {"", "", "", "", "Flaming ", "Icy ", "Shocking ", "Holy "};
+inline constexpr std::string_view kElementWords[] = {"",         "",     "",          "",
+                                                     "Flaming ", "Icy ", "Shocking ", "Holy "};
 static_assert(std::size(kElementWords) == DamageTypes::kCount);
 
 // Tooltip line names by effect type; the action types read the same in both tables.

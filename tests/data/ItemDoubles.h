@@ -70,7 +70,8 @@ class RecordingModelFactory final : public ItemModelFactory
     RecordingModelFactory() { SetItemModelFactory(this); }
     ~RecordingModelFactory() override { SetItemModelFactory(nullptr); }
 
-    std::unique_ptr<ItemModel> CreateModel(GraphicsDevice*, RefManager*, Settings*, const std::string& path) override
+    std::unique_ptr<ItemModel> CreateModel(GraphicsDevice*, RefManager*, Settings*,
+                                           const std::string& path) override
     {
         created.push_back(path);
         if (missing.count(path))
@@ -127,16 +128,16 @@ class RecordingWidgets final : public ItemWidgetFactory
     RecordingWidgets() { SetItemWidgetFactory(this); }
     ~RecordingWidgets() override { SetItemWidgetFactory(nullptr); }
 
-    std::unique_ptr<UiImageWidget> CreateUiImage(GraphicsDevice*, ResourceId material, float x, float y, float w,
-                                                 float h, float l, float t, float r, float b, bool, int sw,
-                                                 int sh) override
+    std::unique_ptr<UiImageWidget> CreateUiImage(GraphicsDevice*, ResourceId material, float x, float y,
+                                                 float w, float h, float l, float t, float r, float b, bool,
+                                                 int sw, int sh) override
     {
         images.push_back({material, x, y, w, h, l, t, r, b, sw, sh});
         return std::make_unique<UiImageWidget>();
     }
-    std::unique_ptr<TextLabelWidget> CreateTextLabel(GraphicsDevice*, const LabelFont&, const std::string& text,
-                                                     float w, float h, float scale, int, int alignment, int sw,
-                                                     int sh) override
+    std::unique_ptr<TextLabelWidget> CreateTextLabel(GraphicsDevice*, const LabelFont&,
+                                                     const std::string& text, float w, float h, float scale,
+                                                     int, int alignment, int sw, int sh) override
     {
         labels.push_back({text, w, h, scale, alignment, sw, sh});
         return std::make_unique<RecordingLabel>(extent);
@@ -150,8 +151,8 @@ class RecordingWidgets final : public ItemWidgetFactory
 // A template built in code, so the item tests depend on no file.
 inline std::unique_ptr<ItemTemplate> MakeTemplate(const std::string& name, ItemType type, int32_t value)
 {
-    return std::make_unique<ItemTemplate>("ITEMS/" + name + ".mdl", "", name, static_cast<int32_t>(type), value,
-                                          true, true, false, true, true, 0.0f);
+    return std::make_unique<ItemTemplate>("ITEMS/" + name + ".mdl", "", name, static_cast<int32_t>(type),
+                                          value, true, true, false, true, true, 0.0f);
 }
 
 inline std::unique_ptr<Item> MakeItem(const ItemTemplate& source)

@@ -39,7 +39,8 @@ class ItemMagicTest : public ::testing::Test
                     (e.positive ? "+" : "-");
         }
         for (std::size_t i = 0; i < item.damageKinds.size(); ++i)
-            text += " d" + std::to_string(item.damageKinds[i]) + "=" + std::to_string(item.damageKindValues[i]);
+            text +=
+                " d" + std::to_string(item.damageKinds[i]) + "=" + std::to_string(item.damageKindValues[i]);
         text += item.identified ? " | id" : " | unid";
         text += " m" + std::to_string(item.magicLevel);
         return text;
@@ -199,8 +200,8 @@ TEST_F(ItemMagicTest, NameWordsByTier)
         {EffectTypes::kDamageTaken, 30, "Sickened Copper Ring"},
         {EffectTypes::kSkillSword, 10, "Journeyman's Copper Ring"},
         {kPercentHp, -50, "Copper Ring of Quivering"},
-        {38, 10, "Copper Ring of  the Mighty"}, // the word's own space stays
-        {51, 30, "Copper Ring"},                // resistances give no word
+        {38, 10, "Copper Ring of  the Mighty"},       // the word's own space stays
+        {51, 30, "Copper Ring"},                      // resistances give no word
         {EffectTypes::kKnockback, -3, "Copper Ring"}, // no penalty words: no prefix, no stray blank
     };
     for (const Case& c : cases)

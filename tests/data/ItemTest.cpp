@@ -36,7 +36,11 @@ class ItemTest : public ::testing::Test
         BlockTextWriter w;
         w.Open("ITEM").Line("TYPE", "CHESTSMALL").Line("NAME", "Small Chest").Line("VALUE", 5).Close();
         w.Open("ITEM").Line("TYPE", "RING").Line("NAME", "Copper Ring").Line("VALUE", 150).Close();
-        w.Open("ITEM").Line("TYPE", "SWORD").Line("NAME", "Short Sword").Line("VALUE", 100).Line("DAMAGE", 3, 7);
+        w.Open("ITEM")
+            .Line("TYPE", "SWORD")
+            .Line("NAME", "Short Sword")
+            .Line("VALUE", 100)
+            .Line("DAMAGE", 3, 7);
         w.Open("EFFECT").Line("TYPE", "STRENGTH").Line("ACTIVATION", "PASSIVE").Line("VALUE", 2).Close();
         w.Close();
         w.Open("ITEM").Line("TYPE", "GEM").Line("NAME", "Rough Garnet").Line("VALUE", 120).Close();
@@ -50,7 +54,10 @@ class ItemTest : public ::testing::Test
 };
 
 // Scale of an orientation: the length of its first row.
-float ScaleOf(const Matrix& m) { return std::sqrt(m.m[0][0] * m.m[0][0] + m.m[0][1] * m.m[0][1] + m.m[0][2] * m.m[0][2]); }
+float ScaleOf(const Matrix& m)
+{
+    return std::sqrt(m.m[0][0] * m.m[0][0] + m.m[0][1] * m.m[0][1] + m.m[0][2] * m.m[0][2]);
+}
 } // namespace
 
 TEST_F(ItemTest, PlainConstructorDefaults)
@@ -114,7 +121,8 @@ TEST_F(ItemTest, RecordKeepsEveryFieldInOrder)
     sword->activated = true;
     sword->position = {1, 2, 3};
     sword->AddKindBonus(DamageTypes::kFire, 6);
-    sword->AddEffectOwned(std::make_unique<ItemEffect>(61, true, Activations::kUsage, kDurationInstant, 1.0f, 0.0f));
+    sword->AddEffectOwned(
+        std::make_unique<ItemEffect>(61, true, Activations::kUsage, kDurationInstant, 1.0f, 0.0f));
     sword->AddGoldContent(nullptr, 9);
 
     ItemRecord r;
@@ -290,7 +298,7 @@ TEST_F(ItemTest, IconCellsAndSockets)
     };
     // A 48 x 96 icon is one cell by two, so SOCKETS 4 gives 2; an empty icon still takes a cell.
     const Case cases[] = {{48, 96, 4, 1, 2, 2}, {96, 144, 1, 2, 3, 1}, {49, 48, 3, 2, 1, 1},
-                          {0, 0, 2, 1, 1, 1},   {-48, 0, 0, 1, 1, 0}, {48, 48, -2, 1, 1, 0}};
+                          {0, 0, 2, 1, 1, 1},   {-48, 0, 0, 1, 1, 0},  {48, 48, -2, 1, 1, 0}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
@@ -320,7 +328,7 @@ TEST_F(ItemTest, WeaponsAndShieldsLieOnTheirSideCrossbowsDoNot)
         ItemType type;
         bool tilted;
     };
-    const Case cases[] = {{ItemType::Sword, true},    {ItemType::Staff, true},   {ItemType::Shield, true},
+    const Case cases[] = {{ItemType::Sword, true},     {ItemType::Staff, true},   {ItemType::Shield, true},
                           {ItemType::Crossbow, false}, {ItemType::Helmet, false}, {ItemType::Potion, false}};
     for (const Case& c : cases)
     {
@@ -328,7 +336,8 @@ TEST_F(ItemTest, WeaponsAndShieldsLieOnTheirSideCrossbowsDoNot)
         const auto item = MakeItem(*MakeTemplate("Thing", c.type, 1));
         // The model's up axis ends up level when the item lies on its side; the yaw never tips it.
         EXPECT_NEAR(c.tilted ? 0.0f : 1.0f, item->orientation.m[1][1], kNear);
-        EXPECT_NEAR(c.tilted ? 1.0f : 0.0f, std::hypot(item->orientation.m[1][0], item->orientation.m[1][2]), kNear);
+        EXPECT_NEAR(c.tilted ? 1.0f : 0.0f, std::hypot(item->orientation.m[1][0], item->orientation.m[1][2]),
+                    kNear);
     }
 }
 
@@ -378,9 +387,9 @@ TEST_F(ItemTest, GoldIsScaledByItsAmount)
 
 TEST_F(ItemTest, PortalIsAModelLessMarker)
 {
-    const auto portal = Item::CreatePortal(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "Town Portal",
-                                           {10, 0, 20}, {-1, 0, -1}, {1, 3, 1},
-                                           static_cast<int32_t>(ItemType::TownPortal));
+    const auto portal =
+        Item::CreatePortal(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "Town Portal", {10, 0, 20},
+                           {-1, 0, -1}, {1, 3, 1}, static_cast<int32_t>(ItemType::TownPortal));
     EXPECT_FALSE(portal->model);
     EXPECT_TRUE(portal->interactive && portal->identified);
     EXPECT_FALSE(portal->takeable || portal->collideable);
@@ -469,10 +478,11 @@ TEST_F(ItemTest, AttacksFollowTheTypeTable)
         const char* left;
         const char* right;
     };
-    const Case cases[] = {{ItemType::Sword, "LEFTSLASH", "RIGHTSLASH"},  {ItemType::Hammer, "LEFTSLASH", "RIGHTSLASH"},
-                          {ItemType::Spear, "LEFTSTAB", "RIGHTSTAB"},    {ItemType::Bow, "BOW", "NONE"},
-                          {ItemType::Polearm, "LEFTPIKESTAB", "RIGHTPIKESTAB"}, {ItemType::Staff, "NONE", "RIGHTPIKESTAB"},
-                          {ItemType::Crossbow, "NONE", "RIGHTCROSSBOW"}, {ItemType::Ring, "NONE", "NONE"}};
+    const Case cases[] = {
+        {ItemType::Sword, "LEFTSLASH", "RIGHTSLASH"},         {ItemType::Hammer, "LEFTSLASH", "RIGHTSLASH"},
+        {ItemType::Spear, "LEFTSTAB", "RIGHTSTAB"},           {ItemType::Bow, "BOW", "NONE"},
+        {ItemType::Polearm, "LEFTPIKESTAB", "RIGHTPIKESTAB"}, {ItemType::Staff, "NONE", "RIGHTPIKESTAB"},
+        {ItemType::Crossbow, "NONE", "RIGHTCROSSBOW"},        {ItemType::Ring, "NONE", "NONE"}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.left);

@@ -46,7 +46,8 @@ class ItemValuesTest : public ::testing::Test
 
     static std::unique_ptr<ItemEffect> Usage(int32_t type, const std::string& name = "")
     {
-        auto effect = std::make_unique<ItemEffect>(type, true, Activations::kUsage, kDurationInstant, 1.0f, 0.0f);
+        auto effect =
+            std::make_unique<ItemEffect>(type, true, Activations::kUsage, kDurationInstant, 1.0f, 0.0f);
         effect->name = name;
         return effect;
     }
@@ -62,7 +63,8 @@ TEST_F(ItemValuesTest, GradeBonusOnDamageAndArmour)
         int32_t grade, damageMin, damageMax;
         int32_t expectedMin, expectedMax;
     };
-    const Case cases[] = {{1, 2, 10, 4, 12}, {1, 1, 3, 2, 4}, {0, 1, 3, 1, 3}, {3, 5, 10, 11, 16}, {2, 0, 1, 1, 2}};
+    const Case cases[] = {
+        {1, 2, 10, 4, 12}, {1, 1, 3, 2, 4}, {0, 1, 3, 1, 3}, {3, 5, 10, 11, 16}, {2, 0, 1, 1, 2}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(testing::Message() << c.grade << " " << c.damageMin << "-" << c.damageMax);
@@ -267,7 +269,8 @@ TEST_F(ItemValuesTest, EffectsMergeOnlyWhenPassive)
     EXPECT_EQ(3, ring->GetEffect(0, 0)->type);
     EXPECT_EQ(1, ring->GetEffect(0, 1)->type);
     EXPECT_FALSE(ring->HasNegativeEffect());
-    ring->AddEffectOwned(std::make_unique<ItemEffect>(5, false, Activations::kPassive, kDurationAlways, -1.0f, 0.0f));
+    ring->AddEffectOwned(
+        std::make_unique<ItemEffect>(5, false, Activations::kPassive, kDurationAlways, -1.0f, 0.0f));
     EXPECT_TRUE(ring->HasNegativeEffect());
     ring->ClearEffects();
     EXPECT_EQ(0, ring->GetEffectCount(0) + ring->GetEffectCount(1));
