@@ -1,18 +1,23 @@
 #include "data/Item.h"
 
+#include "app/RefManager.h"
+#include "app/SoundEmitterList.h"
 #include "data/Attack.h"
 #include "data/ItemDatabase.h"
 #include "data/SoundSet.h"
 #include "platform/core/Paths.h"
 #include "platform/core/Random.h"
+#include "support/SoundFixtures.h"
 #include "support/TempFolder.h"
 #include "tests/data/ItemDoubles.h"
 #include "tests/data/RecordingServices.h"
+#include "tests/support/FakeSoundLibrary.h"
 #include "tools/formats/BlockTextWriter.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 
 using formats::BlockTextWriter;
 
@@ -527,4 +532,72 @@ TEST_F(ItemTest, TrapsLoadTheirSounds)
     EXPECT_FALSE(chest.trapSounds);
     chest.SetTrap(0);
     EXPECT_EQ(0, chest.trap);
+}
+
+namespace
+{
+// Items with a real cache over the fake sound library, so loaded samples can be counted.
+class ItemSoundTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        GameSrand(1);
+        ASSERT_TRUE(fake.Init(44100, 16, 0));
+        std::filesystem::create_directories(folder.Path() + "SOUNDS/FX");
+        for (const char* name : {"SOUNDS/FX/explode1.wav", "SOUNDS/FX/explode2.wav", "SOUNDS/FX/explode3.wav",
+                                 "SOUNDS/FX/cursedsword.wav", "SOUNDS/take.wav", "SOUNDS/swing1.wav",
+                                 "SOUNDS/swing2.wav", "SOUNDS/open.wav", "SOUNDS/close.wav"})
+            ASSERT_TRUE(WriteWavFile(folder.Path() + name, 22050, 1, 20));
+    }
+
+    int References(ResourceId sample)
+    {
+        const auto* entry = cache.Samples().FindId(sample);
+        return entry ? entry->count : -1;
+    }
+
+    FakeSoundLibrary fake;
+    ScopedSoundLibrary useFake{fake};
+    TempFolder folder;
+    RefManager cache{nullptr, nullptr, folder.Path()};
+    SoundEmitterList player{&cache};
+};
+} // namespace
+
+TEST_F(ItemSoundTest, TrapKindsAppendTheirSounds)
+{
+    Item chest(nullptr, &cache, nullptr, nullptr, nullptr, &player);
+    chest.SetTrap(3);
+    EXPECT_EQ(3, chest.trap);
+    EXPECT_FALSE(chest.trapSounds);
+    chest.SetTrap(TrapKinds::kExplosion);
+    ASSERT_TRUE(chest.trapSounds);
+    EXPECT_EQ(3u, chest.trapSounds->Samples(0).size());
+    chest.SetTrap(TrapKinds::kCursedSword);
+    EXPECT_EQ(4u, chest.trapSounds->Samples(0).size());
+    chest.SetTrap(TrapKinds::kPoison); // the poison sounds are not there: nothing is added
+    EXPECT_EQ(TrapKinds::kPoison, chest.trap);
+    EXPECT_EQ(4u, chest.trapSounds->Samples(0).size());
+}
+
+TEST_F(ItemSoundTest, TemplateSoundsLoadAndAreGivenBack)
+{
+    auto source = MakeTemplate("Door", ItemType::Shrine, 1);
+    source->takeSound = "SOUNDS/take.wav";
+    source->useSound = "SOUNDS/missing.wav";
+    source->AddAttackSound("SOUNDS/swing1.wav");
+    source->AddAttackSound("SOUNDS/swing2.wav");
+    source->AddActivateSound("SOUNDS/open.wav");
+    source->AddDeactivateSound("SOUNDS/close.wav");
+    auto item = Item::CreateFromTemplate(nullptr, &cache, nullptr, nullptr, nullptr, &player, *source);
+    EXPECT_EQ(2u, item->attackSounds->Samples(0).size());
+    EXPECT_EQ(1u, item->activationSounds->Samples(0).size());
+    EXPECT_EQ(1u, item->activationSounds->Samples(1).size());
+    EXPECT_EQ(0u, item->useSample);
+    const ResourceId take = item->takeSample;
+    ASSERT_NE(0u, take);
+    EXPECT_EQ(1, References(take));
+    item.reset();
+    EXPECT_EQ(0, References(take));
 }
