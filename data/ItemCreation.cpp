@@ -266,6 +266,8 @@ std::unique_ptr<Item> Item::CreateGold(GraphicsDevice* device, RefManager* cache
                                        const ParticleLookup* particles, GlowManager* glows,
                                        SoundEmitterList* soundEmitters, int32_t amount)
 {
+    // A pile below nothing (a damaged save) would turn into four billion coins and a mirrored model.
+    amount = std::max(amount, 0);
     auto item = std::make_unique<Item>(device, cache, settings, particles, glows, soundEmitters);
     Item& it = *item;
     it.type = static_cast<int32_t>(ItemType::Gold);

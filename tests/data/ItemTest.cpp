@@ -390,6 +390,14 @@ TEST_F(ItemTest, GoldIsScaledByItsAmount)
     }
 }
 
+TEST_F(ItemTest, GoldBelowNothingIsAnEmptyPile)
+{
+    const auto gold = Item::CreateGold(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, -57);
+    EXPECT_EQ(0u, gold->value);
+    EXPECT_EQ("0 gold", gold->fullName);
+    EXPECT_NEAR(0.5f, ScaleOf(gold->orientation), 1e-4f);
+}
+
 TEST_F(ItemTest, PortalIsAModelLessMarker)
 {
     const auto portal =
