@@ -122,7 +122,11 @@ class Item
     void UseOnItem(LevelServices& level, CharacterServices& character, Item& target);
     bool CanWriteSpells(const SpellDatabase& spells, CharacterServices& character) const;
 
-    int32_t GetEffectCount(int32_t list) const { return static_cast<int32_t>(effects[list].size()); }
+    // 0 for a list that does not exist.
+    int32_t GetEffectCount(int32_t list) const
+    {
+        return list >= 0 && list < Activations::kCount ? static_cast<int32_t>(effects[list].size()) : 0;
+    }
     ItemEffect* GetEffect(int32_t list, int32_t index) const { return effects[list][index].get(); }
 
     // Texts (ItemTexts.cpp).
@@ -259,6 +263,19 @@ class Item
     void DropNameLabel();
     void StartIdleAnimation();
 };
+
+// A float value as a whole number, truncated toward zero; values past the range (a damaged save) stop at its
+// ends and a value that is no number counts 0, so no conversion is ever undefined.
+inline int32_t SaturatedInt(float x)
+{
+    if (!(x == x))
+        return 0;
+    if (x >= 2147483520.0f)
+        return INT32_MAX;
+    if (x <= -2147483648.0f)
+        return INT32_MIN;
+    return static_cast<int32_t>(x);
+}
 
 // The sign used throughout item magic: -1 below 0, else +1 (so the sign of 0 is +1).
 inline int32_t MagicSign(float x)

@@ -117,12 +117,12 @@ std::string_view SourceWord(const ItemEffect& effect)
     if (MagicSign(effect.value) == MagicSign(info.positiveBound))
     {
         const int tier =
-            std::min(4, static_cast<int>(std::floor(std::fabs(effect.value / info.positiveBound) * 5.0f)));
+            SaturatedInt(std::min(4.0f, std::floor(std::fabs(effect.value / info.positiveBound) * 5.0f)));
         return kBonusWords[effect.type][tier];
     }
     int tier = 0;
     if (info.negativeBound != 0.0f)
-        tier = std::min(1, static_cast<int>(std::floor(std::fabs(effect.value / info.negativeBound) * 2.0f)));
+        tier = SaturatedInt(std::min(1.0f, std::floor(std::fabs(effect.value / info.negativeBound) * 2.0f)));
     return kPenaltyWords[effect.type][tier];
 }
 } // namespace
@@ -287,9 +287,8 @@ void Item::UpdateMagicLevel()
                 continue;
             const float bound = kEffectTypes[effect->type].positiveBound;
             const float truncated = std::trunc(effect->value);
-            int32_t x = static_cast<int32_t>(truncated / bound * 40.0f);
-            x = std::min(x, 100);
-            m = std::max(m, std::abs(x));
+            const int64_t x = std::min(SaturatedInt(truncated / bound * 40.0f), 100);
+            m = static_cast<int32_t>(std::min<int64_t>(std::max<int64_t>(m, std::abs(x)), INT32_MAX));
         }
     magicLevel = m;
 }

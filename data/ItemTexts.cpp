@@ -22,8 +22,8 @@ std::string EffectLine(const ItemEffect& effect)
     // Action effects carry no amount worth showing; their name says what they do.
     if (t > EffectTypes::kLastPercent)
         return std::string(kEffectBonusNames[t]);
-    const int32_t v = static_cast<int32_t>(effect.value);
-    const std::string a = std::to_string(std::abs(v));
+    const int32_t v = SaturatedInt(effect.value);
+    const std::string a = std::to_string(std::abs(static_cast<int64_t>(v)));
     const bool bonus = MagicSign(static_cast<float>(v)) == MagicSign(kEffectTypes[t].positiveBound);
     const std::string_view label = bonus ? kEffectBonusNames[t] : kEffectPenaltyNames[t];
     if (t >= EffectTypes::kPercentStrength)

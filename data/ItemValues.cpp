@@ -165,7 +165,7 @@ void Item::ApplyGems()
             if (weapon)
             {
                 if (effect->value != 0.0f)
-                    AddKindBonus(damageType, static_cast<int32_t>(effect->value));
+                    AddKindBonus(damageType, SaturatedInt(effect->value));
                 continue;
             }
             ItemEffect resistance(*effect);
@@ -190,7 +190,7 @@ void Item::BreakGems()
             if (weapon)
             {
                 if (effect->value != 0.0f)
-                    RemoveKindBonus(damageType, static_cast<int32_t>(effect->value));
+                    RemoveKindBonus(damageType, SaturatedInt(effect->value));
                 continue;
             }
             ItemEffect resistance(*effect);

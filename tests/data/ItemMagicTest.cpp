@@ -355,3 +355,15 @@ TEST_F(ItemMagicTest, ClearMagicKeepsTheGems)
     EXPECT_EQ(EffectTypes::kStrength, sword->GetEffect(0, 0)->type);
     EXPECT_EQ("Flaming Strong Short Sword", sword->fullName);
 }
+
+TEST_F(ItemMagicTest, HugeValuesFromADamagedSaveStayDefined)
+{
+    auto ring = Ring();
+    ring->AddEffectOwned(Passive(EffectTypes::kStrength, 1e30f));
+    ring->AddEffectOwned(Passive(kPercentHp, -1e30f));
+    ring->BuildName();
+    EXPECT_EQ("Godly Copper Ring of Quivering", ring->fullName);
+    ring->UpdateMagicLevel();
+    EXPECT_EQ(INT32_MAX, ring->magicLevel);
+    EXPECT_EQ("+2147483647 Strength Bonus\n2147483648% Life Penalty", ring->DescriptionText(0));
+}
