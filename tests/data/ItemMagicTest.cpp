@@ -62,13 +62,10 @@ TEST_F(ItemMagicTest, RandomMagicOnASwordIsPinnedBySeed)
     const Case cases[] = {
 #include "tests/data/ItemMagicGolden.inc"
     };
-    const char* seedsFromEnv = std::getenv("ITEM_MAGIC_SEEDS");
-    std::vector<unsigned> kSeeds{1u, 2u, 10u, 15u, 19u, 1234u};
-    if (seedsFromEnv)
-        for (unsigned s = 1; s <= static_cast<unsigned>(std::atoi(seedsFromEnv)); ++s)
-            kSeeds.push_back(s);
+    const unsigned seeds[] = {1u, 2u, 10u, 15u, 19u, 1234u};
+    // With RECORD_ITEM_MAGIC set the lines are printed in the table's form, for a deliberate change of draws.
     const bool record = std::getenv("RECORD_ITEM_MAGIC") != nullptr;
-    for (const unsigned seed : kSeeds)
+    for (const unsigned seed : seeds)
         for (const int32_t level : {5, 20, 60, 100})
         {
             GameSrand(seed);
