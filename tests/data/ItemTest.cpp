@@ -5,6 +5,7 @@
 #include "data/Attack.h"
 #include "data/ItemDatabase.h"
 #include "data/SoundSet.h"
+#include "engine/effects/GlowManager.h"
 #include "platform/core/Paths.h"
 #include "platform/core/Random.h"
 #include "support/SoundFixtures.h"
@@ -96,6 +97,20 @@ TEST_F(ItemTest, RemovingContentMovesTheLastIntoItsPlace)
     ASSERT_EQ(2u, chest.contents.size());
     EXPECT_EQ(third, chest.contents[0].get());
     EXPECT_EQ(nullptr, chest.RemoveContent(first));
+}
+
+TEST_F(ItemTest, DestroyingASocketedSwordDestroysItsGems)
+{
+    // The glow manager owns glows; an item ends the ones it follows when it goes, so they show what went.
+    Glow swordGlow, gemGlow;
+    auto sword = std::make_unique<Item>(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    sword->tagGlows.push_back(&swordGlow);
+    auto gem = std::make_unique<Item>(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    gem->markerGlows.push_back(&gemGlow);
+    sword->AddContent(std::move(gem));
+    sword.reset();
+    EXPECT_TRUE(swordGlow.ended);
+    EXPECT_TRUE(gemGlow.ended);
 }
 
 TEST_F(ItemTest, SpillingHandsEveryContentToTheLevelInOrder)
