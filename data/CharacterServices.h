@@ -1,7 +1,10 @@
 #pragma once
 
+#include "platform/core/Math.h"
+
 #include <cstdint>
 #include <memory>
+#include <string>
 
 class ItemEffect;
 
@@ -21,4 +24,10 @@ class CharacterServices
     // Whether the character's quantity of that `RequirementType` is at least the amount. With `reduce` the
     // amount is first lowered by the character's reduced-requirement effects: items pass it, spells never.
     virtual bool MeetsRequirement(int32_t kind, int32_t amount, bool reduce) = 0;
+
+    // Where the character stands in the world.
+    virtual Vec3 GetPosition() const = 0;
+    // The first free slot of that school's row of spell slots, or -1.
+    virtual int32_t FindFreeSpellSlot(int32_t school) = 0;
+    virtual bool KnowsSpellNamed(const std::string& name) = 0;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/CharacterServices.h"
+#include "data/Item.h"
 #include "data/ItemEffect.h"
 #include "data/LevelServices.h"
 #include "data/ParticleLookup.h"
@@ -35,6 +36,18 @@ class RecordingCharacter final : public CharacterServices
         return n < meets.size() ? meets[n] : true;
     }
 
+    Vec3 GetPosition() const override { return position; }
+    int32_t FindFreeSpellSlot(int32_t school) override
+    {
+        schoolsAsked.push_back(school);
+        return freeSlot;
+    }
+    bool KnowsSpellNamed(const std::string& name) override
+    {
+        spellsAsked.push_back(name);
+        return known.count(name) != 0;
+    }
+
     struct Requirement
     {
         int32_t kind;
@@ -46,6 +59,11 @@ class RecordingCharacter final : public CharacterServices
     std::vector<TakenEffect> taken;
     std::vector<bool> meets;
     std::vector<Requirement> asked;
+    Vec3 position;
+    int32_t freeSlot = 0;
+    std::vector<int32_t> schoolsAsked;
+    std::vector<std::string> spellsAsked;
+    std::map<std::string, bool> known;
 };
 
 class RecordingLevel final : public LevelServices
@@ -66,7 +84,17 @@ class RecordingLevel final : public LevelServices
         instances.push_back({&sfx, caster, target, from, to, extraSeconds});
     }
 
+    // Keeps the item, as the level's list would, with where it was put.
+    Item* AddItem(std::unique_ptr<Item> item, const Vec3& position) override
+    {
+        items.push_back(std::move(item));
+        itemPositions.push_back(position);
+        return items.back().get();
+    }
+
     std::vector<SpellInstance> instances;
+    std::vector<std::unique_ptr<Item>> items;
+    std::vector<Vec3> itemPositions;
 };
 
 // Particle types by name, and every name asked for.

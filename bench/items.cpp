@@ -1,0 +1,61 @@
+// What it costs to make loot: random items built from the sample item table, each given random magic, a
+// grade roll and a socket roll, the way a level fills its floors and chests.
+#include "app/RandomUtils.h"
+#include "data/Item.h"
+#include "data/ItemDatabase.h"
+#include "platform/core/Paths.h"
+#include "platform/core/Random.h"
+#include "support/TempFolder.h"
+#include "tools/content/ContentTree.h"
+#include "tools/content/Modules.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace
+{
+constexpr int kItemsPerBatch = 10000;
+
+const ItemDatabase& SampleItems()
+{
+    static TempFolder folder;
+    static const std::unique_ptr<ItemDatabase> db = []
+    {
+        content::ContentTree tree{folder.Path()};
+        content::BuildTemplateContent(tree);
+        SetProgramDirectoryForTesting(folder.Path());
+        auto loaded = std::make_unique<ItemDatabase>("ITEMS\\items.dat");
+        SetProgramDirectoryForTesting("");
+        return loaded;
+    }();
+    return *db;
+}
+
+void BM_CreateTenThousandRandomItems(benchmark::State& state)
+{
+    const ItemDatabase& db = SampleItems();
+    const int templates = static_cast<int>(db.all.size());
+    GameSrand(7);
+    std::size_t magical = 0;
+    for (auto _ : state)
+    {
+        for (int i = 0; i < kItemsPerBatch; ++i)
+        {
+            const ItemTemplate& source = *db.all[RandomInt(0, templates - 1)];
+            std::unique_ptr<Item> item =
+                Item::CreateFromTemplate(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, source);
+            const int level = RandomInt(1, 100);
+            item->AddRandomMagic(level, true, 0);
+            item->RollGrade(RandomInt(0, 3));
+            item->RollSockets(false);
+            magical += item->GetEffectCount(0) > 0;
+            benchmark::DoNotOptimize(item->GetValue());
+        }
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kItemsPerBatch);
+    state.counters["templates"] = templates;
+    state.counters["magical"] = static_cast<double>(magical) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_CreateTenThousandRandomItems)->Unit(benchmark::kMillisecond);
+} // namespace

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "platform/core/Math.h"
+
+#include <memory>
+#include <string>
+
+class GraphicsDevice;
+class RefManager;
+class Settings;
+
+// What an item asks of the model it shows: the handful of calls creation and restoring make of the model
+// handle. The model handle implements it; the data layer sees only this, and its tests record the calls.
+class ItemModel
+{
+  public:
+    virtual ~ItemModel() = default;
+
+    virtual bool HasAnimation(const std::string& name) const = 0;
+    // 0 for a static model.
+    virtual int GetAnimationCount() const = 0;
+    virtual std::string GetAnimationName(int index) const = 0;
+    // Stops every channel and plays at once.
+    virtual void PlayAnimationByName(const std::string& name, bool loop, float speed) = 0;
+    // The corners of the model's box in model space.
+    virtual Vec3 GetBoundsMin() const = 0;
+    virtual Vec3 GetBoundsMax() const = 0;
+    // Whether the model holds a static mesh, which is what an item without a collision mesh collides with.
+    virtual bool HoldsStaticMesh() const = 0;
+};
+
+// A COLLISION mesh an item holds from the resource cache: only its box is read here. Gives its reference
+// back when destroyed.
+class ItemCollisionMesh
+{
+  public:
+    virtual ~ItemCollisionMesh() = default;
+    virtual Vec3 GetBoundsMin() const = 0;
+    virtual Vec3 GetBoundsMax() const = 0;
+};
+
+// Makes the models of items. The game installs one at start-up; until then items have no models and no
+// collision meshes, and work without them. Either call may return null for a file that does not load.
+class ItemModelFactory
+{
+  public:
+    virtual ~ItemModelFactory() = default;
+    virtual std::unique_ptr<ItemModel> CreateModel(GraphicsDevice* device, RefManager* cache,
+                                                   Settings* settings, const std::string& path) = 0;
+    virtual std::unique_ptr<ItemCollisionMesh> LoadCollisionMesh(GraphicsDevice* device, RefManager* cache,
+                                                                 const std::string& path) = 0;
+};
+
+// The factory is not owned; null uninstalls it.
+void SetItemModelFactory(ItemModelFactory* factory);
+ItemModelFactory* GetItemModelFactory();

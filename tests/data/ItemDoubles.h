@@ -1,0 +1,166 @@
+#pragma once
+
+#include "data/Item.h"
+#include "data/ItemModel.h"
+#include "data/ItemTemplate.h"
+#include "data/ItemWidgets.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+// Stand-ins for the model handle and the interface widgets of items, keeping every call made of them.
+
+struct ModelSpec
+{
+    std::vector<std::string> animations;
+    Vec3 boundsMin{-1.0f, 0.0f, -1.0f};
+    Vec3 boundsMax{1.0f, 1.0f, 1.0f};
+    bool staticMesh = true;
+};
+
+class RecordingItemModel final : public ItemModel
+{
+  public:
+    struct Played
+    {
+        std::string name;
+        bool loop;
+        float speed;
+    };
+
+    RecordingItemModel(std::string path, ModelSpec spec) : path(std::move(path)), spec(std::move(spec)) {}
+
+    bool HasAnimation(const std::string& name) const override
+    {
+        for (const std::string& a : spec.animations)
+            if (a == name)
+                return true;
+        return false;
+    }
+    int GetAnimationCount() const override { return static_cast<int>(spec.animations.size()); }
+    std::string GetAnimationName(int index) const override { return spec.animations[index]; }
+    void PlayAnimationByName(const std::string& name, bool loop, float speed) override
+    {
+        played.push_back({name, loop, speed});
+    }
+    Vec3 GetBoundsMin() const override { return spec.boundsMin; }
+    Vec3 GetBoundsMax() const override { return spec.boundsMax; }
+    bool HoldsStaticMesh() const override { return spec.staticMesh; }
+
+    std::string path;
+    ModelSpec spec;
+    std::vector<Played> played;
+};
+
+class RecordingCollisionMesh final : public ItemCollisionMesh
+{
+  public:
+    RecordingCollisionMesh(Vec3 lo, Vec3 hi) : lo(lo), hi(hi) {}
+    Vec3 GetBoundsMin() const override { return lo; }
+    Vec3 GetBoundsMax() const override { return hi; }
+    Vec3 lo, hi;
+};
+
+// Models by path; a path without a spec gets the default one, a path in `missing` does not load.
+class RecordingModelFactory final : public ItemModelFactory
+{
+  public:
+    RecordingModelFactory() { SetItemModelFactory(this); }
+    ~RecordingModelFactory() override { SetItemModelFactory(nullptr); }
+
+    std::unique_ptr<ItemModel> CreateModel(GraphicsDevice*, RefManager*, Settings*,
+                                           const std::string& path) override
+    {
+        created.push_back(path);
+        if (missing.count(path))
+            return nullptr;
+        const auto found = specs.find(path);
+        return std::make_unique<RecordingItemModel>(path, found == specs.end() ? ModelSpec{} : found->second);
+    }
+    std::unique_ptr<ItemCollisionMesh> LoadCollisionMesh(GraphicsDevice*, RefManager*,
+                                                         const std::string& path) override
+    {
+        collisionLoaded.push_back(path);
+        const auto found = specs.find(path);
+        if (found == specs.end())
+            return nullptr;
+        return std::make_unique<RecordingCollisionMesh>(found->second.boundsMin, found->second.boundsMax);
+    }
+
+    std::map<std::string, ModelSpec> specs;
+    std::map<std::string, bool> missing;
+    std::vector<std::string> created;
+    std::vector<std::string> collisionLoaded;
+};
+
+inline RecordingItemModel* ModelOf(const std::unique_ptr<ItemModel>& model)
+{
+    return static_cast<RecordingItemModel*>(model.get());
+}
+
+class RecordingWidgets final : public ItemWidgetFactory
+{
+  public:
+    struct Image
+    {
+        ResourceId material;
+        float x, y, width, height, left, top, right, bottom;
+        int screenWidth, screenHeight;
+    };
+    struct Label
+    {
+        std::string text;
+        float width, height, scale;
+        int alignment, screenWidth, screenHeight;
+    };
+    class RecordingLabel final : public TextLabelWidget
+    {
+      public:
+        explicit RecordingLabel(TextExtent extent) : extent(extent) {}
+        void SetHighlighted(GraphicsDevice*, bool on) override { highlighted.push_back(on); }
+        TextExtent GetExtent() const override { return extent; }
+        TextExtent extent;
+        std::vector<bool> highlighted;
+    };
+
+    RecordingWidgets() { SetItemWidgetFactory(this); }
+    ~RecordingWidgets() override { SetItemWidgetFactory(nullptr); }
+
+    std::unique_ptr<UiImageWidget> CreateUiImage(GraphicsDevice*, ResourceId material, float x, float y,
+                                                 float w, float h, float l, float t, float r, float b, bool,
+                                                 int sw, int sh) override
+    {
+        images.push_back({material, x, y, w, h, l, t, r, b, sw, sh});
+        return std::make_unique<UiImageWidget>();
+    }
+    std::unique_ptr<TextLabelWidget> CreateTextLabel(GraphicsDevice*, const LabelFont&,
+                                                     const std::string& text, float w, float h, float scale,
+                                                     int, int alignment, int sw, int sh) override
+    {
+        labels.push_back({text, w, h, scale, alignment, sw, sh});
+        return std::make_unique<RecordingLabel>(extent);
+    }
+
+    TextExtent extent{100.0f, 200.0f, 180.0f, 220.0f};
+    std::vector<Image> images;
+    std::vector<Label> labels;
+};
+
+// A template built in code, so the item tests depend on no file.
+inline std::unique_ptr<ItemTemplate> MakeTemplate(const std::string& name, ItemType type, int32_t value)
+{
+    return std::make_unique<ItemTemplate>("ITEMS/" + name + ".mdl", "", name, static_cast<int32_t>(type),
+                                          value, true, true, false, true, true, 0.0f);
+}
+
+inline std::unique_ptr<Item> MakeItem(const ItemTemplate& source)
+{
+    return Item::CreateFromTemplate(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, source);
+}
+
+inline std::unique_ptr<ItemEffect> Passive(int32_t type, float value, float weight = 0.0f)
+{
+    return std::make_unique<ItemEffect>(type, true, Activations::kPassive, kDurationAlways, value, weight);
+}
