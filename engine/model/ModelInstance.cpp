@@ -65,9 +65,11 @@ void ModelInstance::Load(GraphicsDevice* device, std::string modelPath, std::str
     if (kind == "MDL")
         staticMesh = FromId<StaticMesh>(cache->AddStaticMesh(device, path, folder, true, true, false));
     else if (kind == "AMS")
-        animatedModel = FromId<AnimatedModel>(cache->CreateAnimatedModel(device, path, folder, animationListPath));
+        animatedModel =
+            FromId<AnimatedModel>(cache->CreateAnimatedModel(device, path, folder, animationListPath));
     else if (kind == "SMS")
-        skinnedModel = FromId<SkinnedModel>(cache->CreateSkinnedModel(device, path, folder, animationListPath));
+        skinnedModel =
+            FromId<SkinnedModel>(cache->CreateSkinnedModel(device, path, folder, animationListPath));
 
     // The setting is read here alone: turning cube mapping on later reaches only new handles.
     if (HeldMeshUsesEnvironmentMap() && settings->GetInt(IntSetting::CubeMapping) != 0)
@@ -224,7 +226,8 @@ int ModelInstance::GetAnimationCount() const
 std::string ModelInstance::GetAnimationName(int index) const
 {
     if (animatedModel)
-        return Inside(animatedModel->Animations(), index) ? animatedModel->AnimationName(index) : std::string();
+        return Inside(animatedModel->Animations(), index) ? animatedModel->AnimationName(index)
+                                                          : std::string();
     if (skinnedModel)
         return Inside(skinnedModel->clips, index) ? skinnedModel->AnimationName(index) : std::string();
     return {};
@@ -437,12 +440,14 @@ void ModelInstance::SetMaterialTexture(int slot, Material* material)
 
 // Drawing.
 
-void ModelInstance::Render(GraphicsDevice* device, const Matrix& modelView, const Vec3& lightDirection, bool skin)
+void ModelInstance::Render(GraphicsDevice* device, const Matrix& modelView, const Vec3& lightDirection,
+                           bool skin)
 {
     if (environmentMap)
     {
         if (skinnedModel)
-            skinnedModel->RenderEnvMapped(device, modelView, environmentMap->GetCubeTexture(), lightDirection, skin);
+            skinnedModel->RenderEnvMapped(device, modelView, environmentMap->GetCubeTexture(), lightDirection,
+                                          skin);
         else if (animatedModel)
             animatedModel->RenderWithCubeMap(device, modelView, environmentMap, lightDirection, skin);
         else if (staticMesh)
@@ -457,8 +462,8 @@ void ModelInstance::Render(GraphicsDevice* device, const Matrix& modelView, cons
         staticMesh->RenderWithoutCube(device, modelView, lightDirection);
 }
 
-void ModelInstance::RenderAdditive(GraphicsDevice* device, const Matrix& modelView, const Vec3& lightDirection,
-                                   bool skin)
+void ModelInstance::RenderAdditive(GraphicsDevice* device, const Matrix& modelView,
+                                   const Vec3& lightDirection, bool skin)
 {
     if (skinnedModel)
         skinnedModel->RenderAdditive(device, modelView, lightDirection, skin);

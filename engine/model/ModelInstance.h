@@ -102,7 +102,8 @@ class ModelInstance
 
     // With the environment cube loaded, Render draws the reflective segments with it.
     void Render(GraphicsDevice* device, const Matrix& modelView, const Vec3& lightDirection, bool skin);
-    void RenderAdditive(GraphicsDevice* device, const Matrix& modelView, const Vec3& lightDirection, bool skin);
+    void RenderAdditive(GraphicsDevice* device, const Matrix& modelView, const Vec3& lightDirection,
+                        bool skin);
     void RenderSimple(GraphicsDevice* device, const Matrix& modelView, bool skin);
 
     // What the handle holds; at most one of the three models is set.
@@ -114,7 +115,8 @@ class ModelInstance
     const std::string& GetFolder() const { return folder; }
 
   private:
-    void Load(GraphicsDevice* device, std::string modelPath, std::string modelFolder, std::string animationListPath);
+    void Load(GraphicsDevice* device, std::string modelPath, std::string modelFolder,
+              std::string animationListPath);
     bool HeldMeshUsesEnvironmentMap() const;
     SkinnedMesh* HeldSkinnedMesh() const;
 
