@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -613,4 +614,22 @@ TEST(ModelInstance, DestroyingGivesBackExactlyOneReference)
     EXPECT_EQ(0u, w.cache.AnimationClips().Size());
     EXPECT_EQ(0u, w.cache.CubeTextures().Size());
     EXPECT_EQ(0u, w.cache.Materials().Size());
+}
+
+TEST(ModelInstance, AMissingEnvironmentCubeIsStillOneReferenceAndDrawsSafely)
+{
+    ModelWorld w;
+    std::filesystem::remove(w.fx.s.folder.Path() + "CUBEMAPS/envmap.dds");
+    for (const char* path : {"SHINY/shiny.mdl", "SHINY/AMS/shiny.ams", "SHINY/SMS/shiny.sms"})
+    {
+        SCOPED_TRACE(path);
+        std::unique_ptr<ModelInstance> model = w.Make(path);
+        ASSERT_NE(nullptr, model->GetEnvironmentMap());
+        EXPECT_EQ(nullptr, model->GetEnvironmentMap()->GetCubeTexture());
+        const DrawLogs main = CompareRender(w, *model);
+        EXPECT_TRUE(HasDraw(main.handle));
+        EXPECT_EQ(main.direct, main.handle);
+        model.reset();
+        EXPECT_EQ(0, w.cache.CubeTextures().At(0).count);
+    }
 }
