@@ -6,7 +6,7 @@
 #include "engine/mesh/Mesh.h"
 #include "engine/render/SceneLight.h"
 #include "engine/scene/Path.h"
-#include "engine/static/Marker.h"
+#include "engine/scene/Marker.h"
 #include "platform/device/GraphicsDevice.h"
 
 #include <algorithm>

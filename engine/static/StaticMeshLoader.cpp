@@ -11,7 +11,7 @@
 #include "engine/mesh/CollisionMesh.h"
 #include "engine/render/SceneLight.h"
 #include "engine/scene/Path.h"
-#include "engine/static/Marker.h"
+#include "engine/scene/Marker.h"
 #include "platform/core/Paths.h"
 
 #include <bit>

@@ -9,7 +9,7 @@
 #include "engine/morph/AnimatedModel.h"
 #include "engine/skinned/SkinnedMesh.h"
 #include "engine/skinned/SkinnedModel.h"
-#include "engine/static/Marker.h"
+#include "engine/scene/Marker.h"
 #include "engine/static/StaticMesh.h"
 #include "platform/image/SurfaceCodec.h"
 #include "support/TextureFixtures.h"

@@ -6,7 +6,7 @@
 #include "engine/mesh/CollisionMesh.h"
 #include "engine/render/SceneLight.h"
 #include "engine/scene/Path.h"
-#include "engine/static/Marker.h"
+#include "engine/scene/Marker.h"
 #include "platform/image/SurfaceCodec.h"
 
 #include <gtest/gtest.h>
@@ -431,11 +431,12 @@ TEST(StaticMeshLoad, LightsMarkersAndPathsKeepTheirFileForm)
     EXPECT_EQ(mesh.lights[1]->deviceLight.type, LightType::Point);
     EXPECT_EQ(mesh.lights[1]->position.z, 6.0f);
     ASSERT_EQ(mesh.markers.size(), 1u);
+    EXPECT_EQ(mesh.markers[0]->name, "DOOR");
     EXPECT_EQ(mesh.markers[0]->position.x, 2.0f);
-    EXPECT_EQ(mesh.markers[0]->transform.m[0][2], 1.0f);
-    EXPECT_EQ(mesh.markers[0]->transform.m[2][0], -1.0f);
-    EXPECT_EQ(mesh.markers[0]->transform.m[3][3], 1.0f);
-    EXPECT_EQ(mesh.markers[0]->transform.m[3][0], 0.0f);
+    EXPECT_EQ(mesh.markers[0]->matrix.m[0][2], 1.0f);
+    EXPECT_EQ(mesh.markers[0]->matrix.m[2][0], -1.0f);
+    EXPECT_EQ(mesh.markers[0]->matrix.m[3][3], 1.0f);
+    EXPECT_EQ(mesh.markers[0]->matrix.m[3][0], 0.0f);
     EXPECT_EQ(mesh.markers[0]->dataText, "OPEN");
     // The record without sub-paths makes no path; the one after it hands its text to WALK.
     ASSERT_EQ(mesh.paths.size(), 1u);
