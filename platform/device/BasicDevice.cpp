@@ -449,7 +449,7 @@ HResult BasicDevice::SetMaterial(const DeviceMaterial& material)
     if (std::memcmp(&state.material, &material, sizeof material) == 0)
         return kResultOk;
     state.material = material;
-    OnLightingChanged();
+    OnMaterialChanged();
     return kResultOk;
 }
 

@@ -67,10 +67,6 @@ GlDevice::GlDevice(GraphicsSystem* system, const GlContextInfo& contextInfo,
     MakeCurrent();
     glGenVertexArrays(1, &vertexArray);
     glBindVertexArray(vertexArray);
-    glGenBuffers(1, &uniformBuffer);
-    glBindBuffer(GL_UNIFORM_BUFFER, uniformBuffer);
-    glBufferData(GL_UNIFORM_BUFFER, sizeof(ShaderUniforms), nullptr, GL_DYNAMIC_DRAW);
-    glBindBufferBase(GL_UNIFORM_BUFFER, 0, uniformBuffer);
     glGenBuffers(1, &streamVertexBuffer);
     glGenBuffers(1, &streamIndexBuffer);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -101,7 +97,6 @@ GlDevice::~GlDevice()
     if (presentProgram)
         glDeleteProgram(presentProgram);
     glDeleteTextures(1, &gammaTexture);
-    glDeleteBuffers(1, &uniformBuffer);
     glDeleteBuffers(1, &streamVertexBuffer);
     glDeleteBuffers(1, &streamIndexBuffer);
     glDeleteVertexArrays(1, &vertexArray);

@@ -18,6 +18,40 @@
 
 class GlProgramCache;
 struct GlContextInfo;
+struct GlProgram;
+
+// What the context holds for the raster state, so a draw sends only real differences.
+// Nothing in it is trusted until known is set (after creation, presenting or reading
+// the front copy, which change state behind it).
+struct GlRasterShadow
+{
+    bool known = false;
+    uint32_t blend = 0;
+    uint32_t blendSrc = 0;
+    uint32_t blendDst = 0;
+    uint32_t blendEquation = 0;
+    uint32_t depthTest = 0;
+    uint32_t depthFunc = 0;
+    uint32_t depthMask = 0;
+    uint32_t cull = 0;
+    uint32_t cullFace = 0;
+    uint32_t stencilTest = 0;
+    uint32_t stencilFunc = 0;
+    uint32_t stencilRef = 0;
+    uint32_t stencilMask = 0;
+    uint32_t stencilFail = 0;
+    uint32_t stencilZFail = 0;
+    uint32_t stencilPass = 0;
+    uint32_t stencilWriteMask = 0;
+    uint32_t colorMask = 0;
+    uint32_t polygonMode = 0;
+    uint32_t polygonOffset = 0;
+    uint32_t polygonOffsetUnits = 0;
+    float pointSize = 0.0f;
+    uint32_t multisample = 0;
+    uint32_t clipPlanes = 0;
+    uint32_t scissor = 0;
+};
 
 // What the GL driver offers, read once per graphics object.
 struct GlContextInfo
@@ -57,6 +91,7 @@ class GlDevice : public BasicDevice
     void OnTextureChanged(uint32_t stage) override;
     void OnTransformChanged(TransformType type) override;
     void OnLightingChanged() override;
+    void OnMaterialChanged() override;
     void OnViewportChanged() override;
     void OnClipPlaneChanged() override;
     HResult OnDraw(const DrawCall& call) override;
@@ -84,6 +119,8 @@ class GlDevice : public BasicDevice
     uint32_t InCurrentTarget() const;
     void ApplyRasterState();
     void ApplyTextures(const ProgramKey& key);
+    void UploadDrawValues(GlProgram& program);
+    const VertexLayout& LayoutFor(uint32_t fvf);
     void UploadTexture(DeviceBaseTexture* texture);
     uint32_t SamplerFor(uint32_t stage, const DeviceBaseTexture* texture);
     uint32_t BufferObjectFor(DeviceBuffer* buffer, uint32_t target);
@@ -107,19 +144,40 @@ class GlDevice : public BasicDevice
     uint32_t backHeight = 0;
 
     uint32_t vertexArray = 0;
-    uint32_t uniformBuffer = 0;
     uint32_t streamVertexBuffer = 0;
     uint32_t streamIndexBuffer = 0;
     std::unordered_map<uint64_t, uint32_t> samplers;
 
     // What the GL context currently holds, to skip redundant calls.
+    GlRasterShadow raster;
     bool rasterDirty = true;
     bool uniformsDirty = true;
     bool programDirty = true;
     bool attributesDirty = true;
     bool gammaDirty = true;
     uint32_t currentProgram = 0;
+    GlProgram* currentEntry = nullptr;
     ProgramKey lastKey;
+    // The kind of texture each stage had when the key was last built: a new texture of
+    // the same kind leaves the key as it is.
+    uint8_t keyTextureKinds[kShaderStages] = {};
+    // Per-draw values: a version per group, bumped when a state feeding it changes, and
+    // the values worked out for the version they were last filled at.
+    uint64_t sharedVersion = 1;
+    uint64_t sharedFilled = 0;
+    std::unique_ptr<ShaderUniforms> shared = std::make_unique<ShaderUniforms>();
+    uint64_t transformVersion = 1;
+    uint64_t factorVersion = 1;
+    uint64_t materialVersion = 1;
+    uint64_t worldViewFilled = 0;
+    uint64_t normalMatrixFilled = 0;
+    float worldView[16] = {};
+    float normalMatrix[16] = {};
+    uint32_t layoutFvf = 0xFFFFFFFFu;
+    VertexLayout layoutCache;
+    uint32_t arrayBinding = 0xFFFFFFFFu;   // GL_ARRAY_BUFFER
+    uint32_t elementBinding = 0xFFFFFFFFu; // GL_ELEMENT_ARRAY_BUFFER of the one vertex array
+    bool samplerDirty[kShaderStages] = {true, true, true};
     uint32_t lastKeyFvf = 0xFFFFFFFFu;
     uint32_t boundArrayBuffer = 0;
     uint32_t lastAttribFvf = 0;

@@ -11,6 +11,102 @@ using namespace gl_backend;
 // ---------------------------------------------------------------------------------------
 // Drawing.
 
+const VertexLayout& GlDevice::LayoutFor(uint32_t fvf)
+{
+    if (fvf != layoutFvf)
+    {
+        layoutCache = DescribeVertexFormat(fvf);
+        layoutFvf = fvf;
+    }
+    return layoutCache;
+}
+
+void GlDevice::UploadDrawValues(GlProgram& program)
+{
+    const DeviceState& s = GetState();
+    if (program.sharedVersion != sharedVersion)
+    {
+        if (sharedFilled != sharedVersion)
+        {
+            FillShaderUniforms(s, *shared);
+            sharedFilled = sharedVersion;
+        }
+        const ShaderUniforms& u = *shared;
+        if (program.projection >= 0)
+            glUniformMatrix4fv(program.projection, 1, GL_FALSE, u.projection);
+        // Arrays go whole; the driver drops what lies past the part a program uses.
+        if (program.textureMatrix >= 0)
+            glUniformMatrix4fv(program.textureMatrix, kShaderStages, GL_FALSE, &u.textureMatrix[0][0]);
+        if (program.globalAmbient >= 0)
+            glUniform4fv(program.globalAmbient, 1, u.globalAmbient);
+        if (program.fogColor >= 0)
+            glUniform4fv(program.fogColor, 1, u.fogColor);
+        if (program.fogParams >= 0)
+            glUniform4fv(program.fogParams, 1, u.fogParams);
+        if (program.viewport >= 0)
+            glUniform4fv(program.viewport, 1, u.viewport);
+        if (program.misc >= 0)
+            glUniform4fv(program.misc, 1, u.misc);
+        if (program.clipPlanes >= 0)
+            glUniform4fv(program.clipPlanes, kShaderClipPlanes, &u.clipPlanes[0][0]);
+        if (program.lightData >= 0)
+            glUniform4fv(program.lightData, kShaderLights * 7, &u.lights[0].diffuse[0]);
+        program.sharedVersion = sharedVersion;
+    }
+    if (program.transformVersion != transformVersion)
+    {
+        if (worldViewFilled != transformVersion)
+        {
+            FillWorldView(s, worldView);
+            worldViewFilled = transformVersion;
+        }
+        if (program.worldView >= 0)
+            glUniformMatrix4fv(program.worldView, 1, GL_FALSE, worldView);
+        if (program.world >= 0)
+            glUniformMatrix4fv(program.world, 1, GL_FALSE, &s.world.m[0][0]);
+        if (program.readsNormalMatrix)
+        {
+            if (normalMatrixFilled != transformVersion)
+            {
+                FillNormalMatrix(worldView, normalMatrix);
+                normalMatrixFilled = transformVersion;
+            }
+            glUniformMatrix4fv(program.normalMatrix, 1, GL_FALSE, normalMatrix);
+        }
+        program.transformVersion = transformVersion;
+    }
+    if (program.factorVersion != factorVersion)
+    {
+        if (program.textureFactor >= 0)
+        {
+            float factor[4];
+            FillTextureFactor(s, factor);
+            glUniform4fv(program.textureFactor, 1, factor);
+        }
+        program.factorVersion = factorVersion;
+    }
+    if (program.materialVersion != materialVersion)
+    {
+        if (program.materialDiffuse >= 0 || program.materialAmbient >= 0 || program.materialSpecular >= 0 ||
+            program.materialEmissive >= 0 || program.materialPower >= 0)
+        {
+            ShaderMaterialValues material;
+            FillMaterialValues(s, material);
+            if (program.materialDiffuse >= 0)
+                glUniform4fv(program.materialDiffuse, 1, material.diffuse);
+            if (program.materialAmbient >= 0)
+                glUniform4fv(program.materialAmbient, 1, material.ambient);
+            if (program.materialSpecular >= 0)
+                glUniform4fv(program.materialSpecular, 1, material.specular);
+            if (program.materialEmissive >= 0)
+                glUniform4fv(program.materialEmissive, 1, material.emissive);
+            if (program.materialPower >= 0)
+                glUniform1f(program.materialPower, material.power);
+        }
+        program.materialVersion = materialVersion;
+    }
+}
+
 HResult GlDevice::OnDraw(const DrawCall& call)
 {
     if (!MakeCurrent())
@@ -18,18 +114,22 @@ HResult GlDevice::OnDraw(const DrawCall& call)
     BindTargetFramebuffer();
     if (rasterDirty)
         ApplyRasterState();
-    if (programDirty || call.fvf != lastKeyFvf)
+    if (programDirty || call.fvf != lastKeyFvf || !currentEntry)
     {
-        const ProgramKey key = BuildProgramKey(GetState(), call.fvf);
-        if (!(key == lastKey) || currentProgram == 0)
+        const DeviceState& s = GetState();
+        const ProgramKey key = BuildProgramKey(s, call.fvf);
+        for (uint32_t i = 0; i < kShaderStages; ++i)
+            keyTextureKinds[i] = static_cast<uint8_t>(TextureKindOf(s.textures[i]));
+        if (!(key == lastKey) || currentProgram == 0 || !currentEntry)
         {
-            const uint32_t program = programs->Get(key);
-            if (!program)
+            GlProgram* entry = programs->Get(key);
+            if (!entry->id)
                 return kDeviceErrorDriverInternal;
-            glUseProgram(program);
-            if (program != currentProgram)
+            glUseProgram(entry->id);
+            if (entry->id != currentProgram)
                 ++programSwitches;
-            currentProgram = program;
+            currentProgram = entry->id;
+            currentEntry = entry;
             lastKey = key;
         }
         lastKeyFvf = call.fvf;
@@ -37,17 +137,13 @@ HResult GlDevice::OnDraw(const DrawCall& call)
     }
     if (uniformsDirty)
     {
-        ShaderUniforms uniforms;
-        FillShaderUniforms(GetState(), uniforms);
-        // Fresh storage each time: rewriting a block a queued draw still reads would make
-        // the driver wait for that draw.
-        glBindBuffer(GL_UNIFORM_BUFFER, uniformBuffer);
-        glBufferData(GL_UNIFORM_BUFFER, sizeof uniforms, &uniforms, GL_STREAM_DRAW);
+        ++sharedVersion;
         uniformsDirty = false;
     }
+    UploadDrawValues(*currentEntry);
     ApplyTextures(lastKey);
 
-    const VertexLayout layout = DescribeVertexFormat(call.fvf);
+    const VertexLayout& layout = LayoutFor(call.fvf);
     const GLenum mode = PrimitiveMode(call.type);
     const GLsizei count = static_cast<GLsizei>(call.vertexCount);
     GLint baseVertex = static_cast<GLint>(call.firstVertex);
@@ -72,6 +168,7 @@ HResult GlDevice::OnDraw(const DrawCall& call)
         const size_t bytes =
             static_cast<size_t>(call.vertexRangeEnd - call.vertexRangeBegin - 1) * call.stride + layout.stride;
         glBindBuffer(GL_ARRAY_BUFFER, streamVertexBuffer);
+        arrayBinding = streamVertexBuffer;
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes),
                      call.vertexMemory + static_cast<size_t>(call.vertexRangeBegin) * call.stride,
                      GL_STREAM_DRAW);
@@ -98,6 +195,7 @@ HResult GlDevice::OnDraw(const DrawCall& call)
     else
     {
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, streamIndexBuffer);
+        elementBinding = streamIndexBuffer;
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(call.vertexCount) * call.indexSize,
                      call.indexMemory, GL_STREAM_DRAW);
         glDrawElementsBaseVertex(mode, count, indexType, nullptr, baseVertex);
@@ -133,6 +231,15 @@ HResult GlDevice::OnClear(uint32_t count, const ClearRect* rects, uint32_t flags
         glStencilMask(0xFFFFFFFFu);
         glClearStencil(static_cast<GLint>(stencil));
     }
+    // The clear's masks stay behind in the context; the shadow says so, and the next
+    // draw puts back what its states want.
+    if (flags & ClearFlag::kTarget)
+        raster.colorMask = 0xFu;
+    if (flags & ClearFlag::kZBuffer)
+        raster.depthMask = 1;
+    if (flags & ClearFlag::kStencil)
+        raster.stencilWriteMask = 0xFFFFFFFFu;
+    raster.scissor = 0;
     rasterDirty = true;
     if (!mask)
         return kResultOk;
