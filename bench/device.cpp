@@ -24,6 +24,7 @@
 #include "platform/core/Window.h"
 #include "platform/gl/GlDevice.h"
 #include "platform/gl/GlGraphicsSystem.h"
+#include "tests/support/NullDevice.h"
 
 namespace
 {
@@ -361,7 +362,44 @@ void DeviceSmallStateChangingBatches(benchmark::State& state)
     state.counters["programs"] = static_cast<double>(static_cast<GlDevice*>(device)->GetProgramCount());
 }
 
+// CPU cost of the checks in front of a draw on the null device: an indexed draw of
+// range(0) indices against a plain draw of as many vertices. The indices are settled at
+// unlock, so the indexed cost does not grow with the count.
+void NullDeviceDrawChecks(benchmark::State& state, bool indexed)
+{
+    const uint32_t indexCount = static_cast<uint32_t>(state.range(0));
+    NullDevice* device = NullDevice::CreateStandalone();
+    VertexBuffer* vb = nullptr;
+    IndexBuffer* ib = nullptr;
+    device->CreateVertexBuffer(indexCount * sizeof(Vertex), 0, kVertexFvf, MemoryPool::Managed, &vb);
+    device->CreateIndexBuffer(indexCount * 2, 0, PixelFormat::Index16, MemoryPool::Managed, &ib);
+    uint8_t* data = nullptr;
+    ib->Lock(0, 0, &data, 0);
+    for (uint32_t i = 0; i < indexCount; ++i)
+    {
+        const uint16_t index = static_cast<uint16_t>((i * 7u) % indexCount);
+        std::memcpy(data + i * 2, &index, 2);
+    }
+    ib->Unlock();
+    device->SetVertexFormat(kVertexFvf);
+    device->SetStreamSource(0, vb, sizeof(Vertex));
+    device->SetIndices(ib, 0);
+    const uint32_t triangles = indexCount / 3;
+    for (auto _ : state)
+    {
+        const HResult result =
+            indexed ? device->DrawIndexedPrimitive(PrimitiveType::TriangleList, 0, indexCount, 0, triangles)
+                    : device->DrawPrimitive(PrimitiveType::TriangleList, 0, triangles);
+        benchmark::DoNotOptimize(result);
+    }
+    ib->Release();
+    vb->Release();
+    device->Release();
+}
+
 } // namespace
 
+BENCHMARK_CAPTURE(NullDeviceDrawChecks, indexed, true)->Arg(30)->Arg(3000)->Arg(30000);
+BENCHMARK_CAPTURE(NullDeviceDrawChecks, plain, false)->Arg(3000);
 BENCHMARK(DeviceTransformOnlyBatches)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(DeviceSmallStateChangingBatches)->Unit(benchmark::kMillisecond)->UseManualTime();
