@@ -362,6 +362,53 @@ void DeviceSmallStateChangingBatches(benchmark::State& state)
     state.counters["programs"] = static_cast<double>(static_cast<GlDevice*>(device)->GetProgramCount());
 }
 
+// Quads from caller memory, the way particles, glows and screen overlays draw: 10,000
+// a frame, each its own draw. Against plain GL drawing the same quads from a buffer
+// filled once (the least such a draw can cost).
+void DeviceCallerMemoryQuads(benchmark::State& state)
+{
+    DeviceScene scene;
+    if (!scene.Ok())
+    {
+        state.SkipWithError("no GL device (run under a display)");
+        return;
+    }
+    RawScene raw(scene.window.get(), 256, 256);
+    GraphicsDevice* device = scene.device;
+    device->SetRenderState(RenderState::TextureFactor, 0x80000000u);
+    CompareFrames(
+        state, scene, raw,
+        [&]
+        {
+            device->BeginScene();
+            device->Clear(0, nullptr, ClearFlag::kTarget | ClearFlag::kZBuffer, 0xFF000000u, 1.0f, 0);
+            Vertex quad[4];
+            for (int i = 0; i < kBatches; ++i)
+            {
+                const float x = static_cast<float>(i % 100) / 50.0f - 1.0f;
+                const float y = static_cast<float>(i / 100) / 50.0f - 1.0f;
+                for (int v = 0; v < 4; ++v)
+                {
+                    quad[v] = kQuad[v];
+                    quad[v].x += x;
+                    quad[v].y += y;
+                }
+                device->DrawPrimitiveUser(PrimitiveType::TriangleStrip, 2, quad, sizeof(Vertex));
+            }
+            device->EndScene();
+        },
+        [&]
+        {
+            glClearColor(0, 0, 0, 1);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            glUniform4f(raw.factorAt, 0, 0, 0, 128.0f / 255.0f);
+            const Matrix identity = MatrixIdentity();
+            glUniformMatrix4fv(raw.worldViewAt, 1, GL_FALSE, &identity.m[0][0]);
+            for (int i = 0; i < kBatches; ++i)
+                glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        });
+}
+
 // CPU cost of the checks in front of a draw on the null device: an indexed draw of
 // range(0) indices against a plain draw of as many vertices. The indices are settled at
 // unlock, so the indexed cost does not grow with the count.
@@ -403,3 +450,4 @@ BENCHMARK_CAPTURE(NullDeviceDrawChecks, indexed, true)->Arg(30)->Arg(3000)->Arg(
 BENCHMARK_CAPTURE(NullDeviceDrawChecks, plain, false)->Arg(3000);
 BENCHMARK(DeviceTransformOnlyBatches)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(DeviceSmallStateChangingBatches)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(DeviceCallerMemoryQuads)->Unit(benchmark::kMillisecond)->UseManualTime();

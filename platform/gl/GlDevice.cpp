@@ -67,8 +67,8 @@ GlDevice::GlDevice(GraphicsSystem* system, const GlContextInfo& contextInfo,
     MakeCurrent();
     glGenVertexArrays(1, &vertexArray);
     glBindVertexArray(vertexArray);
-    glGenBuffers(1, &streamVertexBuffer);
-    glGenBuffers(1, &streamIndexBuffer);
+    glGenBuffers(1, &streamVertices.buffer);
+    glGenBuffers(1, &streamIndices.buffer);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     // Flat shading takes the first vertex's colours.
@@ -97,8 +97,8 @@ GlDevice::~GlDevice()
     if (presentProgram)
         glDeleteProgram(presentProgram);
     glDeleteTextures(1, &gammaTexture);
-    glDeleteBuffers(1, &streamVertexBuffer);
-    glDeleteBuffers(1, &streamIndexBuffer);
+    glDeleteBuffers(1, &streamVertices.buffer);
+    glDeleteBuffers(1, &streamIndices.buffer);
     glDeleteVertexArrays(1, &vertexArray);
     SDL_GL_MakeCurrent(nullptr, nullptr);
     SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context));

@@ -65,6 +65,16 @@ struct GlContextInfo
     uint64_t videoMemoryBytes = 256ull << 20;
 };
 
+// Storage for what draws from caller memory bring along: written front to back over a
+// frame without waiting for the GPU (each draw gets bytes no queued draw reads), and given
+// fresh storage when full and at each frame's start.
+struct GlStreamRing
+{
+    uint32_t buffer = 0;
+    uint32_t size = 0;
+    uint32_t offset = 0;
+};
+
 class GlDevice : public BasicDevice
 {
   public:
@@ -125,6 +135,9 @@ class GlDevice : public BasicDevice
     uint32_t SamplerFor(uint32_t stage, const DeviceBaseTexture* texture);
     uint32_t BufferObjectFor(DeviceBuffer* buffer, uint32_t target);
     void SetupVertexAttributes(const VertexLayout& layout, uint32_t stride, uintptr_t base);
+    // Copies bytes into the ring at an offset that is a multiple of align; the offset.
+    uint32_t StreamWrite(GlStreamRing& ring, uint32_t target, const uint8_t* data, size_t bytes,
+                         uint32_t align);
     void InvalidateGlState();
 
     GlContextInfo info;
@@ -144,8 +157,8 @@ class GlDevice : public BasicDevice
     uint32_t backHeight = 0;
 
     uint32_t vertexArray = 0;
-    uint32_t streamVertexBuffer = 0;
-    uint32_t streamIndexBuffer = 0;
+    GlStreamRing streamVertices;
+    GlStreamRing streamIndices;
     std::unordered_map<uint64_t, uint32_t> samplers;
 
     // What the GL context currently holds, to skip redundant calls.

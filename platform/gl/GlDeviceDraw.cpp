@@ -3,6 +3,7 @@
 #include "platform/gl/GlBackend.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/gl/GlProgramCache.h"
 
@@ -163,24 +164,33 @@ HResult GlDevice::OnDraw(const DrawCall& call)
     }
     else
     {
-        // Caller memory: copy the vertices the draw touches into the stream buffer. The last
-        // vertex ends at its own size, not the stride: the caller's array may stop there.
+        // Caller memory: copy the vertices the draw touches into the ring. The last vertex
+        // ends at its own size, not the stride: the caller's array may stop there. The copy
+        // starts on a whole stride, so the attributes set up once serve every such draw
+        // of the format and the copy's place is only a base vertex.
         const size_t bytes =
             static_cast<size_t>(call.vertexRangeEnd - call.vertexRangeBegin - 1) * call.stride + layout.stride;
-        glBindBuffer(GL_ARRAY_BUFFER, streamVertexBuffer);
-        arrayBinding = streamVertexBuffer;
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes),
-                     call.vertexMemory + static_cast<size_t>(call.vertexRangeBegin) * call.stride,
-                     GL_STREAM_DRAW);
-        SetupVertexAttributes(layout, call.stride, 0);
-        boundArrayBuffer = streamVertexBuffer;
-        attributesDirty = true;
-        baseVertex = static_cast<GLint>(call.firstVertex) - static_cast<GLint>(call.vertexRangeBegin);
+        const uint32_t offset =
+            StreamWrite(streamVertices, GL_ARRAY_BUFFER,
+                        call.vertexMemory + static_cast<size_t>(call.vertexRangeBegin) * call.stride, bytes,
+                        call.stride);
+        if (attributesDirty || boundArrayBuffer != streamVertices.buffer || call.fvf != lastAttribFvf ||
+            call.stride != lastAttribStride || lastAttribBase != 0)
+        {
+            SetupVertexAttributes(layout, call.stride, 0);
+            boundArrayBuffer = streamVertices.buffer;
+            lastAttribFvf = call.fvf;
+            lastAttribStride = call.stride;
+            lastAttribBase = 0;
+            attributesDirty = false;
+        }
+        baseVertex = static_cast<GLint>(offset / call.stride) + static_cast<GLint>(call.firstVertex) -
+                     static_cast<GLint>(call.vertexRangeBegin);
     }
 
     if (!call.indexed)
     {
-        glDrawArrays(mode, call.vertexBuffer ? baseVertex : 0, count);
+        glDrawArrays(mode, baseVertex, count);
         return kResultOk;
     }
     const GLenum indexType = call.indexSize == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT;
@@ -194,13 +204,47 @@ HResult GlDevice::OnDraw(const DrawCall& call)
     }
     else
     {
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, streamIndexBuffer);
-        elementBinding = streamIndexBuffer;
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(call.vertexCount) * call.indexSize,
-                     call.indexMemory, GL_STREAM_DRAW);
-        glDrawElementsBaseVertex(mode, count, indexType, nullptr, baseVertex);
+        const uint32_t offset = StreamWrite(streamIndices, GL_ELEMENT_ARRAY_BUFFER, call.indexMemory,
+                                            static_cast<size_t>(call.vertexCount) * call.indexSize, call.indexSize);
+        glDrawElementsBaseVertex(mode, count, indexType, reinterpret_cast<const void*>(static_cast<uintptr_t>(offset)),
+                                 baseVertex);
     }
     return kResultOk;
+}
+
+uint32_t GlDevice::StreamWrite(GlStreamRing& ring, uint32_t target, const uint8_t* data, size_t bytes,
+                               uint32_t align)
+{
+    uint32_t& binding = target == GL_ARRAY_BUFFER ? arrayBinding : elementBinding;
+    if (binding != ring.buffer)
+    {
+        glBindBuffer(target, ring.buffer);
+        binding = ring.buffer;
+    }
+    uint64_t offset = (static_cast<uint64_t>(ring.offset) + align - 1) / align * align;
+    if (offset + bytes > ring.size)
+    {
+        // Fresh storage: draws still queued keep reading the old one.
+        uint64_t size = std::max<uint64_t>(ring.size, target == GL_ARRAY_BUFFER ? 1u << 20 : 1u << 18);
+        while (size < bytes)
+            size *= 2;
+        ring.size = static_cast<uint32_t>(size);
+        glBufferData(target, static_cast<GLsizeiptr>(ring.size), nullptr, GL_STREAM_DRAW);
+        offset = 0;
+    }
+    void* mapped = glMapBufferRange(target, static_cast<GLintptr>(offset), static_cast<GLsizeiptr>(bytes),
+                                    GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT | GL_MAP_INVALIDATE_RANGE_BIT);
+    if (mapped)
+    {
+        std::memcpy(mapped, data, bytes);
+        glUnmapBuffer(target);
+    }
+    else
+    {
+        glBufferSubData(target, static_cast<GLintptr>(offset), static_cast<GLsizeiptr>(bytes), data);
+    }
+    ring.offset = static_cast<uint32_t>(offset + bytes);
+    return static_cast<uint32_t>(offset);
 }
 
 HResult GlDevice::OnClear(uint32_t count, const ClearRect* rects, uint32_t flags, Color color, float z,

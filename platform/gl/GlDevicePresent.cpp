@@ -186,6 +186,9 @@ HResult GlDevice::OnPresent()
     enabledAttributes = 0;
     glDrawArrays(GL_TRIANGLES, 0, 3);
     SDL_GL_SwapWindow(window->GetSdlWindow());
+    // Each frame writes its caller-memory draws into fresh ring storage.
+    streamVertices.offset = streamVertices.size;
+    streamIndices.offset = streamIndices.size;
     InvalidateGlState();
     return kResultOk;
 }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "support/GlTestDevice.h"
 
@@ -430,5 +431,46 @@ TEST(GlDevice, ResetSwitchesBetweenWindowAndFullScreenAndKeepsDrawing)
         gl.device->GetFrontBufferData(pixels, w, h);
         EXPECT_EQ(w, params.backBufferWidth);
         EXPECT_EQ(pixels[pixels.size() / 2], 0xFF336699u);
+    }
+}
+
+TEST(GlDevice, CallerMemoryDrawsStayRightWhenTheirStorageFillsUpMidFrame)
+{
+    GlTestDevice gl;
+    REQUIRE_GL_DEVICE(gl);
+    gl.device->SetRenderState(RenderState::ZEnable, 0);
+    UseDiffuseAlpha(gl.device);
+    UseDiffuseColor(gl.device);
+    gl.device->Clear(0, nullptr, ClearFlag::kTarget, 0xFF000000u, 1.0f, 0);
+    // Batches of degenerate triangles big enough to fill the draw storage more than once,
+    // between small quads drawn from memory with and without indices.
+    std::vector<ScreenVertex> filler(60000, ScreenVertex{1, 1, 0.5f, 1.0f, 0xFFFFFFFFu});
+    const uint32_t colors[4] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFF00u};
+    const uint16_t indices[6] = {0, 1, 2, 2, 1, 3};
+    gl.device->SetVertexFormat(kScreenFvf);
+    for (uint32_t i = 0; i < 4; ++i)
+    {
+        ASSERT_EQ(gl.device->DrawPrimitiveUser(PrimitiveType::TriangleList, 20000, filler.data(),
+                                               sizeof(ScreenVertex)),
+                  kResultOk);
+        ScreenVertex v[4];
+        const float x = static_cast<float>(i * 16);
+        Quad(v, x, 0, x + 16, 64, 0.5f, colors[i]);
+        if (i & 1)
+        {
+            ASSERT_EQ(gl.device->DrawIndexedPrimitiveUser(PrimitiveType::TriangleList, 0, 4, 2, indices,
+                                                          PixelFormat::Index16, v, sizeof(ScreenVertex)),
+                      kResultOk);
+        }
+        else
+        {
+            DrawQuad(gl.device, x, 0, x + 16, 64, 0.5f, colors[i]);
+        }
+    }
+    const std::vector<uint32_t> pixels = gl.PresentAndRead();
+    for (uint32_t i = 0; i < 4; ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(gl.Pixel(pixels, i * 16 + 8, 32), colors[i]);
     }
 }
