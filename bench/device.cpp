@@ -409,6 +409,47 @@ void DeviceCallerMemoryQuads(benchmark::State& state)
         });
 }
 
+// The idle frame at 1024 x 768: a clear and a present, against a program that clears its
+// window and swaps. frame_rate_ratio is the device's frame rate over the plain one's.
+void DeviceIdleFrame(benchmark::State& state)
+{
+    DeviceScene scene(1024, 768);
+    if (!scene.Ok())
+    {
+        state.SkipWithError("no GL device (run under a display)");
+        return;
+    }
+    RawScene raw(scene.window.get(), 1024, 768);
+    GraphicsDevice* device = scene.device;
+    double projectTotal = 0.0;
+    double rawTotal = 0.0;
+    for (auto _ : state)
+    {
+        const auto t0 = BenchClock::now();
+        device->BeginScene();
+        device->Clear(0, nullptr, ClearFlag::kTarget | ClearFlag::kZBuffer, 0xFF203040u, 1.0f, 0);
+        device->EndScene();
+        device->Present();
+        glFinish();
+        const auto t1 = BenchClock::now();
+        raw.MakeCurrent();
+        const auto t2 = BenchClock::now();
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(0, 0, 1024, 768);
+        glClearColor(0.125f, 0.1875f, 0.25f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        SDL_GL_SwapWindow(raw.sdlWindow);
+        glFinish();
+        const auto t3 = BenchClock::now();
+        projectTotal += Seconds(t0, t1);
+        rawTotal += Seconds(t2, t3);
+        state.SetIterationTime(Seconds(t0, t1));
+    }
+    const double frames = static_cast<double>(state.iterations());
+    state.counters["raw_ms"] = rawTotal / frames * 1e3;
+    state.counters["frame_rate_ratio"] = projectTotal > 0.0 ? rawTotal / projectTotal : 0.0;
+}
+
 // CPU cost of the checks in front of a draw on the null device: an indexed draw of
 // range(0) indices against a plain draw of as many vertices. The indices are settled at
 // unlock, so the indexed cost does not grow with the count.
@@ -451,3 +492,4 @@ BENCHMARK_CAPTURE(NullDeviceDrawChecks, plain, false)->Arg(3000);
 BENCHMARK(DeviceTransformOnlyBatches)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(DeviceSmallStateChangingBatches)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(DeviceCallerMemoryQuads)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(DeviceIdleFrame)->Unit(benchmark::kMillisecond)->UseManualTime();

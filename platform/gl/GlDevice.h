@@ -126,6 +126,7 @@ class GlDevice : public BasicDevice
     bool BuildPresentProgram();
     void ApplyPresentationMode(const PresentParameters& params);
     void BindTargetFramebuffer();
+    void CopyBackToFront();
     uint32_t InCurrentTarget() const;
     void ApplyRasterState();
     void ApplyTextures(const ProgramKey& key);
@@ -153,6 +154,12 @@ class GlDevice : public BasicDevice
     uint32_t presentProgram = 0;
     uint32_t gammaTexture = 0;
     bool frontValid = false;
+    // The last presented frame still sits in the back buffer and has no front copy yet:
+    // it is made when something reads it, or before the back buffer is drawn over once
+    // the front has ever been read.
+    bool frontInBack = false;
+    bool frontEverRead = false;
+    bool gammaIdentity = true;
     uint32_t backWidth = 0;
     uint32_t backHeight = 0;
 

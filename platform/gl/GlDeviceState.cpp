@@ -159,6 +159,14 @@ void GlDevice::OnViewportChanged()
 void GlDevice::BindTargetFramebuffer()
 {
     const uint32_t wanted = InCurrentTarget();
+    if (frontInBack && wanted == backFramebuffer)
+    {
+        // The presented frame is about to be drawn over.
+        if (frontEverRead)
+            CopyBackToFront();
+        frontInBack = false;
+        targetFramebuffer = 0xFFFFFFFFu;
+    }
     if (targetFramebuffer == wanted)
         return;
     glBindFramebuffer(GL_FRAMEBUFFER, wanted);

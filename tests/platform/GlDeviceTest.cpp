@@ -474,3 +474,34 @@ TEST(GlDevice, CallerMemoryDrawsStayRightWhenTheirStorageFillsUpMidFrame)
         EXPECT_EQ(gl.Pixel(pixels, i * 16 + 8, 32), colors[i]);
     }
 }
+
+TEST(GlDevice, TheFrontCopyHoldsThePresentedFrameWhileTheNextIsDrawn)
+{
+    GlTestDevice gl;
+    REQUIRE_GL_DEVICE(gl);
+    auto clear = [&](uint32_t color)
+    { gl.device->Clear(0, nullptr, ClearFlag::kTarget | ClearFlag::kZBuffer, color, 1.0f, 0); };
+    auto readFront = [&]
+    {
+        std::vector<uint32_t> pixels;
+        uint32_t w = 0;
+        uint32_t h = 0;
+        gl.device->GetFrontBufferData(pixels, w, h);
+        return pixels.empty() ? 0u : pixels[pixels.size() / 2];
+    };
+    clear(0xFFFF0000u);
+    gl.device->Present();
+    EXPECT_EQ(readFront(), 0xFFFF0000u);
+    clear(0xFF00FF00u);
+    gl.device->Present();
+    clear(0xFF0000FFu); // the next frame has begun
+    EXPECT_EQ(readFront(), 0xFF00FF00u);
+    EXPECT_EQ(readFront(), 0xFF00FF00u) << "a second read sees the same frame";
+    // Through a gamma ramp that is no identity the front copy still holds the frame itself.
+    GammaRamp ramp;
+    for (int i = 0; i < 256; ++i)
+        ramp.red[i] = ramp.green[i] = ramp.blue[i] = static_cast<uint16_t>(i * 128);
+    gl.device->SetGammaRamp(0, ramp);
+    gl.device->Present();
+    EXPECT_EQ(readFront(), 0xFF0000FFu);
+}
