@@ -53,7 +53,12 @@ std::string RefManager::CanonicalName(const std::string& name) const
 {
     if (name.empty())
         return name;
-    return NormalizePath(StringToUpper(ResolveDataPath(programFolder, name)));
+    const auto known = canonicalNames.find(name);
+    if (known != canonicalNames.end())
+        return known->second;
+    std::string canonical = NormalizePath(StringToUpper(ResolveDataPath(programFolder, name)));
+    canonicalNames.emplace(name, canonical);
+    return canonical;
 }
 
 bool RefManager::CompressAllowed(bool compress) const
@@ -257,6 +262,7 @@ ResourceId RefManager::AddAnimationClip(const std::string& clipName, std::string
 // same pass.
 void RefManager::PurgeAll()
 {
+    canonicalNames.clear();
     staticMeshes.Purge();
     scenes.Purge();
     collisionModels.Purge();
@@ -274,6 +280,7 @@ void RefManager::PurgeAll()
 
 void RefManager::ClearAll()
 {
+    canonicalNames.clear();
     staticMeshes.Clear();
     scenes.Clear();
     collisionModels.Clear();
