@@ -450,6 +450,97 @@ void DeviceIdleFrame(benchmark::State& state)
     state.counters["frame_rate_ratio"] = projectTotal > 0.0 ? rawTotal / projectTotal : 0.0;
 }
 
+// Start-up and the first frame: a window and device are made (start-up), then a frame
+// draws one quad in each of a few of the frame's set-ups (overlay, particle, lit mesh) and
+// presents; a second such frame is the steady figure. Against a program that makes its
+// window and context and clears and swaps once. Counters: first_over_steady (the first
+// frame's wait for programs), first_frame_over_startup, and ratio = (start-up + first
+// frame) over the plain program's.
+void DeviceFirstFrame(benchmark::State& state)
+{
+    double startup = 0.0, first = 0.0, steady = 0.0, plain = 0.0;
+    for (auto _ : state)
+    {
+        const auto t0 = BenchClock::now();
+        std::unique_ptr<DeviceScene> scene = std::make_unique<DeviceScene>(1024, 768);
+        if (!scene->Ok())
+        {
+            state.SkipWithError("no GL device (run under a display)");
+            return;
+        }
+        GraphicsDevice* device = scene->device;
+        glFinish();
+        const auto t1 = BenchClock::now();
+        auto frame = [&]
+        {
+            device->BeginScene();
+            device->Clear(0, nullptr, ClearFlag::kTarget | ClearFlag::kZBuffer, 0xFF000000u, 1.0f, 0);
+            // The frame's defaults.
+            device->SetTextureStageState(0, TextureStageState::ColorOp, static_cast<uint32_t>(TextureOp::Modulate));
+            device->SetTextureStageState(0, TextureStageState::AlphaOp, static_cast<uint32_t>(TextureOp::Modulate));
+            device->SetTextureStageState(0, TextureStageState::AlphaArg1, TextureArg::kDiffuse);
+            device->SetRenderState(RenderState::SpecularEnable, 1);
+            device->SetRenderState(RenderState::Lighting, 1);
+            device->SetTexture(0, scene->textures[0]);
+            device->SetStreamSource(0, scene->vb, sizeof(Vertex));
+            // A particle: lighting off, alpha from the texture, blended.
+            device->SetRenderState(RenderState::Lighting, 0);
+            device->SetRenderState(RenderState::AlphaBlendEnable, 1);
+            device->SetTextureStageState(0, TextureStageState::AlphaArg1, TextureArg::kTexture);
+            device->SetVertexFormat(kVertexFvf);
+            device->DrawPrimitive(PrimitiveType::TriangleStrip, 0, 2);
+            // An overlay quad in screen coordinates.
+            struct ScreenVertex
+            {
+                float x, y, z, rhw;
+                uint32_t color;
+                float u, v;
+            };
+            const ScreenVertex quad[4] = {{0, 0, 0.5f, 1, 0xFFFFFFFFu, 0, 0},
+                                          {64, 0, 0.5f, 1, 0xFFFFFFFFu, 1, 0},
+                                          {0, 64, 0.5f, 1, 0xFFFFFFFFu, 0, 1},
+                                          {64, 64, 0.5f, 1, 0xFFFFFFFFu, 1, 1}};
+            device->SetVertexFormat(0x144);
+            device->DrawPrimitiveUser(PrimitiveType::TriangleStrip, 2, quad, sizeof(ScreenVertex));
+            device->EndScene();
+            device->Present();
+            glFinish();
+        };
+        frame();
+        const auto t2 = BenchClock::now();
+        frame();
+        const auto t3 = BenchClock::now();
+        scene.reset();
+        const auto t4 = BenchClock::now();
+        {
+            std::unique_ptr<Window> window = Window::Create("plain bench", 1024, 768, WindowFlag::kHidden);
+            SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+            SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+            SDL_GLContext context = SDL_GL_CreateContext(window->GetSdlWindow());
+            glClearColor(0, 0, 0, 1);
+            glClear(GL_COLOR_BUFFER_BIT);
+            SDL_GL_SwapWindow(window->GetSdlWindow());
+            glFinish();
+            const auto t5 = BenchClock::now();
+            plain += Seconds(t4, t5);
+            SDL_GL_MakeCurrent(window->GetSdlWindow(), nullptr);
+            SDL_GL_DeleteContext(context);
+        }
+        startup += Seconds(t0, t1);
+        first += Seconds(t1, t2);
+        steady += Seconds(t2, t3);
+        state.SetIterationTime(Seconds(t0, t2));
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["startup_ms"] = startup / n * 1e3;
+    state.counters["first_frame_ms"] = first / n * 1e3;
+    state.counters["steady_frame_ms"] = steady / n * 1e3;
+    state.counters["plain_first_ms"] = plain / n * 1e3;
+    state.counters["first_over_steady"] = steady > 0.0 ? first / steady : 0.0;
+    state.counters["first_frame_over_startup"] = startup > 0.0 ? first / startup : 0.0;
+    state.counters["ratio"] = plain > 0.0 ? (startup + first) / plain : 0.0;
+}
+
 // CPU cost of the checks in front of a draw on the null device: an indexed draw of
 // range(0) indices against a plain draw of as many vertices. The indices are settled at
 // unlock, so the indexed cost does not grow with the count.
@@ -493,3 +584,4 @@ BENCHMARK(DeviceTransformOnlyBatches)->Unit(benchmark::kMillisecond)->UseManualT
 BENCHMARK(DeviceSmallStateChangingBatches)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(DeviceCallerMemoryQuads)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(DeviceIdleFrame)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(DeviceFirstFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);

@@ -55,6 +55,7 @@ GlDevice* GlDevice::Create(GraphicsSystem* system, const GlContextInfo& info,
         return nullptr;
     }
     device->ApplyPresentationMode(stored);
+    device->WarmUpPrograms();
     return device;
 }
 

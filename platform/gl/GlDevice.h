@@ -124,6 +124,7 @@ class GlDevice : public BasicDevice
     bool BuildBackBuffer(std::string& error);
     void ReleaseBackBuffer();
     bool BuildPresentProgram();
+    void WarmUpPrograms();
     void ApplyPresentationMode(const PresentParameters& params);
     void BindTargetFramebuffer();
     void CopyBackToFront();

@@ -505,3 +505,43 @@ TEST(GlDevice, TheFrontCopyHoldsThePresentedFrameWhileTheNextIsDrawn)
     gl.device->Present();
     EXPECT_EQ(readFront(), 0xFF0000FFu);
 }
+
+TEST(GlDevice, TheFrameSetUpsAreBuiltWithTheDeviceAndItComesUpInItsDefaults)
+{
+    GlTestDevice gl;
+    REQUIRE_GL_DEVICE(gl);
+    EXPECT_GE(gl.device->GetProgramCount(), 18u) << "static meshes, particles, overlay, motion blur";
+    EXPECT_EQ(gl.device->GetLiveResourceCount(), 0u);
+    EXPECT_EQ(gl.device->GetDrawCount(), 0u);
+    uint32_t lighting = 0;
+    gl.device->GetRenderState(RenderState::Lighting, lighting);
+    EXPECT_EQ(lighting, 1u);
+    DeviceBaseTexture* bound = nullptr;
+    gl.device->GetTexture(0, bound);
+    EXPECT_EQ(bound, nullptr);
+    // A textured overlay quad of the frame's defaults finds its program ready.
+    const size_t programs = gl.device->GetProgramCount();
+    DeviceTexture* texture = nullptr;
+    ASSERT_NO_FATAL_FAILURE(MakeTwoTexelTexture(gl, 0xFFFFFFFFu, 0xFFFFFFFFu, texture));
+    gl.device->SetRenderState(RenderState::Lighting, 0);
+    gl.device->SetRenderState(RenderState::SpecularEnable, 1); // the frame's default
+    gl.device->SetRenderState(RenderState::AlphaBlendEnable, 1);
+    gl.device->SetTextureStageState(0, TextureStageState::AlphaOp, static_cast<uint32_t>(TextureOp::Modulate));
+    gl.device->SetTextureStageState(0, TextureStageState::AlphaArg1, TextureArg::kTexture);
+    gl.device->SetTexture(0, texture);
+    struct OverlayVertex
+    {
+        float x, y, z, rhw;
+        uint32_t color;
+        float u, v;
+    };
+    const OverlayVertex quad[4] = {{0, 0, 0.5f, 1, 0xFFFFFFFFu, 0, 0},
+                                   {64, 0, 0.5f, 1, 0xFFFFFFFFu, 1, 0},
+                                   {0, 64, 0.5f, 1, 0xFFFFFFFFu, 0, 1},
+                                   {64, 64, 0.5f, 1, 0xFFFFFFFFu, 1, 1}};
+    gl.device->SetVertexFormat(0x144);
+    ASSERT_EQ(gl.device->DrawPrimitiveUser(PrimitiveType::TriangleStrip, 2, quad, sizeof(OverlayVertex)),
+              kResultOk);
+    EXPECT_EQ(gl.device->GetProgramCount(), programs);
+    texture->Release();
+}
