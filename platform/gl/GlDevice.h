@@ -3,8 +3,8 @@
 // The device over OpenGL on an SDL window. The scene is drawn into a back buffer of our
 // own (a framebuffer with the requested depth-stencil format and multisampling) whose row
 // 0 is the top row, the way the game's textures and screen coordinates count; Present
-// copies it to a front copy (read by screenshots) and shows that, upright and through the
-// gamma ramp, in the window. Fixed-function state becomes generated programs, one per
+// shows it upright in the window, in one blit when the gamma ramp is the identity and else
+// through a gamma pass, and the front copy (read by screenshots) is made when read. Fixed-function state becomes generated programs, one per
 // state combination, cached by key; GL state is only touched when it differs.
 
 #include <cstdint>
