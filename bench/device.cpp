@@ -85,7 +85,8 @@ struct DeviceScene
             std::memset(locked.bits, t ? 0xC0 : 0x40, 64);
             textures[t]->UnlockRect(0);
         }
-        device->CreateVertexBuffer(4 * sizeof(Vertex), Usage::kWriteOnly, kVertexFvf, MemoryPool::Managed, &vb);
+        device->CreateVertexBuffer(4 * sizeof(Vertex), Usage::kWriteOnly, kVertexFvf, MemoryPool::Managed,
+                                   &vb);
         uint8_t* data = nullptr;
         vb->Lock(0, 0, &data, 0);
         std::memcpy(data, kQuad, sizeof kQuad);
@@ -155,7 +156,8 @@ void main() {
 }
 )";
         program = glCreateProgram();
-        for (const auto& [type, source] : {std::pair{GL_VERTEX_SHADER, vs}, std::pair{GL_FRAGMENT_SHADER, fs}})
+        for (const auto& [type, source] :
+             {std::pair{GL_VERTEX_SHADER, vs}, std::pair{GL_FRAGMENT_SHADER, fs}})
         {
             const GLuint shader = glCreateShader(type);
             glShaderSource(shader, 1, &source, nullptr);
@@ -205,7 +207,8 @@ void main() {
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, renderbuffers[0]);
         glBindRenderbuffer(GL_RENDERBUFFER, renderbuffers[1]);
         glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, renderbuffers[1]);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                                  renderbuffers[1]);
         glViewport(0, 0, width, height);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glEnable(GL_DEPTH_TEST);
@@ -476,8 +479,10 @@ void DeviceFirstFrame(benchmark::State& state)
             device->BeginScene();
             device->Clear(0, nullptr, ClearFlag::kTarget | ClearFlag::kZBuffer, 0xFF000000u, 1.0f, 0);
             // The frame's defaults.
-            device->SetTextureStageState(0, TextureStageState::ColorOp, static_cast<uint32_t>(TextureOp::Modulate));
-            device->SetTextureStageState(0, TextureStageState::AlphaOp, static_cast<uint32_t>(TextureOp::Modulate));
+            device->SetTextureStageState(0, TextureStageState::ColorOp,
+                                         static_cast<uint32_t>(TextureOp::Modulate));
+            device->SetTextureStageState(0, TextureStageState::AlphaOp,
+                                         static_cast<uint32_t>(TextureOp::Modulate));
             device->SetTextureStageState(0, TextureStageState::AlphaArg1, TextureArg::kDiffuse);
             device->SetRenderState(RenderState::SpecularEnable, 1);
             device->SetRenderState(RenderState::Lighting, 1);

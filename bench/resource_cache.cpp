@@ -86,7 +86,8 @@ void CachedTextureRequestByName(benchmark::State& state)
             const auto t0 = Clock::now();
             for (int i = 0; i < kBatch; ++i)
             {
-                const ResourceId id = cache.AddTexture(device, names[(next + i * 7) % names.size()], "", false, false);
+                const ResourceId id =
+                    cache.AddTexture(device, names[(next + i * 7) % names.size()], "", false, false);
                 cache.ReleaseTexture(id);
                 benchmark::DoNotOptimize(id);
             }

@@ -11,8 +11,8 @@
 
 #include <jpeglib.h>
 
-#include <chrono>
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>

@@ -4,8 +4,9 @@
 // own (a framebuffer with the requested depth-stencil format and multisampling) whose row
 // 0 is the top row, the way the game's textures and screen coordinates count; Present
 // shows it upright in the window, in one blit when the gamma ramp is the identity and else
-// through a gamma pass, and the front copy (read by screenshots) is made when read. Fixed-function state becomes generated programs, one per
-// state combination, cached by key; GL state is only touched when it differs.
+// through a gamma pass, and the front copy (read by screenshots) is made when read. Fixed-function state
+// becomes generated programs, one per state combination, cached by key; GL state is only touched when it
+// differs.
 
 #include <cstdint>
 #include <memory>

@@ -170,10 +170,9 @@ HResult GlDevice::OnDraw(const DrawCall& call)
         // of the format and the copy's place is only a base vertex.
         const size_t bytes =
             static_cast<size_t>(call.vertexRangeEnd - call.vertexRangeBegin - 1) * call.stride + layout.stride;
-        const uint32_t offset =
-            StreamWrite(streamVertices, GL_ARRAY_BUFFER,
-                        call.vertexMemory + static_cast<size_t>(call.vertexRangeBegin) * call.stride, bytes,
-                        call.stride);
+        const uint32_t offset = StreamWrite(
+            streamVertices, GL_ARRAY_BUFFER,
+            call.vertexMemory + static_cast<size_t>(call.vertexRangeBegin) * call.stride, bytes, call.stride);
         if (attributesDirty || boundArrayBuffer != streamVertices.buffer || call.fvf != lastAttribFvf ||
             call.stride != lastAttribStride || lastAttribBase != 0)
         {
@@ -204,10 +203,11 @@ HResult GlDevice::OnDraw(const DrawCall& call)
     }
     else
     {
-        const uint32_t offset = StreamWrite(streamIndices, GL_ELEMENT_ARRAY_BUFFER, call.indexMemory,
-                                            static_cast<size_t>(call.vertexCount) * call.indexSize, call.indexSize);
-        glDrawElementsBaseVertex(mode, count, indexType, reinterpret_cast<const void*>(static_cast<uintptr_t>(offset)),
-                                 baseVertex);
+        const uint32_t offset =
+            StreamWrite(streamIndices, GL_ELEMENT_ARRAY_BUFFER, call.indexMemory,
+                        static_cast<size_t>(call.vertexCount) * call.indexSize, call.indexSize);
+        glDrawElementsBaseVertex(mode, count, indexType,
+                                 reinterpret_cast<const void*>(static_cast<uintptr_t>(offset)), baseVertex);
     }
     return kResultOk;
 }
@@ -232,8 +232,9 @@ uint32_t GlDevice::StreamWrite(GlStreamRing& ring, uint32_t target, const uint8_
         glBufferData(target, static_cast<GLsizeiptr>(ring.size), nullptr, GL_STREAM_DRAW);
         offset = 0;
     }
-    void* mapped = glMapBufferRange(target, static_cast<GLintptr>(offset), static_cast<GLsizeiptr>(bytes),
-                                    GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT | GL_MAP_INVALIDATE_RANGE_BIT);
+    void* mapped =
+        glMapBufferRange(target, static_cast<GLintptr>(offset), static_cast<GLsizeiptr>(bytes),
+                         GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT | GL_MAP_INVALIDATE_RANGE_BIT);
     if (mapped)
     {
         std::memcpy(mapped, data, bytes);

@@ -227,7 +227,8 @@ void GlDevice::ApplyRasterState()
         glDepthMask(g.depthMask ? GL_TRUE : GL_FALSE);
     const Cull cull = static_cast<Cull>(RS(s, RenderState::CullMode));
     enable(g.cull, cull != Cull::None, GL_CULL_FACE);
-    if (cull != Cull::None && changed(g.cullFace, cull == Cull::Clockwise ? GLenum{GL_FRONT} : GLenum{GL_BACK}))
+    if (cull != Cull::None &&
+        changed(g.cullFace, cull == Cull::Clockwise ? GLenum{GL_FRONT} : GLenum{GL_BACK}))
         glCullFace(g.cullFace);
     const bool stencil = RS(s, RenderState::StencilEnable) != 0;
     enable(g.stencilTest, stencil, GL_STENCIL_TEST);

@@ -526,7 +526,8 @@ TEST(GlDevice, TheFrameSetUpsAreBuiltWithTheDeviceAndItComesUpInItsDefaults)
     gl.device->SetRenderState(RenderState::Lighting, 0);
     gl.device->SetRenderState(RenderState::SpecularEnable, 1); // the frame's default
     gl.device->SetRenderState(RenderState::AlphaBlendEnable, 1);
-    gl.device->SetTextureStageState(0, TextureStageState::AlphaOp, static_cast<uint32_t>(TextureOp::Modulate));
+    gl.device->SetTextureStageState(0, TextureStageState::AlphaOp,
+                                    static_cast<uint32_t>(TextureOp::Modulate));
     gl.device->SetTextureStageState(0, TextureStageState::AlphaArg1, TextureArg::kTexture);
     gl.device->SetTexture(0, texture);
     struct OverlayVertex
