@@ -1,9 +1,12 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <type_traits>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -25,6 +28,36 @@ template <typename Resource> Resource* FromId(ResourceId id)
 struct NoCacheKey
 {
     bool operator==(const NoCacheKey&) const = default;
+};
+
+// How a key is hashed for the list's index; a key type without one is searched in order.
+template <typename Key> struct CacheKeyHash
+{
+};
+
+template <> struct CacheKeyHash<std::string>
+{
+    size_t operator()(const std::string& key) const { return std::hash<std::string>{}(key); }
+};
+
+template <size_t N> struct CacheKeyHash<std::array<std::string, N>>
+{
+    size_t operator()(const std::array<std::string, N>& key) const
+    {
+        size_t hash = 0;
+        for (const std::string& part : key)
+            hash = hash * 1000003u ^ std::hash<std::string>{}(part);
+        return hash;
+    }
+};
+
+template <typename Key, typename = void> struct CacheKeyIndexed : std::false_type
+{
+};
+template <typename Key>
+struct CacheKeyIndexed<Key, std::void_t<decltype(CacheKeyHash<Key>{}(std::declval<const Key&>()))>>
+    : std::true_type
+{
 };
 
 // One kind of cached resource: the entries in request order, each owning its resource, with a reference
@@ -52,20 +85,30 @@ template <typename Resource, typename Key = std::string> class CacheList
     // The first entry, in list order, whose key equals `key`; null when there is none.
     Entry* FindKey(const Key& key)
     {
-        for (Entry& entry : entries)
-            if (entry.key == key)
-                return &entry;
-        return nullptr;
+        RefreshIndex();
+        if constexpr (kIndexed)
+        {
+            // The index holds each key's first position, so the answer is the one a walk
+            // in list order would give.
+            const auto found = keyIndex.find(key);
+            return found == keyIndex.end() ? nullptr : &entries[found->second];
+        }
+        else
+        {
+            for (Entry& entry : entries)
+                if (entry.key == key)
+                    return &entry;
+            return nullptr;
+        }
     }
 
     Entry* FindId(ResourceId id)
     {
         if (id == 0)
             return nullptr;
-        for (Entry& entry : entries)
-            if (entry.id == id)
-                return &entry;
-        return nullptr;
+        RefreshIndex();
+        const auto found = idIndex.find(id);
+        return found == idIndex.end() ? nullptr : &entries[found->second];
     }
 
     // Takes ownership of `resource` in a new entry at the end with count 1. A null resource is not entered.
@@ -80,6 +123,8 @@ template <typename Resource, typename Key = std::string> class CacheList
         entry.autoAdvance = autoAdvance;
         entry.resource = resource;
         entries.push_back(std::move(entry));
+        RefreshIndex();
+        IndexEntry(entries.size() - 1);
         return entries.back().id;
     }
 
@@ -117,6 +162,9 @@ template <typename Resource, typename Key = std::string> class CacheList
             if (i + 1 != entries.size())
                 entries[i] = std::move(entries.back());
             entries.pop_back();
+            // Positions moved: the index is made again before anything (the destroyer
+            // included, which may release into this list) next looks at it.
+            indexStale = true;
             destroy(doomed);
         }
     }
@@ -127,6 +175,9 @@ template <typename Resource, typename Key = std::string> class CacheList
     {
         std::vector<Entry> doomed;
         doomed.swap(entries);
+        keyIndex.clear();
+        idIndex.clear();
+        indexStale = false;
         for (Entry& entry : doomed)
             destroy(entry.resource);
     }
@@ -144,6 +195,33 @@ template <typename Resource, typename Key = std::string> class CacheList
     }
 
   private:
+    static constexpr bool kIndexed = CacheKeyIndexed<Key>::value;
+    using KeyIndex = std::conditional_t<kIndexed, std::unordered_map<Key, size_t, CacheKeyHash<Key>>,
+                                        std::unordered_map<ResourceId, size_t>>;
+
+    void IndexEntry(size_t position)
+    {
+        const Entry& entry = entries[position];
+        if constexpr (kIndexed)
+            keyIndex.emplace(entry.key, position); // a key already there keeps its first entry
+        idIndex.emplace(entry.id, position);
+    }
+
+    void RefreshIndex()
+    {
+        if (!indexStale)
+            return;
+        indexStale = false;
+        keyIndex.clear();
+        idIndex.clear();
+        for (size_t i = 0; i < entries.size(); ++i)
+            IndexEntry(i);
+    }
+
     std::vector<Entry> entries;
+    // Each key's and each id's first position in list order.
+    KeyIndex keyIndex;
+    std::unordered_map<ResourceId, size_t> idIndex;
+    bool indexStale = false;
     Destroyer destroy;
 };

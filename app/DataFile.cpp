@@ -2,6 +2,7 @@
 
 #include "app/TextFile.h"
 
+#include <string_view>
 #include <utility>
 
 namespace
@@ -28,31 +29,32 @@ const DataBlock* FindNamed(const std::vector<DataBlock>& list, const std::string
 // Reads the whole file into blocks. Nesting is tracked with an explicit stack instead of
 // recursion so depth costs heap, not stack. A closing line is only recognised inside a
 // block; at top level it opens a block whose name starts with "/", as the data files
-// have always been read.
+// have always been read. Tokens are views into the file's text: only what the tree keeps
+// becomes a string.
 void Parse(TextFile& file, std::vector<DataBlock>& blocks)
 {
     std::vector<DataBlock*> open;
-    TokenQueue tokens;
+    std::vector<std::string_view> tokens;
     for (;;)
     {
-        ClearTokens(tokens);
-        file.ReadTokens(tokens, ":\n\t\r", '#');
+        file.ReadTokenViews(tokens, ":\n\t\r", '#');
         if (tokens.empty())
         {
             if (file.AtEnd())
                 return;
             continue;
         }
-        std::string first = std::move(tokens.front());
-        tokens.pop_front();
+        const std::string_view first = tokens.front();
         if (first.size() <= 2)
             continue;
         std::vector<DataBlock>& target = open.empty() ? blocks : open.back()->children;
         if (first.front() == '<' && first.back() == '>')
         {
             DataBlock& record = target.emplace_back();
-            record.name = first.substr(1, first.size() - 2);
-            record.values.assign(std::make_move_iterator(tokens.begin()), std::make_move_iterator(tokens.end()));
+            record.name.assign(first.substr(1, first.size() - 2));
+            record.values.reserve(tokens.size() - 1);
+            for (size_t i = 1; i < tokens.size(); ++i)
+                record.values.emplace_back(tokens[i]);
         }
         else if (!open.empty() && first[0] == '[' && first[1] == '/' && first.back() == ']')
         {
@@ -61,7 +63,7 @@ void Parse(TextFile& file, std::vector<DataBlock>& blocks)
         else if (first.front() == '[' && first.back() == ']')
         {
             DataBlock& block = target.emplace_back();
-            block.name = first.substr(1, first.size() - 2);
+            block.name.assign(first.substr(1, first.size() - 2));
             open.push_back(&block);
         }
     }

@@ -61,7 +61,12 @@ std::string RefManager::CanonicalName(const std::string& name) const
 {
     if (name.empty())
         return name;
-    return NormalizePath(StringToUpper(ResolveDataPath(programFolder, name)));
+    const auto known = canonicalNames.find(name);
+    if (known != canonicalNames.end())
+        return known->second;
+    std::string canonical = NormalizePath(StringToUpper(ResolveDataPath(programFolder, name)));
+    canonicalNames.emplace(name, canonical);
+    return canonical;
 }
 
 bool RefManager::CompressAllowed(bool compress) const
@@ -274,6 +279,7 @@ ResourceId RefManager::AddAnimationClip(const std::string& clipName, std::string
 // same pass.
 void RefManager::PurgeAll()
 {
+    canonicalNames.clear();
     staticMeshes.Purge();
     scenes.Purge();
     collisionModels.Purge();
@@ -291,6 +297,7 @@ void RefManager::PurgeAll()
 
 void RefManager::ClearAll()
 {
+    canonicalNames.clear();
     staticMeshes.Clear();
     scenes.Clear();
     collisionModels.Clear();

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <string>
+#include <unordered_map>
 
 #include "app/CacheList.h"
 #include "platform/device/GraphicsTypes.h"
@@ -57,7 +58,9 @@ class RefManager
     static void InstallEngineResources(EngineResources* engine);
 
     // The name every list compares and every loader receives: resolved against the program folder,
-    // upper-cased, with single forward slashes. An empty name stays empty.
+    // upper-cased, with single forward slashes. An empty name stays empty. Resolving looks at the disk
+    // once per spelling: the answer is remembered until the next PurgeAll or ClearAll, so a request for
+    // something cached costs no file-system call.
     std::string CanonicalName(const std::string& name) const;
 
     ResourceId AddMaterial(GraphicsDevice* device, std::string colorName, std::string alphaName,
@@ -139,6 +142,7 @@ class RefManager
     const HardwareInfo* hardware;
     std::string programFolder;
     EngineResources* engineResources = nullptr;
+    mutable std::unordered_map<std::string, std::string> canonicalNames;
     CacheList<StaticMesh> staticMeshes;
     CacheList<Scene> scenes;
     CacheList<CollisionModel> collisionModels;

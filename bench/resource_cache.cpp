@@ -7,8 +7,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 namespace
 {
@@ -54,6 +57,62 @@ void CacheUpdate500Materials(benchmark::State& state)
     device->Release();
     fs::remove_all(dir);
 }
+
+// A texture request by name with 500 textures cached (the request finds its entry and
+// shares it; the reference is given back so the count stays put), against a hash-map
+// lookup of the same names. An iteration is 1,000 requests; ratio = cache request /
+// hash-map lookup.
+void CachedTextureRequestByName(benchmark::State& state)
+{
+    const fs::path dir = fs::temp_directory_path() / "resource_cache_names_bench";
+    fs::create_directories(dir);
+    NullDevice* device = NullDevice::CreateStandalone();
+    {
+        RefManager cache(nullptr, nullptr, (dir / "").string());
+        std::vector<std::string> names;
+        std::unordered_map<std::string, ResourceId> plain;
+        for (int i = 0; i < 500; ++i)
+        {
+            names.push_back("Textures\\Dungeon\\wall_" + std::to_string(i) + ".png");
+            plain.emplace(names.back(), cache.AddTexture(device, names.back(), "", false, false));
+        }
+        using Clock = std::chrono::steady_clock;
+        double cacheSeconds = 0.0;
+        double plainSeconds = 0.0;
+        size_t next = 0;
+        constexpr int kBatch = 1000;
+        for (auto _ : state)
+        {
+            const auto t0 = Clock::now();
+            for (int i = 0; i < kBatch; ++i)
+            {
+                const ResourceId id =
+                    cache.AddTexture(device, names[(next + i * 7) % names.size()], "", false, false);
+                cache.ReleaseTexture(id);
+                benchmark::DoNotOptimize(id);
+            }
+            const auto t1 = Clock::now();
+            for (int i = 0; i < kBatch; ++i)
+            {
+                const auto found = plain.find(names[(next + i * 7) % names.size()]);
+                benchmark::DoNotOptimize(found->second);
+            }
+            const auto t2 = Clock::now();
+            next += 13;
+            cacheSeconds += std::chrono::duration<double>(t1 - t0).count();
+            plainSeconds += std::chrono::duration<double>(t2 - t1).count();
+            state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+        }
+        const double requests = static_cast<double>(state.iterations()) * kBatch;
+        state.counters["us_per_request"] = cacheSeconds / requests * 1e6;
+        state.counters["hash_map_ns"] = plainSeconds / requests * 1e9;
+        state.counters["ratio"] = plainSeconds > 0.0 ? cacheSeconds / plainSeconds : 0.0;
+    }
+    device->Release();
+    fs::remove_all(dir);
+}
+
+BENCHMARK(CachedTextureRequestByName)->Unit(benchmark::kMicrosecond)->UseManualTime();
 
 BENCHMARK(CacheUpdate500Materials)->ArgName("videos")->Arg(2)->Arg(0)->Unit(benchmark::kMicrosecond);
 

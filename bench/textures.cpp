@@ -9,6 +9,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <jpeglib.h>
+
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -118,8 +122,108 @@ void LoadPngsUncompressed(benchmark::State& state)
         benchmark::DoNotOptimize(folder.LoadAll(false));
     state.SetItemsProcessed(state.iterations() * kPictureCount);
 }
+// 20 pictures of 512 x 512 as JPEG, made with the library at quality 90.
+std::vector<std::vector<uint8_t>> MakeJpegs()
+{
+    std::vector<std::vector<uint8_t>> files;
+    constexpr uint32_t side = 512;
+    std::vector<uint8_t> rgb(side * side * 3);
+    for (int n = 0; n < 20; ++n)
+    {
+        for (uint32_t y = 0; y < side; ++y)
+            for (uint32_t x = 0; x < side; ++x)
+            {
+                uint8_t* p = &rgb[(y * side + x) * 3];
+                p[0] = static_cast<uint8_t>(x + uint32_t(n) * 9);
+                p[1] = static_cast<uint8_t>((x ^ y) + uint32_t(n));
+                p[2] = static_cast<uint8_t>(y * 2);
+            }
+        jpeg_compress_struct info;
+        jpeg_error_mgr error;
+        info.err = jpeg_std_error(&error);
+        jpeg_create_compress(&info);
+        unsigned char* out = nullptr;
+        unsigned long outSize = 0;
+        jpeg_mem_dest(&info, &out, &outSize);
+        info.image_width = side;
+        info.image_height = side;
+        info.input_components = 3;
+        info.in_color_space = JCS_RGB;
+        jpeg_set_defaults(&info);
+        jpeg_set_quality(&info, 90, TRUE);
+        jpeg_start_compress(&info, TRUE);
+        while (info.next_scanline < info.image_height)
+        {
+            JSAMPROW row = &rgb[info.next_scanline * side * 3];
+            jpeg_write_scanlines(&info, &row, 1);
+        }
+        jpeg_finish_compress(&info);
+        files.emplace_back(out, out + outSize);
+        jpeg_destroy_compress(&info);
+        std::free(out);
+    }
+    return files;
+}
+
+// The plain library decode of one picture to its own RGB rows in fresh memory, as a
+// loader with no pixel layout of its own would do it.
+size_t PlainJpegDecode(const std::vector<uint8_t>& file)
+{
+    std::vector<uint8_t> rgb;
+    jpeg_decompress_struct info;
+    jpeg_error_mgr error;
+    info.err = jpeg_std_error(&error);
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, file.data(), static_cast<unsigned long>(file.size()));
+    jpeg_read_header(&info, TRUE);
+    info.out_color_space = JCS_RGB;
+    jpeg_start_decompress(&info);
+    const size_t pitch = static_cast<size_t>(info.output_width) * 3;
+    rgb.resize(pitch * info.output_height);
+    while (info.output_scanline < info.output_height)
+    {
+        JSAMPROW rows[16];
+        const uint32_t y = info.output_scanline;
+        const uint32_t wanted = std::min<uint32_t>(16u, info.output_height - y);
+        for (uint32_t i = 0; i < wanted; ++i)
+            rows[i] = &rgb[(y + i) * pitch];
+        jpeg_read_scanlines(&info, rows, wanted);
+    }
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    return rgb.size();
+}
+
+// DecodeJpeg (to the game's 32-bit pixels) against the plain library decode of the same
+// pictures in one run; ratio = DecodeJpeg / plain.
+void DecodeJpegsAgainstTheLibrary(benchmark::State& state)
+{
+    const std::vector<std::vector<uint8_t>> files = MakeJpegs();
+    using Clock = std::chrono::steady_clock;
+    double projectSeconds = 0.0;
+    double plainSeconds = 0.0;
+    for (auto _ : state)
+    {
+        const auto t0 = Clock::now();
+        for (const auto& file : files)
+        {
+            Image image;
+            benchmark::DoNotOptimize(DecodeJpeg(file.data(), file.size(), image));
+        }
+        const auto t1 = Clock::now();
+        for (const auto& file : files)
+            benchmark::DoNotOptimize(PlainJpegDecode(file));
+        const auto t2 = Clock::now();
+        projectSeconds += std::chrono::duration<double>(t1 - t0).count();
+        plainSeconds += std::chrono::duration<double>(t2 - t1).count();
+        state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+    }
+    state.counters["plain_ms"] = plainSeconds / static_cast<double>(state.iterations()) * 1e3;
+    state.counters["ratio"] = plainSeconds > 0.0 ? projectSeconds / plainSeconds : 0.0;
+}
 } // namespace
 
+BENCHMARK(DecodeJpegsAgainstTheLibrary)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(LoadPngsWithoutCaches)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(LoadPngsFromCaches)->Unit(benchmark::kMillisecond);
 BENCHMARK(LoadPngsUncompressed)->Unit(benchmark::kMillisecond);

@@ -494,7 +494,7 @@ HResult BasicDevice::SetMaterial(const DeviceMaterial& material)
     if (std::memcmp(&state.material, &material, sizeof material) == 0)
         return kResultOk;
     state.material = material;
-    OnLightingChanged();
+    OnMaterialChanged();
     return kResultOk;
 }
 
@@ -706,7 +706,8 @@ HResult BasicDevice::CheckAndDraw(DrawCall& call)
     }
     else
     {
-        const uint8_t* indexBytes = nullptr;
+        uint32_t lowest = UINT32_MAX;
+        uint32_t highest = 0;
         if (call.indexBuffer)
         {
             if (call.indexBuffer->IsLocked())
@@ -715,32 +716,35 @@ HResult BasicDevice::CheckAndDraw(DrawCall& call)
                 (static_cast<uint64_t>(call.startIndex) + call.vertexCount) * call.indexSize;
             if (endByte > call.indexBuffer->GetSize())
                 return kDeviceErrorInvalidCall;
-            indexBytes = call.indexBuffer->GetData() + static_cast<size_t>(call.startIndex) * call.indexSize;
+            // The buffer's bounds, kept at unlock, settle most draws at once; only a draw
+            // whose vertices do not cover them looks at its own indices.
+            lowest = call.indexBuffer->GetLowestIndex();
+            highest = call.indexBuffer->GetHighestIndex();
+            if (static_cast<uint64_t>(highest) + call.firstVertex + 1 > vertexLimit)
+                call.indexBuffer->ScanIndices(call.startIndex, call.vertexCount, lowest, highest);
         }
         else
         {
-            indexBytes = call.indexMemory;
-        }
-        if (!indexBytes)
-            return kDeviceErrorInvalidCall;
-        // Every index is checked, so no draw ever reads past its vertices.
-        uint32_t lowest = UINT32_MAX;
-        uint32_t highest = 0;
-        for (uint32_t i = 0; i < call.vertexCount; ++i)
-        {
-            uint32_t index = 0;
-            if (call.indexSize == 2)
+            const uint8_t* indexBytes = call.indexMemory;
+            if (!indexBytes)
+                return kDeviceErrorInvalidCall;
+            // Every index is checked, so no draw ever reads past its vertices.
+            for (uint32_t i = 0; i < call.vertexCount; ++i)
             {
-                uint16_t v;
-                std::memcpy(&v, indexBytes + static_cast<size_t>(i) * 2, 2);
-                index = v;
+                uint32_t index = 0;
+                if (call.indexSize == 2)
+                {
+                    uint16_t v;
+                    std::memcpy(&v, indexBytes + static_cast<size_t>(i) * 2, 2);
+                    index = v;
+                }
+                else
+                {
+                    std::memcpy(&index, indexBytes + static_cast<size_t>(i) * 4, 4);
+                }
+                lowest = std::min(lowest, index);
+                highest = std::max(highest, index);
             }
-            else
-            {
-                std::memcpy(&index, indexBytes + static_cast<size_t>(i) * 4, 4);
-            }
-            lowest = std::min(lowest, index);
-            highest = std::max(highest, index);
         }
         const uint64_t begin = static_cast<uint64_t>(lowest) + call.firstVertex;
         const uint64_t end = static_cast<uint64_t>(highest) + call.firstVertex + 1;

@@ -179,6 +179,8 @@ class BasicDevice : public GraphicsDevice
     virtual void OnTextureChanged(uint32_t) {}
     virtual void OnTransformChanged(TransformType) {}
     virtual void OnLightingChanged() {}
+    // The material alone changed (lights and lighting states did not).
+    virtual void OnMaterialChanged() { OnLightingChanged(); }
     virtual void OnViewportChanged() {}
     virtual void OnClipPlaneChanged() {}
     virtual HResult OnDraw(const DrawCall&) { return kResultOk; }

@@ -1,6 +1,7 @@
 #include "platform/device/DeviceResources.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/device/GraphicsDevice.h"
 
@@ -253,6 +254,7 @@ HResult DeviceBuffer::Unlock()
     {
         dirty.Add(lockBegin, lockEnd);
         ++contentVersion;
+        OnWritten(lockBegin, lockEnd);
     }
     return kResultOk;
 }
@@ -277,6 +279,51 @@ IndexBuffer::IndexBuffer(GraphicsDevice* owner, uint32_t length, uint32_t resour
                          PixelFormat indexFormat, MemoryPool memoryPool)
     : DeviceBuffer(owner, ResourceType::IndexBuffer, length, resourceUsage, memoryPool), format(indexFormat)
 {
+}
+
+void IndexBuffer::ScanIndices(uint32_t first, uint32_t count, uint32_t& low, uint32_t& high) const
+{
+    low = UINT32_MAX;
+    high = 0;
+    const uint8_t* data = GetData() + static_cast<size_t>(first) * GetIndexSize();
+    if (GetIndexSize() == 2)
+    {
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            uint16_t v;
+            std::memcpy(&v, data + static_cast<size_t>(i) * 2, 2);
+            low = std::min<uint32_t>(low, v);
+            high = std::max<uint32_t>(high, v);
+        }
+        return;
+    }
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        uint32_t v;
+        std::memcpy(&v, data + static_cast<size_t>(i) * 4, 4);
+        low = std::min(low, v);
+        high = std::max(high, v);
+    }
+}
+
+void IndexBuffer::OnWritten(uint32_t begin, uint32_t end)
+{
+    const uint32_t size = GetIndexSize();
+    const uint32_t first = begin / size;
+    const uint32_t last = std::min((end + size - 1) / size, GetSize() / size);
+    if (last <= first)
+        return;
+    uint32_t low = 0;
+    uint32_t high = 0;
+    ScanIndices(first, last - first, low, high);
+    if (first == 0 && last == GetSize() / size)
+    {
+        lowest = low;
+        highest = high;
+        return;
+    }
+    lowest = std::min(lowest, low);
+    highest = std::max(highest, high);
 }
 
 IndexBufferDesc IndexBuffer::GetDesc() const

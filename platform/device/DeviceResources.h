@@ -153,6 +153,8 @@ class DeviceBuffer : public DeviceResource
 
   protected:
     DeviceBuffer(GraphicsDevice* device, ResourceType type, uint32_t length, uint32_t usage, MemoryPool pool);
+    // An unlock wrote these bytes.
+    virtual void OnWritten(uint32_t, uint32_t) {}
 
   private:
     std::vector<uint8_t> bytes;
@@ -182,7 +184,19 @@ class IndexBuffer : public DeviceBuffer
     IndexBufferDesc GetDesc() const;
     PixelFormat GetFormat() const { return format; }
     uint32_t GetIndexSize() const { return format == PixelFormat::Index32 ? 4u : 2u; }
+    // Bounds of every index the buffer holds, worked out at the unlocks that wrote: at
+    // least as wide as the truth (a partial rewrite only widens them; a whole one makes
+    // them exact), so a draw whose vertices cover them needs no look at its indices.
+    uint32_t GetLowestIndex() const { return lowest; }
+    uint32_t GetHighestIndex() const { return highest; }
+    // The lowest and highest of count indices from the first (caller checks the range).
+    void ScanIndices(uint32_t first, uint32_t count, uint32_t& low, uint32_t& high) const;
+
+  protected:
+    void OnWritten(uint32_t begin, uint32_t end) override;
 
   private:
     PixelFormat format;
+    uint32_t lowest = 0;
+    uint32_t highest = 0;
 };

@@ -233,35 +233,28 @@ ProgramKey BuildProgramKey(const DeviceState& state, uint32_t fvf)
 namespace
 {
 
+// Every value is a plain uniform of the program: the software renderer copies a whole
+// uniform block into its scene on every state change, plain uniforms only when they
+// change. Lights are seven vec4s each, in ShaderLight order.
 const char* kUniformBlock = R"(
-struct Light {
-    vec4 diffuse;
-    vec4 specular;
-    vec4 ambient;
-    vec4 position;
-    vec4 direction;
-    vec4 params0;
-    vec4 params1;
-};
-layout(std140) uniform FixedFunction {
-    mat4 uWorldView;
-    mat4 uProjection;
-    mat4 uNormalMatrix;
-    mat4 uWorld;
-    mat4 uTextureMatrix[3];
-    vec4 uMaterialDiffuse;
-    vec4 uMaterialAmbient;
-    vec4 uMaterialSpecular;
-    vec4 uMaterialEmissive;
-    vec4 uGlobalAmbient;
-    vec4 uTextureFactor;
-    vec4 uFogColor;
-    vec4 uFogParams;
-    vec4 uViewport;
-    vec4 uMisc;
-    vec4 uClipPlanes[6];
-    Light uLights[8];
-};
+uniform mat4 uProjection;
+uniform mat4 uTextureMatrix[3];
+uniform vec4 uGlobalAmbient;
+uniform vec4 uFogColor;
+uniform vec4 uFogParams;
+uniform vec4 uViewport;
+uniform vec4 uMisc;
+uniform vec4 uClipPlanes[6];
+uniform vec4 uLightData[56];
+uniform mat4 uWorldView;
+uniform mat4 uNormalMatrix;
+uniform mat4 uWorld;
+uniform vec4 uTextureFactor;
+uniform vec4 uMaterialDiffuse;
+uniform vec4 uMaterialAmbient;
+uniform vec4 uMaterialSpecular;
+uniform vec4 uMaterialEmissive;
+uniform float uMaterialPower;
 )";
 
 std::string FogFactorCode(uint32_t mode, const char* distance)
@@ -379,40 +372,40 @@ std::string GenerateVertexShader(const ProgramKey& key)
         s += "    vec3 ambientSum = vec3(0.0);\n    vec3 diffuseSum = vec3(0.0);\n    vec3 specularSum = "
              "vec3(0.0);\n";
         s += "    vec3 toViewer = " + viewer + ";\n";
-        s += "    float power = uMisc.x;\n";
+        s += "    float power = uMaterialPower;\n";
         // One loop over the enabled lights, their kinds read from the block, so that a
         // change of lights never needs another program.
         s += "    int lightCount = int(uMisc.y);\n";
         s += "    for (int i = 0; i < 8; ++i) {\n";
         s += "        if (i >= lightCount) break;\n";
-        s += "        int kind = int(uLights[i].params1.w);\n";
+        s += "        int kind = int(uLightData[i * 7 + 6].w);\n";
         s += "        vec3 toLight;\n        float scale = 1.0;\n";
         s += "        if (kind == " + N(static_cast<uint32_t>(LightType::Directional)) + ") {\n";
-        s += "            toLight = -uLights[i].direction.xyz;\n";
+        s += "            toLight = -uLightData[i * 7 + 4].xyz;\n";
         s += "        } else {\n";
-        s += "            vec3 offset = uLights[i].position.xyz - eyePos;\n";
+        s += "            vec3 offset = uLightData[i * 7 + 3].xyz - eyePos;\n";
         s += "            float dist = length(offset);\n";
         s += "            toLight = dist > 0.0 ? offset / dist : vec3(0.0, 0.0, -1.0);\n";
-        s += "            float denom = uLights[i].params0.z + uLights[i].params0.w * dist + "
-             "uLights[i].params1.x * dist * dist;\n";
-        s += "            scale = dist > uLights[i].params0.x ? 0.0 : 1.0 / max(denom, 1e-20);\n";
+        s += "            float denom = uLightData[i * 7 + 5].z + uLightData[i * 7 + 5].w * dist + "
+             "uLightData[i * 7 + 6].x * dist * dist;\n";
+        s += "            scale = dist > uLightData[i * 7 + 5].x ? 0.0 : 1.0 / max(denom, 1e-20);\n";
         s += "            if (kind == " + N(static_cast<uint32_t>(LightType::Spot)) + ") {\n";
-        s += "                float rho = dot(-toLight, uLights[i].direction.xyz);\n";
-        s += "                float cosTheta = uLights[i].params1.y;\n";
-        s += "                float cosPhi = uLights[i].params1.z;\n";
+        s += "                float rho = dot(-toLight, uLightData[i * 7 + 4].xyz);\n";
+        s += "                float cosTheta = uLightData[i * 7 + 6].y;\n";
+        s += "                float cosPhi = uLightData[i * 7 + 6].z;\n";
         s += "                float spot = rho > cosTheta ? 1.0 : (rho <= cosPhi ? 0.0 : "
-             "pow(max((rho - cosPhi) / max(cosTheta - cosPhi, 1e-6), 0.0), uLights[i].params0.y));\n";
+             "pow(max((rho - cosPhi) / max(cosTheta - cosPhi, 1e-6), 0.0), uLightData[i * 7 + 5].y));\n";
         s += "                scale *= spot;\n";
         s += "            }\n";
         s += "        }\n";
         s += "        float nDotL = max(dot(normal, toLight), 0.0);\n";
-        s += "        ambientSum += uLights[i].ambient.rgb * scale;\n";
-        s += "        diffuseSum += uLights[i].diffuse.rgb * (nDotL * scale);\n";
+        s += "        ambientSum += uLightData[i * 7 + 2].rgb * scale;\n";
+        s += "        diffuseSum += uLightData[i * 7].rgb * (nDotL * scale);\n";
         s += "        if (nDotL > 0.0) {\n";
         s += "            vec3 halfway = normalize(toLight + toViewer);\n";
         s += "            float nDotH = max(dot(normal, halfway), 0.0);\n";
         s += "            float term = power > 0.0 ? (nDotH > 0.0 ? pow(nDotH, power) : 0.0) : 1.0;\n";
-        s += "            specularSum += uLights[i].specular.rgb * (term * scale);\n";
+        s += "            specularSum += uLightData[i * 7 + 1].rgb * (term * scale);\n";
         s += "        }\n";
         s += "    }\n";
         s += "    vDiffuse = clamp(vec4(matEmissive.rgb + matAmbient.rgb * (uGlobalAmbient.rgb + ambientSum) "
@@ -721,20 +714,10 @@ std::string GenerateFragmentShader(const ProgramKey& key)
 void FillShaderUniforms(const DeviceState& state, ShaderUniforms& u)
 {
     std::memset(&u, 0, sizeof u);
-    const Matrix worldView = MatrixMultiply(state.world, state.view);
-    CopyMatrix(u.worldView, worldView);
     CopyMatrix(u.projection, state.projection);
-    // Normals go through the inverse transpose, so scaled and skewed matrices light right.
-    CopyMatrix(u.normalMatrix, MatrixTranspose(MatrixInverse(worldView)));
-    CopyMatrix(u.world, state.world);
     for (uint32_t i = 0; i < kShaderStages; ++i)
         CopyMatrix(u.textureMatrix[i], state.textureTransforms[i]);
-    CopyColor(u.materialDiffuse, state.material.diffuse);
-    CopyColor(u.materialAmbient, state.material.ambient);
-    CopyColor(u.materialSpecular, state.material.specular);
-    CopyColor(u.materialEmissive, state.material.emissive);
     CopyArgb(u.globalAmbient, RS(state, RenderState::Ambient));
-    CopyArgb(u.textureFactor, RS(state, RenderState::TextureFactor));
     CopyArgb(u.fogColor, RS(state, RenderState::FogColor));
     u.fogParams[0] = StateValueToFloat(RS(state, RenderState::FogStart));
     u.fogParams[1] = StateValueToFloat(RS(state, RenderState::FogEnd));
@@ -744,7 +727,6 @@ void FillShaderUniforms(const DeviceState& state, ShaderUniforms& u)
     u.viewport[1] = static_cast<float>(state.viewport.y);
     u.viewport[2] = static_cast<float>(state.viewport.width ? state.viewport.width : 1);
     u.viewport[3] = static_cast<float>(state.viewport.height ? state.viewport.height : 1);
-    u.misc[0] = state.material.power;
     for (uint32_t i = 0; i < kShaderClipPlanes; ++i)
         for (int c = 0; c < 4; ++c)
             u.clipPlanes[i][c] = state.clipPlanes[i][static_cast<size_t>(c)];
@@ -779,4 +761,43 @@ void FillShaderUniforms(const DeviceState& state, ShaderUniforms& u)
         out.params1[3] = static_cast<float>(static_cast<uint32_t>(light.type));
     }
     u.misc[1] = static_cast<float>(count);
+}
+
+bool ProgramReadsNormalMatrix(const ProgramKey& key)
+{
+    if (key.pretransformed || !key.hasNormal)
+        return false;
+    if (key.lighting)
+        return true;
+    for (uint32_t i = 0; i < key.stageCount; ++i)
+        if (key.stages[i].textureKind && (key.stages[i].texGen == 1 || key.stages[i].texGen == 3))
+            return true;
+    return false;
+}
+
+void FillWorldView(const DeviceState& state, float worldView[16])
+{
+    CopyMatrix(worldView, MatrixMultiply(state.world, state.view));
+}
+
+void FillNormalMatrix(const float worldView[16], float normalMatrix[16])
+{
+    Matrix m;
+    std::memcpy(m.m, worldView, sizeof m.m);
+    // Normals go through the inverse transpose, so scaled and skewed matrices light right.
+    CopyMatrix(normalMatrix, MatrixTranspose(MatrixInverse(m)));
+}
+
+void FillTextureFactor(const DeviceState& state, float factor[4])
+{
+    CopyArgb(factor, RS(state, RenderState::TextureFactor));
+}
+
+void FillMaterialValues(const DeviceState& state, ShaderMaterialValues& out)
+{
+    CopyColor(out.diffuse, state.material.diffuse);
+    CopyColor(out.ambient, state.material.ambient);
+    CopyColor(out.specular, state.material.specular);
+    CopyColor(out.emissive, state.material.emissive);
+    out.power = state.material.power;
 }

@@ -3,8 +3,8 @@
 // The fixed-function pipeline as generated GLSL. Every combination of the states that
 // change the shader's shape (vertex parts, lighting set-up, texture-coordinate sources,
 // stage operations and arguments, fog, alpha test) is one ProgramKey; everything that is
-// only a number (matrices, colours, light values, reference values) lives in one uniform
-// block shared by all programs, so switching programs never re-uploads values.
+// only a number (matrices, colours, light values, reference values) is a plain uniform,
+// sent to a program only when it changed since that program last drew.
 // Keys are built with every field that cannot matter zeroed, so that states the current
 // set-up does not read do not split the cache.
 
@@ -101,7 +101,8 @@ constexpr uint32_t kSpecular = 3;
 constexpr uint32_t kTexCoord0 = 4; // sets 0..7 follow
 } // namespace ShaderAttribute
 
-// The uniform block, laid out as std140 (every member a vec4 or mat4).
+// What changes rarely (projection, fog, lights, clip planes): plain uniforms of every
+// program, sent to a program only when one of them changed since it last drew.
 struct ShaderLight
 {
     float diffuse[4];
@@ -113,27 +114,41 @@ struct ShaderLight
     float params1[4];   // attenuation2, cos(theta / 2), cos(phi / 2), LightType
 };
 
+static_assert(sizeof(ShaderLight) == 7 * 4 * sizeof(float), "a light is seven vec4s of uLightData");
+
 struct ShaderUniforms
 {
-    float worldView[16];
     float projection[16];
-    float normalMatrix[16];
-    float world[16];
     float textureMatrix[kShaderStages][16];
-    float materialDiffuse[4];
-    float materialAmbient[4];
-    float materialSpecular[4];
-    float materialEmissive[4];
     float globalAmbient[4];
-    float textureFactor[4];
     float fogColor[4];
     float fogParams[4]; // start, end, density, alpha reference (0..255)
     float viewport[4];  // x, y, width, height in pixels
-    float misc[4];      // material power, enabled light count
+    float misc[4];      // unused, enabled light count
     float clipPlanes[kShaderClipPlanes][4];
     ShaderLight lights[kShaderLights];
 };
 
-// Fills the uniform block from the device state: derived matrices, lights moved into eye
-// space by the current view, enabled lights packed in index order.
+// Fills the rarely changing values from the device state: lights moved into eye space by the
+// current view, enabled lights packed in index order.
 void FillShaderUniforms(const DeviceState& state, ShaderUniforms& uniforms);
+
+// What changes from draw to draw lives in plain uniforms of each program (uWorldView,
+// uNormalMatrix, uWorld, uTextureFactor, uMaterial*), so a draw that only moves sends
+// one matrix instead of the whole block.
+struct ShaderMaterialValues
+{
+    float diffuse[4];
+    float ambient[4];
+    float specular[4];
+    float emissive[4];
+    float power;
+};
+
+// Whether a program reads the normal matrix (lit, or normals feeding generated
+// coordinates); without it the inverse is never worked out.
+bool ProgramReadsNormalMatrix(const ProgramKey& key);
+void FillWorldView(const DeviceState& state, float worldView[16]);
+void FillNormalMatrix(const float worldView[16], float normalMatrix[16]);
+void FillTextureFactor(const DeviceState& state, float factor[4]);
+void FillMaterialValues(const DeviceState& state, ShaderMaterialValues& out);

@@ -55,6 +55,7 @@ GlDevice* GlDevice::Create(GraphicsSystem* system, const GlContextInfo& info,
         return nullptr;
     }
     device->ApplyPresentationMode(stored);
+    device->WarmUpPrograms();
     return device;
 }
 
@@ -67,12 +68,8 @@ GlDevice::GlDevice(GraphicsSystem* system, const GlContextInfo& contextInfo,
     MakeCurrent();
     glGenVertexArrays(1, &vertexArray);
     glBindVertexArray(vertexArray);
-    glGenBuffers(1, &uniformBuffer);
-    glBindBuffer(GL_UNIFORM_BUFFER, uniformBuffer);
-    glBufferData(GL_UNIFORM_BUFFER, sizeof(ShaderUniforms), nullptr, GL_DYNAMIC_DRAW);
-    glBindBufferBase(GL_UNIFORM_BUFFER, 0, uniformBuffer);
-    glGenBuffers(1, &streamVertexBuffer);
-    glGenBuffers(1, &streamIndexBuffer);
+    glGenBuffers(1, &streamVertices.buffer);
+    glGenBuffers(1, &streamIndices.buffer);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     // Flat shading takes the first vertex's colours.
@@ -101,9 +98,8 @@ GlDevice::~GlDevice()
     if (presentProgram)
         glDeleteProgram(presentProgram);
     glDeleteTextures(1, &gammaTexture);
-    glDeleteBuffers(1, &uniformBuffer);
-    glDeleteBuffers(1, &streamVertexBuffer);
-    glDeleteBuffers(1, &streamIndexBuffer);
+    glDeleteBuffers(1, &streamVertices.buffer);
+    glDeleteBuffers(1, &streamIndices.buffer);
     glDeleteVertexArrays(1, &vertexArray);
     SDL_GL_MakeCurrent(nullptr, nullptr);
     SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context));

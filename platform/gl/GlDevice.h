@@ -3,9 +3,10 @@
 // The device over OpenGL on an SDL window. The scene is drawn into a back buffer of our
 // own (a framebuffer with the requested depth-stencil format and multisampling) whose row
 // 0 is the top row, the way the game's textures and screen coordinates count; Present
-// copies it to a front copy (read by screenshots) and shows that, upright and through the
-// gamma ramp, in the window. Fixed-function state becomes generated programs, one per
-// state combination, cached by key; GL state is only touched when it differs.
+// shows it upright in the window, in one blit when the gamma ramp is the identity and else
+// through a gamma pass, and the front copy (read by screenshots) is made when read. Fixed-function state
+// becomes generated programs, one per state combination, cached by key; GL state is only touched when it
+// differs.
 
 #include <cstdint>
 #include <memory>
@@ -18,6 +19,40 @@
 
 class GlProgramCache;
 struct GlContextInfo;
+struct GlProgram;
+
+// What the context holds for the raster state, so a draw sends only real differences.
+// Nothing in it is trusted until known is set (after creation, presenting or reading
+// the front copy, which change state behind it).
+struct GlRasterShadow
+{
+    bool known = false;
+    uint32_t blend = 0;
+    uint32_t blendSrc = 0;
+    uint32_t blendDst = 0;
+    uint32_t blendEquation = 0;
+    uint32_t depthTest = 0;
+    uint32_t depthFunc = 0;
+    uint32_t depthMask = 0;
+    uint32_t cull = 0;
+    uint32_t cullFace = 0;
+    uint32_t stencilTest = 0;
+    uint32_t stencilFunc = 0;
+    uint32_t stencilRef = 0;
+    uint32_t stencilMask = 0;
+    uint32_t stencilFail = 0;
+    uint32_t stencilZFail = 0;
+    uint32_t stencilPass = 0;
+    uint32_t stencilWriteMask = 0;
+    uint32_t colorMask = 0;
+    uint32_t polygonMode = 0;
+    uint32_t polygonOffset = 0;
+    uint32_t polygonOffsetUnits = 0;
+    float pointSize = 0.0f;
+    uint32_t multisample = 0;
+    uint32_t clipPlanes = 0;
+    uint32_t scissor = 0;
+};
 
 // What the GL driver offers, read once per graphics object.
 struct GlContextInfo
@@ -29,6 +64,16 @@ struct GlContextInfo
     int maxSamples = 0;
     bool compressedBlocks = false; // block-compressed uploads
     uint64_t videoMemoryBytes = 256ull << 20;
+};
+
+// Storage for what draws from caller memory bring along: written front to back over a
+// frame without waiting for the GPU (each draw gets bytes no queued draw reads), and given
+// fresh storage when full and at each frame's start.
+struct GlStreamRing
+{
+    uint32_t buffer = 0;
+    uint32_t size = 0;
+    uint32_t offset = 0;
 };
 
 class GlDevice : public BasicDevice
@@ -57,6 +102,7 @@ class GlDevice : public BasicDevice
     void OnTextureChanged(uint32_t stage) override;
     void OnTransformChanged(TransformType type) override;
     void OnLightingChanged() override;
+    void OnMaterialChanged() override;
     void OnViewportChanged() override;
     void OnClipPlaneChanged() override;
     HResult OnDraw(const DrawCall& call) override;
@@ -80,15 +126,22 @@ class GlDevice : public BasicDevice
     bool BuildBackBuffer(std::string& error);
     void ReleaseBackBuffer();
     bool BuildPresentProgram();
+    void WarmUpPrograms();
     void ApplyPresentationMode(const PresentParameters& params);
     void BindTargetFramebuffer();
+    void CopyBackToFront();
     uint32_t InCurrentTarget() const;
     void ApplyRasterState();
     void ApplyTextures(const ProgramKey& key);
+    void UploadDrawValues(GlProgram& program);
+    const VertexLayout& LayoutFor(uint32_t fvf);
     void UploadTexture(DeviceBaseTexture* texture);
     uint32_t SamplerFor(uint32_t stage, const DeviceBaseTexture* texture);
     uint32_t BufferObjectFor(DeviceBuffer* buffer, uint32_t target);
     void SetupVertexAttributes(const VertexLayout& layout, uint32_t stride, uintptr_t base);
+    // Copies bytes into the ring at an offset that is a multiple of align; the offset.
+    uint32_t StreamWrite(GlStreamRing& ring, uint32_t target, const uint8_t* data, size_t bytes,
+                         uint32_t align);
     void InvalidateGlState();
 
     GlContextInfo info;
@@ -104,23 +157,50 @@ class GlDevice : public BasicDevice
     uint32_t presentProgram = 0;
     uint32_t gammaTexture = 0;
     bool frontValid = false;
+    // The last presented frame still sits in the back buffer and has no front copy yet:
+    // it is made when something reads it, or before the back buffer is drawn over once
+    // the front has ever been read.
+    bool frontInBack = false;
+    bool frontEverRead = false;
+    bool gammaIdentity = true;
     uint32_t backWidth = 0;
     uint32_t backHeight = 0;
 
     uint32_t vertexArray = 0;
-    uint32_t uniformBuffer = 0;
-    uint32_t streamVertexBuffer = 0;
-    uint32_t streamIndexBuffer = 0;
+    GlStreamRing streamVertices;
+    GlStreamRing streamIndices;
     std::unordered_map<uint64_t, uint32_t> samplers;
 
     // What the GL context currently holds, to skip redundant calls.
+    GlRasterShadow raster;
     bool rasterDirty = true;
     bool uniformsDirty = true;
     bool programDirty = true;
     bool attributesDirty = true;
     bool gammaDirty = true;
     uint32_t currentProgram = 0;
+    GlProgram* currentEntry = nullptr;
     ProgramKey lastKey;
+    // The kind of texture each stage had when the key was last built: a new texture of
+    // the same kind leaves the key as it is.
+    uint8_t keyTextureKinds[kShaderStages] = {};
+    // Per-draw values: a version per group, bumped when a state feeding it changes, and
+    // the values worked out for the version they were last filled at.
+    uint64_t sharedVersion = 1;
+    uint64_t sharedFilled = 0;
+    std::unique_ptr<ShaderUniforms> shared = std::make_unique<ShaderUniforms>();
+    uint64_t transformVersion = 1;
+    uint64_t factorVersion = 1;
+    uint64_t materialVersion = 1;
+    uint64_t worldViewFilled = 0;
+    uint64_t normalMatrixFilled = 0;
+    float worldView[16] = {};
+    float normalMatrix[16] = {};
+    uint32_t layoutFvf = 0xFFFFFFFFu;
+    VertexLayout layoutCache;
+    uint32_t arrayBinding = 0xFFFFFFFFu;   // GL_ARRAY_BUFFER
+    uint32_t elementBinding = 0xFFFFFFFFu; // GL_ELEMENT_ARRAY_BUFFER of the one vertex array
+    bool samplerDirty[kShaderStages] = {true, true, true};
     uint32_t lastKeyFvf = 0xFFFFFFFFu;
     uint32_t boundArrayBuffer = 0;
     uint32_t lastAttribFvf = 0;

@@ -3,6 +3,7 @@
 #include "platform/gl/GlBackend.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/gl/GlProgramCache.h"
 
@@ -11,6 +12,102 @@ using namespace gl_backend;
 // ---------------------------------------------------------------------------------------
 // Drawing.
 
+const VertexLayout& GlDevice::LayoutFor(uint32_t fvf)
+{
+    if (fvf != layoutFvf)
+    {
+        layoutCache = DescribeVertexFormat(fvf);
+        layoutFvf = fvf;
+    }
+    return layoutCache;
+}
+
+void GlDevice::UploadDrawValues(GlProgram& program)
+{
+    const DeviceState& s = GetState();
+    if (program.sharedVersion != sharedVersion)
+    {
+        if (sharedFilled != sharedVersion)
+        {
+            FillShaderUniforms(s, *shared);
+            sharedFilled = sharedVersion;
+        }
+        const ShaderUniforms& u = *shared;
+        if (program.projection >= 0)
+            glUniformMatrix4fv(program.projection, 1, GL_FALSE, u.projection);
+        // Arrays go whole; the driver drops what lies past the part a program uses.
+        if (program.textureMatrix >= 0)
+            glUniformMatrix4fv(program.textureMatrix, kShaderStages, GL_FALSE, &u.textureMatrix[0][0]);
+        if (program.globalAmbient >= 0)
+            glUniform4fv(program.globalAmbient, 1, u.globalAmbient);
+        if (program.fogColor >= 0)
+            glUniform4fv(program.fogColor, 1, u.fogColor);
+        if (program.fogParams >= 0)
+            glUniform4fv(program.fogParams, 1, u.fogParams);
+        if (program.viewport >= 0)
+            glUniform4fv(program.viewport, 1, u.viewport);
+        if (program.misc >= 0)
+            glUniform4fv(program.misc, 1, u.misc);
+        if (program.clipPlanes >= 0)
+            glUniform4fv(program.clipPlanes, kShaderClipPlanes, &u.clipPlanes[0][0]);
+        if (program.lightData >= 0)
+            glUniform4fv(program.lightData, kShaderLights * 7, &u.lights[0].diffuse[0]);
+        program.sharedVersion = sharedVersion;
+    }
+    if (program.transformVersion != transformVersion)
+    {
+        if (worldViewFilled != transformVersion)
+        {
+            FillWorldView(s, worldView);
+            worldViewFilled = transformVersion;
+        }
+        if (program.worldView >= 0)
+            glUniformMatrix4fv(program.worldView, 1, GL_FALSE, worldView);
+        if (program.world >= 0)
+            glUniformMatrix4fv(program.world, 1, GL_FALSE, &s.world.m[0][0]);
+        if (program.readsNormalMatrix)
+        {
+            if (normalMatrixFilled != transformVersion)
+            {
+                FillNormalMatrix(worldView, normalMatrix);
+                normalMatrixFilled = transformVersion;
+            }
+            glUniformMatrix4fv(program.normalMatrix, 1, GL_FALSE, normalMatrix);
+        }
+        program.transformVersion = transformVersion;
+    }
+    if (program.factorVersion != factorVersion)
+    {
+        if (program.textureFactor >= 0)
+        {
+            float factor[4];
+            FillTextureFactor(s, factor);
+            glUniform4fv(program.textureFactor, 1, factor);
+        }
+        program.factorVersion = factorVersion;
+    }
+    if (program.materialVersion != materialVersion)
+    {
+        if (program.materialDiffuse >= 0 || program.materialAmbient >= 0 || program.materialSpecular >= 0 ||
+            program.materialEmissive >= 0 || program.materialPower >= 0)
+        {
+            ShaderMaterialValues material;
+            FillMaterialValues(s, material);
+            if (program.materialDiffuse >= 0)
+                glUniform4fv(program.materialDiffuse, 1, material.diffuse);
+            if (program.materialAmbient >= 0)
+                glUniform4fv(program.materialAmbient, 1, material.ambient);
+            if (program.materialSpecular >= 0)
+                glUniform4fv(program.materialSpecular, 1, material.specular);
+            if (program.materialEmissive >= 0)
+                glUniform4fv(program.materialEmissive, 1, material.emissive);
+            if (program.materialPower >= 0)
+                glUniform1f(program.materialPower, material.power);
+        }
+        program.materialVersion = materialVersion;
+    }
+}
+
 HResult GlDevice::OnDraw(const DrawCall& call)
 {
     if (!MakeCurrent())
@@ -18,18 +115,22 @@ HResult GlDevice::OnDraw(const DrawCall& call)
     BindTargetFramebuffer();
     if (rasterDirty)
         ApplyRasterState();
-    if (programDirty || call.fvf != lastKeyFvf)
+    if (programDirty || call.fvf != lastKeyFvf || !currentEntry)
     {
-        const ProgramKey key = BuildProgramKey(GetState(), call.fvf);
-        if (!(key == lastKey) || currentProgram == 0)
+        const DeviceState& s = GetState();
+        const ProgramKey key = BuildProgramKey(s, call.fvf);
+        for (uint32_t i = 0; i < kShaderStages; ++i)
+            keyTextureKinds[i] = static_cast<uint8_t>(TextureKindOf(s.textures[i]));
+        if (!(key == lastKey) || currentProgram == 0 || !currentEntry)
         {
-            const uint32_t program = programs->Get(key);
-            if (!program)
+            GlProgram* entry = programs->Get(key);
+            if (!entry->id)
                 return kDeviceErrorDriverInternal;
-            glUseProgram(program);
-            if (program != currentProgram)
+            glUseProgram(entry->id);
+            if (entry->id != currentProgram)
                 ++programSwitches;
-            currentProgram = program;
+            currentProgram = entry->id;
+            currentEntry = entry;
             lastKey = key;
         }
         lastKeyFvf = call.fvf;
@@ -37,17 +138,13 @@ HResult GlDevice::OnDraw(const DrawCall& call)
     }
     if (uniformsDirty)
     {
-        ShaderUniforms uniforms;
-        FillShaderUniforms(GetState(), uniforms);
-        // Fresh storage each time: rewriting a block a queued draw still reads would make
-        // the driver wait for that draw.
-        glBindBuffer(GL_UNIFORM_BUFFER, uniformBuffer);
-        glBufferData(GL_UNIFORM_BUFFER, sizeof uniforms, &uniforms, GL_STREAM_DRAW);
+        ++sharedVersion;
         uniformsDirty = false;
     }
+    UploadDrawValues(*currentEntry);
     ApplyTextures(lastKey);
 
-    const VertexLayout layout = DescribeVertexFormat(call.fvf);
+    const VertexLayout& layout = LayoutFor(call.fvf);
     const GLenum mode = PrimitiveMode(call.type);
     const GLsizei count = static_cast<GLsizei>(call.vertexCount);
     GLint baseVertex = static_cast<GLint>(call.firstVertex);
@@ -67,23 +164,32 @@ HResult GlDevice::OnDraw(const DrawCall& call)
     }
     else
     {
-        // Caller memory: copy the vertices the draw touches into the stream buffer. The last
-        // vertex ends at its own size, not the stride: the caller's array may stop there.
+        // Caller memory: copy the vertices the draw touches into the ring. The last vertex
+        // ends at its own size, not the stride: the caller's array may stop there. The copy
+        // starts on a whole stride, so the attributes set up once serve every such draw
+        // of the format and the copy's place is only a base vertex.
         const size_t bytes =
             static_cast<size_t>(call.vertexRangeEnd - call.vertexRangeBegin - 1) * call.stride + layout.stride;
-        glBindBuffer(GL_ARRAY_BUFFER, streamVertexBuffer);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes),
-                     call.vertexMemory + static_cast<size_t>(call.vertexRangeBegin) * call.stride,
-                     GL_STREAM_DRAW);
-        SetupVertexAttributes(layout, call.stride, 0);
-        boundArrayBuffer = streamVertexBuffer;
-        attributesDirty = true;
-        baseVertex = static_cast<GLint>(call.firstVertex) - static_cast<GLint>(call.vertexRangeBegin);
+        const uint32_t offset = StreamWrite(
+            streamVertices, GL_ARRAY_BUFFER,
+            call.vertexMemory + static_cast<size_t>(call.vertexRangeBegin) * call.stride, bytes, call.stride);
+        if (attributesDirty || boundArrayBuffer != streamVertices.buffer || call.fvf != lastAttribFvf ||
+            call.stride != lastAttribStride || lastAttribBase != 0)
+        {
+            SetupVertexAttributes(layout, call.stride, 0);
+            boundArrayBuffer = streamVertices.buffer;
+            lastAttribFvf = call.fvf;
+            lastAttribStride = call.stride;
+            lastAttribBase = 0;
+            attributesDirty = false;
+        }
+        baseVertex = static_cast<GLint>(offset / call.stride) + static_cast<GLint>(call.firstVertex) -
+                     static_cast<GLint>(call.vertexRangeBegin);
     }
 
     if (!call.indexed)
     {
-        glDrawArrays(mode, call.vertexBuffer ? baseVertex : 0, count);
+        glDrawArrays(mode, baseVertex, count);
         return kResultOk;
     }
     const GLenum indexType = call.indexSize == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT;
@@ -97,12 +203,49 @@ HResult GlDevice::OnDraw(const DrawCall& call)
     }
     else
     {
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, streamIndexBuffer);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(call.vertexCount) * call.indexSize,
-                     call.indexMemory, GL_STREAM_DRAW);
-        glDrawElementsBaseVertex(mode, count, indexType, nullptr, baseVertex);
+        const uint32_t offset =
+            StreamWrite(streamIndices, GL_ELEMENT_ARRAY_BUFFER, call.indexMemory,
+                        static_cast<size_t>(call.vertexCount) * call.indexSize, call.indexSize);
+        glDrawElementsBaseVertex(mode, count, indexType,
+                                 reinterpret_cast<const void*>(static_cast<uintptr_t>(offset)), baseVertex);
     }
     return kResultOk;
+}
+
+uint32_t GlDevice::StreamWrite(GlStreamRing& ring, uint32_t target, const uint8_t* data, size_t bytes,
+                               uint32_t align)
+{
+    uint32_t& binding = target == GL_ARRAY_BUFFER ? arrayBinding : elementBinding;
+    if (binding != ring.buffer)
+    {
+        glBindBuffer(target, ring.buffer);
+        binding = ring.buffer;
+    }
+    uint64_t offset = (static_cast<uint64_t>(ring.offset) + align - 1) / align * align;
+    if (offset + bytes > ring.size)
+    {
+        // Fresh storage: draws still queued keep reading the old one.
+        uint64_t size = std::max<uint64_t>(ring.size, target == GL_ARRAY_BUFFER ? 1u << 20 : 1u << 18);
+        while (size < bytes)
+            size *= 2;
+        ring.size = static_cast<uint32_t>(size);
+        glBufferData(target, static_cast<GLsizeiptr>(ring.size), nullptr, GL_STREAM_DRAW);
+        offset = 0;
+    }
+    void* mapped =
+        glMapBufferRange(target, static_cast<GLintptr>(offset), static_cast<GLsizeiptr>(bytes),
+                         GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT | GL_MAP_INVALIDATE_RANGE_BIT);
+    if (mapped)
+    {
+        std::memcpy(mapped, data, bytes);
+        glUnmapBuffer(target);
+    }
+    else
+    {
+        glBufferSubData(target, static_cast<GLintptr>(offset), static_cast<GLsizeiptr>(bytes), data);
+    }
+    ring.offset = static_cast<uint32_t>(offset + bytes);
+    return static_cast<uint32_t>(offset);
 }
 
 HResult GlDevice::OnClear(uint32_t count, const ClearRect* rects, uint32_t flags, Color color, float z,
@@ -133,6 +276,15 @@ HResult GlDevice::OnClear(uint32_t count, const ClearRect* rects, uint32_t flags
         glStencilMask(0xFFFFFFFFu);
         glClearStencil(static_cast<GLint>(stencil));
     }
+    // The clear's masks stay behind in the context; the shadow says so, and the next
+    // draw puts back what its states want.
+    if (flags & ClearFlag::kTarget)
+        raster.colorMask = 0xFu;
+    if (flags & ClearFlag::kZBuffer)
+        raster.depthMask = 1;
+    if (flags & ClearFlag::kStencil)
+        raster.stencilWriteMask = 0xFFFFFFFFu;
+    raster.scissor = 0;
     rasterDirty = true;
     if (!mask)
         return kResultOk;

@@ -7,6 +7,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "platform/core/Window.h"
 #include "platform/gl/GlProgramCache.h"
@@ -73,6 +74,7 @@ bool GlDevice::BuildBackBuffer(std::string& error)
         return false;
     }
     frontValid = false;
+    frontInBack = false;
     InvalidateGlState();
     return true;
 }
@@ -135,22 +137,48 @@ void GlDevice::ApplyPresentationMode(const PresentParameters& params)
     SDL_GL_SetSwapInterval(params.presentationInterval == PresentInterval::kImmediate ? 0 : 1);
 }
 
-HResult GlDevice::OnPresent()
+void GlDevice::CopyBackToFront()
 {
-    if (!MakeCurrent())
-        return kDeviceErrorDeviceLost;
     const GLint w = static_cast<GLint>(backWidth);
     const GLint h = static_cast<GLint>(backHeight);
     glDisable(GL_SCISSOR_TEST);
+    raster.scissor = 0;
     glBindFramebuffer(GL_READ_FRAMEBUFFER, backFramebuffer);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, frontFramebuffer);
     glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     frontValid = true;
+    targetFramebuffer = 0xFFFFFFFFu;
+}
 
+HResult GlDevice::OnPresent()
+{
+    if (!MakeCurrent())
+        return kDeviceErrorDeviceLost;
     Window* window = GetPresentParameters().deviceWindow;
     int drawW = 0;
     int drawH = 0;
     SDL_GL_GetDrawableSize(window->GetSdlWindow(), &drawW, &drawH);
+    const GLint w = static_cast<GLint>(backWidth);
+    const GLint h = static_cast<GLint>(backHeight);
+    if (gammaIdentity && GetPresentParameters().multiSampleType == MultiSampleType::None)
+    {
+        // One pass: the back buffer goes upside down straight to the window, and the front
+        // copy waits until something wants it.
+        glDisable(GL_SCISSOR_TEST);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, backFramebuffer);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBlitFramebuffer(0, 0, w, h, 0, drawH, drawW, 0, GL_COLOR_BUFFER_BIT,
+                          drawW == w && drawH == h ? GL_NEAREST : GL_LINEAR);
+        frontInBack = true;
+        SDL_GL_SwapWindow(window->GetSdlWindow());
+        streamVertices.offset = streamVertices.size;
+        streamIndices.offset = streamIndices.size;
+        InvalidateGlState();
+        return kResultOk;
+    }
+    frontInBack = false;
+    CopyBackToFront();
+
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, drawW, drawH);
     glDisable(GL_BLEND);
@@ -188,6 +216,9 @@ HResult GlDevice::OnPresent()
     enabledAttributes = 0;
     glDrawArrays(GL_TRIANGLES, 0, 3);
     SDL_GL_SwapWindow(window->GetSdlWindow());
+    // Each frame writes its caller-memory draws into fresh ring storage.
+    streamVertices.offset = streamVertices.size;
+    streamIndices.offset = streamIndices.size;
     InvalidateGlState();
     return kResultOk;
 }
@@ -197,7 +228,15 @@ HResult GlDevice::OnReadFrontBuffer(std::vector<uint32_t>& pixels, uint32_t& wid
     width = backWidth;
     height = backHeight;
     pixels.assign(static_cast<size_t>(width) * height, 0xFF000000u);
-    if (!frontValid || !MakeCurrent())
+    frontEverRead = true;
+    if (!MakeCurrent())
+        return kResultOk;
+    if (frontInBack)
+    {
+        CopyBackToFront();
+        frontInBack = false;
+    }
+    if (!frontValid)
         return kResultOk;
     glBindFramebuffer(GL_READ_FRAMEBUFFER, frontFramebuffer);
     glReadPixels(0, 0, static_cast<GLsizei>(width), static_cast<GLsizei>(height), GL_BGRA,
@@ -212,6 +251,15 @@ HResult GlDevice::OnReadFrontBuffer(std::vector<uint32_t>& pixels, uint32_t& wid
 void GlDevice::OnGammaRampChanged()
 {
     gammaDirty = true;
+    // A ramp that gives every 8-bit level back unchanged needs no gamma pass.
+    const GammaRamp& ramp = CurrentGammaRamp();
+    gammaIdentity = true;
+    for (int i = 0; i < 256 && gammaIdentity; ++i)
+    {
+        const int level = i * 257;
+        gammaIdentity = std::abs(ramp.red[i] - level) <= 128 && std::abs(ramp.green[i] - level) <= 128 &&
+                        std::abs(ramp.blue[i] - level) <= 128;
+    }
 }
 
 void GlDevice::OnCursorChanged()

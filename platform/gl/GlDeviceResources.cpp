@@ -141,25 +141,33 @@ uint32_t GlDevice::SamplerFor(uint32_t stage, const DeviceBaseTexture* texture)
 void GlDevice::ApplyTextures(const ProgramKey& key)
 {
     const DeviceState& s = GetState();
-    for (uint32_t stage = 0; stage < kShaderStages; ++stage)
+    for (uint32_t stage = 0; stage < key.stageCount; ++stage)
     {
-        if (stage >= key.stageCount || key.stages[stage].textureKind == 0)
+        if (key.stages[stage].textureKind == 0)
             continue;
         DeviceBaseTexture* texture = s.textures[stage];
-        glActiveTexture(GL_TEXTURE0 + stage);
-        UploadTexture(texture);
         const auto* data = static_cast<const GlTextureData*>(texture->GetBackendData());
-        if (boundTextures[stage] != data->texture || boundTextureTargets[stage] != data->target)
+        // The unit is only touched when its texture is new to it or has new contents.
+        const bool stale =
+            !data || (!texture->IsRenderTarget() && data->uploadedVersion != texture->GetContentVersion());
+        if (stale || boundTextures[stage] != data->texture || boundTextureTargets[stage] != data->target)
         {
+            glActiveTexture(GL_TEXTURE0 + stage);
+            UploadTexture(texture);
+            data = static_cast<const GlTextureData*>(texture->GetBackendData());
             glBindTexture(data->target, data->texture);
             boundTextures[stage] = data->texture;
             boundTextureTargets[stage] = data->target;
         }
-        const uint32_t sampler = SamplerFor(stage, texture);
-        if (boundSamplers[stage] != sampler)
+        if (samplerDirty[stage])
         {
-            glBindSampler(stage, sampler);
-            boundSamplers[stage] = sampler;
+            const uint32_t sampler = SamplerFor(stage, texture);
+            if (boundSamplers[stage] != sampler)
+            {
+                glBindSampler(stage, sampler);
+                boundSamplers[stage] = sampler;
+            }
+            samplerDirty[stage] = false;
         }
     }
 }
@@ -175,11 +183,17 @@ uint32_t GlDevice::BufferObjectFor(DeviceBuffer* buffer, uint32_t target)
         glGenBuffers(1, &data->buffer);
         buffer->SetBackendData(std::move(created));
         glBindBuffer(target, data->buffer);
+        (target == GL_ARRAY_BUFFER ? arrayBinding : elementBinding) = data->buffer;
         glBufferData(target, buffer->GetSize(), buffer->GetData(), GL_STATIC_DRAW);
         buffer->GetDirtyRange().Clear();
         return data->buffer;
     }
-    glBindBuffer(target, data->buffer);
+    uint32_t& binding = target == GL_ARRAY_BUFFER ? arrayBinding : elementBinding;
+    if (binding != data->buffer)
+    {
+        glBindBuffer(target, data->buffer);
+        binding = data->buffer;
+    }
     DirtyRange& dirty = buffer->GetDirtyRange();
     if (!dirty.Empty())
     {
@@ -196,6 +210,8 @@ void GlDevice::OnResourceGone(DeviceResource*)
     for (uint32_t stage = 0; stage < kShaderStages; ++stage)
         boundTextures[stage] = 0xFFFFFFFFu;
     boundArrayBuffer = 0;
+    arrayBinding = 0xFFFFFFFFu;
+    elementBinding = 0xFFFFFFFFu;
     attributesDirty = true;
     targetFramebuffer = 0xFFFFFFFFu;
 }

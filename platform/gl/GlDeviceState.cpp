@@ -13,18 +13,23 @@ using namespace gl_backend;
 
 void GlDevice::InvalidateGlState()
 {
+    raster.known = false;
     rasterDirty = true;
     uniformsDirty = true;
     programDirty = true;
     attributesDirty = true;
     currentProgram = 0;
+    currentEntry = nullptr;
     lastKeyFvf = 0xFFFFFFFFu;
     boundArrayBuffer = 0;
+    arrayBinding = 0xFFFFFFFFu;
+    elementBinding = 0xFFFFFFFFu;
     for (uint32_t i = 0; i < kShaderStages; ++i)
     {
         boundTextures[i] = 0xFFFFFFFFu;
         boundTextureTargets[i] = 0;
         boundSamplers[i] = 0xFFFFFFFFu;
+        samplerDirty[i] = true;
     }
     targetFramebuffer = 0xFFFFFFFFu;
 }
@@ -33,8 +38,10 @@ void GlDevice::OnRenderStateChanged(RenderState state)
 {
     switch (state)
     {
-    case RenderState::Ambient:
     case RenderState::TextureFactor:
+        ++factorVersion;
+        break;
+    case RenderState::Ambient:
     case RenderState::FogColor:
     case RenderState::FogStart:
     case RenderState::FogEnd:
@@ -73,6 +80,9 @@ void GlDevice::OnRenderStateChanged(RenderState state)
 
 void GlDevice::OnStageStateChanged(uint32_t stage, TextureStageState state)
 {
+    // The programs evaluate the first stages only; later ones only matter to validation.
+    if (stage >= kShaderStages)
+        return;
     switch (state)
     {
     case TextureStageState::AddressU:
@@ -83,8 +93,7 @@ void GlDevice::OnStageStateChanged(uint32_t stage, TextureStageState state)
     case TextureStageState::MinFilter:
     case TextureStageState::MipFilter:
     case TextureStageState::MaxMipLevel:
-        if (stage < kShaderStages)
-            boundSamplers[stage] = 0xFFFFFFFFu;
+        samplerDirty[stage] = true;
         break;
     default:
         programDirty = true;
@@ -92,18 +101,44 @@ void GlDevice::OnStageStateChanged(uint32_t stage, TextureStageState state)
     }
 }
 
-void GlDevice::OnTextureChanged(uint32_t)
+void GlDevice::OnTextureChanged(uint32_t stage)
 {
-    programDirty = true;
+    if (stage >= kShaderStages)
+        return;
+    // The sampler depends on the texture's level count.
+    samplerDirty[stage] = true;
+    if (static_cast<uint8_t>(TextureKindOf(GetState().textures[stage])) != keyTextureKinds[stage])
+        programDirty = true;
 }
-void GlDevice::OnTransformChanged(TransformType)
+void GlDevice::OnTransformChanged(TransformType type)
 {
-    uniformsDirty = true;
+    switch (type)
+    {
+    case TransformType::World:
+        ++transformVersion;
+        break;
+    case TransformType::View:
+    {
+        ++transformVersion;
+        // Lights sit in the block in eye space: a new view moves them.
+        const std::vector<bool>& enabled = GetState().lightEnabled;
+        if (std::find(enabled.begin(), enabled.end(), true) != enabled.end())
+            uniformsDirty = true;
+        break;
+    }
+    default:
+        uniformsDirty = true;
+        break;
+    }
 }
-// Lights and material are values in the uniform block; the program stays.
+// Lights are values in the uniform block; the program stays.
 void GlDevice::OnLightingChanged()
 {
     uniformsDirty = true;
+}
+void GlDevice::OnMaterialChanged()
+{
+    ++materialVersion;
 }
 void GlDevice::OnClipPlaneChanged()
 {
@@ -124,6 +159,14 @@ void GlDevice::OnViewportChanged()
 void GlDevice::BindTargetFramebuffer()
 {
     const uint32_t wanted = InCurrentTarget();
+    if (frontInBack && wanted == backFramebuffer)
+    {
+        // The presented frame is about to be drawn over.
+        if (frontEverRead)
+            CopyBackToFront();
+        frontInBack = false;
+        targetFramebuffer = 0xFFFFFFFFu;
+    }
     if (targetFramebuffer == wanted)
         return;
     glBindFramebuffer(GL_FRAMEBUFFER, wanted);
@@ -146,88 +189,102 @@ uint32_t GlDevice::InCurrentTarget() const
 void GlDevice::ApplyRasterState()
 {
     const DeviceState& s = GetState();
-    if (RS(s, RenderState::AlphaBlendEnable))
+    GlRasterShadow& g = raster;
+    const bool all = !g.known;
+    auto changed = [all](auto& held, auto wanted)
     {
-        glEnable(GL_BLEND);
-        glBlendFunc(BlendFactor(RS(s, RenderState::SrcBlend), true),
-                    BlendFactor(RS(s, RenderState::DestBlend), false));
-        glBlendEquation(BlendEquation(RS(s, RenderState::BlendOp)));
-    }
-    else
+        if (!all && held == wanted)
+            return false;
+        held = wanted;
+        return true;
+    };
+    auto enable = [&](uint32_t& held, bool on, GLenum capability)
     {
-        glDisable(GL_BLEND);
-    }
-    if (RS(s, RenderState::ZEnable))
-    {
-        glEnable(GL_DEPTH_TEST);
-        glDepthFunc(CompareOp(RS(s, RenderState::ZFunc)));
-    }
-    else
-    {
-        glDisable(GL_DEPTH_TEST);
-    }
-    glDepthMask(RS(s, RenderState::ZWriteEnable) ? GL_TRUE : GL_FALSE);
-    switch (static_cast<Cull>(RS(s, RenderState::CullMode)))
-    {
-    case Cull::None:
-        glDisable(GL_CULL_FACE);
-        break;
-    case Cull::Clockwise:
-        glEnable(GL_CULL_FACE);
-        glCullFace(GL_FRONT);
-        break;
-    default:
-        glEnable(GL_CULL_FACE);
-        glCullFace(GL_BACK);
-        break;
-    }
-    if (RS(s, RenderState::StencilEnable))
-    {
-        glEnable(GL_STENCIL_TEST);
-        glStencilFunc(CompareOp(RS(s, RenderState::StencilFunc)),
-                      static_cast<GLint>(RS(s, RenderState::StencilRef)), RS(s, RenderState::StencilMask));
-        glStencilOp(StencilAction(RS(s, RenderState::StencilFail)),
-                    StencilAction(RS(s, RenderState::StencilZFail)),
-                    StencilAction(RS(s, RenderState::StencilPass)));
-        glStencilMask(RS(s, RenderState::StencilWriteMask));
-    }
-    else
-    {
-        glDisable(GL_STENCIL_TEST);
-        glStencilMask(0xFFFFFFFFu);
-    }
-    const uint32_t mask = RS(s, RenderState::ColorWriteEnable);
-    glColorMask(
-        (mask & ColorWrite::kRed) ? GL_TRUE : GL_FALSE, (mask & ColorWrite::kGreen) ? GL_TRUE : GL_FALSE,
-        (mask & ColorWrite::kBlue) ? GL_TRUE : GL_FALSE, (mask & ColorWrite::kAlpha) ? GL_TRUE : GL_FALSE);
-    const uint32_t fill = RS(s, RenderState::FillMode);
-    glPolygonMode(GL_FRONT_AND_BACK, fill == static_cast<uint32_t>(FillMode::Point)       ? GL_POINT
-                                     : fill == static_cast<uint32_t>(FillMode::Wireframe) ? GL_LINE
-                                                                                          : GL_FILL);
-    const uint32_t bias = RS(s, RenderState::ZBias);
-    if (bias)
-    {
-        // A larger bias draws nearer, so coplanar decals win over what is under them.
-        glEnable(GL_POLYGON_OFFSET_FILL);
-        glPolygonOffset(0.0f, -static_cast<float>(std::min(bias, 16u)));
-    }
-    else
-    {
-        glDisable(GL_POLYGON_OFFSET_FILL);
-    }
-    glPointSize(std::max(1.0f, StateValueToFloat(RS(s, RenderState::PointSize))));
-    if (RS(s, RenderState::MultiSampleAntialias))
-        glEnable(GL_MULTISAMPLE);
-    else
-        glDisable(GL_MULTISAMPLE);
-    const uint32_t planes = RS(s, RenderState::ClipPlaneEnable);
-    for (uint32_t i = 0; i < kShaderClipPlanes; ++i)
-    {
-        if (planes & (1u << i))
-            glEnable(GL_CLIP_DISTANCE0 + i);
+        if (!changed(held, on ? 1u : 0u))
+            return;
+        if (on)
+            glEnable(capability);
         else
-            glDisable(GL_CLIP_DISTANCE0 + i);
+            glDisable(capability);
+    };
+
+    const bool blend = RS(s, RenderState::AlphaBlendEnable) != 0;
+    enable(g.blend, blend, GL_BLEND);
+    if (blend)
+    {
+        const bool src = changed(g.blendSrc, BlendFactor(RS(s, RenderState::SrcBlend), true));
+        const bool dst = changed(g.blendDst, BlendFactor(RS(s, RenderState::DestBlend), false));
+        if (src || dst)
+            glBlendFunc(g.blendSrc, g.blendDst);
+        if (changed(g.blendEquation, BlendEquation(RS(s, RenderState::BlendOp))))
+            glBlendEquation(g.blendEquation);
     }
-    glDisable(GL_SCISSOR_TEST);
+    const bool depth = RS(s, RenderState::ZEnable) != 0;
+    enable(g.depthTest, depth, GL_DEPTH_TEST);
+    if (depth && changed(g.depthFunc, CompareOp(RS(s, RenderState::ZFunc))))
+        glDepthFunc(g.depthFunc);
+    if (changed(g.depthMask, RS(s, RenderState::ZWriteEnable) ? 1u : 0u))
+        glDepthMask(g.depthMask ? GL_TRUE : GL_FALSE);
+    const Cull cull = static_cast<Cull>(RS(s, RenderState::CullMode));
+    enable(g.cull, cull != Cull::None, GL_CULL_FACE);
+    if (cull != Cull::None &&
+        changed(g.cullFace, cull == Cull::Clockwise ? GLenum{GL_FRONT} : GLenum{GL_BACK}))
+        glCullFace(g.cullFace);
+    const bool stencil = RS(s, RenderState::StencilEnable) != 0;
+    enable(g.stencilTest, stencil, GL_STENCIL_TEST);
+    if (stencil)
+    {
+        const bool func = changed(g.stencilFunc, CompareOp(RS(s, RenderState::StencilFunc)));
+        const bool ref = changed(g.stencilRef, RS(s, RenderState::StencilRef));
+        const bool mask = changed(g.stencilMask, RS(s, RenderState::StencilMask));
+        if (func || ref || mask)
+            glStencilFunc(g.stencilFunc, static_cast<GLint>(g.stencilRef), g.stencilMask);
+        const bool fail = changed(g.stencilFail, StencilAction(RS(s, RenderState::StencilFail)));
+        const bool zfail = changed(g.stencilZFail, StencilAction(RS(s, RenderState::StencilZFail)));
+        const bool pass = changed(g.stencilPass, StencilAction(RS(s, RenderState::StencilPass)));
+        if (fail || zfail || pass)
+            glStencilOp(g.stencilFail, g.stencilZFail, g.stencilPass);
+    }
+    if (changed(g.stencilWriteMask, stencil ? RS(s, RenderState::StencilWriteMask) : 0xFFFFFFFFu))
+        glStencilMask(g.stencilWriteMask);
+    if (changed(g.colorMask, RS(s, RenderState::ColorWriteEnable) & 0xFu))
+    {
+        const uint32_t mask = g.colorMask;
+        glColorMask((mask & ColorWrite::kRed) ? GL_TRUE : GL_FALSE,
+                    (mask & ColorWrite::kGreen) ? GL_TRUE : GL_FALSE,
+                    (mask & ColorWrite::kBlue) ? GL_TRUE : GL_FALSE,
+                    (mask & ColorWrite::kAlpha) ? GL_TRUE : GL_FALSE);
+    }
+    const uint32_t fill = RS(s, RenderState::FillMode);
+    const GLenum mode = fill == static_cast<uint32_t>(FillMode::Point)       ? GL_POINT
+                        : fill == static_cast<uint32_t>(FillMode::Wireframe) ? GL_LINE
+                                                                             : GL_FILL;
+    if (changed(g.polygonMode, mode))
+        glPolygonMode(GL_FRONT_AND_BACK, mode);
+    const uint32_t bias = RS(s, RenderState::ZBias);
+    enable(g.polygonOffset, bias != 0, GL_POLYGON_OFFSET_FILL);
+    // A larger bias draws nearer, so coplanar decals win over what is under them.
+    if (bias && changed(g.polygonOffsetUnits, std::min(bias, 16u)))
+        glPolygonOffset(0.0f, -static_cast<float>(g.polygonOffsetUnits));
+    if (changed(g.pointSize, std::max(1.0f, StateValueToFloat(RS(s, RenderState::PointSize)))))
+        glPointSize(g.pointSize);
+    enable(g.multisample, RS(s, RenderState::MultiSampleAntialias) != 0, GL_MULTISAMPLE);
+    const uint32_t planes = RS(s, RenderState::ClipPlaneEnable) & ((1u << kShaderClipPlanes) - 1);
+    const uint32_t planesBefore = g.clipPlanes;
+    if (changed(g.clipPlanes, planes))
+    {
+        for (uint32_t i = 0; i < kShaderClipPlanes; ++i)
+        {
+            const uint32_t bit = 1u << i;
+            if (!all && (planes & bit) == (planesBefore & bit))
+                continue;
+            if (planes & bit)
+                glEnable(GL_CLIP_DISTANCE0 + i);
+            else
+                glDisable(GL_CLIP_DISTANCE0 + i);
+        }
+    }
+    enable(g.scissor, false, GL_SCISSOR_TEST);
+    g.known = true;
     rasterDirty = false;
 }

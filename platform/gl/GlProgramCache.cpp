@@ -66,25 +66,43 @@ GlProgramCache::~GlProgramCache() = default;
 void GlProgramCache::Clear()
 {
     for (auto& entry : programs)
-        if (entry.second)
-            glDeleteProgram(entry.second);
+        if (entry.second.id)
+            glDeleteProgram(entry.second.id);
     programs.clear();
 }
 
-uint32_t GlProgramCache::Get(const ProgramKey& key)
+GlProgram* GlProgramCache::Get(const ProgramKey& key)
 {
     const auto found = programs.find(key);
     if (found != programs.end())
-        return found->second;
+        return &found->second;
     std::string error;
     const std::string vertex = GenerateVertexShader(key);
     const std::string fragment = GenerateFragmentShader(key);
     GLuint program = BuildGlProgram(vertex, fragment, error);
+    GlProgram entry;
+    entry.id = program;
     if (program)
     {
-        const GLuint block = glGetUniformBlockIndex(program, "FixedFunction");
-        if (block != GL_INVALID_INDEX)
-            glUniformBlockBinding(program, block, 0);
+        entry.worldView = glGetUniformLocation(program, "uWorldView");
+        entry.normalMatrix = glGetUniformLocation(program, "uNormalMatrix");
+        entry.world = glGetUniformLocation(program, "uWorld");
+        entry.textureFactor = glGetUniformLocation(program, "uTextureFactor");
+        entry.materialDiffuse = glGetUniformLocation(program, "uMaterialDiffuse");
+        entry.materialAmbient = glGetUniformLocation(program, "uMaterialAmbient");
+        entry.materialSpecular = glGetUniformLocation(program, "uMaterialSpecular");
+        entry.materialEmissive = glGetUniformLocation(program, "uMaterialEmissive");
+        entry.materialPower = glGetUniformLocation(program, "uMaterialPower");
+        entry.readsNormalMatrix = entry.normalMatrix >= 0 && ProgramReadsNormalMatrix(key);
+        entry.projection = glGetUniformLocation(program, "uProjection");
+        entry.textureMatrix = glGetUniformLocation(program, "uTextureMatrix");
+        entry.globalAmbient = glGetUniformLocation(program, "uGlobalAmbient");
+        entry.fogColor = glGetUniformLocation(program, "uFogColor");
+        entry.fogParams = glGetUniformLocation(program, "uFogParams");
+        entry.viewport = glGetUniformLocation(program, "uViewport");
+        entry.misc = glGetUniformLocation(program, "uMisc");
+        entry.clipPlanes = glGetUniformLocation(program, "uClipPlanes");
+        entry.lightData = glGetUniformLocation(program, "uLightData");
         glUseProgram(program);
         for (uint32_t i = 0; i < kShaderStages; ++i)
         {
@@ -101,6 +119,5 @@ uint32_t GlProgramCache::Get(const ProgramKey& key)
         std::fprintf(stderr, "fixed-function program failed to build: %s\n%s\n%s\n", error.c_str(),
                      vertex.c_str(), fragment.c_str());
     }
-    programs.emplace(key, program);
-    return program;
+    return &programs.emplace(key, entry).first->second;
 }

@@ -8,6 +8,37 @@
 
 #include "platform/device/FixedFunctionShader.h"
 
+// A linked program, where its uniforms sit (-1 for those it does not read), and
+// the version of each per-draw value it last received, so a value goes to a program only
+// after it changed.
+struct GlProgram
+{
+    uint32_t id = 0;
+    int32_t worldView = -1;
+    int32_t normalMatrix = -1;
+    int32_t world = -1;
+    int32_t textureFactor = -1;
+    int32_t materialDiffuse = -1;
+    int32_t materialAmbient = -1;
+    int32_t materialSpecular = -1;
+    int32_t materialEmissive = -1;
+    int32_t materialPower = -1;
+    int32_t projection = -1;
+    int32_t textureMatrix = -1;
+    int32_t globalAmbient = -1;
+    int32_t fogColor = -1;
+    int32_t fogParams = -1;
+    int32_t viewport = -1;
+    int32_t misc = -1;
+    int32_t clipPlanes = -1;
+    int32_t lightData = -1;
+    bool readsNormalMatrix = false;
+    uint64_t sharedVersion = 0;
+    uint64_t transformVersion = 0;
+    uint64_t factorVersion = 0;
+    uint64_t materialVersion = 0;
+};
+
 class GlProgramCache
 {
   public:
@@ -16,15 +47,16 @@ class GlProgramCache
     GlProgramCache(const GlProgramCache&) = delete;
     GlProgramCache& operator=(const GlProgramCache&) = delete;
 
-    // The linked program for a key, or 0 when it failed to build (the reason is kept).
-    uint32_t Get(const ProgramKey& key);
+    // The linked program for a key; its id is 0 when it failed to build (the reason is
+    // kept). The entry stays at its address for the cache's life.
+    GlProgram* Get(const ProgramKey& key);
     size_t Size() const { return programs.size(); }
     const std::string& LastError() const { return lastError; }
     // Deletes every program (the context must be current).
     void Clear();
 
   private:
-    std::unordered_map<ProgramKey, uint32_t, ProgramKeyHash> programs;
+    std::unordered_map<ProgramKey, GlProgram, ProgramKeyHash> programs;
     std::string lastError;
 };
 

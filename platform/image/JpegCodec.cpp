@@ -1,5 +1,7 @@
 #include "platform/image/Image.h"
 
+#include <algorithm>
+#include <bit>
 #include <csetjmp>
 #include <cstdio>
 
@@ -50,31 +52,31 @@ bool DecodeJpegInto(const uint8_t* data, size_t size, Image& out)
         jpeg_destroy_decompress(&info);
         return false;
     }
-    info.out_color_space = JCS_RGB;
+    // The library writes our pixel layout itself (blue, green, red, then an opaque alpha
+    // in memory order, which is 0xAARRGGBB read as a little-endian word), straight into
+    // the image's rows, several at a time.
+    static_assert(std::endian::native == std::endian::little, "decoded rows are BGRA bytes");
+    info.out_color_space = JCS_EXT_BGRA;
     if (!ImageSizeAllowed(info.image_width, info.image_height))
     {
         jpeg_destroy_decompress(&info);
         return false;
     }
     jpeg_start_decompress(&info);
-    if (info.output_components != 3 || !ResizeImageStorage(out, info.output_width, info.output_height))
+    if (info.output_components != 4 || !ResizeImageStorage(out, info.output_width, info.output_height))
     {
         jpeg_destroy_decompress(&info);
         return false;
     }
-    JSAMPARRAY row = (*info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE,
-                                               info.output_width * 3, 1);
+    JSAMPROW rows[16];
     while (info.output_scanline < info.output_height && !trap.truncated)
     {
         const uint32_t y = info.output_scanline;
-        if (jpeg_read_scanlines(&info, row, 1) != 1)
+        const uint32_t wanted = std::min<uint32_t>(16u, info.output_height - y);
+        for (uint32_t i = 0; i < wanted; ++i)
+            rows[i] = reinterpret_cast<JSAMPROW>(&out.pixels[static_cast<size_t>(y + i) * out.width]);
+        if (jpeg_read_scanlines(&info, rows, wanted) == 0)
             break;
-        uint32_t* target = &out.pixels[static_cast<size_t>(y) * out.width];
-        for (uint32_t x = 0; x < out.width; ++x)
-        {
-            const uint8_t* rgb = row[0] + x * 3;
-            target[x] = 0xFF000000u | (uint32_t(rgb[0]) << 16) | (uint32_t(rgb[1]) << 8) | rgb[2];
-        }
     }
     const bool complete = info.output_scanline == info.output_height && !trap.truncated;
     if (complete)

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -93,6 +95,52 @@ TEST_F(CacheListTest, DuplicateKeysShareTheFirstInListOrder)
     list.Release(first);
     list.Purge();
     EXPECT_EQ(list.Share("K"), second);
+}
+
+// Lookups go through an index; whatever the purges did to the order, they give the entry a walk in
+// list order would find first, for plain and composite keys.
+TEST_F(CacheListTest, LookupsAnswerAsAWalkInListOrderThroughPurges)
+{
+    CacheList<Thing> list;
+    std::vector<ResourceId> ids;
+    const char* keys[] = {"K", "X", "K", "Y", "K", "X", "Z"};
+    for (size_t i = 0; i < std::size(keys); ++i)
+        ids.push_back(list.Add(Make(std::to_string(i)), keys[i]));
+    auto walk = [&](const std::string& key) -> ResourceId
+    {
+        for (size_t i = 0; i < list.Size(); ++i)
+            if (list.At(i).key == key)
+                return list.At(i).id;
+        return 0;
+    };
+    auto check = [&]
+    {
+        for (const char* key : {"K", "X", "Y", "Z", "none"})
+        {
+            SCOPED_TRACE(key);
+            const auto* found = list.FindKey(key);
+            EXPECT_EQ(found ? found->id : 0u, walk(key));
+        }
+        for (size_t i = 0; i < list.Size(); ++i)
+            EXPECT_EQ(list.FindId(list.At(i).id), &list.At(i));
+    };
+    check();
+    list.Release(ids[0]); // the first K: the last entry (Z) moves into its place
+    list.Release(ids[3]); // Y
+    list.Purge();
+    check();
+    list.Release(ids[2]);
+    list.Purge();
+    check();
+    EXPECT_EQ(list.FindId(ids[0]), nullptr);
+    EXPECT_EQ(list.Share("K"), walk("K"));
+
+    CacheList<Thing, std::array<std::string, 2>> pairs;
+    const ResourceId a = pairs.Add(Make("a"), {"A", ""});
+    const ResourceId ab = pairs.Add(Make("ab"), {"A", "B"});
+    EXPECT_EQ(pairs.Share({"A", "B"}), ab);
+    EXPECT_EQ(pairs.Share({"A", ""}), a);
+    EXPECT_EQ(pairs.Share({"", "A"}), 0u);
 }
 
 // Purging a list that holds references into a later list frees both in one pass when the later list is

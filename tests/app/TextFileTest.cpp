@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace
@@ -25,6 +26,23 @@ Calls ReadAllCalls(const std::string& bytes, const char* separators)
         file.ReadTokens(tokens, separators, '#');
         calls.emplace_back(tokens.begin(), tokens.end());
         ClearTokens(tokens);
+    }
+    return calls;
+}
+
+// The same calls through the views into the file's text.
+Calls ReadAllViewCalls(const std::string& bytes, const char* separators)
+{
+    TempFolder dir;
+    TextFile file;
+    Calls calls;
+    if (!file.Open(dir.Write("t.txt", bytes)))
+        return calls;
+    std::vector<std::string_view> tokens;
+    while (!file.AtEnd() && calls.size() < 100)
+    {
+        file.ReadTokenViews(tokens, separators, '#');
+        calls.emplace_back(tokens.begin(), tokens.end());
     }
     return calls;
 }
@@ -53,7 +71,11 @@ TEST(TextFileTest, ReadTokensLineRules)
         {"empty file", "", data, {{}}},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(c.expected, ReadAllCalls(c.bytes, c.separators)) << c.what;
+    {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.expected, ReadAllCalls(c.bytes, c.separators));
+        EXPECT_EQ(c.expected, ReadAllViewCalls(c.bytes, c.separators)) << "as views";
+    }
 }
 
 TEST(TextFileTest, OpenFailureAndClosedFileAreAtEnd)

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "platform/core/WindowControl.h"
 #include "support/GlTestDevice.h"
@@ -469,4 +470,117 @@ TEST(GlDevice, CursorPictureBecomesTheWindowsCursor)
     // those reports are this test's, not the next one's.
     SDL_PumpEvents();
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+}
+
+TEST(GlDevice, CallerMemoryDrawsStayRightWhenTheirStorageFillsUpMidFrame)
+{
+    GlTestDevice gl;
+    REQUIRE_GL_DEVICE(gl);
+    gl.device->SetRenderState(RenderState::ZEnable, 0);
+    UseDiffuseAlpha(gl.device);
+    UseDiffuseColor(gl.device);
+    gl.device->Clear(0, nullptr, ClearFlag::kTarget, 0xFF000000u, 1.0f, 0);
+    // Batches of degenerate triangles big enough to fill the draw storage more than once,
+    // between small quads drawn from memory with and without indices.
+    std::vector<ScreenVertex> filler(60000, ScreenVertex{1, 1, 0.5f, 1.0f, 0xFFFFFFFFu});
+    const uint32_t colors[4] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFF00u};
+    const uint16_t indices[6] = {0, 1, 2, 2, 1, 3};
+    gl.device->SetVertexFormat(kScreenFvf);
+    for (uint32_t i = 0; i < 4; ++i)
+    {
+        ASSERT_EQ(gl.device->DrawPrimitiveUser(PrimitiveType::TriangleList, 20000, filler.data(),
+                                               sizeof(ScreenVertex)),
+                  kResultOk);
+        ScreenVertex v[4];
+        const float x = static_cast<float>(i * 16);
+        Quad(v, x, 0, x + 16, 64, 0.5f, colors[i]);
+        if (i & 1)
+        {
+            ASSERT_EQ(gl.device->DrawIndexedPrimitiveUser(PrimitiveType::TriangleList, 0, 4, 2, indices,
+                                                          PixelFormat::Index16, v, sizeof(ScreenVertex)),
+                      kResultOk);
+        }
+        else
+        {
+            DrawQuad(gl.device, x, 0, x + 16, 64, 0.5f, colors[i]);
+        }
+    }
+    const std::vector<uint32_t> pixels = gl.PresentAndRead();
+    for (uint32_t i = 0; i < 4; ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(gl.Pixel(pixels, i * 16 + 8, 32), colors[i]);
+    }
+}
+
+TEST(GlDevice, TheFrontCopyHoldsThePresentedFrameWhileTheNextIsDrawn)
+{
+    GlTestDevice gl;
+    REQUIRE_GL_DEVICE(gl);
+    auto clear = [&](uint32_t color)
+    { gl.device->Clear(0, nullptr, ClearFlag::kTarget | ClearFlag::kZBuffer, color, 1.0f, 0); };
+    auto readFront = [&]
+    {
+        std::vector<uint32_t> pixels;
+        uint32_t w = 0;
+        uint32_t h = 0;
+        gl.device->GetFrontBufferData(pixels, w, h);
+        return pixels.empty() ? 0u : pixels[pixels.size() / 2];
+    };
+    clear(0xFFFF0000u);
+    gl.device->Present();
+    EXPECT_EQ(readFront(), 0xFFFF0000u);
+    clear(0xFF00FF00u);
+    gl.device->Present();
+    clear(0xFF0000FFu); // the next frame has begun
+    EXPECT_EQ(readFront(), 0xFF00FF00u);
+    EXPECT_EQ(readFront(), 0xFF00FF00u) << "a second read sees the same frame";
+    // Through a gamma ramp that is no identity the front copy still holds the frame itself.
+    GammaRamp ramp;
+    for (int i = 0; i < 256; ++i)
+        ramp.red[i] = ramp.green[i] = ramp.blue[i] = static_cast<uint16_t>(i * 128);
+    gl.device->SetGammaRamp(0, ramp);
+    gl.device->Present();
+    EXPECT_EQ(readFront(), 0xFF0000FFu);
+}
+
+TEST(GlDevice, TheFrameSetUpsAreBuiltWithTheDeviceAndItComesUpInItsDefaults)
+{
+    GlTestDevice gl;
+    REQUIRE_GL_DEVICE(gl);
+    EXPECT_GE(gl.device->GetProgramCount(), 18u) << "static meshes, particles, overlay, motion blur";
+    EXPECT_EQ(gl.device->GetLiveResourceCount(), 0u);
+    EXPECT_EQ(gl.device->GetDrawCount(), 0u);
+    uint32_t lighting = 0;
+    gl.device->GetRenderState(RenderState::Lighting, lighting);
+    EXPECT_EQ(lighting, 1u);
+    DeviceBaseTexture* bound = nullptr;
+    gl.device->GetTexture(0, bound);
+    EXPECT_EQ(bound, nullptr);
+    // A textured overlay quad of the frame's defaults finds its program ready.
+    const size_t programs = gl.device->GetProgramCount();
+    DeviceTexture* texture = nullptr;
+    ASSERT_NO_FATAL_FAILURE(MakeTwoTexelTexture(gl, 0xFFFFFFFFu, 0xFFFFFFFFu, texture));
+    gl.device->SetRenderState(RenderState::Lighting, 0);
+    gl.device->SetRenderState(RenderState::SpecularEnable, 1); // the frame's default
+    gl.device->SetRenderState(RenderState::AlphaBlendEnable, 1);
+    gl.device->SetTextureStageState(0, TextureStageState::AlphaOp,
+                                    static_cast<uint32_t>(TextureOp::Modulate));
+    gl.device->SetTextureStageState(0, TextureStageState::AlphaArg1, TextureArg::kTexture);
+    gl.device->SetTexture(0, texture);
+    struct OverlayVertex
+    {
+        float x, y, z, rhw;
+        uint32_t color;
+        float u, v;
+    };
+    const OverlayVertex quad[4] = {{0, 0, 0.5f, 1, 0xFFFFFFFFu, 0, 0},
+                                   {64, 0, 0.5f, 1, 0xFFFFFFFFu, 1, 0},
+                                   {0, 64, 0.5f, 1, 0xFFFFFFFFu, 0, 1},
+                                   {64, 64, 0.5f, 1, 0xFFFFFFFFu, 1, 1}};
+    gl.device->SetVertexFormat(0x144);
+    ASSERT_EQ(gl.device->DrawPrimitiveUser(PrimitiveType::TriangleStrip, 2, quad, sizeof(OverlayVertex)),
+              kResultOk);
+    EXPECT_EQ(gl.device->GetProgramCount(), programs);
+    texture->Release();
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <initializer_list>
 
 #include "tests/support/NullDevice.h"
 
@@ -255,6 +256,44 @@ TEST_F(NullDeviceDraws, DrawsMustStayInsideTheirBuffers)
     vb->Unlock();
     device->SetStreamSource(0, vb, 8); // stride shorter than the vertex
     EXPECT_FALSE(Succeeded(device->DrawPrimitive(PrimitiveType::TriangleList, 0, 1)));
+    EXPECT_EQ(device->GetDrawCount(), 3u);
+    vb->Release();
+    ib->Release();
+}
+
+TEST_F(NullDeviceDraws, IndexBoundsFollowEveryRelockAndAStrayIndexIsStillRefused)
+{
+    VertexBuffer* vb = nullptr;
+    ASSERT_EQ(device->CreateVertexBuffer(4 * sizeof(Vertex), 0, 0x142, MemoryPool::Managed, &vb), kResultOk);
+    IndexBuffer* ib = nullptr;
+    ASSERT_EQ(device->CreateIndexBuffer(6 * 2, 0, PixelFormat::Index16, MemoryPool::Managed, &ib), kResultOk);
+    device->SetVertexFormat(0x142);
+    device->SetStreamSource(0, vb, sizeof(Vertex));
+    device->SetIndices(ib, 0);
+    auto write = [&](uint32_t first, std::initializer_list<uint16_t> values)
+    {
+        uint8_t* data = nullptr;
+        ASSERT_EQ(ib->Lock(first * 2, static_cast<uint32_t>(values.size() * 2), &data, 0), kResultOk);
+        std::memcpy(data, values.begin(), values.size() * 2);
+        ib->Unlock();
+    };
+    write(0, {0, 1, 2, 2, 1, 3});
+    EXPECT_EQ(ib->GetHighestIndex(), 3u);
+    EXPECT_EQ(device->DrawIndexedPrimitive(PrimitiveType::TriangleList, 0, 4, 0, 2), kResultOk);
+    // A partial relock writing past the vertices: the triangle holding it is refused, the
+    // other still draws (its own indices are looked at once the bounds no longer fit).
+    write(4, {9});
+    EXPECT_FALSE(Succeeded(device->DrawIndexedPrimitive(PrimitiveType::TriangleList, 0, 4, 3, 1)));
+    EXPECT_EQ(device->DrawIndexedPrimitive(PrimitiveType::TriangleList, 0, 4, 0, 1), kResultOk);
+    // Reading the buffer back changes nothing; writing it whole makes the bounds exact.
+    uint8_t* data = nullptr;
+    ASSERT_EQ(ib->Lock(0, 0, &data, LockFlag::kReadOnly), kResultOk);
+    ib->Unlock();
+    EXPECT_EQ(ib->GetHighestIndex(), 9u);
+    write(0, {3, 2, 1, 1, 2, 0});
+    EXPECT_EQ(ib->GetLowestIndex(), 0u);
+    EXPECT_EQ(ib->GetHighestIndex(), 3u);
+    EXPECT_EQ(device->DrawIndexedPrimitive(PrimitiveType::TriangleList, 0, 4, 0, 2), kResultOk);
     EXPECT_EQ(device->GetDrawCount(), 3u);
     vb->Release();
     ib->Release();
