@@ -77,8 +77,9 @@ std::uint32_t MeshMaterialKindFromTextures(const MeshMaterialRecord& record)
     return kind;
 }
 
-MeshMaterialTextures ChooseMeshMaterialTextures(const MeshMaterialRecord& record,
-                                                const std::array<std::string, MeshMaterialRecord::kTextureSlotCount>& paths)
+MeshMaterialTextures
+ChooseMeshMaterialTextures(const MeshMaterialRecord& record,
+                           const std::array<std::string, MeshMaterialRecord::kTextureSlotCount>& paths)
 {
     const auto given = [&record](int slot) { return record.Given(slot); };
     MeshMaterialTextures out;
@@ -118,7 +119,8 @@ std::uint32_t RefineMeshMaterialKind(const MeshMaterialRecord& record, std::uint
 
 void ApplyMeshMaterialSettings(const MeshMaterialRecord& record, Material& material)
 {
-    const auto unit = [&record](std::size_t i) { return static_cast<float>(record.colours[i]) * kColourScale; };
+    const auto unit = [&record](std::size_t i)
+    { return static_cast<float>(record.colours[i]) * kColourScale; };
     material.sceneValue = record.value;
     DeviceMaterial& d = material.deviceMaterial;
     d.diffuse.r = unit(0);
@@ -139,8 +141,8 @@ void ApplyMeshMaterialSettings(const MeshMaterialRecord& record, Material& mater
     {
         const MeshMaterialRecord::Stage& s = record.stages[static_cast<std::size_t>(stage)];
         if (s.flipbook)
-            material.SetStageFlipbook(stage, static_cast<std::uint32_t>(s.columns), static_cast<std::uint32_t>(s.rows),
-                                      s.frameTime);
+            material.SetStageFlipbook(stage, static_cast<std::uint32_t>(s.columns),
+                                      static_cast<std::uint32_t>(s.rows), s.frameTime);
         if (s.scroll)
             material.SetStageScroll(stage, s.scrollU, s.scrollV);
     }

@@ -45,8 +45,8 @@ struct MeshMaterialRecord
     std::int32_t colourKeyFlag = 0;
     Color keyColour = 0; // 0xFFRRGGBB, read only with the flag set
     std::array<Stage, 2> stages;
-    std::int32_t flagL = 0; // no depth writes
-    std::int32_t flagM = 0; // blended early
+    std::int32_t flagL = 0;                 // no depth writes
+    std::int32_t flagM = 0;                 // blended early
     std::array<std::int16_t, 12> colours{}; // diffuse, ambient, specular, emissive; 0..255
     float power = 0.0f;
     float specularLevel = 0.0f;
@@ -90,19 +90,22 @@ struct MeshMaterialTextures
 };
 
 // paths[k] is the path of the record's texture slot k (only read for a slot the record gives).
-MeshMaterialTextures ChooseMeshMaterialTextures(const MeshMaterialRecord& record,
-                                                const std::array<std::string, MeshMaterialRecord::kTextureSlotCount>& paths);
+MeshMaterialTextures
+ChooseMeshMaterialTextures(const MeshMaterialRecord& record,
+                           const std::array<std::string, MeshMaterialRecord::kTextureSlotCount>& paths);
 
 // The kind from the textures alone, for a loader that asks no cache.
 std::uint32_t MeshMaterialKindFromTextures(const MeshMaterialRecord& record);
 
 // Lets the loaded material refine the kind from the textures (its own cube map, an alpha in
 // the main image, the blend flags) and marks a multiply layer.
-std::uint32_t RefineMeshMaterialKind(const MeshMaterialRecord& record, std::uint32_t kind, Material& material);
+std::uint32_t RefineMeshMaterialKind(const MeshMaterialRecord& record, std::uint32_t kind,
+                                     Material& material);
 
 // Colours (scaled from 0..255), scene value and stage animation from the record.
 void ApplyMeshMaterialSettings(const MeshMaterialRecord& record, Material& material);
 
 // The kind's own material switches and blending; gives the final kind (a reflection drawn
 // without depth writes moves to its late group).
-std::uint32_t FinishMeshMaterialKind(const MeshMaterialRecord& record, std::uint32_t kind, Material& material);
+std::uint32_t FinishMeshMaterialKind(const MeshMaterialRecord& record, std::uint32_t kind,
+                                     Material& material);

@@ -63,7 +63,8 @@ float VertexScore(int cachePosition, std::uint32_t remainingFaces)
     if (remainingFaces == 0)
         return -1.0f;
     const ScoreTables& tables = Tables();
-    const float valence = remainingFaces <= kScoreTableFaces ? tables.valence[remainingFaces] : ValenceTerm(remainingFaces);
+    const float valence =
+        remainingFaces <= kScoreTableFaces ? tables.valence[remainingFaces] : ValenceTerm(remainingFaces);
     const bool cached = cachePosition >= 0 && cachePosition < kOrderCacheSize;
     return (cached ? tables.cache[static_cast<std::size_t>(cachePosition + 1)] : 0.0f) + valence;
 }

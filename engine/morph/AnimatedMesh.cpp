@@ -25,11 +25,12 @@ enum class Dialect
 
 // The render classes are the shared mesh material kinds.
 static_assert(MorphRenderClass::Count == static_cast<int>(MeshMaterialKind::kCount) &&
-              MorphRenderClass::BlendedNoDepthWrite == static_cast<int>(MeshMaterialKind::kAlphaNoDepthWrite) &&
+              MorphRenderClass::BlendedNoDepthWrite ==
+                  static_cast<int>(MeshMaterialKind::kAlphaNoDepthWrite) &&
               MorphRenderClass::ReflectiveEnvironmentNoDepthWrite ==
                   static_cast<int>(MeshMaterialKind::kReflectEnvironmentLate));
 
-constexpr std::size_t kTextureRecordMin = 5;    // empty name, slot
+constexpr std::size_t kTextureRecordMin = 5; // empty name, slot
 constexpr std::size_t kTagFrameSize = 48;
 constexpr std::size_t kFixedNameSize = 64;
 constexpr std::size_t kSurfaceHeaderSize = 104;
@@ -373,9 +374,10 @@ bool AnimatedMesh::LoadFile(GraphicsDevice* device, const std::string& path, con
         const MeshMaterialTextures textures = ChooseMeshMaterialTextures(m, paths);
         int renderClass = static_cast<int>(textures.kind);
         const ResourceId id =
-            m.ColourKeyed() ? cache.AddColorKeyedTexture(device, textures.colour, true, m.keyColour, false, true)
-                            : cache.AddMaterial(device, textures.colour, textures.alpha, textures.second,
-                                                textures.normal, textures.environment, false, true);
+            m.ColourKeyed()
+                ? cache.AddColorKeyedTexture(device, textures.colour, true, m.keyColour, false, true)
+                : cache.AddMaterial(device, textures.colour, textures.alpha, textures.second, textures.normal,
+                                    textures.environment, false, true);
         Material* material = FromId<Material>(id);
         created[slot] = material;
         if (!material)
@@ -400,12 +402,13 @@ bool AnimatedMesh::LoadFile(GraphicsDevice* device, const std::string& path, con
                 material->SetStageScroll(stage, animation.scrollU, animation.scrollV);
             // A negative grid counts as none.
             if (animation.flipbook)
-                material->SetStageFlipbook(stage, static_cast<std::uint32_t>(std::max<std::int16_t>(animation.columns, 0)),
-                                           static_cast<std::uint32_t>(std::max<std::int16_t>(animation.rows, 0)),
-                                           animation.frameTime);
+                material->SetStageFlipbook(
+                    stage, static_cast<std::uint32_t>(std::max<std::int16_t>(animation.columns, 0)),
+                    static_cast<std::uint32_t>(std::max<std::int16_t>(animation.rows, 0)),
+                    animation.frameTime);
         }
-        renderClass = static_cast<int>(
-            FinishMeshMaterialKind(m, static_cast<std::uint32_t>(renderClass), *material));
+        renderClass =
+            static_cast<int>(FinishMeshMaterialKind(m, static_cast<std::uint32_t>(renderClass), *material));
         classes[slot] = renderClass;
     }
 

@@ -227,7 +227,8 @@ struct ResolvedMaterial
 
 // The slot's material with one reference the caller gives back, and its render group.
 ResolvedMaterial ResolveMaterial(RefManager& cache, GraphicsDevice* device, const MeshMaterialRecord& record,
-                                 const std::vector<std::string>& textureNames, const std::string& textureFolder)
+                                 const std::vector<std::string>& textureNames,
+                                 const std::string& textureFolder)
 {
     std::array<std::string, MeshMaterialRecord::kTextureSlotCount> paths;
     for (std::size_t t = 0; t < paths.size(); ++t)
@@ -323,7 +324,8 @@ bool SkinnedMesh::Load(GraphicsDevice* device, const std::string& path, const st
     {
         const MeshMaterialRecord& record = parsed.materials[k];
         materialNames[k] = record.name;
-        const ResolvedMaterial resolved = ResolveMaterial(cache, device, record, parsed.textureNames, textureFolder);
+        const ResolvedMaterial resolved =
+            ResolveMaterial(cache, device, record, parsed.textureNames, textureFolder);
         Slot& slot = slots[record.slot];
         if (slot.material)
             cache.ReleaseTexture(IdOf(slot.material));

@@ -461,9 +461,10 @@ void LoadSlotMaterial(RefManager& cache, GraphicsDevice* device, const std::stri
         paths[t] = TexturePath(folder, file, m.textures[t]);
     const MeshMaterialTextures textures = ChooseMeshMaterialTextures(m, paths);
     const ResourceId id =
-        slot.colourKeyed ? cache.AddColorKeyedTexture(device, textures.colour, true, slot.keyColour, false, true)
-                         : cache.AddMaterial(device, textures.colour, textures.alpha, textures.second,
-                                             textures.normal, textures.environment, false, true);
+        slot.colourKeyed
+            ? cache.AddColorKeyedTexture(device, textures.colour, true, slot.keyColour, false, true)
+            : cache.AddMaterial(device, textures.colour, textures.alpha, textures.second, textures.normal,
+                                textures.environment, false, true);
     Material* material = FromId<Material>(id);
     if (!material)
         return;

@@ -57,7 +57,10 @@ TEST(MeshMaterialRecord, TexturesAloneGiveTheKind)
         {"multiply layer alone", {Slot::kMultiplyLayer}, 0, Kind::kMultiply},
         {"reflection", {Slot::kColour, Slot::kReflectionMask}, 0, Kind::kReflectCube},
         {"environment without mask", {Slot::kColour, Slot::kEnvironmentMap}, 0, Kind::kPlain},
-        {"environment with mask", {Slot::kReflectionMask, Slot::kEnvironmentMap}, 0, Kind::kReflectEnvironment},
+        {"environment with mask",
+         {Slot::kReflectionMask, Slot::kEnvironmentMap},
+         0,
+         Kind::kReflectEnvironment},
         {"normal map wins", {Slot::kReflectionMask, Slot::kNormalMap}, 0, Kind::kNormalMapped},
     };
     for (const Case& c : cases)
