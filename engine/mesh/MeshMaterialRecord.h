@@ -32,7 +32,7 @@ struct MeshMaterialRecord
         bool scroll = false;
         float scrollU = 0.0f, scrollV = 0.0f;
         bool flipbook = false;
-        std::int16_t columns = 1, rows = 1;
+        std::int16_t columns = 0, rows = 0;
         float frameTime = 0.0f;
     };
 
