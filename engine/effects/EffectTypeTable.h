@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "app/Material.h"
@@ -19,6 +20,23 @@ namespace effects
 inline std::uint32_t BlendValue(Blend blend)
 {
     return static_cast<std::uint32_t>(blend);
+}
+
+// A count from a data file; a negative one is 0.
+inline std::uint32_t NonNegative(std::int32_t value)
+{
+    return value > 0 ? static_cast<std::uint32_t>(value) : 0u;
+}
+
+// A type's material, with one reference for the manager; none without a cache or without a
+// colour or second texture to show.
+inline Material* LoadTypeMaterial(RefManager* cache, GraphicsDevice* device, const std::string& colourTexture,
+                                  const std::string& alphaTexture, const std::string& secondTexture)
+{
+    if (!cache || (colourTexture.empty() && secondTexture.empty()))
+        return nullptr;
+    return FromId<Material>(
+        cache->AddMaterial(device, colourTexture, alphaTexture, secondTexture, "", "", false, true));
 }
 
 template <class Emitter> struct EffectTypeTable

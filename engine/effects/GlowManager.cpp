@@ -18,10 +18,7 @@
 namespace
 {
 using effects::BlendValue;
-uint32_t NonNegative(int32_t value)
-{
-    return value > 0 ? static_cast<uint32_t>(value) : 0u;
-}
+using effects::NonNegative;
 
 GlowType ReadType(const DataBlock& block)
 {
@@ -227,10 +224,8 @@ void GlowManager::CreateEmitters(GraphicsDevice* device)
 {
     for (const GlowType& t : types)
     {
-        Material* material = nullptr;
-        if (cache && (!t.colourTexture.empty() || !t.secondTexture.empty()))
-            material = FromId<Material>(cache->AddMaterial(device, t.colourTexture, t.alphaTexture,
-                                                           t.secondTexture, "", "", false, true));
+        Material* material =
+            effects::LoadTypeMaterial(cache, device, t.colourTexture, t.alphaTexture, t.secondTexture);
         auto emitter = std::make_unique<GlowEmitter>(
             device, settings, t.size, t.scaleSpeed, t.fadeSpeed, t.minScaleMagnitude, t.maxScaleMagnitude,
             t.minFadeMagnitude, t.maxFadeMagnitude, NonNegative(t.frames), t.frameSpeed);

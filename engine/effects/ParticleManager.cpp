@@ -83,10 +83,7 @@ ParticleType ReadType(const DataBlock& block)
     return t;
 }
 
-uint32_t NonNegative(int32_t value)
-{
-    return value > 0 ? static_cast<uint32_t>(value) : 0u;
-}
+using effects::NonNegative;
 } // namespace
 
 ParticleManager::ParticleManager(GraphicsDevice* device, RefManager* cache, Settings* settings,
@@ -115,10 +112,8 @@ void ParticleManager::CreateEmitters(GraphicsDevice* device)
 {
     for (const ParticleType& t : types)
     {
-        Material* material = nullptr;
-        if (cache && (!t.colourTexture.empty() || !t.secondTexture.empty()))
-            material = FromId<Material>(cache->AddMaterial(device, t.colourTexture, t.alphaTexture,
-                                                           t.secondTexture, "", "", false, true));
+        Material* material =
+            effects::LoadTypeMaterial(cache, device, t.colourTexture, t.alphaTexture, t.secondTexture);
         if (material && t.multiplicative)
             material->secondLayerKind = kMultiplyLayer;
         auto emitter = std::make_unique<ParticleEmitter>(
