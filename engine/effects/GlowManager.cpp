@@ -8,6 +8,7 @@
 #include "app/Settings.h"
 #include "engine/effects/EffectDefinitions.h"
 #include "engine/effects/EffectDrawing.h"
+#include "engine/effects/EffectTypeTable.h"
 #include "engine/render/Camera.h"
 #include "platform/device/GraphicsDevice.h"
 
@@ -16,14 +17,8 @@
 
 namespace
 {
-uint32_t BlendValue(Blend blend)
-{
-    return static_cast<uint32_t>(blend);
-}
-uint32_t NonNegative(int32_t value)
-{
-    return value > 0 ? static_cast<uint32_t>(value) : 0u;
-}
+using effects::BlendValue;
+using effects::NonNegative;
 
 GlowType ReadType(const DataBlock& block)
 {
@@ -229,10 +224,8 @@ void GlowManager::CreateEmitters(GraphicsDevice* device)
 {
     for (const GlowType& t : types)
     {
-        Material* material = nullptr;
-        if (cache && (!t.colourTexture.empty() || !t.secondTexture.empty()))
-            material = FromId<Material>(cache->AddMaterial(device, t.colourTexture, t.alphaTexture,
-                                                           t.secondTexture, "", "", false, true));
+        Material* material =
+            effects::LoadTypeMaterial(cache, device, t.colourTexture, t.alphaTexture, t.secondTexture);
         auto emitter = std::make_unique<GlowEmitter>(
             device, settings, t.size, t.scaleSpeed, t.fadeSpeed, t.minScaleMagnitude, t.maxScaleMagnitude,
             t.minFadeMagnitude, t.maxFadeMagnitude, NonNegative(t.frames), t.frameSpeed);
@@ -291,65 +284,37 @@ Glow* GlowManager::Spawn(int32_t type, const Vec3& position, float scale)
 
 void GlowManager::Update(float seconds)
 {
-    for (auto& emitter : emitters)
-        if (emitter)
-            emitter->Update(seconds);
+    effects::EffectTypeTable<GlowEmitter>{emitters, materials}.Update(seconds);
 }
 
 void GlowManager::ClearAll()
 {
-    for (auto& emitter : emitters)
-        if (emitter)
-            emitter->Clear();
-}
-
-bool GlowManager::Drawable(size_t type) const
-{
-    return type < materials.size() && type < emitters.size() && materials[type] &&
-           materials[type]->hasTexture && emitters[type] && emitters[type]->liveCount > 0;
+    effects::EffectTypeTable<GlowEmitter>{emitters, materials}.Clear();
 }
 
 void GlowManager::Render(GraphicsDevice* device, const Matrix& view, const Camera* camera)
 {
+    const effects::EffectTypeTable<GlowEmitter> table{emitters, materials};
     effects::BeginEffectPass(device, BlendValue(Blend::SrcAlpha), BlendValue(Blend::InvSrcAlpha));
-    for (size_t i = 0; i < types.size(); ++i)
-        if (Drawable(i) && !materials[i]->hasSecondLayer)
-        {
-            device->SetTexture(0, materials[i]->GetTexture());
-            emitters[i]->Render(device, view, camera);
-        }
+    table.Draw(device, view, camera, types.size(), false,
+               [&](size_t i) { return !materials[i]->hasSecondLayer; });
     device->SetRenderState(RenderState::SrcBlend, BlendValue(Blend::One));
     device->SetRenderState(RenderState::DestBlend, BlendValue(Blend::One));
-    for (size_t i = 0; i < types.size(); ++i)
-        if (Drawable(i) && materials[i]->hasSecondLayer)
-        {
-            device->SetTexture(0, materials[i]->GetSecondTexture());
-            emitters[i]->Render(device, view, camera);
-        }
+    table.Draw(device, view, camera, types.size(), true,
+               [&](size_t i) { return materials[i]->hasSecondLayer; });
     effects::EndEffectPass(device);
 }
 
 void GlowManager::RenderBlurred(GraphicsDevice* device, const Matrix& view, const Camera* camera)
 {
+    const effects::EffectTypeTable<GlowEmitter> table{emitters, materials};
     effects::BeginEffectPass(device, BlendValue(Blend::One), BlendValue(Blend::One));
-    for (size_t i = 0; i < types.size(); ++i)
-        if (Drawable(i) && materials[i]->hasSecondLayer && types[i].blur)
-        {
-            device->SetTexture(0, materials[i]->GetSecondTexture());
-            emitters[i]->Render(device, view, camera);
-        }
+    table.Draw(device, view, camera, types.size(), true,
+               [&](size_t i) { return materials[i]->hasSecondLayer && types[i].blur; });
     effects::EndEffectPass(device);
 }
 
 void GlowManager::ReleaseAll()
 {
-    for (size_t i = 0; i < emitters.size(); ++i)
-    {
-        if (cache && i < materials.size())
-            cache->ReleaseTexture(IdOf(materials[i]));
-        if (emitters[i])
-            emitters[i]->Release();
-        emitters[i].reset();
-    }
-    emitters.clear();
+    effects::EffectTypeTable<GlowEmitter>{emitters, materials}.Release(cache);
 }

@@ -123,8 +123,6 @@ class GlowManager
     Material* TypeMaterial(int32_t type) const;
 
   private:
-    bool Drawable(size_t type) const;
-
     Settings* settings;
     RefManager* cache;
     std::vector<std::unique_ptr<GlowEmitter>> emitters;

@@ -7,8 +7,9 @@
 #include "app/Settings.h"
 #include "engine/effects/EffectDefinitions.h"
 #include "engine/effects/EffectDrawing.h"
-#include "platform/device/GraphicsDevice.h"
+#include "engine/effects/EffectTypeTable.h"
 #include "platform/core/Random.h"
+#include "platform/device/GraphicsDevice.h"
 
 #include <algorithm>
 
@@ -16,12 +17,18 @@ namespace
 {
 // The second-layer kind that multiplies the frame by the layer.
 constexpr int32_t kMultiplyLayer = 7;
+// A second layer drawn multiplied, or added (every other kind).
+bool Multiplied(const Material& m)
+{
+    return m.hasSecondLayer && m.secondLayerKind == kMultiplyLayer;
+}
+bool Added(const Material& m)
+{
+    return m.hasSecondLayer && m.secondLayerKind != kMultiplyLayer;
+}
 constexpr float kDetailFactors[3] = {0.25f, 0.75f, 1.0f};
 
-uint32_t BlendValue(Blend blend)
-{
-    return static_cast<uint32_t>(blend);
-}
+using effects::BlendValue;
 
 ParticleType ReadType(const DataBlock& block)
 {
@@ -76,10 +83,7 @@ ParticleType ReadType(const DataBlock& block)
     return t;
 }
 
-uint32_t NonNegative(int32_t value)
-{
-    return value > 0 ? static_cast<uint32_t>(value) : 0u;
-}
+using effects::NonNegative;
 } // namespace
 
 ParticleManager::ParticleManager(GraphicsDevice* device, RefManager* cache, Settings* settings,
@@ -108,10 +112,8 @@ void ParticleManager::CreateEmitters(GraphicsDevice* device)
 {
     for (const ParticleType& t : types)
     {
-        Material* material = nullptr;
-        if (cache && (!t.colourTexture.empty() || !t.secondTexture.empty()))
-            material = FromId<Material>(cache->AddMaterial(device, t.colourTexture, t.alphaTexture,
-                                                           t.secondTexture, "", "", false, true));
+        Material* material =
+            effects::LoadTypeMaterial(cache, device, t.colourTexture, t.alphaTexture, t.secondTexture);
         if (material && t.multiplicative)
             material->secondLayerKind = kMultiplyLayer;
         auto emitter = std::make_unique<ParticleEmitter>(
@@ -137,15 +139,7 @@ int32_t ParticleManager::FindByName(const std::string& name) const
 
 void ParticleManager::ReleaseAll()
 {
-    for (size_t i = 0; i < emitters.size(); ++i)
-    {
-        if (cache && i < materials.size())
-            cache->ReleaseTexture(IdOf(materials[i]));
-        if (emitters[i])
-            emitters[i]->Release();
-        emitters[i].reset();
-    }
-    emitters.clear();
+    effects::EffectTypeTable<ParticleEmitter>{emitters, materials}.Release(cache);
 }
 
 ParticleEmitter* ParticleManager::Emitter(int32_t type) const
@@ -229,33 +223,20 @@ void ParticleManager::EmitWithChance(int32_t type, float chance, const Matrix* t
 
 void ParticleManager::Update(float seconds)
 {
-    for (auto& emitter : emitters)
-        if (emitter)
-            emitter->Update(seconds);
+    effects::EffectTypeTable<ParticleEmitter>{emitters, materials}.Update(seconds);
 }
 
 void ParticleManager::ClearAll()
 {
-    for (auto& emitter : emitters)
-        if (emitter)
-            emitter->Clear();
-}
-
-bool ParticleManager::Drawable(size_t type) const
-{
-    return type < materials.size() && type < emitters.size() && materials[type] &&
-           materials[type]->hasTexture && emitters[type] && emitters[type]->liveCount > 0;
+    effects::EffectTypeTable<ParticleEmitter>{emitters, materials}.Clear();
 }
 
 void ParticleManager::Render(GraphicsDevice* device, const Matrix& view, const Camera* camera)
 {
+    const effects::EffectTypeTable<ParticleEmitter> table{emitters, materials};
     effects::BeginEffectPass(device, BlendValue(Blend::SrcAlpha), BlendValue(Blend::InvSrcAlpha));
-    for (size_t i = 0; i < types.size(); ++i)
-        if (Drawable(i) && !materials[i]->hasSecondLayer)
-        {
-            device->SetTexture(0, materials[i]->GetTexture());
-            emitters[i]->Render(device, view, camera);
-        }
+    table.Draw(device, view, camera, types.size(), false,
+               [&](size_t i) { return !materials[i]->hasSecondLayer; });
 
     device->SetRenderState(RenderState::AlphaBlendEnable, 1);
     device->SetRenderState(RenderState::SrcBlend, BlendValue(Blend::Zero));
@@ -265,36 +246,22 @@ void ParticleManager::Render(GraphicsDevice* device, const Matrix& view, const C
     device->SetTextureStageState(0, TextureStageState::ColorArg2, TextureArg::kTexture);
     device->SetTextureStageState(0, TextureStageState::AlphaArg1, TextureArg::kDiffuse);
     device->SetTextureStageState(0, TextureStageState::AlphaArg2, TextureArg::kCurrent);
-    for (size_t i = 0; i < types.size(); ++i)
-        if (Drawable(i) && materials[i]->hasSecondLayer && materials[i]->secondLayerKind == kMultiplyLayer)
-        {
-            device->SetTexture(0, materials[i]->GetSecondTexture());
-            emitters[i]->Render(device, view, camera);
-        }
+    table.Draw(device, view, camera, types.size(), true, [&](size_t i) { return Multiplied(*materials[i]); });
 
     device->SetRenderState(RenderState::SrcBlend, BlendValue(Blend::One));
     device->SetRenderState(RenderState::DestBlend, BlendValue(Blend::One));
     device->SetTextureStageState(0, TextureStageState::AlphaArg1, TextureArg::kTexture);
     device->SetTextureStageState(0, TextureStageState::ColorArg1, TextureArg::kTexture);
     device->SetTextureStageState(0, TextureStageState::ColorArg2, TextureArg::kCurrent);
-    for (size_t i = 0; i < types.size(); ++i)
-        if (Drawable(i) && materials[i]->hasSecondLayer && materials[i]->secondLayerKind != kMultiplyLayer)
-        {
-            device->SetTexture(0, materials[i]->GetSecondTexture());
-            emitters[i]->Render(device, view, camera);
-        }
+    table.Draw(device, view, camera, types.size(), true, [&](size_t i) { return Added(*materials[i]); });
     effects::EndEffectPass(device);
 }
 
 void ParticleManager::RenderBlurred(GraphicsDevice* device, const Matrix& view, const Camera* camera)
 {
+    const effects::EffectTypeTable<ParticleEmitter> table{emitters, materials};
     effects::BeginEffectPass(device, BlendValue(Blend::One), BlendValue(Blend::One));
-    for (size_t i = 0; i < types.size(); ++i)
-        if (Drawable(i) && materials[i]->hasSecondLayer && materials[i]->secondLayerKind != kMultiplyLayer &&
-            types[i].blur)
-        {
-            device->SetTexture(0, materials[i]->GetSecondTexture());
-            emitters[i]->Render(device, view, camera);
-        }
+    table.Draw(device, view, camera, types.size(), true,
+               [&](size_t i) { return Added(*materials[i]) && types[i].blur; });
     effects::EndEffectPass(device);
 }

@@ -88,8 +88,6 @@ class ParticleManager
     bool Valid(int32_t type) const { return type >= 0 && static_cast<size_t>(type) < types.size(); }
     void EmitWithChance(int32_t type, float chance, const Matrix* transform, const Vec3& position,
                         const Vec3& baseVelocity, float scale);
-    // A type takes part in a pass when it has a loaded material and live particles.
-    bool Drawable(size_t type) const;
 
     Settings* settings;
     RefManager* cache;

@@ -1,5 +1,7 @@
 #include "engine/mesh/Mesh.h"
 
+#include "engine/mesh/VertexCacheScore.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -10,14 +12,6 @@
 
 namespace
 {
-// Face ordering aims at a least-recently-used cache of this many entries; it does well on
-// the smaller first-in-first-out caches of older cards too.
-constexpr int kOrderCacheSize = 32;
-constexpr float kCacheDecayPower = 1.5f;
-constexpr float kLastFaceScore = 0.75f;
-constexpr float kValenceBoostScale = 2.0f;
-constexpr float kValenceBoostPower = 0.5f;
-
 float ReadFloat(const uint8_t* p)
 {
     float f;
@@ -33,31 +27,6 @@ void WriteFloat(uint8_t* p, float f)
 bool IndicesValid(std::span<const uint16_t> indices, uint32_t vertexCount)
 {
     return std::all_of(indices.begin(), indices.end(), [&](uint16_t i) { return i < vertexCount; });
-}
-
-float VertexScore(int cachePosition, uint32_t remainingFaces)
-{
-    if (remainingFaces == 0)
-        return -1.0f;
-    float score = 0.0f;
-    if (cachePosition >= 0)
-    {
-        if (cachePosition < 3)
-        {
-            // The face just drawn: its vertices are cheap, but reusing them all at once tends
-            // to strand the rest of the strip, so they score below the front of the cache.
-            score = kLastFaceScore;
-        }
-        else
-        {
-            const float t =
-                1.0f - static_cast<float>(cachePosition - 3) / static_cast<float>(kOrderCacheSize - 3);
-            score = std::pow(t, kCacheDecayPower);
-        }
-    }
-    // Vertices with few faces left are finished first, so they leave the working set.
-    score += kValenceBoostScale * std::pow(static_cast<float>(remainingFaces), -kValenceBoostPower);
-    return score;
 }
 
 // Orders faces (indices into corners, three per face, local vertex ids below vertexCount)

@@ -5,6 +5,7 @@
 #include "app/Material.h"
 #include "app/RefManager.h"
 #include "app/StringUtils.h"
+#include "engine/mesh/MeshMaterialRecord.h"
 #include "platform/device/GraphicsDevice.h"
 
 #include <algorithm>
@@ -22,20 +23,14 @@ enum class Dialect
     V4
 };
 
-constexpr int kTextureSlots = 7;
-enum TextureSlot
-{
-    BaseTexture,
-    AlphaTexture,
-    ReflectionTexture,
-    AdditiveLayer,
-    NormalMapTexture,
-    EnvironmentTexture,
-    MultiplyLayer
-};
+// The render classes are the shared mesh material kinds.
+static_assert(MorphRenderClass::Count == static_cast<int>(MeshMaterialKind::kCount) &&
+              MorphRenderClass::BlendedNoDepthWrite ==
+                  static_cast<int>(MeshMaterialKind::kAlphaNoDepthWrite) &&
+              MorphRenderClass::ReflectiveEnvironmentNoDepthWrite ==
+                  static_cast<int>(MeshMaterialKind::kReflectEnvironmentLate));
 
-constexpr std::size_t kTextureRecordMin = 5;    // empty name, slot
-constexpr std::size_t kMaterialRecordMin = 109; // empty name, twelve ints, colours, two floats, textures
+constexpr std::size_t kTextureRecordMin = 5; // empty name, slot
 constexpr std::size_t kTagFrameSize = 48;
 constexpr std::size_t kFixedNameSize = 64;
 constexpr std::size_t kSurfaceHeaderSize = 104;
@@ -46,27 +41,12 @@ constexpr std::size_t kFrameVertexSize = 8;
 constexpr std::int32_t kMaxVertices = 65536;
 constexpr double kNormalStep = 0.02463992156862745;
 
-struct StageSettings
-{
-    std::optional<std::array<float, 2>> scroll;
-    std::optional<std::array<float, 3>> flipbook; // columns, rows, frame time
-};
-
 struct MaterialSettings
 {
     bool filled = false;
     bool twoSided = false;
     bool visible = true;
-    std::int32_t opacity = 0;
-    std::int32_t colorKeyFlag = 0;
-    Color colorKey = 0;
-    std::array<StageSettings, 2> stages;
-    bool noDepthWrite = false;
-    bool earlyBlend = false;
-    std::array<std::int16_t, 12> colors{};
-    float glossiness = 0.0f;
-    float specularLevel = 0.0f;
-    std::array<std::int32_t, kTextureSlots> textures{-1, -1, -1, -1, -1, -1, -1};
+    MeshMaterialRecord record;
 };
 
 struct ParsedTag
@@ -143,50 +123,12 @@ std::string TextureTableName(const std::string& name)
 bool ReadMaterial(ByteReader& in, std::int32_t textureCount, std::int32_t materialCount, std::string& name,
                   std::int32_t& slot, MaterialSettings& m)
 {
-    name = in.ReadCString();
-    slot = in.ReadInt();
+    ReadMeshMaterialRecord(in, textureCount, m.record);
+    name = m.record.name;
+    slot = m.record.slot;
     m.filled = true;
-    m.twoSided = in.ReadInt() != 0;
-    in.ReadInt();
-    m.visible = in.ReadInt() != 0;
-    m.opacity = in.ReadInt();
-    m.colorKeyFlag = in.ReadInt();
-    if (m.colorKeyFlag != 0)
-    {
-        const std::int16_t r = in.ReadShort();
-        const std::int16_t g = in.ReadShort();
-        const std::int16_t b = in.ReadShort();
-        m.colorKey = 0xFF000000u + static_cast<std::uint32_t>(r & 255) * 65536u +
-                     static_cast<std::uint32_t>(g & 255) * 256u + static_cast<std::uint32_t>(b & 255);
-    }
-    for (StageSettings& stage : m.stages)
-    {
-        if (in.ReadInt() != 0)
-        {
-            const float u = in.ReadFloat();
-            stage.scroll = std::array<float, 2>{u, in.ReadFloat()};
-        }
-        if (in.ReadInt() != 0)
-        {
-            const std::int16_t columns = in.ReadShort();
-            const std::int16_t rows = in.ReadShort();
-            stage.flipbook =
-                std::array<float, 3>{static_cast<float>(std::max<std::int16_t>(columns, 0)),
-                                     static_cast<float>(std::max<std::int16_t>(rows, 0)), in.ReadFloat()};
-        }
-    }
-    m.noDepthWrite = in.ReadInt() != 0;
-    m.earlyBlend = in.ReadInt() != 0;
-    for (std::int16_t& c : m.colors)
-        c = in.ReadShort();
-    m.glossiness = in.ReadFloat();
-    m.specularLevel = in.ReadFloat();
-    for (std::int32_t& t : m.textures)
-    {
-        t = in.ReadInt();
-        if (t < -1 || t >= textureCount)
-            return false;
-    }
+    m.twoSided = m.record.doubleSided != 0;
+    m.visible = m.record.visible != 0;
     return in.Ok() && slot >= 0 && slot < materialCount;
 }
 
@@ -304,7 +246,7 @@ bool ParseFile(const std::vector<std::uint8_t>& bytes, ParsedFile& file)
     if (!in.Ok() || file.frameCount < 0 || file.vertexCount < 0 || file.vertexCount > kMaxVertices ||
         !in.CheckCount(tagCount, dialect == Dialect::V4 ? 3 : kFixedNameSize) ||
         !in.CheckCount(surfaceCount, kSurfaceHeaderSize) || !in.CheckCount(textureCount, kTextureRecordMin) ||
-        !in.CheckCount(materialCount, kMaterialRecordMin) ||
+        !in.CheckCount(materialCount, kMeshMaterialRecordMin) ||
         !in.CheckCount(static_cast<std::int64_t>(file.frameCount) * tagCount, kTagFrameSize))
         return false;
 
@@ -421,115 +363,52 @@ bool AnimatedMesh::LoadFile(GraphicsDevice* device, const std::string& path, con
     std::vector<Material*> created(materialCount, nullptr);
     for (std::uint32_t slot = 0; slot < materialCount; ++slot)
     {
-        const MaterialSettings& m = file.materials[slot];
-        if (!m.filled)
+        const MaterialSettings& settingsOfSlot = file.materials[slot];
+        if (!settingsOfSlot.filled)
             continue;
-        const auto given = [&](int t) { return m.textures[t] >= 0; };
-        const auto pathOf = [&](int t)
-        { return folder + file.textureNames[static_cast<size_t>(m.textures[t])]; };
-        std::string basePath, secondPath, layerPath, normalPath, environmentPath;
-        int renderClass = MorphRenderClass::Opaque;
-        if (given(BaseTexture))
-            basePath = pathOf(BaseTexture);
-        if (given(AlphaTexture))
-        {
-            secondPath = pathOf(AlphaTexture);
-            renderClass = MorphRenderClass::Blended;
-        }
-        if (m.colorKeyFlag > 0)
-            renderClass = MorphRenderClass::Blended;
-        if (given(AdditiveLayer))
-        {
-            layerPath = pathOf(AdditiveLayer);
-            renderClass = given(BaseTexture) ? MorphRenderClass::Opaque : MorphRenderClass::AdditiveLayer;
-        }
-        if (given(MultiplyLayer) && !given(AdditiveLayer))
-        {
-            layerPath = pathOf(MultiplyLayer);
-            renderClass = given(BaseTexture) ? MorphRenderClass::Opaque : MorphRenderClass::MultiplyLayer;
-        }
-        if (given(ReflectionTexture))
-        {
-            secondPath = pathOf(ReflectionTexture);
-            renderClass = MorphRenderClass::Reflective;
-        }
-        if (given(EnvironmentTexture) && given(ReflectionTexture))
-        {
-            environmentPath = pathOf(EnvironmentTexture);
-            renderClass = MorphRenderClass::ReflectiveEnvironment;
-        }
-        if (given(NormalMapTexture))
-        {
-            normalPath = pathOf(NormalMapTexture);
-            renderClass = MorphRenderClass::NormalMapped;
-        }
+        const MeshMaterialRecord& m = settingsOfSlot.record;
+        std::array<std::string, MeshMaterialRecord::kTextureSlotCount> paths;
+        for (std::size_t t = 0; t < paths.size(); ++t)
+            if (m.textures[t] >= 0)
+                paths[t] = folder + file.textureNames[static_cast<size_t>(m.textures[t])];
+        const MeshMaterialTextures textures = ChooseMeshMaterialTextures(m, paths);
+        int renderClass = static_cast<int>(textures.kind);
         const ResourceId id =
-            m.colorKeyFlag > 0 ? cache.AddColorKeyedTexture(device, basePath, true, m.colorKey, false, true)
-                               : cache.AddMaterial(device, basePath, secondPath, layerPath, normalPath,
-                                                   environmentPath, false, true);
+            m.ColourKeyed()
+                ? cache.AddColorKeyedTexture(device, textures.colour, true, m.keyColour, false, true)
+                : cache.AddMaterial(device, textures.colour, textures.alpha, textures.second, textures.normal,
+                                    textures.environment, false, true);
         Material* material = FromId<Material>(id);
         created[slot] = material;
         if (!material)
             continue;
-        if (material->hasCubeMap && given(ReflectionTexture))
-            renderClass = MorphRenderClass::CubeMapped;
-        if (renderClass == MorphRenderClass::Opaque && material->mainHasAlpha)
-            renderClass = MorphRenderClass::Blended;
-        if (renderClass == MorphRenderClass::Blended)
-        {
-            if (m.noDepthWrite)
-                renderClass = MorphRenderClass::BlendedNoDepthWrite;
-            else if (m.earlyBlend)
-                renderClass = MorphRenderClass::EarlyBlended;
-        }
-        if (given(MultiplyLayer))
-            material->secondLayerKind = MorphRenderClass::MultiplyLayer;
+        renderClass = static_cast<int>(RefineMeshMaterialKind(m, textures.kind, *material));
 
+        // Our own colour scale: a division, not the shared factor, so stored colours keep their values.
         DeviceMaterial& d = material->deviceMaterial;
         const auto unit = [&](int i)
-        { return static_cast<float>(m.colors[static_cast<size_t>(i)]) / 255.0f; };
+        { return static_cast<float>(m.colours[static_cast<size_t>(i)]) / 255.0f; };
         d.diffuse.r = unit(0), d.diffuse.g = unit(1), d.diffuse.b = unit(2);
         d.ambient.r = unit(3), d.ambient.g = unit(4), d.ambient.b = unit(5);
         d.specular.r = unit(6) * m.specularLevel, d.specular.g = unit(7) * m.specularLevel;
         d.specular.b = unit(8) * m.specularLevel;
         d.emissive.r = unit(9), d.emissive.g = unit(10), d.emissive.b = unit(11);
-        d.power = m.glossiness * 100.0f;
-        material->sceneValue = m.opacity;
+        d.power = m.power * 100.0f;
+        material->sceneValue = m.value;
         for (int stage = 0; stage < 2; ++stage)
         {
-            if (m.stages[static_cast<size_t>(stage)].scroll)
-                material->SetStageScroll(stage, (*m.stages[static_cast<size_t>(stage)].scroll)[0],
-                                         (*m.stages[static_cast<size_t>(stage)].scroll)[1]);
-            if (const auto& flip = m.stages[static_cast<size_t>(stage)].flipbook)
-                material->SetStageFlipbook(stage, static_cast<std::uint32_t>((*flip)[0]),
-                                           static_cast<std::uint32_t>((*flip)[1]), (*flip)[2]);
+            const MeshMaterialRecord::Stage& animation = m.stages[static_cast<size_t>(stage)];
+            if (animation.scroll)
+                material->SetStageScroll(stage, animation.scrollU, animation.scrollV);
+            // A negative grid counts as none.
+            if (animation.flipbook)
+                material->SetStageFlipbook(
+                    stage, static_cast<std::uint32_t>(std::max<std::int16_t>(animation.columns, 0)),
+                    static_cast<std::uint32_t>(std::max<std::int16_t>(animation.rows, 0)),
+                    animation.frameTime);
         }
-        if (renderClass == MorphRenderClass::Reflective)
-            material->SetReflective(true);
-        if (renderClass == MorphRenderClass::NormalMapped)
-            material->AllowNormalMap(true);
-        if (renderClass == MorphRenderClass::Reflective || renderClass == MorphRenderClass::CubeMapped ||
-            renderClass == MorphRenderClass::ReflectiveEnvironment)
-        {
-            if (m.noDepthWrite)
-            {
-                material->depthWriteWhenBlended = false;
-                renderClass = renderClass == MorphRenderClass::Reflective
-                                  ? MorphRenderClass::ReflectiveNoDepthWrite
-                              : renderClass == MorphRenderClass::CubeMapped
-                                  ? MorphRenderClass::CubeMappedNoDepthWrite
-                                  : MorphRenderClass::ReflectiveEnvironmentNoDepthWrite;
-            }
-            if (given(AlphaTexture))
-            {
-                if (material->mainIsPlaceholder)
-                    material->additive = true;
-                else
-                    material->alphaBlended = true;
-            }
-            else if (material->mainIsPlaceholder)
-                material->additive = true;
-        }
+        renderClass =
+            static_cast<int>(FinishMeshMaterialKind(m, static_cast<std::uint32_t>(renderClass), *material));
         classes[slot] = renderClass;
     }
 

@@ -2,6 +2,7 @@
 
 #include "app/CacheList.h"
 #include "app/RefManager.h"
+#include "engine/mesh/AnimationListText.h"
 #include "engine/morph/AnimatedMesh.h"
 
 #include <algorithm>
@@ -10,12 +11,6 @@
 namespace
 {
 const std::string kNoText;
-
-std::string FolderOf(const std::string& path)
-{
-    const size_t cut = path.find_last_of("/\\");
-    return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
-}
 
 int NextAfter(const AnimatedMeshChannel& c)
 {
@@ -52,13 +47,10 @@ AnimatedModel::~AnimatedModel()
 void AnimatedModel::Load(GraphicsDevice* device, const std::string& modelPath, std::string modelFolder,
                          std::string listPath)
 {
-    if (modelFolder.empty())
-        modelFolder = FolderOf(modelPath);
+    modelFolder = AnimationModelFolder(modelPath, modelFolder);
     if (!mesh)
         mesh = FromId<AnimatedMesh>(cache.AddAnimatedMesh(device, modelPath, modelFolder));
-    if (listPath.empty())
-        listPath = modelFolder + "animation.dat";
-    ReadAnimationList(listPath);
+    ReadAnimationList(AnimationListPath(modelFolder, listPath));
     SetPoseAtTime(0, 0.0f);
 }
 

@@ -3,8 +3,7 @@
 // frames the mesh holds.
 #include "engine/morph/AnimatedModel.h"
 
-#include "app/FileUtils.h"
-#include "app/TextFile.h"
+#include "engine/mesh/AnimationListText.h"
 #include "engine/morph/AnimatedMesh.h"
 
 #include <algorithm>
@@ -15,10 +14,10 @@
 
 namespace
 {
-const char kSeparators[] = ":\t\r\n";
-constexpr char kComment = '#';
-const std::string kKeyMarker = "<KEY>";
 constexpr float kDefaultSpeed = 30.0f;
+
+// Numbers are read our own way, not with the skinned reader's conversion: a float goes
+// through a double first.
 
 // The leading integer of a field, 0 when there is none; out-of-range values are held at
 // the ends of the range rather than wrapping.
@@ -70,20 +69,15 @@ float AnimatedModel::StoredKeyTime(float frame) const
 
 bool AnimatedModel::ReadAnimationList(const std::string& path)
 {
-    if (!FileExists(path))
-        return false;
-    TextFile file;
-    if (!file.Open(path))
+    std::vector<std::vector<std::string>> lines;
+    if (!ReadAnimationListLines(path, lines))
         return false;
     const float r = mesh ? mesh->GetReductionFactor() : 1.0f;
-    TokenQueue tokens;
-    while (!file.AtEnd())
+    for (const std::vector<std::string>& tokens : lines)
     {
-        ClearTokens(tokens);
-        file.ReadTokens(tokens, kSeparators, kComment);
         if (tokens.size() < 4)
             continue;
-        if (tokens[0] == kKeyMarker)
+        if (tokens[0] == kAnimationKeyMarker)
         {
             // Only an animation on an earlier line can take the key.
             const int index = FindAnimation(tokens[1]);
@@ -102,7 +96,6 @@ bool AnimatedModel::ReadAnimationList(const std::string& path)
         animations.push_back(std::make_unique<AnimationRecord>(tokens[0], sourceFrames, storedFirst,
                                                                storedLast, LeadingFloat(tokens[3]) * r));
     }
-    file.Close();
     if (animations.empty())
         animations.push_back(std::make_unique<AnimationRecord>("NONE", 0, 0, 0, kDefaultSpeed));
     return true;

@@ -3,14 +3,13 @@
 #include "app/BinaryReader.h"
 #include "app/Geometry.h"
 #include "app/StringUtils.h"
+#include "engine/mesh/MeshMaterialRecord.h"
 
 #include <algorithm>
 
 namespace
 {
 constexpr std::size_t kTextureEntryBytes = 1 + 4;
-// An empty name, no colour key, no texture animation.
-constexpr std::size_t kMaterialRecordBytes = 1 + 6 * 4 + 4 * 4 + 2 * 4 + 12 * 2 + 2 * 4 + 7 * 4;
 constexpr std::size_t kMeshRecordBytes = 12 + 2 + 4 + 4 + 2 + 2 + 4 + 4 + 4;
 constexpr std::size_t kPointBytes = 12;
 constexpr std::size_t kTexCoordBytes = 8;
@@ -33,55 +32,38 @@ std::string TextureFileName(const std::string& stored)
     return StringToUpper(slash == std::string::npos ? stored : stored.substr(slash + 1));
 }
 
-bool ReadStage(ByteReader& reader, SceneMaterialData::StageAnimation& stage)
-{
-    stage.scroll = reader.ReadInt() != 0;
-    if (stage.scroll)
-    {
-        stage.uSpeed = reader.ReadFloat();
-        stage.vSpeed = reader.ReadFloat();
-    }
-    stage.flipbook = reader.ReadInt() != 0;
-    if (stage.flipbook)
-    {
-        stage.columns = reader.ReadShort();
-        stage.rows = reader.ReadShort();
-        stage.frameTime = reader.ReadFloat();
-    }
-    return reader.Ok();
-}
-
+// The scene's record is the meshes' record; only the kind rules differ (Scene::LoadMaterials).
 bool ReadMaterial(ByteReader& reader, std::int32_t materialCount, std::size_t textureCount,
                   SceneMaterialData& m)
 {
-    m.name = reader.ReadCString();
-    m.index = reader.ReadInt();
-    m.twoSided = reader.ReadInt() != 0;
-    m.collidable = reader.ReadInt() != 0;
-    m.visible = reader.ReadInt() != 0;
-    m.opacity = reader.ReadInt();
-    m.colourKeyFlag = reader.ReadInt();
-    if (m.colourKeyFlag != 0)
+    MeshMaterialRecord record;
+    ReadMeshMaterialRecord(reader, static_cast<std::int32_t>(textureCount), record);
+    m.name = std::move(record.name);
+    m.index = record.slot;
+    m.twoSided = record.doubleSided != 0;
+    m.collidable = record.collide != 0;
+    m.visible = record.visible != 0;
+    m.opacity = record.value;
+    m.colourKeyFlag = record.colourKeyFlag;
+    m.colourKey = record.keyColour;
+    for (std::size_t k = 0; k < m.stages.size(); ++k)
     {
-        const auto r = static_cast<std::uint32_t>(reader.ReadShort()) & 255u;
-        const auto g = static_cast<std::uint32_t>(reader.ReadShort()) & 255u;
-        const auto b = static_cast<std::uint32_t>(reader.ReadShort()) & 255u;
-        m.colourKey = 0xFF000000u | (r << 16) | (g << 8) | b;
+        const MeshMaterialRecord::Stage& from = record.stages[k];
+        SceneMaterialData::StageAnimation& stage = m.stages[k];
+        stage.scroll = from.scroll;
+        stage.uSpeed = from.scrollU;
+        stage.vSpeed = from.scrollV;
+        stage.flipbook = from.flipbook;
+        stage.columns = from.columns;
+        stage.rows = from.rows;
+        stage.frameTime = from.frameTime;
     }
-    if (!ReadStage(reader, m.stages[0]) || !ReadStage(reader, m.stages[1]))
-        return false;
-    m.noDepthWrite = reader.ReadInt() != 0;
-    m.earlyAlpha = reader.ReadInt() != 0;
-    for (std::int16_t& c : m.colours)
-        c = reader.ReadShort();
-    m.glossiness = reader.ReadFloat();
-    m.specularLevel = reader.ReadFloat();
-    for (std::int32_t& slot : m.textures)
-    {
-        slot = reader.ReadInt();
-        if (slot < -1 || (slot >= 0 && static_cast<std::size_t>(slot) >= textureCount))
-            reader.Fail();
-    }
+    m.noDepthWrite = record.flagL != 0;
+    m.earlyAlpha = record.flagM != 0;
+    m.colours = record.colours;
+    m.glossiness = record.power;
+    m.specularLevel = record.specularLevel;
+    m.textures = record.textures;
     if (m.index < 0 || m.index >= materialCount)
         reader.Fail();
     return reader.Ok();
@@ -239,7 +221,7 @@ bool ParseSceneFile(const std::vector<std::uint8_t>& bytes, SceneFileData& out)
         out.textureNames[static_cast<std::size_t>(slot)] = TextureFileName(name);
     }
 
-    if (!reader.CheckCount(materialCount, kMaterialRecordBytes))
+    if (!reader.CheckCount(materialCount, kMeshMaterialRecordMin))
         return false;
     out.materials.resize(static_cast<std::size_t>(materialCount));
     for (SceneMaterialData& material : out.materials)

@@ -7,7 +7,7 @@
 #include "app/StringUtils.h"
 #include "engine/mesh/DrawSegment.h"
 #include "engine/mesh/Mesh.h"
-#include "engine/skinned/SkinMaterialRecord.h"
+#include "engine/mesh/MeshMaterialRecord.h"
 
 #include <cstdint>
 
@@ -19,7 +19,6 @@ constexpr std::size_t kTriangleRecordSize = 16;
 constexpr std::size_t kTexCoordRecordSize = 8;
 constexpr std::size_t kInfluenceRecordSize = 22;            // bone, position, two angle bytes, weight
 constexpr std::size_t kBoneRecordMinimum = 1 + 4 + 12 + 18; // empty name, parent, translation, rotation
-constexpr std::size_t kMaterialRecordMinimum = 1 + 12 * 4 + 24 + 8 + 28;
 constexpr std::size_t kTextureNameMinimum = 1 + 4;
 constexpr float kRotationScale = 1.0f / 32767.0f;
 
@@ -37,7 +36,7 @@ struct ParsedMesh
     bool version2 = false;
     std::uint32_t slotCount = 1;
     std::vector<std::string> textureNames;
-    std::vector<SkinMaterialRecord> materials;
+    std::vector<MeshMaterialRecord> materials;
     std::vector<std::string> tagNames;
     std::vector<std::string> tagData;
     std::string geometryName;
@@ -183,7 +182,7 @@ bool ParseSkinnedMesh(const std::vector<std::uint8_t>& bytes, ParsedMesh& mesh)
     const std::int32_t segmentCount = in.ReadCount(kSegmentHeaderSize);
     const std::int32_t vertexTotal = in.ReadInt();
     const std::int32_t tagCount = in.ReadCount(1);
-    const std::int32_t materialCount = in.ReadCount(kMaterialRecordMinimum);
+    const std::int32_t materialCount = in.ReadCount(kMeshMaterialRecordMin);
     const std::int32_t textureCount = in.ReadCount(kTextureNameMinimum);
     if (!in.Ok() || vertexTotal < 0 || static_cast<std::uint32_t>(vertexTotal) > Mesh::kMaxVertices)
         return false;
@@ -201,8 +200,8 @@ bool ParseSkinnedMesh(const std::vector<std::uint8_t>& bytes, ParsedMesh& mesh)
     }
     for (std::int32_t i = 0; i < materialCount && in.Ok(); ++i)
     {
-        SkinMaterialRecord record;
-        ReadSkinMaterialRecord(in, textureCount, record);
+        MeshMaterialRecord record;
+        ReadMeshMaterialRecord(in, textureCount, record);
         if (record.slot < 0 || static_cast<std::uint32_t>(record.slot) >= mesh.slotCount)
             return false;
         mesh.materials.push_back(std::move(record));
@@ -218,6 +217,36 @@ bool ParseSkinnedMesh(const std::vector<std::uint8_t>& bytes, ParsedMesh& mesh)
     if (!in.Ok() || !ReadSegments(in, segmentCount, vertexTotal, mesh))
         return false;
     return ReadBones(in, mesh);
+}
+
+struct ResolvedMaterial
+{
+    Material* material = nullptr;
+    std::uint32_t kind = MeshMaterialKind::kPlain;
+};
+
+// The slot's material with one reference the caller gives back, and its render group.
+ResolvedMaterial ResolveMaterial(RefManager& cache, GraphicsDevice* device, const MeshMaterialRecord& record,
+                                 const std::vector<std::string>& textureNames,
+                                 const std::string& textureFolder)
+{
+    std::array<std::string, MeshMaterialRecord::kTextureSlotCount> paths;
+    for (std::size_t t = 0; t < paths.size(); ++t)
+        if (record.textures[t] >= 0)
+            paths[t] = textureFolder + textureNames[static_cast<std::size_t>(record.textures[t])];
+    const MeshMaterialTextures textures = ChooseMeshMaterialTextures(record, paths);
+    const ResourceId id =
+        record.ColourKeyed()
+            ? cache.AddColorKeyedTexture(device, textures.colour, true, record.keyColour, false, true)
+            : cache.AddMaterial(device, textures.colour, textures.alpha, textures.second, textures.normal,
+                                textures.environment, false, true);
+    Material* material = FromId<Material>(id);
+    if (!material)
+        return {nullptr, textures.kind};
+    std::uint32_t kind = RefineMeshMaterialKind(record, textures.kind, *material);
+    ApplyMeshMaterialSettings(record, *material);
+    kind = FinishMeshMaterialKind(record, kind, *material);
+    return {material, kind};
 }
 
 // Adds the bones in passes until every one hangs in the tree: a bone goes in once its parent
@@ -293,15 +322,15 @@ bool SkinnedMesh::Load(GraphicsDevice* device, const std::string& path, const st
     std::vector<Slot> slots(materialSlotCount);
     for (std::size_t k = 0; k < parsed.materials.size(); ++k)
     {
-        const SkinMaterialRecord& record = parsed.materials[k];
+        const MeshMaterialRecord& record = parsed.materials[k];
         materialNames[k] = record.name;
-        const ResolvedSkinMaterial resolved =
-            ResolveSkinMaterial(cache, device, record, parsed.textureNames, textureFolder);
+        const ResolvedMaterial resolved =
+            ResolveMaterial(cache, device, record, parsed.textureNames, textureFolder);
         Slot& slot = slots[record.slot];
         if (slot.material)
             cache.ReleaseTexture(IdOf(slot.material));
         slot.material = resolved.material;
-        slot.kind = resolved.kind;
+        slot.kind = static_cast<int>(resolved.kind);
         slot.doubleSided = record.doubleSided != 0;
         slot.visible = record.visible != 0;
     }

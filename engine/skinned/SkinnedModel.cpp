@@ -3,7 +3,7 @@
 #include "app/FileUtils.h"
 #include "app/RefManager.h"
 #include "engine/skinned/AnimationClip.h"
-#include "engine/skinned/AnimationList.h"
+#include "engine/mesh/AnimationListText.h"
 #include "engine/skinned/SkinnedMesh.h"
 
 #include <algorithm>

@@ -9,6 +9,7 @@
 #include "app/RefManager.h"
 #include "app/StringUtils.h"
 #include "engine/mesh/CollisionMesh.h"
+#include "engine/mesh/MeshMaterialRecord.h"
 #include "engine/render/SceneLight.h"
 #include "engine/scene/Path.h"
 #include "engine/scene/Marker.h"
@@ -22,54 +23,21 @@
 
 namespace
 {
-constexpr float kColourScale = 0.00392157f;
-constexpr int kTextureSlots = 7;
-enum TextureSlot
-{
-    kColourTexture,
-    kOpacityTexture,
-    kReflectionMask,
-    kAdditiveLayer,
-    kNormalMap,
-    kEnvironmentMap,
-    kMultiplyLayer
-};
+using Slot = MeshMaterialRecord;
+// The static mesh's render groups are the shared kinds.
+static_assert(MaterialKind::kCount == MeshMaterialKind::kCount &&
+              MaterialKind::kAlphaNoDepthWrite == MeshMaterialKind::kAlphaNoDepthWrite &&
+              MaterialKind::kReflectEnvironmentLate == MeshMaterialKind::kReflectEnvironmentLate);
 
 // The fewest bytes each record can take, so a count is refused before anything is made
 // for it.
 constexpr size_t kMinTextureName = 1 + 4;
-constexpr size_t kMinMaterial = 1 + 12 * 4 + 12 * 2 + 4 + 4 + kTextureSlots * 4;
 constexpr size_t kMinObject = 12 + 4 + 4 + 2 + 2 + 4 + 4 + 4;
 constexpr size_t kMinFaceGroup = 2 + 4;
 constexpr size_t kMinLight = 1 + 2 + 12 + 24 + 12 + 12 + 4 + 2;
 constexpr size_t kMinMarker = 1 + 12 + 36 + 2;
 constexpr size_t kMinPath = 1 + 12 + 2 + 2;
 constexpr size_t kMinSubPath = 2 + 1;
-
-struct StageScroll
-{
-    float u = 0.0f, v = 0.0f;
-};
-struct StageFlipbook
-{
-    int16_t columns = 0, rows = 0;
-    float frameTime = 0.0f;
-};
-
-struct MaterialRecord
-{
-    std::string name;
-    int32_t slot = 0;
-    int32_t doubleSided = 0, collide = 0, visible = 0, value = 0;
-    int32_t colourKeyFlag = 0;
-    Color keyColour = 0;
-    std::optional<StageScroll> scroll[2];
-    std::optional<StageFlipbook> flipbook[2];
-    int32_t flagL = 0, flagM = 0;
-    float colours[12] = {};
-    float power = 0.0f, specularLevel = 0.0f;
-    int32_t textures[kTextureSlots] = {};
-};
 
 struct SlotInfo
 {
@@ -117,7 +85,7 @@ struct ParsedFile
     float scale = 1.0f;
     uint32_t slotCount = 0;
     std::vector<std::string> textureNames;
-    std::vector<MaterialRecord> materials;
+    std::vector<MeshMaterialRecord> materials;
     std::vector<SlotInfo> slots;
     std::vector<Vec3> positions;
     std::vector<float> texCoords; // u, v pairs
@@ -162,79 +130,14 @@ std::string TextureTableName(const std::string& name)
     return StringToUpper(cut == std::string::npos ? name : name.substr(cut + 1));
 }
 
-bool ReadMaterialRecord(ByteReader& in, const ParsedFile& file, MaterialRecord& m)
+bool ReadMaterialRecord(ByteReader& in, const ParsedFile& file, MeshMaterialRecord& m)
 {
-    m.name = in.ReadCString();
-    m.slot = in.ReadInt();
-    m.doubleSided = in.ReadInt();
-    m.collide = in.ReadInt();
-    m.visible = in.ReadInt();
-    m.value = in.ReadInt();
-    m.colourKeyFlag = in.ReadInt();
-    if (m.colourKeyFlag != 0)
-    {
-        const auto r = static_cast<uint32_t>(in.ReadShort()) & 0xFFu;
-        const auto g = static_cast<uint32_t>(in.ReadShort()) & 0xFFu;
-        const auto b = static_cast<uint32_t>(in.ReadShort()) & 0xFFu;
-        m.keyColour = 0xFF000000u | (r << 16) | (g << 8) | b;
-    }
-    for (int stage = 0; stage < 2; ++stage)
-    {
-        if (in.ReadInt() != 0)
-        {
-            StageScroll scroll;
-            scroll.u = in.ReadFloat();
-            scroll.v = in.ReadFloat();
-            m.scroll[stage] = scroll;
-        }
-        if (in.ReadInt() != 0)
-        {
-            StageFlipbook flipbook;
-            flipbook.columns = in.ReadShort();
-            flipbook.rows = in.ReadShort();
-            flipbook.frameTime = in.ReadFloat();
-            m.flipbook[stage] = flipbook;
-        }
-    }
-    m.flagL = in.ReadInt();
-    m.flagM = in.ReadInt();
-    for (float& c : m.colours)
-        c = static_cast<float>(in.ReadShort()) * kColourScale;
-    m.power = in.ReadFloat();
-    m.specularLevel = in.ReadFloat();
-    for (int32_t& t : m.textures)
-    {
-        t = in.ReadInt();
-        if (t < -1 || t >= static_cast<int32_t>(file.textureNames.size()))
-            return false;
-    }
+    ReadMeshMaterialRecord(in, static_cast<int32_t>(file.textureNames.size()), m);
     // A flipbook of no columns or rows would divide by zero when it steps.
-    for (const auto& flipbook : m.flipbook)
-        if (flipbook && (flipbook->columns <= 0 || flipbook->rows <= 0))
+    for (const MeshMaterialRecord::Stage& stage : m.stages)
+        if (stage.flipbook && (stage.columns <= 0 || stage.rows <= 0))
             return false;
     return in.Ok() && m.slot >= 0 && static_cast<uint32_t>(m.slot) < file.slotCount;
-}
-
-// The kind the texture indices alone give (the rules that need no loaded material).
-uint32_t KindFromTextures(const MaterialRecord& m)
-{
-    const auto given = [&m](int slot) { return m.textures[slot] >= 0; };
-    uint32_t kind = MaterialKind::kPlain;
-    if (given(kOpacityTexture))
-        kind = MaterialKind::kAlpha;
-    if (m.colourKeyFlag > 0)
-        kind = MaterialKind::kAlpha;
-    if (given(kAdditiveLayer))
-        kind = given(kColourTexture) ? MaterialKind::kPlain : MaterialKind::kAdditive;
-    if (given(kMultiplyLayer) && !given(kAdditiveLayer))
-        kind = given(kColourTexture) ? MaterialKind::kPlain : MaterialKind::kMultiply;
-    if (given(kReflectionMask))
-        kind = MaterialKind::kReflectCube;
-    if (given(kEnvironmentMap) && given(kReflectionMask))
-        kind = MaterialKind::kReflectEnvironment;
-    if (given(kNormalMap))
-        kind = MaterialKind::kNormalMapped;
-    return kind;
 }
 
 bool ReadObject(ByteReader& in, ParsedFile& file, bool ignoreObjectOrigins, bool firstObject)
@@ -461,18 +364,18 @@ bool ParseFile(const std::vector<uint8_t>& bytes, bool ignoreObjectOrigins, Pars
         file.textureNames[static_cast<size_t>(position)] = std::move(name);
     }
 
-    if (!in.CheckCount(materialCount, kMinMaterial))
+    if (!in.CheckCount(materialCount, kMeshMaterialRecordMin))
         return false;
     file.slotCount = materialCount == 0 ? 1u : static_cast<uint32_t>(materialCount);
     file.slots.resize(file.slotCount);
     file.materials.resize(static_cast<size_t>(materialCount));
     for (int32_t k = 0; k < materialCount; ++k)
     {
-        MaterialRecord& m = file.materials[static_cast<size_t>(k)];
+        MeshMaterialRecord& m = file.materials[static_cast<size_t>(k)];
         if (!ReadMaterialRecord(in, file, m))
             return false;
         SlotInfo& slot = file.slots[static_cast<size_t>(m.slot)];
-        slot.kind = KindFromTextures(m);
+        slot.kind = MeshMaterialKindFromTextures(m);
         slot.colourKeyed = m.colourKeyFlag > 0;
         slot.keyColour = slot.colourKeyed ? m.keyColour : 0;
         slot.doubleSided = m.doubleSided != 0;
@@ -551,91 +454,25 @@ std::string TexturePath(const std::string& folder, const ParsedFile& file, int32
 // Asks the cache for the slot's material and lets what loaded refine the kind. The loader
 // holds the reference it gets until the end of the load.
 void LoadSlotMaterial(RefManager& cache, GraphicsDevice* device, const std::string& folder,
-                      const ParsedFile& file, const MaterialRecord& m, SlotInfo& slot)
+                      const ParsedFile& file, const MeshMaterialRecord& m, SlotInfo& slot)
 {
-    const auto given = [&m](int t) { return m.textures[t] >= 0; };
-    std::string colourPath = TexturePath(folder, file, m.textures[kColourTexture]);
-    std::string alphaPath, secondPath, normalPath, environmentPath;
-    if (given(kOpacityTexture))
-        alphaPath = TexturePath(folder, file, m.textures[kOpacityTexture]);
-    if (given(kAdditiveLayer))
-        secondPath = TexturePath(folder, file, m.textures[kAdditiveLayer]);
-    else if (given(kMultiplyLayer))
-        secondPath = TexturePath(folder, file, m.textures[kMultiplyLayer]);
-    if (given(kReflectionMask))
-        alphaPath = TexturePath(folder, file, m.textures[kReflectionMask]);
-    if (given(kEnvironmentMap) && given(kReflectionMask))
-        environmentPath = TexturePath(folder, file, m.textures[kEnvironmentMap]);
-    if (given(kNormalMap))
-        normalPath = TexturePath(folder, file, m.textures[kNormalMap]);
-
+    std::array<std::string, Slot::kTextureSlotCount> paths;
+    for (size_t t = 0; t < paths.size(); ++t)
+        paths[t] = TexturePath(folder, file, m.textures[t]);
+    const MeshMaterialTextures textures = ChooseMeshMaterialTextures(m, paths);
     const ResourceId id =
-        slot.colourKeyed ? cache.AddColorKeyedTexture(device, colourPath, true, slot.keyColour, false, true)
-                         : cache.AddMaterial(device, colourPath, alphaPath, secondPath, normalPath,
-                                             environmentPath, false, true);
+        slot.colourKeyed
+            ? cache.AddColorKeyedTexture(device, textures.colour, true, slot.keyColour, false, true)
+            : cache.AddMaterial(device, textures.colour, textures.alpha, textures.second, textures.normal,
+                                textures.environment, false, true);
     Material* material = FromId<Material>(id);
     if (!material)
         return;
 
-    uint32_t kind = slot.kind;
-    if (material->hasCubeMap && given(kReflectionMask))
-        kind = MaterialKind::kReflectOwnCube;
-    if (kind == MaterialKind::kPlain && material->mainHasAlpha)
-        kind = MaterialKind::kAlpha;
-    if (kind == MaterialKind::kAlpha && m.flagL != 0)
-        kind = MaterialKind::kAlphaNoDepthWrite;
-    if (kind == MaterialKind::kAlpha && m.flagM != 0)
-        kind = MaterialKind::kAlphaEarly;
-    if (given(kMultiplyLayer))
-        material->secondLayerKind = 7;
-
-    material->sceneValue = m.value;
-    DeviceMaterial& d = material->deviceMaterial;
-    d.diffuse.r = m.colours[0];
-    d.diffuse.g = m.colours[1];
-    d.diffuse.b = m.colours[2];
-    d.ambient.r = m.colours[3];
-    d.ambient.g = m.colours[4];
-    d.ambient.b = m.colours[5];
-    d.specular.r = m.colours[6] * m.specularLevel;
-    d.specular.g = m.colours[7] * m.specularLevel;
-    d.specular.b = m.colours[8] * m.specularLevel;
-    d.emissive.r = m.colours[9];
-    d.emissive.g = m.colours[10];
-    d.emissive.b = m.colours[11];
-    d.power = m.power * 100.0f;
-
-    for (int stage = 0; stage < 2; ++stage)
-    {
-        if (m.flipbook[stage])
-            material->SetStageFlipbook(stage, static_cast<uint32_t>(m.flipbook[stage]->columns),
-                                       static_cast<uint32_t>(m.flipbook[stage]->rows),
-                                       m.flipbook[stage]->frameTime);
-        if (m.scroll[stage])
-            material->SetStageScroll(stage, m.scroll[stage]->u, m.scroll[stage]->v);
-    }
-
+    const uint32_t kind = RefineMeshMaterialKind(m, slot.kind, *material);
+    ApplyMeshMaterialSettings(m, *material);
     slot.material = material;
-    if (kind == MaterialKind::kReflectCube)
-        material->SetReflective(1);
-    if (kind == MaterialKind::kNormalMapped)
-        material->AllowNormalMap(true);
-    if (kind == MaterialKind::kReflectCube || kind == MaterialKind::kReflectOwnCube ||
-        kind == MaterialKind::kReflectEnvironment)
-    {
-        if (m.flagL != 0)
-        {
-            material->depthWriteWhenBlended = false;
-            kind = kind == MaterialKind::kReflectCube      ? MaterialKind::kReflectCubeLate
-                   : kind == MaterialKind::kReflectOwnCube ? MaterialKind::kReflectOwnCubeLate
-                                                           : MaterialKind::kReflectEnvironmentLate;
-        }
-        if (material->mainIsPlaceholder)
-            material->additive = true;
-        else if (given(kOpacityTexture))
-            material->alphaBlended = true;
-    }
-    slot.kind = kind;
+    slot.kind = FinishMeshMaterialKind(m, kind, *material);
 }
 } // namespace
 

@@ -207,6 +207,28 @@ TEST_F(SkinnedMeshTest, TagsMaterialsAndSlotsAreReadAsStored)
     EXPECT_EQ((std::vector<std::string>{"", ""}), old.tagData);
 }
 
+// An environment-mapped reflection drawn without depth writes goes to the last group; it once
+// landed past the groups and was never drawn.
+TEST_F(SkinnedMeshTest, ALateEnvironmentReflectionIsInTheLastRenderGroup)
+{
+    SkinnedMeshFile file = TwoBoneTriangle();
+    file.textures = {{"chrome.png", 0}, {"mask.png", 1}, {"sky.png", 2}};
+    formats::MaterialRecord chrome;
+    chrome.name = "CHROME";
+    chrome.textures[formats::MaterialRecord::Colour] = 0;
+    chrome.textures[formats::MaterialRecord::ReflectionMask] = 1;
+    chrome.textures[formats::MaterialRecord::EnvironmentMap] = 2;
+    chrome.flagL = 1;
+    file.materials = {chrome};
+
+    SkinnedMesh mesh(world.cache, &world.settings);
+    ASSERT_TRUE(mesh.Load(world.device, Save("chrome.sms", file), world.files.Path()));
+    ASSERT_EQ(1u, mesh.GetSkin()->Segments().size());
+    EXPECT_EQ(12, mesh.GetSkin()->Segments()[0]->renderClass);
+    ASSERT_EQ(1u, mesh.renderGroups[12].size());
+    EXPECT_EQ(mesh.GetSkin()->Segments()[0].get(), mesh.renderGroups[12][0]);
+}
+
 TEST_F(SkinnedMeshTest, AFileThatBreaksTheFormatIsRejectedWhole)
 {
     struct Case

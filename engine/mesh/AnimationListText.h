@@ -5,7 +5,8 @@
 
 // What the two readers of a model's animation list ("animation.dat") share: where the list
 // is, how its lines split into fields, and the key-event marker. The skinned reader
-// (SkinnedModel::ReadAnimationList) and the animated-mesh reader each interpret the fields.
+// (SkinnedModel::ReadAnimationList) and the animated-model reader
+// (AnimatedModel::ReadAnimationList) each interpret the fields, and read their own numbers.
 //
 // Lines split at colons, tabs, carriage returns and line feeds (runs count as one, no empty
 // field); a space is part of a field; a line starting with "#" is skipped and the rest of
@@ -24,5 +25,5 @@ std::string AnimationListPath(const std::string& modelFolder, const std::string&
 std::string AnimationListFolder(const std::string& listPath);
 // The fields of every line that has any; false (and no lines) when the file does not exist.
 bool ReadAnimationListLines(const std::string& listPath, std::vector<std::vector<std::string>>& lines);
-// C-library number conversion: the leading number, 0 when there is none.
+// The skinned reader's number conversion: the leading number as a float, 0 when there is none.
 float AnimationListNumber(const std::string& field);

@@ -1,4 +1,4 @@
-#include "engine/skinned/AnimationList.h"
+#include "engine/mesh/AnimationListText.h"
 
 #include "app/FileUtils.h"
 #include "app/TextFile.h"
