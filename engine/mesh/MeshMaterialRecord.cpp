@@ -140,9 +140,11 @@ void ApplyMeshMaterialSettings(const MeshMaterialRecord& record, Material& mater
     for (int stage = 0; stage < 2; ++stage)
     {
         const MeshMaterialRecord::Stage& s = record.stages[static_cast<std::size_t>(stage)];
+        // A negative grid from a damaged file counts as none (the material takes 0 as 1 x 1),
+        // never as a huge unsigned count.
         if (s.flipbook)
-            material.SetStageFlipbook(stage, static_cast<std::uint32_t>(s.columns),
-                                      static_cast<std::uint32_t>(s.rows), s.frameTime);
+            material.SetStageFlipbook(stage, s.columns > 0 ? static_cast<std::uint32_t>(s.columns) : 0u,
+                                      s.rows > 0 ? static_cast<std::uint32_t>(s.rows) : 0u, s.frameTime);
         if (s.scroll)
             material.SetStageScroll(stage, s.scrollU, s.scrollV);
     }

@@ -73,3 +73,18 @@ TEST(MeshMaterialRecord, TexturesAloneGiveTheKind)
         EXPECT_EQ(MeshMaterialKindFromTextures(record), c.kind);
     }
 }
+
+// A damaged skinned or animated file can carry a negative flipbook grid: it plays as one cell.
+TEST(MeshMaterialRecord, ANegativeFlipbookGridCountsAsOneCell)
+{
+    MeshMaterialRecord record;
+    record.stages[0].flipbook = true;
+    record.stages[0].columns = -3;
+    record.stages[0].rows = -32768;
+    record.stages[0].frameTime = 0.1f;
+    Material material(nullptr, false);
+    ApplyMeshMaterialSettings(record, material);
+    EXPECT_TRUE(material.stages[0].flipbookOn);
+    EXPECT_EQ(material.stages[0].columns, 1u);
+    EXPECT_EQ(material.stages[0].rows, 1u);
+}
