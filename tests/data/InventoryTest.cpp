@@ -270,4 +270,163 @@ TEST_F(InventoryTest, EffectTotalsFollowTheEquippedItems)
     EXPECT_EQ(inv.GetEffectTotal(-1), 0.0f);
     EXPECT_EQ(inv.GetEffectTotal(EffectTypes::kCount), 0.0f);
 }
+TEST_F(InventoryTest, EquipScenarios)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(InventoryTest&, Inventory&)> run;
+    };
+    const Case cases[] = {
+        {"a staff displaces sword and shield",
+         [](InventoryTest& t, Inventory& inv) {
+             Item* sword = t.Place(inv, t.Make(ItemType::Sword, 1, 3), Slots::kRightHand);
+             inv.MarkEquipped(Slots::kRightHand);
+             Item* shield = t.Place(inv, t.Make(ItemType::Shield, 2, 2), Slots::kShield);
+             inv.MarkEquipped(Slots::kShield);
+             Item* staff = t.Place(inv, t.Make(ItemType::Staff, 1, 4), 17);
+             inv.EquipItemAt(t.level, 17);
+             EXPECT_EQ(inv.EquippedItem(Slots::kRightHand), staff);
+             EXPECT_EQ(inv.EquippedItem(Slots::kShield), nullptr);
+             EXPECT_EQ(inv.EquippedItem(Slots::kLeftHand), nullptr);
+             int32_t out = -1;
+             EXPECT_TRUE(inv.FindItemAt(17, &out) == sword && out == 17) << "the sword takes the staff's cells";
+             EXPECT_EQ(inv.ItemAt(18), shield);
+             EXPECT_TRUE(t.level.items.empty());
+         }},
+        {"a shield moves the left-hand sword out",
+         [](InventoryTest& t, Inventory& inv) {
+             Item* second = t.Place(inv, t.Make(ItemType::Sword, 1, 3), Slots::kLeftHand);
+             inv.MarkEquipped(Slots::kLeftHand);
+             Item* shield = t.Place(inv, t.Make(ItemType::Shield, 2, 2), 30);
+             inv.EquipItemAt(t.level, 30);
+             EXPECT_EQ(inv.EquippedItem(Slots::kShield), shield);
+             EXPECT_EQ(inv.EquippedItem(Slots::kLeftHand), nullptr);
+             EXPECT_EQ(inv.ItemAt(17), second);
+         }},
+        {"a sword from the backpack moves the bow out",
+         [](InventoryTest& t, Inventory& inv) {
+             Item* bow = t.Place(inv, t.Make(ItemType::Bow, 1, 3), Slots::kLeftHand);
+             inv.MarkEquipped(Slots::kLeftHand);
+             Item* sword = t.Place(inv, t.Make(ItemType::Sword, 1, 3), 25);
+             inv.EquipItemAt(t.level, 25);
+             EXPECT_EQ(inv.EquippedItem(Slots::kRightHand), sword);
+             EXPECT_EQ(inv.EquippedItem(Slots::kLeftHand), nullptr);
+             EXPECT_EQ(inv.ItemAt(17), bow);
+         }},
+        {"rings: the second ring slot when the first is taken",
+         [](InventoryTest& t, Inventory& inv) {
+             Item* first = t.Place(inv, t.Make(ItemType::Ring), 17);
+             inv.EquipItemAt(t.level, 17);
+             EXPECT_EQ(inv.EquippedItem(Slots::kRing1), first);
+             Item* second = t.Place(inv, t.Make(ItemType::Ring), 17);
+             inv.EquipItemAt(t.level, 17);
+             EXPECT_EQ(inv.EquippedItem(Slots::kRing1), first);
+             EXPECT_EQ(inv.EquippedItem(Slots::kRing2), second);
+             Item* third = t.Place(inv, t.Make(ItemType::Ring), 17);
+             inv.EquipItemAt(t.level, 17);
+             EXPECT_EQ(inv.EquippedItem(Slots::kRing2), third);
+             EXPECT_EQ(inv.ItemAt(17), second) << "the ring of slot 9 went back";
+         }},
+        {"rings: without a second slot the first ring is replaced",
+         [](InventoryTest& t, Inventory& inv) {
+             inv.SetSlotAvailable(Slots::kRing2, false);
+             Item* first = t.Place(inv, t.Make(ItemType::Ring), Slots::kRing1);
+             inv.MarkEquipped(Slots::kRing1);
+             Item* second = t.Place(inv, t.Make(ItemType::Ring), 40);
+             inv.EquipItemAt(t.level, 40);
+             EXPECT_EQ(inv.EquippedItem(Slots::kRing1), second);
+             EXPECT_EQ(inv.ItemAt(17), first);
+         }},
+        {"a ring moved from slot 8 to 9 leaves slot 8 empty",
+         [](InventoryTest& t, Inventory& inv) {
+             Item* ring = t.Place(inv, t.Make(ItemType::Ring), Slots::kRing1);
+             inv.MarkEquipped(Slots::kRing1);
+             inv.Equip(t.level, inv.EntryAt(Slots::kRing1), Slots::kRing2);
+             EXPECT_EQ(inv.EquippedItem(Slots::kRing2), ring);
+             EXPECT_EQ(inv.EquippedItem(Slots::kRing1), nullptr);
+             std::unique_ptr<Item> gone = inv.RemoveItemByPointer(ring);
+             EXPECT_EQ(inv.EquippedItem(Slots::kRing1), nullptr);
+             EXPECT_EQ(inv.EquippedItem(Slots::kRing2), nullptr);
+         }},
+        {"a full backpack drops the displaced item",
+         [](InventoryTest& t, Inventory& inv) {
+             t.hero.position = {3.0f, 0.0f, 4.0f};
+             Item* sword = t.Place(inv, t.Make(ItemType::Sword, 1, 3), Slots::kRightHand);
+             inv.MarkEquipped(Slots::kRightHand);
+             Item* axe = t.Place(inv, t.Make(ItemType::Axe), 17);
+             t.Fill(inv);
+             inv.EquipItemAt(t.level, 17);
+             EXPECT_EQ(inv.EquippedItem(Slots::kRightHand), axe);
+             ASSERT_EQ(t.level.items.size(), 1u);
+             EXPECT_EQ(t.level.items[0].get(), sword);
+             EXPECT_EQ(t.level.itemPositions[0].x, 3.0f);
+             EXPECT_TRUE(sword->flying);
+             EXPECT_EQ(inv.RemoveItemByPointer(sword), nullptr);
+         }},
+        {"a helmet swap in a full backpack",
+         [](InventoryTest& t, Inventory& inv) {
+             Item* worn = t.Place(inv, t.Make(ItemType::Helmet, 1, 2), Slots::kHelmet);
+             inv.MarkEquipped(Slots::kHelmet);
+             Item* spare = t.Place(inv, t.Make(ItemType::Helmet, 1, 2), 17);
+             t.Fill(inv);
+             inv.EquipItemAt(t.level, 17);
+             EXPECT_EQ(inv.EquippedItem(Slots::kHelmet), spare);
+             EXPECT_EQ(inv.ItemAt(27), worn);
+             EXPECT_TRUE(t.level.items.empty());
+         }},
+        {"an unusable item is moved to the backpack",
+         [](InventoryTest& t, Inventory& inv) {
+             std::unique_ptr<Item> heavy = t.Make(ItemType::Shirt, 2, 3);
+             heavy->requirementKinds = {0};
+             heavy->requirementAmounts = {30};
+             Item* raw = t.Place(inv, std::move(heavy), 17);
+             inv.EquipItemAt(t.level, 17);
+             EXPECT_EQ(inv.EquippedItem(Slots::kBodyArmor), raw);
+             t.hero.meets.assign(t.hero.asked.size(), true);
+             t.hero.meets.push_back(false);
+             inv.UnequipUnusable(t.level);
+             EXPECT_EQ(inv.EquippedItem(Slots::kBodyArmor), nullptr);
+             EXPECT_EQ(inv.ItemAt(17), raw);
+         }},
+        {"the last added of two equal swords is chosen; unidentified magic skipped",
+         [](InventoryTest& t, Inventory& inv) {
+             t.Place(inv, t.Make(ItemType::Sword, 1, 3, 10), 17);
+             Item* later = t.Place(inv, t.Make(ItemType::Sword, 1, 3, 10), 18);
+             std::unique_ptr<Item> magic = t.Make(ItemType::Sword, 1, 3, 30);
+             magic->AddEffectOwned(Passive(EffectTypes::kHpRecharge, 1.0f));
+             magic->identified = false;
+             t.Place(inv, std::move(magic), 19);
+             inv.AutoEquipAll(t.level, false);
+             EXPECT_EQ(inv.EquippedItem(Slots::kRightHand), later);
+         }},
+        {"a crossbow chosen leaves no room for an offhand",
+         [](InventoryTest& t, Inventory& inv) {
+             Item* crossbow = t.Place(inv, t.Make(ItemType::Crossbow, 2, 3, 20), 17);
+             t.Place(inv, t.Make(ItemType::Sword, 1, 3, 10), 19);
+             inv.AutoEquipWeapon(t.level, true);
+             inv.AutoEquipOffhandWeapon(t.level, true);
+             EXPECT_EQ(inv.EquippedItem(Slots::kRightHand), crossbow);
+             EXPECT_EQ(inv.EquippedItem(Slots::kLeftHand), nullptr);
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        hero = RecordingCharacter{};
+        level.items.clear();
+        level.itemPositions.clear();
+        Inventory inv(&hero, kCharacterBackpackCells);
+        OpenUp(inv);
+        c.run(*this, inv);
+        // Invariant: equipment pointers and equipped entries agree.
+        for (int32_t s = 0; s < Slots::kEquipmentCount; ++s)
+        {
+            if (InventoryEntry* e = inv.EntryAt(s))
+            {
+                EXPECT_EQ(e->equipped, inv.EquippedItem(s) == e->item.get()) << "slot " << s;
+            }
+        }
+    }
+}
 } // namespace
