@@ -1,0 +1,254 @@
+#include "data/Item.h"
+
+#include "engine/scene/Path.h"
+#include "platform/core/Random.h"
+#include "tests/data/ItemDoubles.h"
+#include "tests/data/RecordingServices.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace
+{
+class ItemWorldTest : public ::testing::Test
+{
+  public:
+    void SetUp() override { GameSrand(3); }
+
+    std::unique_ptr<Item> Make(ItemType type)
+    {
+        templates.push_back(MakeTemplate("thing" + std::to_string(templates.size()), type, 10));
+        return MakeItem(*templates.back());
+    }
+
+    std::vector<std::unique_ptr<ItemTemplate>> templates;
+    RecordingLevel level;
+};
+
+TEST_F(ItemWorldTest, FootprintOfRadiusTwoMarksAndClearsTheSameCells)
+{
+    std::unique_ptr<Item> item = Make(ItemType::Statue);
+    item->inWorld = true;
+    item->collideable = true;
+    item->footprintRadius = 2;
+    item->position = {40.0f, 0.0f, 20.0f};
+    item->AddToOccupancy(level);
+    ASSERT_EQ(level.occupancy.size(), 25u);
+    for (const auto& [cell, count] : level.occupancy)
+    {
+        EXPECT_EQ(count, 1);
+        EXPECT_GE(cell.first, 8);
+        EXPECT_LE(cell.first, 12);
+        EXPECT_GE(cell.second, 3);
+        EXPECT_LE(cell.second, 7);
+    }
+    item->AddToOccupancy(level);
+    EXPECT_EQ(level.occupancy.begin()->second, 1) << "a marked footprint is not counted twice";
+
+    // Moved and widened by hand: removal still clears what was counted.
+    item->position = {100.0f, 0.0f, 100.0f};
+    item->footprintRadius = 3;
+    item->RemoveFromOccupancy(level);
+    ASSERT_EQ(level.occupancy.size(), 25u);
+    for (const auto& entry : level.occupancy)
+        EXPECT_EQ(entry.second, 0);
+
+    item->SetPosition(level, {8.0f, 0.0f, 8.0f});
+    EXPECT_EQ(level.occupancy.size(), 25u) << "an unmarked item stays unmarked when moved";
+
+    std::unique_ptr<Item> carried = Make(ItemType::Statue);
+    carried->collideable = true;
+    carried->AddToOccupancy(level);
+    EXPECT_FALSE(carried->footprintMarked) << "only items lying in the world mark the grid";
+}
+
+TEST_F(ItemWorldTest, FlyingDropLandsAfterItsPathLength)
+{
+    std::unique_ptr<Item> item = Make(ItemType::Sword);
+    item->position = {10.0f, 1.0f, 10.0f};
+    level.openPoints = {{16.0f, 0.0f, 10.0f}};
+    item->Drop(level);
+    ASSERT_TRUE(item->flying);
+    ASSERT_NE(item->dropPath, nullptr);
+    EXPECT_EQ(item->dropPath->Name(), "DROP");
+    EXPECT_EQ(item->dropPath->PointCount(), 3u);
+    const float length = item->dropPath->TotalLength();
+    const float seconds = length / 60.0f;
+    EXPECT_GT(length, 6.0f);
+
+    // Just short of the time it is still in the air.
+    const int frames = 20;
+    for (int i = 0; i < frames - 1; ++i)
+        item->UpdateFlight(seconds / frames);
+    EXPECT_TRUE(item->flying);
+    item->UpdateFlight(seconds / frames * 1.01f);
+    EXPECT_FALSE(item->flying);
+    EXPECT_FLOAT_EQ(item->flightDistance, length);
+    EXPECT_NEAR(item->position.x, 16.0f, 1e-3f);
+    EXPECT_NEAR(item->position.y, 1.0f, 1e-3f);
+
+    // A second drop reuses and clears the path.
+    Path* path = item->dropPath.get();
+    item->Drop(level);
+    EXPECT_EQ(item->dropPath.get(), path);
+    EXPECT_EQ(path->PointCount(), 3u);
+}
+
+TEST_F(ItemWorldTest, FlyingDropRedrawsHighTargetsABoundedNumberOfTimes)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<float> floors;
+        std::size_t draws;
+        float landingY;
+    };
+    const Case cases[] = {
+        {"second target is low enough", {9.0f, 2.0f}, 2, 3.0f},
+        {"only high ground", {20.0f}, 16, 21.0f},
+        {"y of exactly 6 is accepted", {5.0f}, 1, 6.0f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        RecordingLevel hills;
+        hills.floorHeights = c.floors;
+        std::unique_ptr<Item> item = Make(ItemType::Ring);
+        item->Drop(hills);
+        EXPECT_EQ(hills.openRadii.size(), c.draws);
+        Vec3 landing;
+        item->dropPath->PointAt(landing, 2);
+        EXPECT_FLOAT_EQ(landing.y, c.landingY);
+    }
+}
+
+TEST_F(ItemWorldTest, AnItemThatDoesNotFlyIsSetDownNearby)
+{
+    std::unique_ptr<Item> item = Make(ItemType::Potion);
+    item->fliesWhenDropped = false;
+    level.openPoints = {{3.0f, 0.0f, 4.0f}};
+    level.floorHeight = 2.0f;
+    item->Drop(level);
+    EXPECT_FALSE(item->flying);
+    ASSERT_EQ(level.openRadii.size(), 1u);
+    EXPECT_EQ(level.openRadii[0], 4.0f);
+    EXPECT_EQ(item->position.x, 3.0f);
+    EXPECT_EQ(item->position.y, 3.0f);
+}
+
+TEST_F(ItemWorldTest, PlacingWithoutFloorSearchesOnceThenTakesTheFloorHeight)
+{
+    level.noFloor = true;
+    level.floorHeight = 7.0f;
+    level.randomFree = {2.0f, 0.0f, 3.0f}; // still near the corner: a second search would follow forever
+    std::unique_ptr<Item> item = Make(ItemType::Sword);
+    item->position = {1.0f, 50.0f, 1.0f};
+    item->PlaceOnGround(level);
+    EXPECT_EQ(level.randomFreeAsked, 1);
+    EXPECT_EQ(level.raycasts, 4);
+    EXPECT_TRUE(item->grounded);
+    EXPECT_FLOAT_EQ(item->position.y, 7.25f);
+    EXPECT_NEAR(item->orientation.m[0][1], 1.0f, 1e-5f) << "weapons lie flat";
+
+    RecordingLevel floor;
+    floor.floorHeight = 1.5f;
+    std::unique_ptr<Item> fountain = Make(ItemType::Fountain);
+    fountain->position = {30.0f, 0.0f, 30.0f};
+    fountain->PlaceOnGround(floor);
+    EXPECT_EQ(floor.raycasts, 1);
+    EXPECT_FLOAT_EQ(fountain->position.y, 1.5f) << "fixtures are not raised";
+}
+
+TEST_F(ItemWorldTest, UpdateRescuesAFallenItemAndClosesAFountain)
+{
+    std::unique_ptr<Item> item = Make(ItemType::Gem);
+    item->position = {20.0f, -150.0f, 20.0f};
+    item->Update(level, 0.016f);
+    EXPECT_EQ(level.randomFreeAsked, 1);
+    EXPECT_FLOAT_EQ(item->position.x, 50.0f);
+    EXPECT_FLOAT_EQ(item->position.y, 0.25f);
+
+    item->position.y = std::nanf("");
+    item->Update(level, 0.016f);
+    EXPECT_EQ(level.randomFreeAsked, 2);
+    EXPECT_TRUE(std::isfinite(item->position.y));
+
+    std::unique_ptr<Item> fountain = Make(ItemType::Fountain);
+    fountain->model = std::make_unique<RecordingItemModel>("f", ModelSpec{{"OPEN", "CLOSE", "IDLE"}});
+    fountain->Activate(true);
+    EXPECT_TRUE(fountain->activated);
+    fountain->Update(level, 0.016f);
+    EXPECT_FALSE(fountain->activated);
+    ASSERT_FALSE(ModelOf(fountain->model)->played.empty());
+    EXPECT_EQ(ModelOf(fountain->model)->played.back().name, "CLOSE");
+    EXPECT_GE(fountain->lightPhase, 0.0f);
+    EXPECT_LT(fountain->lightPhase, 2.0f * math::kPi);
+}
+
+TEST_F(ItemWorldTest, ExplosionOpensTheNextBarrelWhichOpensTheOneAfter)
+{
+    std::unique_ptr<Item> chest = Make(ItemType::ChestSmall);
+    std::unique_ptr<Item> first = Make(ItemType::Container);
+    std::unique_ptr<Item> second = Make(ItemType::Container);
+    for (Item* i : {chest.get(), first.get(), second.get()})
+    {
+        i->unopened = true;
+        i->interactive = true;
+        i->collideable = true;
+        i->inWorld = true;
+    }
+    chest->SetTrap(TrapKinds::kExplosion);
+    first->SetTrap(TrapKinds::kExplosion);
+    first->AddContent(Make(ItemType::Gem));
+    level.breakables = {first.get(), second.get()};
+    RecordingCharacter hero, bystander;
+    bystander.alignment = 0;
+    RecordingCharacter blocker;
+    blocker.blocks = true;
+    level.characters = {&hero, &bystander, &blocker};
+
+    chest->TriggerTrap(level);
+
+    for (Item* i : {chest.get(), first.get(), second.get()})
+    {
+        EXPECT_FALSE(i->unopened);
+        EXPECT_TRUE(i->activated);
+    }
+    EXPECT_FALSE(first->collideable);
+    EXPECT_FALSE(second->collideable);
+    ASSERT_EQ(level.items.size(), 1u) << "the first barrel spilled its gem";
+    EXPECT_TRUE(level.items[0]->flying);
+    EXPECT_EQ(hero.taken.size(), 2u) << "two explosions reach the hero";
+    EXPECT_EQ(hero.taken[0].effect->type, EffectTypes::kHpRecharge);
+    EXPECT_EQ(hero.taken[0].effect->value, -10.0f);
+    EXPECT_EQ(hero.taken[0].effect->duration, -900);
+    EXPECT_TRUE(bystander.taken.empty());
+    EXPECT_TRUE(blocker.taken.empty());
+    int trapped = 0, blocked = 0;
+    for (const auto& text : level.texts)
+    {
+        trapped += text.first == "TRAPPED!";
+        blocked += text.first == "Blocked!";
+    }
+    EXPECT_EQ(trapped, 2);
+    EXPECT_EQ(blocked, 2);
+    EXPECT_EQ(level.instances.size(), 2u);
+}
+
+TEST_F(ItemWorldTest, UseOnGivesCopiesOfTheUsageEffects)
+{
+    std::unique_ptr<Item> potion = Make(ItemType::Potion);
+    potion->AddEffectOwned(std::make_unique<ItemEffect>(EffectTypes::kHpRecharge, true, Activations::kUsage, 5,
+                                                        20.0f, 0.0f));
+    potion->usesLeft = 2;
+    RecordingCharacter drinker;
+    level.depth = 4;
+    potion->UseOn(level, drinker);
+    ASSERT_EQ(drinker.taken.size(), 1u);
+    EXPECT_EQ(drinker.taken[0].level, 4);
+    EXPECT_EQ(drinker.taken[0].source, nullptr);
+    EXPECT_NE(drinker.taken[0].effect.get(), potion->GetEffect(Activations::kUsage, 0));
+    EXPECT_EQ(potion->usesLeft, 1);
+}
+} // namespace
