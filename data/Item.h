@@ -153,6 +153,8 @@ class Item
     void TriggerTrap(LevelServices& level);
     void Break(LevelServices& level);
     void UseOn(LevelServices& level, CharacterServices& character);
+    void AttachModelEffects();
+    void UpdateAttachedEffects();
     // The world matrix is the orientation followed by the translation to the position; the box follows it.
     void UpdateWorldMatrix();
 

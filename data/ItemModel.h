@@ -9,6 +9,15 @@ class GraphicsDevice;
 class RefManager;
 class Settings;
 
+// A named point of a model file, with the text its author put on it.
+struct ItemModelMarker
+{
+    std::string name;
+    std::string data;
+    Vec3 position;
+    Matrix frame = MatrixIdentity();
+};
+
 // What an item asks of the model it shows: the handful of calls creation and restoring make of the model
 // handle. The model handle implements it; the data layer sees only this, and its tests record the calls.
 class ItemModel
@@ -27,6 +36,15 @@ class ItemModel
     virtual Vec3 GetBoundsMax() const = 0;
     // Whether the model holds a static mesh, which is what an item without a collision mesh collides with.
     virtual bool HoldsStaticMesh() const = 0;
+
+    // Markers of the model and tags of an animated model; a model without them keeps these answers.
+    virtual int GetMarkerCount() const { return 0; }
+    virtual ItemModelMarker GetMarker(int) const { return {}; }
+    virtual int GetTagCount() const { return 0; }
+    virtual std::string GetTagName(int) const { return {}; }
+    virtual std::string GetTagData(int) const { return {}; }
+    // Where the tag is this frame, in model space.
+    virtual Matrix GetTagTransform(int) const { return MatrixIdentity(); }
 };
 
 // A COLLISION mesh an item holds from the resource cache: only its box is read here. Gives its reference

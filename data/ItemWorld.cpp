@@ -8,12 +8,14 @@
 #include "data/ItemTemplate.h"
 #include "data/LevelServices.h"
 #include "data/MonsterTemplateSet.h"
+#include "data/ParticleLookup.h"
 #include "data/SoundSet.h"
 #include "data/SpellDatabase.h"
 #include "engine/effects/GlowManager.h"
 #include "engine/scene/Path.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <vector>
 
@@ -267,6 +269,8 @@ void Item::Update(LevelServices& level, float seconds)
     }
     if (flying)
         UpdateFlight(seconds);
+    if (drawn)
+        UpdateAttachedEffects();
 
     constexpr float kTwoPi = 2.0f * math::kPi;
     if (lightMode == 0)
@@ -422,4 +426,87 @@ void Item::UseOn(LevelServices& level, CharacterServices& character)
         character.TakeEffect(level.GetDepth(), std::make_unique<ItemEffect>(*effect), nullptr);
     for (const std::unique_ptr<SpellSfx>& sfx : spellEffects)
         level.AddSpellInstance(*sfx, &character, &character, where, where, 0.0f);
+}
+
+namespace
+{
+bool StartsWith(const std::string& text, const char* prefix)
+{
+    std::string upper = text;
+    for (char& c : upper)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return upper.rfind(prefix, 0) == 0;
+}
+} // namespace
+
+void Item::AttachModelEffects()
+{
+    if (!model)
+        return;
+    for (int i = 0; i < model->GetMarkerCount(); ++i)
+    {
+        const ItemModelMarker marker = model->GetMarker(i);
+        if (StartsWith(marker.name, "PARTICLE"))
+        {
+            const int32_t kind = particles ? particles->FindByName(marker.data) : -1;
+            if (kind >= 0)
+            {
+                particleMarkerOffsets.push_back(marker.position);
+                particleMarkerFrames.push_back(marker.frame);
+                particleMarkerTypes.push_back(kind);
+            }
+        }
+        else if (StartsWith(marker.name, "GLOW") && glows)
+        {
+            const int32_t kind = glows->FindByName(marker.data);
+            if (kind < 0)
+                continue;
+            if (Glow* glow = glows->Spawn(kind, marker.position, 1.0f))
+            {
+                markerGlows.push_back(glow);
+                markerGlowOffsets.push_back(marker.position);
+            }
+        }
+    }
+    for (int i = 0; i < model->GetTagCount(); ++i)
+    {
+        const std::string tagName = model->GetTagName(i);
+        const std::string data = model->GetTagData(i);
+        if (StartsWith(tagName, "PARTICLE"))
+        {
+            const int32_t kind = particles ? particles->FindByName(data) : -1;
+            if (kind >= 0)
+            {
+                particleTagTags.push_back(i);
+                particleTagTypes.push_back(kind);
+            }
+        }
+        else if (StartsWith(tagName, "GLOW") && glows)
+        {
+            const int32_t kind = glows->FindByName(data);
+            if (kind < 0)
+                continue;
+            // Out of sight until the next update moves it to its tag.
+            if (Glow* glow = glows->Spawn(kind, {0.0f, -10000.0f, 0.0f}, 1.0f))
+            {
+                tagGlows.push_back(glow);
+                tagGlowTags.push_back(i);
+            }
+        }
+    }
+}
+
+void Item::UpdateAttachedEffects()
+{
+    const bool openedFixture = IsCategory(*this, ItemCategory::Fixture) && activated;
+    const bool openedContainer = IsCategory(*this, ItemCategory::Container) && !unopened;
+    if (openedFixture || openedContainer || !model)
+        return;
+    for (std::size_t i = 0; i < tagGlows.size() && i < tagGlowTags.size(); ++i)
+    {
+        const Matrix at = model->GetTagTransform(tagGlowTags[i]) * worldMatrix;
+        tagGlows[i]->position = Translation(at);
+    }
+    for (std::size_t i = 0; i < markerGlows.size() && i < markerGlowOffsets.size(); ++i)
+        markerGlows[i]->position = Vec3TransformCoord(markerGlowOffsets[i], worldMatrix);
 }

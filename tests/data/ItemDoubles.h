@@ -48,10 +48,23 @@ class RecordingItemModel final : public ItemModel
     Vec3 GetBoundsMin() const override { return spec.boundsMin; }
     Vec3 GetBoundsMax() const override { return spec.boundsMax; }
     bool HoldsStaticMesh() const override { return spec.staticMesh; }
+    int GetMarkerCount() const override { return static_cast<int>(markers.size()); }
+    ItemModelMarker GetMarker(int i) const override { return markers[i]; }
+    int GetTagCount() const override { return static_cast<int>(tags.size()); }
+    std::string GetTagName(int i) const override { return tags[i].name; }
+    std::string GetTagData(int i) const override { return tags[i].data; }
+    Matrix GetTagTransform(int i) const override
+    {
+        const Vec3& p = tags[i].position;
+        return MatrixTranslation(p.x, p.y, p.z);
+    }
 
     std::string path;
     ModelSpec spec;
     std::vector<Played> played;
+    std::vector<ItemModelMarker> markers;
+    // Tags as markers: name, data and the position of their transform.
+    std::vector<ItemModelMarker> tags;
 };
 
 class RecordingCollisionMesh final : public ItemCollisionMesh
@@ -77,7 +90,12 @@ class RecordingModelFactory final : public ItemModelFactory
         if (missing.count(path))
             return nullptr;
         const auto found = specs.find(path);
-        return std::make_unique<RecordingItemModel>(path, found == specs.end() ? ModelSpec{} : found->second);
+        auto model = std::make_unique<RecordingItemModel>(path, found == specs.end() ? ModelSpec{} : found->second);
+        if (const auto m = markers.find(path); m != markers.end())
+            model->markers = m->second;
+        if (const auto t = tags.find(path); t != tags.end())
+            model->tags = t->second;
+        return model;
     }
     std::unique_ptr<ItemCollisionMesh> LoadCollisionMesh(GraphicsDevice*, RefManager*,
                                                          const std::string& path) override
@@ -90,6 +108,8 @@ class RecordingModelFactory final : public ItemModelFactory
     }
 
     std::map<std::string, ModelSpec> specs;
+    std::map<std::string, std::vector<ItemModelMarker>> markers;
+    std::map<std::string, std::vector<ItemModelMarker>> tags;
     std::map<std::string, bool> missing;
     std::vector<std::string> created;
     std::vector<std::string> collisionLoaded;

@@ -175,7 +175,7 @@ TEST_F(ItemWorldTest, UpdateRescuesAFallenItemAndClosesAFountain)
     EXPECT_TRUE(std::isfinite(item->position.y));
 
     std::unique_ptr<Item> fountain = Make(ItemType::Fountain);
-    fountain->model = std::make_unique<RecordingItemModel>("f", ModelSpec{{"OPEN", "CLOSE", "IDLE"}});
+    fountain->model = std::make_unique<RecordingItemModel>("f", ModelSpec{{"OPEN", "CLOSE", "IDLE"}, {}, {}, true});
     fountain->Activate(true);
     EXPECT_TRUE(fountain->activated);
     fountain->Update(level, 0.016f);
@@ -250,5 +250,73 @@ TEST_F(ItemWorldTest, UseOnGivesCopiesOfTheUsageEffects)
     EXPECT_EQ(drinker.taken[0].source, nullptr);
     EXPECT_NE(drinker.taken[0].effect.get(), potion->GetEffect(Activations::kUsage, 0));
     EXPECT_EQ(potion->usesLeft, 1);
+}
+TEST_F(ItemWorldTest, CreationAttachesParticlesOfKnownTypesOnly)
+{
+    RecordingModelFactory factory;
+    factory.markers["ITEMS/torch.mdl"] = {{"particle_smoke", "SMOKE", {1.0f, 2.0f, 3.0f}, MatrixIdentity()},
+                    {"PARTICLE2", "NOSUCH", {}, MatrixIdentity()},
+                    {"light", "SMOKE", {}, MatrixIdentity()}};
+    factory.tags["ITEMS/torch.mdl"] = {{"GLOW1", "FLAME", {}, MatrixIdentity()}, {"ParticleTip", "SPARK", {0.0f, 1.0f, 0.0f}, MatrixIdentity()}};
+    const TableParticles particles({{"SMOKE", 3}, {"SPARK", 5}});
+    const auto source = MakeTemplate("torch", ItemType::Generic, 1);
+    std::unique_ptr<Item> torch =
+        Item::CreateFromTemplate(nullptr, nullptr, nullptr, &particles, nullptr, nullptr, *source);
+    ASSERT_NE(torch->model, nullptr);
+    ASSERT_EQ(torch->particleMarkerTypes.size(), 1u);
+    EXPECT_EQ(torch->particleMarkerTypes[0], 3);
+    EXPECT_EQ(torch->particleMarkerOffsets[0].z, 3.0f);
+    ASSERT_EQ(torch->particleTagTypes.size(), 1u);
+    EXPECT_EQ(torch->particleTagTypes[0], 5);
+    EXPECT_EQ(torch->particleTagTags[0], 1);
+    EXPECT_TRUE(torch->tagGlows.empty()) << "no glow manager, no glows";
+}
+
+TEST_F(ItemWorldTest, SpilledContentsAreDropped)
+{
+    std::unique_ptr<Item> chest = Make(ItemType::ChestLarge);
+    chest->unopened = true;
+    chest->position = {4.0f, 0.0f, 4.0f};
+    chest->AddContent(Make(ItemType::Ring));
+    chest->AddContent(Make(ItemType::Potion));
+    level.openPoints = {{6.0f, 0.0f, 4.0f}};
+    chest->TriggerTrap(level);
+    ASSERT_EQ(level.items.size(), 2u);
+    for (std::size_t i = 0; i < level.items.size(); ++i)
+    {
+        EXPECT_TRUE(level.items[i]->flying);
+        EXPECT_EQ(level.itemPositions[i].x, 4.0f) << "handed to the level at the chest";
+    }
+    EXPECT_TRUE(chest->contents.empty());
+    EXPECT_TRUE(level.texts.empty()) << "an untrapped chest says nothing";
+}
+
+TEST_F(ItemWorldTest, PoisonSparesTheNeutralAndTheDead)
+{
+    std::unique_ptr<Item> chest = Make(ItemType::ChestMedium);
+    chest->unopened = true;
+    chest->SetTrap(TrapKinds::kPoison);
+    RecordingCharacter neutral, dead;
+    neutral.alignment = 0;
+    dead.alive = false;
+    std::vector<RecordingCharacter> crowd(20);
+    level.characters = {&neutral, &dead};
+    for (RecordingCharacter& c : crowd)
+        level.characters.push_back(&c);
+    chest->TriggerTrap(level);
+    EXPECT_TRUE(neutral.taken.empty());
+    EXPECT_TRUE(dead.taken.empty());
+    int poisoned = 0;
+    for (const RecordingCharacter& c : crowd)
+        for (const auto& taken : c.taken)
+        {
+            ++poisoned;
+            EXPECT_EQ(taken.effect->value, -45.0f);
+            EXPECT_EQ(taken.effect->duration, 20);
+            EXPECT_EQ(taken.effect->message, "Poisoned!");
+            EXPECT_EQ(taken.effect->name, "POISON");
+        }
+    EXPECT_GT(poisoned, 0);
+    EXPECT_LT(poisoned, 20) << "about half are poisoned";
 }
 } // namespace
