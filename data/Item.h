@@ -154,6 +154,8 @@ class Item
     void Break(LevelServices& level);
     void UseOn(LevelServices& level, CharacterServices& character);
     void AttachModelEffects();
+    void UpdateAnimation(float seconds);
+    void PlayRandomIdle();
     void UpdateAttachedEffects();
     // The world matrix is the orientation followed by the translation to the position; the box follows it.
     void UpdateWorldMatrix();

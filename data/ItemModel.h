@@ -37,6 +37,15 @@ class ItemModel
     // Whether the model holds a static mesh, which is what an item without a collision mesh collides with.
     virtual bool HoldsStaticMesh() const = 0;
 
+    // Whether any animation is running, and whether that one is.
+    virtual bool IsPlaying() const { return false; }
+    virtual bool IsPlayingAnimation(const std::string&) const { return false; }
+    // Animation channels of the model: 1 for a model with one body, 0 for a static one.
+    virtual int GetChannelCount() const { return 0; }
+    // Plays after what is queued, cross-fading over the seconds given.
+    virtual void QueueAnimation(const std::string&, bool /*loop*/, float /*crossFade*/, float /*speed*/) {}
+    virtual void Advance(float /*seconds*/) {}
+
     // Markers of the model and tags of an animated model; a model without them keeps these answers.
     virtual int GetMarkerCount() const { return 0; }
     virtual ItemModelMarker GetMarker(int) const { return {}; }

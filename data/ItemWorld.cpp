@@ -13,6 +13,7 @@
 #include "data/SpellDatabase.h"
 #include "engine/effects/GlowManager.h"
 #include "engine/scene/Path.h"
+#include "platform/core/Random.h"
 
 #include <algorithm>
 #include <cctype>
@@ -270,7 +271,10 @@ void Item::Update(LevelServices& level, float seconds)
     if (flying)
         UpdateFlight(seconds);
     if (drawn)
+    {
+        UpdateAnimation(seconds);
         UpdateAttachedEffects();
+    }
 
     constexpr float kTwoPi = 2.0f * math::kPi;
     if (lightMode == 0)
@@ -297,10 +301,13 @@ void Item::Update(LevelServices& level, float seconds)
         if (model->HasAnimation("CLOSE"))
         {
             activated = false;
-            model->PlayAnimationByName("CLOSE", false, 1.0f);
+            model->QueueAnimation("CLOSE", false, 0.0f, 1.0f);
+            model->QueueAnimation("IDLE", true, 0.0f, 1.0f);
             if (activationSounds)
                 activationSounds->PlayRandom(1, position, soundVolume, soundRadius);
         }
+        else if (!openFinished && !model->IsPlayingAnimation("OPEN"))
+            openFinished = true;
     }
     AddToOccupancy(level);
 }
@@ -327,8 +334,11 @@ void Item::TriggerTrap(LevelServices& level)
     }
     interactive = false;
     activated = true;
-    if (model && model->HasAnimation("OPEN"))
-        model->PlayAnimationByName("OPEN", false, 1.0f);
+    if (model)
+    {
+        model->QueueAnimation("OPEN", false, 0.0f, 1.0f);
+        model->QueueAnimation("OPENED", true, 0.0f, 1.0f);
+    }
     if (activationSounds)
         activationSounds->PlayRandom(0, position, soundVolume, soundRadius);
     SpillContents(level);
@@ -509,4 +519,31 @@ void Item::UpdateAttachedEffects()
     }
     for (std::size_t i = 0; i < markerGlows.size() && i < markerGlowOffsets.size(); ++i)
         markerGlows[i]->position = Vec3TransformCoord(markerGlowOffsets[i], worldMatrix);
+}
+
+void Item::UpdateAnimation(float seconds)
+{
+    if (!model)
+        return;
+    // The project generator stands in for the C library's, so idle choices follow the one seeded stream.
+    if (!model->HasAnimation("OPEN") && model->GetChannelCount() == 1 &&
+        (GameRand() % 1000 < 5 || !model->IsPlaying()))
+        PlayRandomIdle();
+    model->Advance(seconds);
+}
+
+void Item::PlayRandomIdle()
+{
+    if (!model || idleAnimations.empty())
+        return;
+    const int count = static_cast<int>(idleAnimations.size());
+    if (count == 1 && !model->IsPlaying())
+    {
+        model->PlayAnimationByName(model->GetAnimationName(idleAnimations[0]), true, 1.0f);
+        return;
+    }
+    int i = static_cast<int>(RandomFloat(0.0f, static_cast<float>(count)));
+    if (i >= count || i < 0)
+        i = 0;
+    model->QueueAnimation(model->GetAnimationName(idleAnimations[static_cast<std::size_t>(i)]), false, 0.2f, 1.0f);
 }

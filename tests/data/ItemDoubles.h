@@ -48,6 +48,15 @@ class RecordingItemModel final : public ItemModel
     Vec3 GetBoundsMin() const override { return spec.boundsMin; }
     Vec3 GetBoundsMax() const override { return spec.boundsMax; }
     bool HoldsStaticMesh() const override { return spec.staticMesh; }
+    bool IsPlaying() const override { return playing; }
+    bool IsPlayingAnimation(const std::string& name) const override { return playing && playingName == name; }
+    int GetChannelCount() const override { return channels; }
+    void QueueAnimation(const std::string& name, bool loop, float crossFade, float speed) override
+    {
+        queued.push_back({name, loop, speed});
+        crossFades.push_back(crossFade);
+    }
+    void Advance(float seconds) override { advanced += seconds; }
     int GetMarkerCount() const override { return static_cast<int>(markers.size()); }
     ItemModelMarker GetMarker(int i) const override { return markers[i]; }
     int GetTagCount() const override { return static_cast<int>(tags.size()); }
@@ -62,6 +71,12 @@ class RecordingItemModel final : public ItemModel
     std::string path;
     ModelSpec spec;
     std::vector<Played> played;
+    bool playing = false;
+    std::string playingName;
+    int channels = 1;
+    std::vector<Played> queued;
+    std::vector<float> crossFades;
+    float advanced = 0.0f;
     std::vector<ItemModelMarker> markers;
     // Tags as markers: name, data and the position of their transform.
     std::vector<ItemModelMarker> tags;

@@ -180,8 +180,24 @@ TEST_F(ItemWorldTest, UpdateRescuesAFallenItemAndClosesAFountain)
     EXPECT_TRUE(fountain->activated);
     fountain->Update(level, 0.016f);
     EXPECT_FALSE(fountain->activated);
-    ASSERT_FALSE(ModelOf(fountain->model)->played.empty());
-    EXPECT_EQ(ModelOf(fountain->model)->played.back().name, "CLOSE");
+    const auto& queued = ModelOf(fountain->model)->queued;
+    ASSERT_EQ(queued.size(), 2u);
+    EXPECT_EQ(queued[0].name, "CLOSE");
+    EXPECT_FALSE(queued[0].loop);
+    EXPECT_EQ(queued[1].name, "IDLE");
+    EXPECT_TRUE(queued[1].loop);
+
+    std::unique_ptr<Item> shrine = Make(ItemType::Shrine);
+    shrine->model = std::make_unique<RecordingItemModel>("s", ModelSpec{{"OPEN", "OPENED"}, {}, {}, true});
+    ModelOf(shrine->model)->playing = true;
+    ModelOf(shrine->model)->playingName = "OPEN";
+    shrine->Activate(true);
+    shrine->Update(level, 0.016f);
+    EXPECT_TRUE(shrine->activated);
+    EXPECT_FALSE(shrine->openFinished) << "still opening";
+    ModelOf(shrine->model)->playing = false;
+    shrine->Update(level, 0.016f);
+    EXPECT_TRUE(shrine->openFinished);
     EXPECT_GE(fountain->lightPhase, 0.0f);
     EXPECT_LT(fountain->lightPhase, 2.0f * math::kPi);
 }
@@ -318,5 +334,37 @@ TEST_F(ItemWorldTest, PoisonSparesTheNeutralAndTheDead)
         }
     EXPECT_GT(poisoned, 0);
     EXPECT_LT(poisoned, 20) << "about half are poisoned";
+}
+TEST_F(ItemWorldTest, IdleAnimationsStartWhenTheModelRestsAndAdvanceEachFrame)
+{
+    std::unique_ptr<Item> statue = Make(ItemType::Statue);
+    statue->model = std::make_unique<RecordingItemModel>("s", ModelSpec{{"IDLE", "IDLE_LOOK"}, {}, {}, true});
+    statue->idleAnimations = {0, 1};
+    statue->drawn = true;
+    RecordingItemModel& model = *ModelOf(statue->model);
+    statue->Update(level, 0.5f);
+    ASSERT_EQ(model.queued.size(), 1u) << "a resting model picks an idle";
+    EXPECT_EQ(model.crossFades[0], 0.2f);
+    EXPECT_FALSE(model.queued[0].loop);
+    EXPECT_FLOAT_EQ(model.advanced, 0.5f);
+
+    // One idle on a resting model loops at once.
+    statue->idleAnimations = {0};
+    statue->PlayRandomIdle();
+    ASSERT_EQ(model.played.size(), 1u);
+    EXPECT_EQ(model.played[0].name, "IDLE");
+    EXPECT_TRUE(model.played[0].loop);
+
+    // A chest with an opening is never idled, and an undrawn item is not animated.
+    std::unique_ptr<Item> chest = Make(ItemType::ChestSmall);
+    chest->model = std::make_unique<RecordingItemModel>("c", ModelSpec{{"IDLE", "OPEN"}, {}, {}, true});
+    chest->idleAnimations = {0};
+    chest->drawn = true;
+    chest->Update(level, 0.1f);
+    EXPECT_TRUE(ModelOf(chest->model)->queued.empty());
+    EXPECT_TRUE(ModelOf(chest->model)->played.empty());
+    chest->drawn = false;
+    chest->Update(level, 0.1f);
+    EXPECT_FLOAT_EQ(ModelOf(chest->model)->advanced, 0.1f);
 }
 } // namespace
