@@ -155,6 +155,9 @@ class Item
     void UseOn(LevelServices& level, CharacterServices& character);
     void AttachModelEffects();
     void UpdateAnimation(float seconds);
+    bool IntersectSegment(const Vec3& start, const Vec3& end, Vec3& hitPoint, Vec3& normal) const;
+    bool IntersectSweptSphere(const Vec3& start, const Vec3& end, float radius, Vec3& hitPoint, Vec3& centre,
+                              Vec3& normal) const;
     void PlayRandomIdle();
     void UpdateAttachedEffects();
     // The world matrix is the orientation followed by the translation to the position; the box follows it.

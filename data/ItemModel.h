@@ -64,6 +64,17 @@ class ItemCollisionMesh
     virtual ~ItemCollisionMesh() = default;
     virtual Vec3 GetBoundsMin() const = 0;
     virtual Vec3 GetBoundsMax() const = 0;
+    // Nearest hit of a segment, or of a sphere swept along it, in the mesh's own space; a mesh that cannot
+    // answer keeps these misses.
+    virtual bool Raycast(const Vec3& /*start*/, const Vec3& /*end*/, Vec3& /*point*/, Vec3& /*normal*/) const
+    {
+        return false;
+    }
+    virtual bool SweepSphere(const Vec3& /*start*/, const Vec3& /*end*/, float /*radius*/, Vec3& /*contact*/,
+                             Vec3& /*centre*/, Vec3& /*normal*/) const
+    {
+        return false;
+    }
 };
 
 // Makes the models of items. The game installs one at start-up; until then items have no models and no

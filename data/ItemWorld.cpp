@@ -547,3 +547,44 @@ void Item::PlayRandomIdle()
         i = 0;
     model->QueueAnimation(model->GetAnimationName(idleAnimations[static_cast<std::size_t>(i)]), false, 0.2f, 1.0f);
 }
+
+namespace
+{
+bool SegmentBoxOverlaps(const BoundingBox& box, const Vec3& a, const Vec3& b, float grow)
+{
+    return std::min(a.x, b.x) - grow <= box.worldMaximum.x && std::max(a.x, b.x) + grow >= box.worldMinimum.x &&
+           std::min(a.y, b.y) - grow <= box.worldMaximum.y && std::max(a.y, b.y) + grow >= box.worldMinimum.y &&
+           std::min(a.z, b.z) - grow <= box.worldMaximum.z && std::max(a.z, b.z) + grow >= box.worldMinimum.z;
+}
+} // namespace
+
+bool Item::IntersectSegment(const Vec3& start, const Vec3& end, Vec3& hitPoint, Vec3& normal) const
+{
+    if (!collideable || !collisionMesh || !box || !SegmentBoxOverlaps(*box, start, end, 0.0f))
+        return false;
+    const Matrix inverse = MatrixInverse(orientation);
+    Vec3 point, localNormal;
+    if (!collisionMesh->Raycast(Vec3TransformNormal(start - position, inverse),
+                                Vec3TransformNormal(end - position, inverse), point, localNormal))
+        return false;
+    hitPoint = Vec3TransformNormal(point, orientation) + position;
+    normal = Vec3TransformNormal(localNormal, orientation);
+    return true;
+}
+
+bool Item::IntersectSweptSphere(const Vec3& start, const Vec3& end, float radius, Vec3& hitPoint, Vec3& centre,
+                                Vec3& normal) const
+{
+    if (!collideable || !collisionMesh || !box || !SegmentBoxOverlaps(*box, start, end, radius))
+        return false;
+    const Matrix inverse = MatrixInverse(orientation);
+    Vec3 contact, localCentre, localNormal;
+    if (!collisionMesh->SweepSphere(Vec3TransformNormal(start - position, inverse),
+                                    Vec3TransformNormal(end - position, inverse), radius, contact, localCentre,
+                                    localNormal))
+        return false;
+    hitPoint = Vec3TransformNormal(contact, orientation) + position;
+    centre = Vec3TransformNormal(localCentre, orientation) + position;
+    normal = Vec3TransformNormal(localNormal, orientation);
+    return true;
+}

@@ -88,7 +88,25 @@ class RecordingCollisionMesh final : public ItemCollisionMesh
     RecordingCollisionMesh(Vec3 lo, Vec3 hi) : lo(lo), hi(hi) {}
     Vec3 GetBoundsMin() const override { return lo; }
     Vec3 GetBoundsMax() const override { return hi; }
+    // Hits halfway along, facing +x, and keeps what it was asked in its own space.
+    bool Raycast(const Vec3& start, const Vec3& end, Vec3& point, Vec3& normal) const override
+    {
+        asked.push_back({start, end});
+        point = (start + end) * 0.5f;
+        normal = {1.0f, 0.0f, 0.0f};
+        return true;
+    }
+    bool SweepSphere(const Vec3& start, const Vec3& end, float radius, Vec3& contact, Vec3& centre,
+                     Vec3& normal) const override
+    {
+        asked.push_back({start, end});
+        centre = (start + end) * 0.5f;
+        contact = centre + Vec3{radius, 0.0f, 0.0f};
+        normal = {1.0f, 0.0f, 0.0f};
+        return true;
+    }
     Vec3 lo, hi;
+    mutable std::vector<std::pair<Vec3, Vec3>> asked;
 };
 
 // Models by path; a path without a spec gets the default one, a path in `missing` does not load.

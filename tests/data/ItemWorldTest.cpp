@@ -367,4 +367,36 @@ TEST_F(ItemWorldTest, IdleAnimationsStartWhenTheModelRestsAndAdvanceEachFrame)
     chest->Update(level, 0.1f);
     EXPECT_FLOAT_EQ(ModelOf(chest->model)->advanced, 0.1f);
 }
+TEST_F(ItemWorldTest, SegmentsMeetTheCollisionMeshInItemSpace)
+{
+    std::unique_ptr<Item> rack = Make(ItemType::WeaponRack);
+    auto mesh = std::make_unique<RecordingCollisionMesh>(Vec3{-1.0f, 0.0f, -1.0f}, Vec3{1.0f, 2.0f, 1.0f});
+    RecordingCollisionMesh* raw = mesh.get();
+    rack->collisionMesh = std::move(mesh);
+    rack->collideable = true;
+    rack->position = {10.0f, 0.0f, 0.0f};
+    rack->orientation = MatrixRotationY(math::kPi / 2.0f);
+    rack->box = std::make_unique<BoundingBox>();
+    rack->box->Set({-1.0f, 0.0f, -1.0f}, {1.0f, 2.0f, 1.0f});
+    rack->UpdateWorldMatrix();
+
+    Vec3 hit, normal;
+    ASSERT_TRUE(rack->IntersectSegment({10.0f, 1.0f, -5.0f}, {10.0f, 1.0f, 5.0f}, hit, normal));
+    ASSERT_EQ(raw->asked.size(), 1u);
+    // World z runs along item x after a quarter turn.
+    EXPECT_NEAR(std::fabs(raw->asked[0].first.x), 5.0f, 1e-4f);
+    EXPECT_NEAR(raw->asked[0].first.z, 0.0f, 1e-4f);
+    EXPECT_NEAR(hit.x, 10.0f, 1e-4f);
+    EXPECT_NEAR(hit.y, 1.0f, 1e-4f);
+    EXPECT_NEAR(hit.z, 0.0f, 1e-4f);
+    EXPECT_NEAR(std::fabs(normal.z), 1.0f, 1e-4f) << "item +x turned back into the world";
+
+    EXPECT_FALSE(rack->IntersectSegment({20.0f, 1.0f, -5.0f}, {20.0f, 1.0f, 5.0f}, hit, normal)) << "box missed";
+    Vec3 centre;
+    EXPECT_TRUE(rack->IntersectSweptSphere({12.5f, 1.0f, -5.0f}, {12.5f, 1.0f, 5.0f}, 2.0f, hit, centre, normal))
+        << "the box grows by the radius";
+    EXPECT_NEAR(centre.x, 12.5f, 1e-4f);
+    rack->collideable = false;
+    EXPECT_FALSE(rack->IntersectSegment({10.0f, 1.0f, -5.0f}, {10.0f, 1.0f, 5.0f}, hit, normal));
+}
 } // namespace
