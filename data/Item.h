@@ -16,6 +16,8 @@
 #include <vector>
 
 class Attack;
+class Camera;
+class SceneLighting;
 class CharacterServices;
 class GlowManager;
 class GraphicsDevice;
@@ -145,6 +147,8 @@ class Item
     void AddToOccupancy(LevelServices& level);
     void RemoveFromOccupancy(LevelServices& level);
     void UpdateDistanceTint(bool enabled, const Vec3& point, float radius);
+    void Render(GraphicsDevice* device, SceneLighting* lighting, const Matrix& view, const Camera* camera);
+    void RenderShadow(GraphicsDevice* device, const Matrix& shadow, const Camera* camera);
     void PlayTakeSound();
     void PlayLandSound();
     void UpdateFlight(float seconds);
@@ -287,6 +291,7 @@ class Item
     bool templateMagic = false;
 
   private:
+    ItemModel* ModelToDraw() const;
     Item(GraphicsDevice* device, RefManager* cache, Settings* settings, const ParticleLookup* particles,
          GlowManager* glows, SoundEmitterList* soundEmitters, float gambleLow);
     bool ApplyRecordChecked(GraphicsDevice* device, const ItemRecord& record, const ItemDatabase& database);

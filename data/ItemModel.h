@@ -46,6 +46,13 @@ class ItemModel
     virtual void QueueAnimation(const std::string&, bool /*loop*/, float /*crossFade*/, float /*speed*/) {}
     virtual void Advance(float /*seconds*/) {}
 
+    // Drawing: the tint goes into every material colour; the sun direction is given in model space.
+    virtual void SetMaterialColour(const Vec3& /*colour*/) {}
+    virtual void SetSunDirection(const Vec3& /*direction*/) {}
+    virtual void Render(GraphicsDevice* /*device*/, const Matrix& /*world*/, const Matrix& /*view*/) {}
+    // Untextured and unlit, for shadows.
+    virtual void RenderSimple(GraphicsDevice* /*device*/, const Matrix& /*world*/) {}
+
     // Markers of the model and tags of an animated model; a model without them keeps these answers.
     virtual int GetMarkerCount() const { return 0; }
     virtual ItemModelMarker GetMarker(int) const { return {}; }

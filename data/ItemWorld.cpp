@@ -12,6 +12,8 @@
 #include "data/SoundSet.h"
 #include "data/SpellDatabase.h"
 #include "engine/effects/GlowManager.h"
+#include "engine/render/Camera.h"
+#include "engine/render/SceneLighting.h"
 #include "engine/scene/Path.h"
 #include "platform/core/Random.h"
 
@@ -587,4 +589,40 @@ bool Item::IntersectSweptSphere(const Vec3& start, const Vec3& end, float radius
     centre = Vec3TransformNormal(localCentre, orientation) + position;
     normal = Vec3TransformNormal(localNormal, orientation);
     return true;
+}
+
+ItemModel* Item::ModelToDraw() const
+{
+    if (!activated && openModel)
+        return openModel.get();
+    if (activated && openFinished && closeModel)
+        return closeModel.get();
+    return model.get();
+}
+
+void Item::Render(GraphicsDevice* device, SceneLighting* lighting, const Matrix& view, const Camera* camera)
+{
+    if (!model)
+        return;
+    if (camera && box && BoxInFrustum(camera->frustum.planes, box->worldCorners) == FrustumResult::Outside)
+        return;
+    UpdateWorldMatrix();
+    drawn = true;
+    ItemModel* drawnModel = ModelToDraw();
+    drawnModel->SetMaterialColour(tint);
+    if (lighting)
+    {
+        lighting->Apply(device, worldMatrix);
+        drawnModel->SetSunDirection(Vec3TransformNormal(lighting->GetSunDirection(), MatrixInverse(orientation)));
+    }
+    drawnModel->Render(device, worldMatrix, view);
+}
+
+void Item::RenderShadow(GraphicsDevice* device, const Matrix& shadow, const Camera* camera)
+{
+    if (!drawn || !model)
+        return;
+    if (camera && box && BoxInFrustum(camera->frustum.planes, box->worldCorners) == FrustumResult::Outside)
+        return;
+    ModelToDraw()->RenderSimple(device, worldMatrix * shadow);
 }

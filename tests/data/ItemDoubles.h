@@ -57,6 +57,10 @@ class RecordingItemModel final : public ItemModel
         crossFades.push_back(crossFade);
     }
     void Advance(float seconds) override { advanced += seconds; }
+    void SetMaterialColour(const Vec3& colour) override { colours.push_back(colour); }
+    void SetSunDirection(const Vec3& direction) override { suns.push_back(direction); }
+    void Render(GraphicsDevice*, const Matrix& world, const Matrix&) override { renders.push_back(world); }
+    void RenderSimple(GraphicsDevice*, const Matrix& world) override { simpleRenders.push_back(world); }
     int GetMarkerCount() const override { return static_cast<int>(markers.size()); }
     ItemModelMarker GetMarker(int i) const override { return markers[i]; }
     int GetTagCount() const override { return static_cast<int>(tags.size()); }
@@ -77,6 +81,10 @@ class RecordingItemModel final : public ItemModel
     std::vector<Played> queued;
     std::vector<float> crossFades;
     float advanced = 0.0f;
+    std::vector<Vec3> colours;
+    std::vector<Vec3> suns;
+    std::vector<Matrix> renders;
+    std::vector<Matrix> simpleRenders;
     std::vector<ItemModelMarker> markers;
     // Tags as markers: name, data and the position of their transform.
     std::vector<ItemModelMarker> tags;

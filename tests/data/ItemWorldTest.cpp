@@ -399,4 +399,35 @@ TEST_F(ItemWorldTest, SegmentsMeetTheCollisionMeshInItemSpace)
     rack->collideable = false;
     EXPECT_FALSE(rack->IntersectSegment({10.0f, 1.0f, -5.0f}, {10.0f, 1.0f, 5.0f}, hit, normal));
 }
+TEST_F(ItemWorldTest, DrawingPicksTheModelAndTintsIt)
+{
+    std::unique_ptr<Item> chest = Make(ItemType::ChestSmall);
+    chest->model = std::make_unique<RecordingItemModel>("main", ModelSpec{});
+    chest->openModel = std::make_unique<RecordingItemModel>("open", ModelSpec{});
+    chest->closeModel = std::make_unique<RecordingItemModel>("close", ModelSpec{});
+    chest->position = {4.0f, 0.0f, 0.0f};
+    chest->RenderShadow(nullptr, MatrixIdentity(), nullptr);
+    EXPECT_TRUE(ModelOf(chest->openModel)->simpleRenders.empty()) << "no shadow before it is drawn";
+
+    chest->drawn = true;
+    chest->UpdateDistanceTint(true, {4.0f, 0.0f, 5.0f}, 10.0f);
+    EXPECT_FLOAT_EQ(chest->tint.x, 0.75f);
+    chest->Render(nullptr, nullptr, MatrixIdentity(), nullptr);
+    ASSERT_EQ(ModelOf(chest->openModel)->renders.size(), 1u) << "before activation: the open model";
+    EXPECT_FLOAT_EQ(ModelOf(chest->openModel)->colours[0].x, 0.75f);
+    EXPECT_FLOAT_EQ(ModelOf(chest->openModel)->renders[0].m[3][0], 4.0f);
+
+    chest->activated = true;
+    chest->Render(nullptr, nullptr, MatrixIdentity(), nullptr);
+    EXPECT_EQ(ModelOf(chest->model)->renders.size(), 1u) << "opening: the main model";
+    chest->openFinished = true;
+    chest->Render(nullptr, nullptr, MatrixIdentity(), nullptr);
+    chest->RenderShadow(nullptr, MatrixTranslation(0.0f, -1.0f, 0.0f), nullptr);
+    EXPECT_EQ(ModelOf(chest->closeModel)->renders.size(), 1u);
+    ASSERT_EQ(ModelOf(chest->closeModel)->simpleRenders.size(), 1u);
+    EXPECT_FLOAT_EQ(ModelOf(chest->closeModel)->simpleRenders[0].m[3][1], -1.0f);
+
+    chest->UpdateDistanceTint(false, {}, 10.0f);
+    EXPECT_FLOAT_EQ(chest->tint.y, 1.0f);
+}
 } // namespace
