@@ -164,6 +164,7 @@ class Item
                               Vec3& normal) const;
     void PlayRandomIdle();
     void UpdateAttachedEffects();
+    void EmitTagParticles();
     // The world matrix is the orientation followed by the translation to the position; the box follows it.
     void UpdateWorldMatrix();
 

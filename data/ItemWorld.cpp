@@ -275,7 +275,7 @@ void Item::Update(LevelServices& level, float seconds)
     if (drawn)
     {
         UpdateAnimation(seconds);
-        UpdateAttachedEffects();
+        EmitTagParticles();
     }
 
     constexpr float kTwoPi = 2.0f * math::kPi;
@@ -625,4 +625,28 @@ void Item::RenderShadow(GraphicsDevice* device, const Matrix& shadow, const Came
     if (camera && box && BoxInFrustum(camera->frustum.planes, box->worldCorners) == FrustumResult::Outside)
         return;
     ModelToDraw()->RenderSimple(device, worldMatrix * shadow);
+}
+
+void Item::EmitTagParticles()
+{
+    const bool openedFixture = IsCategory(*this, ItemCategory::Fixture) && activated;
+    const bool openedContainer = IsCategory(*this, ItemCategory::Container) && !unopened;
+    if (openedFixture || openedContainer || !model)
+        return;
+    if (particles)
+    {
+        for (std::size_t i = 0; i < particleMarkerTypes.size(); ++i)
+        {
+            Matrix at = particleMarkerFrames[i] * orientation;
+            const Vec3 where = Vec3TransformCoord(particleMarkerOffsets[i], worldMatrix);
+            at.m[3][0] = where.x;
+            at.m[3][1] = where.y;
+            at.m[3][2] = where.z;
+            particles->EmitAtTransform(particleMarkerTypes[i], at, {}, 1.0f);
+        }
+        for (std::size_t i = 0; i < particleTagTypes.size(); ++i)
+            particles->EmitAtTransform(particleTagTypes[i], model->GetTagTransform(particleTagTags[i]) * worldMatrix,
+                                       {}, 1.0f);
+    }
+    UpdateAttachedEffects();
 }

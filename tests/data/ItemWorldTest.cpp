@@ -286,6 +286,18 @@ TEST_F(ItemWorldTest, CreationAttachesParticlesOfKnownTypesOnly)
     EXPECT_EQ(torch->particleTagTypes[0], 5);
     EXPECT_EQ(torch->particleTagTags[0], 1);
     EXPECT_TRUE(torch->tagGlows.empty()) << "no glow manager, no glows";
+
+    torch->position = {10.0f, 0.0f, 0.0f};
+    torch->orientation = MatrixIdentity();
+    torch->UpdateWorldMatrix();
+    torch->drawn = true;
+    torch->Update(level, 0.016f);
+    ASSERT_EQ(particles.emitted.size(), 2u);
+    EXPECT_EQ(particles.emitted[0].type, 3);
+    EXPECT_FLOAT_EQ(particles.emitted[0].transform.m[3][0], 11.0f);
+    EXPECT_FLOAT_EQ(particles.emitted[0].transform.m[3][2], 3.0f);
+    EXPECT_EQ(particles.emitted[1].type, 5);
+    EXPECT_FLOAT_EQ(particles.emitted[1].transform.m[3][1], 1.0f);
 }
 
 TEST_F(ItemWorldTest, SpilledContentsAreDropped)

@@ -227,6 +227,18 @@ class TableParticles final : public ParticleLookup
         return found == types.end() ? -1 : found->second;
     }
 
+    void EmitAtTransform(int32_t type, const Matrix& transform, const Vec3&, float rate) const override
+    {
+        emitted.push_back({type, transform, rate});
+    }
+    struct Emitted
+    {
+        int32_t type;
+        Matrix transform;
+        float rate;
+    };
+
     std::map<std::string, int32_t> types;
     mutable std::vector<std::string> asked;
+    mutable std::vector<Emitted> emitted;
 };
