@@ -109,7 +109,8 @@ Item* Inventory::EquippedItem(int32_t slot) const
 
 void Inventory::AddGold(uint32_t amount)
 {
-    gold += amount;
+    // A purse at the top of the range stays full rather than wrapping to a few coins.
+    gold = amount > UINT32_MAX - gold ? UINT32_MAX : gold + amount;
     if (owner)
         owner->AddStatistic(kStatisticGoldGathered, static_cast<int32_t>(std::min<uint32_t>(amount, INT32_MAX)));
 }

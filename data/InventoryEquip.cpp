@@ -3,7 +3,7 @@
 #include "data/Item.h"
 #include "data/LevelServices.h"
 
-#include <optional>
+#include <algorithm>
 
 bool Inventory::RightHandTwoHanded() const
 {
@@ -37,6 +37,9 @@ void Inventory::PutInto(LevelServices& level, InventoryEntry* entry, int32_t slo
 void Inventory::Equip(LevelServices& level, InventoryEntry* entry, int32_t requested)
 {
     if (!entry || !entry->item || !CanUseItem(*entry->item) || !IsTypeAllowed(entry->item->type))
+        return;
+    // An entry of another inventory would end up in this one's equipment and be freed twice.
+    if (std::none_of(entries.begin(), entries.end(), [entry](const auto& e) { return e.get() == entry; }))
         return;
     const Item& item = *entry->item;
     const bool inPlace = entry->slot == requested;

@@ -185,6 +185,24 @@ TEST_F(InventoryTest, GoldIsCountedAndStaysWithTheCaller)
     EXPECT_EQ(hero.statistics[kStatisticGoldGathered], 240);
     EXPECT_TRUE(inv.Entries().empty());
     EXPECT_EQ(hero.pickedUp.size(), 2u);
+
+    inv.AddGold(UINT32_MAX - 100);
+    EXPECT_EQ(inv.GetGold(), UINT32_MAX) << "a full purse does not wrap";
+}
+
+TEST_F(InventoryTest, AnEntryOfAnotherInventoryIsNotEquipped)
+{
+    Inventory mine(&hero, kCharacterBackpackCells), theirs(&hero, kCharacterBackpackCells);
+    OpenUp(mine);
+    OpenUp(theirs);
+    Item* helmet = Place(theirs, Make(ItemType::Helmet), 17);
+    mine.Equip(level, theirs.EntryAt(17), Slots::kAnyEquipment);
+    EXPECT_EQ(mine.EquippedItem(Slots::kHelmet), nullptr);
+    EXPECT_EQ(theirs.ItemAt(17), helmet);
+    mine.Equip(level, nullptr, Slots::kAnyEquipment);
+    mine.EquipItemAt(level, 30);
+    mine.Unequip(level, Slots::kHelmet);
+    EXPECT_TRUE(mine.Entries().empty());
 }
 
 TEST_F(InventoryTest, RemovingGivesTheItemBackAndCancelsItsAttack)

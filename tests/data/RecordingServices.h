@@ -83,7 +83,7 @@ class RecordingCharacter final : public CharacterServices
 
     bool merchant = false;
     const Item* attackItem = nullptr;
-    std::map<int32_t, int32_t> statistics;
+    std::map<int32_t, int64_t> statistics;
     int attacksCancelled = 0;
     std::vector<Item*> pickedUp;
     bool alive = true;
