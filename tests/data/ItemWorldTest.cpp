@@ -1,6 +1,10 @@
 #include "data/Item.h"
 
+#include "data/MonsterTemplateSet.h"
 #include "engine/scene/Path.h"
+#include "platform/core/Paths.h"
+#include "support/TempFolder.h"
+#include "tools/formats/BlockTextWriter.h"
 #include "platform/core/Random.h"
 #include "tests/data/ItemDoubles.h"
 #include "tests/data/RecordingServices.h"
@@ -441,5 +445,40 @@ TEST_F(ItemWorldTest, DrawingPicksTheModelAndTintsIt)
 
     chest->UpdateDistanceTint(false, {}, 10.0f);
     EXPECT_FLOAT_EQ(chest->tint.y, 1.0f);
+}
+TEST_F(ItemWorldTest, CursedSwordTrapRaisesAMonsterToTheLevelDepth)
+{
+    TempFolder dir;
+    SetProgramDirectoryForTesting(dir.Path());
+    formats::BlockTextWriter writer;
+    writer.Open("MONSTER");
+    writer.Line("NAME", "Cursed Sword");
+    writer.Close();
+    ASSERT_TRUE(writer.Save(dir.Path() + "MONSTERS/monsters.dat"));
+    const MonsterTemplateSet monsters(nullptr, "MONSTERS\\monsters.dat");
+    SetProgramDirectoryForTesting("");
+    ASSERT_NE(monsters.FindByName("Cursed Sword"), nullptr);
+
+    RecordingCharacter sword;
+    level.monsters = &monsters;
+    level.createdCharacter = &sword;
+    level.depth = 9;
+    std::unique_ptr<Item> chest = Make(ItemType::ChestLarge);
+    chest->unopened = true;
+    chest->position = {3.0f, 0.0f, 3.0f};
+    chest->SetTrap(TrapKinds::kCursedSword);
+    chest->TriggerTrap(level);
+    ASSERT_EQ(level.created.size(), 1u);
+    EXPECT_EQ(level.created[0].first, monsters.FindByName("Cursed Sword"));
+    EXPECT_EQ(level.created[0].second.x, 3.0f);
+    EXPECT_EQ(sword.scaledTo, 9);
+
+    // Without the template the trap only says so.
+    RecordingLevel bare;
+    std::unique_ptr<Item> other = Make(ItemType::ChestLarge);
+    other->SetTrap(TrapKinds::kCursedSword);
+    other->TriggerTrap(bare);
+    EXPECT_TRUE(bare.created.empty());
+    EXPECT_EQ(bare.texts.size(), 1u);
 }
 } // namespace
