@@ -1,6 +1,7 @@
 #include "data/Item.h"
 
 #include "data/MonsterTemplateSet.h"
+#include "engine/effects/GlowManager.h"
 #include "engine/scene/Path.h"
 #include "platform/core/Paths.h"
 #include "support/TempFolder.h"
@@ -480,5 +481,32 @@ TEST_F(ItemWorldTest, CursedSwordTrapRaisesAMonsterToTheLevelDepth)
     other->TriggerTrap(bare);
     EXPECT_TRUE(bare.created.empty());
     EXPECT_EQ(bare.texts.size(), 1u);
+}
+TEST_F(ItemWorldTest, TakenOutOfTheWorldItsGlowsAreParkedAndABrokenItemLeavesTheGrid)
+{
+    std::unique_ptr<Item> lamp = Make(ItemType::Generic);
+    Glow tagGlow, markerGlow;
+    lamp->tagGlows.push_back(&tagGlow);
+    lamp->markerGlows.push_back(&markerGlow);
+    lamp->inWorld = true;
+    lamp->SetInWorld(false);
+    EXPECT_FALSE(lamp->inWorld);
+    EXPECT_EQ(tagGlow.position.x, -1000.0f);
+    EXPECT_EQ(markerGlow.position.y, -1000.0f);
+    lamp->tagGlows.clear();
+    lamp->markerGlows.clear();
+
+    std::unique_ptr<Item> barrel = Make(ItemType::Container);
+    barrel->unopened = true;
+    barrel->inWorld = true;
+    barrel->collideable = true;
+    barrel->AddToOccupancy(level);
+    ASSERT_TRUE(barrel->footprintMarked);
+    barrel->Break(level);
+    EXPECT_FALSE(barrel->collideable);
+    EXPECT_FALSE(barrel->footprintMarked);
+    EXPECT_FALSE(barrel->unopened);
+    for (const auto& entry : level.occupancy)
+        EXPECT_EQ(entry.second, 0);
 }
 } // namespace
