@@ -129,11 +129,13 @@ void BM_UpdateFiveHundredLyingItems(benchmark::State& state)
     GridLevel level;
     for (int i = 0; i < 500; ++i)
     {
-        std::unique_ptr<Item> item = Item::CreateFromTemplate(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                                              *db.all[static_cast<std::size_t>(i) % db.all.size()]);
+        std::unique_ptr<Item> item =
+            Item::CreateFromTemplate(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                     *db.all[static_cast<std::size_t>(i) % db.all.size()]);
         item->collideable = true;
         item->footprintRadius = 2;
-        const Vec3 where{20.0f + static_cast<float>(i % 25) * 18.0f, 0.0f, 20.0f + static_cast<float>(i / 25) * 18.0f};
+        const Vec3 where{20.0f + static_cast<float>(i % 25) * 18.0f, 0.0f,
+                         20.0f + static_cast<float>(i / 25) * 18.0f};
         level.AddItem(std::move(item), where);
     }
     for (auto _ : state)

@@ -39,7 +39,7 @@ std::string Upper(std::string text)
 
 // The type each equipment slot takes; -1 for the hands, which take any weapon.
 constexpr ItemType kSlotTypes[Slots::kEquipmentCount] = {
-    ItemType::Helmet, ItemType::Shirt,    ItemType::None, ItemType::None, ItemType::Shield, ItemType::Gloves,
+    ItemType::Helmet,   ItemType::Shirt, ItemType::None, ItemType::None, ItemType::Shield, ItemType::Gloves,
     ItemType::Necklace, ItemType::Boots, ItemType::Ring, ItemType::Ring, ItemType::Belt};
 } // namespace
 
@@ -112,7 +112,8 @@ void Inventory::AddGold(uint32_t amount)
     // A purse at the top of the range stays full rather than wrapping to a few coins.
     gold = amount > UINT32_MAX - gold ? UINT32_MAX : gold + amount;
     if (owner)
-        owner->AddStatistic(kStatisticGoldGathered, static_cast<int32_t>(std::min<uint32_t>(amount, INT32_MAX)));
+        owner->AddStatistic(kStatisticGoldGathered,
+                            static_cast<int32_t>(std::min<uint32_t>(amount, INT32_MAX)));
 }
 
 void Inventory::DropGold(LevelServices& level)
@@ -295,7 +296,8 @@ bool Inventory::AddItemAuto(std::unique_ptr<Item>& item, LevelServices& level)
         slot = FindFreePosition(item->iconWidth, item->iconHeight);
     if (slot == -1)
     {
-        const auto freeOfTwoHanded = [this](int32_t s) { return !equipment[s] || !IsTwoHanded(EquippedItem(s)->type); };
+        const auto freeOfTwoHanded = [this](int32_t s)
+        { return !equipment[s] || !IsTwoHanded(EquippedItem(s)->type); };
         for (int32_t s = 0; s < Slots::kEquipmentCount && slot == -1; ++s)
         {
             if (!CanPlace(s, *item) || ItemAt(s))
@@ -329,7 +331,8 @@ std::list<std::unique_ptr<InventoryEntry>>::iterator Inventory::FindNode(int32_t
 {
     int32_t slot = 0;
     const Item* found = FindItemAt(code, &slot);
-    return std::find_if(entries.begin(), entries.end(), [found](const auto& e) { return e->item.get() == found; });
+    return std::find_if(entries.begin(), entries.end(),
+                        [found](const auto& e) { return e->item.get() == found; });
 }
 
 std::unique_ptr<Item> Inventory::RemoveEntry(std::list<std::unique_ptr<InventoryEntry>>::iterator node)
@@ -370,7 +373,8 @@ std::unique_ptr<Item> Inventory::RemoveItemByPointer(const Item* item)
     return RemoveEntry(node);
 }
 
-std::unique_ptr<Item> Inventory::RemoveItemInRect(int32_t code, int32_t width, int32_t height, int32_t* outSlot)
+std::unique_ptr<Item> Inventory::RemoveItemInRect(int32_t code, int32_t width, int32_t height,
+                                                  int32_t* outSlot)
 {
     const Item* found = FindItemInRect(code, width, height, outSlot);
     return found ? RemoveItemByPointer(found) : nullptr;
@@ -424,7 +428,8 @@ bool Inventory::CanUseItem(const Item& item) const
 
 bool Inventory::HasItemsOfType(int32_t type, int32_t n) const
 {
-    return std::count_if(entries.begin(), entries.end(), [type](const auto& e) { return e->item->type == type; }) >= n;
+    return std::count_if(entries.begin(), entries.end(),
+                         [type](const auto& e) { return e->item->type == type; }) >= n;
 }
 
 bool Inventory::CountByName(const std::string& name, int32_t n) const

@@ -44,18 +44,31 @@ void Inventory::Equip(LevelServices& level, InventoryEntry* entry, int32_t reque
     const Item& item = *entry->item;
     const bool inPlace = entry->slot == requested;
     const auto type = static_cast<ItemType>(item.type);
-    const auto simple = [&](int32_t slot) {
+    const auto simple = [&](int32_t slot)
+    {
         if (IsSlotAvailable(slot))
             PutInto(level, entry, slot, inPlace);
     };
     switch (type)
     {
-    case ItemType::Helmet: simple(Slots::kHelmet); break;
-    case ItemType::Shirt: simple(Slots::kBodyArmor); break;
-    case ItemType::Gloves: simple(Slots::kGloves); break;
-    case ItemType::Necklace: simple(Slots::kNecklace); break;
-    case ItemType::Boots: simple(Slots::kBoots); break;
-    case ItemType::Belt: simple(Slots::kBelt); break;
+    case ItemType::Helmet:
+        simple(Slots::kHelmet);
+        break;
+    case ItemType::Shirt:
+        simple(Slots::kBodyArmor);
+        break;
+    case ItemType::Gloves:
+        simple(Slots::kGloves);
+        break;
+    case ItemType::Necklace:
+        simple(Slots::kNecklace);
+        break;
+    case ItemType::Boots:
+        simple(Slots::kBoots);
+        break;
+    case ItemType::Belt:
+        simple(Slots::kBelt);
+        break;
     case ItemType::Ring:
     {
         int32_t slot = Slots::kRing1;
@@ -185,8 +198,8 @@ void Inventory::UnequipUnusable(LevelServices& level)
 }
 
 template <typename Accept, typename Measure>
-void Inventory::AutoEquipBest(LevelServices& level, bool acceptUnidentified, int32_t requestedSlot, Accept accept,
-                              Measure measure)
+void Inventory::AutoEquipBest(LevelServices& level, bool acceptUnidentified, int32_t requestedSlot,
+                              Accept accept, Measure measure)
 {
     InventoryEntry* best = nullptr;
     uint32_t bestMeasure = 0;

@@ -87,8 +87,8 @@ void Item::PlaceOnGround(LevelServices& level)
             }
             Vec3 hit, normal;
             int32_t code = 0;
-            if (level.Raycast({position.x, kProbeHeight, position.z}, {position.x, -kProbeHeight, position.z}, hit,
-                              normal, code) &&
+            if (level.Raycast({position.x, kProbeHeight, position.z}, {position.x, -kProbeHeight, position.z},
+                              hit, normal, code) &&
                 code != kNoFloorCode)
             {
                 position = hit;
@@ -202,12 +202,12 @@ void Item::SetAmbientSound(const std::string& path)
 namespace
 {
 // Whole-numbered steps, so that rounding of a running float sum never leaves out the last row of cells.
-template <typename Visit>
-void VisitFootprint(const Vec3& centre, int32_t radius, float cell, Visit visit)
+template <typename Visit> void VisitFootprint(const Vec3& centre, int32_t radius, float cell, Visit visit)
 {
     for (int32_t i = -radius; i <= radius; ++i)
         for (int32_t j = -radius; j <= radius; ++j)
-            visit(Vec3{centre.x + static_cast<float>(i) * cell, 0.0f, centre.z + static_cast<float>(j) * cell});
+            visit(
+                Vec3{centre.x + static_cast<float>(i) * cell, 0.0f, centre.z + static_cast<float>(j) * cell});
 }
 } // namespace
 
@@ -230,7 +230,8 @@ void Item::RemoveFromOccupancy(LevelServices& level)
         return;
     const float cell = level.GetCellSize();
     if (cell > 0.0f)
-        VisitFootprint(markedPosition, markedRadius, cell, [&level](const Vec3& p) { level.RemoveOccupant(p); });
+        VisitFootprint(markedPosition, markedRadius, cell,
+                       [&level](const Vec3& p) { level.RemoveOccupant(p); });
     footprintMarked = false;
 }
 
@@ -350,12 +351,11 @@ void Item::TriggerTrap(LevelServices& level)
         level.AddWorldText("TRAPPED!", position + Vec3{0.0f, 10.0f, 0.0f});
         if (trapSounds)
             trapSounds->PlayRandom(0, position, 255, 50.0f);
-        const auto struck = [](CharacterServices* c) {
-            return c && c->IsAlive() && c->GetAlignment() != 0;
-        };
+        const auto struck = [](CharacterServices* c) { return c && c->IsAlive() && c->GetAlignment() != 0; };
         if (trap == TrapKinds::kExplosion)
         {
-            const SpellSfx blast(0, "EFFECTS\\EXPLOSION\\explosion.ams", 0.0f, false, 0.0f, 0.0f, false, false);
+            const SpellSfx blast(0, "EFFECTS\\EXPLOSION\\explosion.ams", 0.0f, false, 0.0f, 0.0f, false,
+                                 false);
             level.AddSpellInstance(blast, nullptr, nullptr, position, position, 0.0f);
             for (CharacterServices* c : level.CharactersInRadius(position, kTrapRadius))
             {
@@ -366,8 +366,8 @@ void Item::TriggerTrap(LevelServices& level)
                     level.AddWorldText("Blocked!", c->GetPosition() + Vec3{0.0f, 10.0f, 0.0f});
                     continue;
                 }
-                auto burn = std::make_unique<ItemEffect>(EffectTypes::kHpRecharge, false, Activations::kPassive,
-                                                         -900, -10.0f, 0.0f);
+                auto burn = std::make_unique<ItemEffect>(EffectTypes::kHpRecharge, false,
+                                                         Activations::kPassive, -900, -10.0f, 0.0f);
                 c->TakeEffect(level.GetDepth(), std::move(burn), nullptr);
             }
             // Each barrel found is opened before the next search, which then no longer finds it; a level that
@@ -398,8 +398,8 @@ void Item::TriggerTrap(LevelServices& level)
                 }
                 if (RandomInt(0, 100) >= 50)
                     continue;
-                auto poison = std::make_unique<ItemEffect>(EffectTypes::kHpRecharge, false, Activations::kUsage, 20,
-                                                           -45.0f, 0.0f);
+                auto poison = std::make_unique<ItemEffect>(EffectTypes::kHpRecharge, false,
+                                                           Activations::kUsage, 20, -45.0f, 0.0f);
                 poison->message = "Poisoned!";
                 poison->name = "POISON";
                 if (const SpellDatabase* spells = level.GetSpellDatabase())
@@ -547,15 +547,18 @@ void Item::PlayRandomIdle()
     int i = static_cast<int>(RandomFloat(0.0f, static_cast<float>(count)));
     if (i >= count || i < 0)
         i = 0;
-    model->QueueAnimation(model->GetAnimationName(idleAnimations[static_cast<std::size_t>(i)]), false, 0.2f, 1.0f);
+    model->QueueAnimation(model->GetAnimationName(idleAnimations[static_cast<std::size_t>(i)]), false, 0.2f,
+                          1.0f);
 }
 
 namespace
 {
 bool SegmentBoxOverlaps(const BoundingBox& box, const Vec3& a, const Vec3& b, float grow)
 {
-    return std::min(a.x, b.x) - grow <= box.worldMaximum.x && std::max(a.x, b.x) + grow >= box.worldMinimum.x &&
-           std::min(a.y, b.y) - grow <= box.worldMaximum.y && std::max(a.y, b.y) + grow >= box.worldMinimum.y &&
+    return std::min(a.x, b.x) - grow <= box.worldMaximum.x &&
+           std::max(a.x, b.x) + grow >= box.worldMinimum.x &&
+           std::min(a.y, b.y) - grow <= box.worldMaximum.y &&
+           std::max(a.y, b.y) + grow >= box.worldMinimum.y &&
            std::min(a.z, b.z) - grow <= box.worldMaximum.z && std::max(a.z, b.z) + grow >= box.worldMinimum.z;
 }
 } // namespace
@@ -574,16 +577,16 @@ bool Item::IntersectSegment(const Vec3& start, const Vec3& end, Vec3& hitPoint, 
     return true;
 }
 
-bool Item::IntersectSweptSphere(const Vec3& start, const Vec3& end, float radius, Vec3& hitPoint, Vec3& centre,
-                                Vec3& normal) const
+bool Item::IntersectSweptSphere(const Vec3& start, const Vec3& end, float radius, Vec3& hitPoint,
+                                Vec3& centre, Vec3& normal) const
 {
     if (!collideable || !collisionMesh || !box || !SegmentBoxOverlaps(*box, start, end, radius))
         return false;
     const Matrix inverse = MatrixInverse(orientation);
     Vec3 contact, localCentre, localNormal;
     if (!collisionMesh->SweepSphere(Vec3TransformNormal(start - position, inverse),
-                                    Vec3TransformNormal(end - position, inverse), radius, contact, localCentre,
-                                    localNormal))
+                                    Vec3TransformNormal(end - position, inverse), radius, contact,
+                                    localCentre, localNormal))
         return false;
     hitPoint = Vec3TransformNormal(contact, orientation) + position;
     centre = Vec3TransformNormal(localCentre, orientation) + position;
@@ -613,7 +616,8 @@ void Item::Render(GraphicsDevice* device, SceneLighting* lighting, const Matrix&
     if (lighting)
     {
         lighting->Apply(device, worldMatrix);
-        drawnModel->SetSunDirection(Vec3TransformNormal(lighting->GetSunDirection(), MatrixInverse(orientation)));
+        drawnModel->SetSunDirection(
+            Vec3TransformNormal(lighting->GetSunDirection(), MatrixInverse(orientation)));
     }
     drawnModel->Render(device, worldMatrix, view);
 }
@@ -645,8 +649,8 @@ void Item::EmitTagParticles()
             particles->EmitAtTransform(particleMarkerTypes[i], at, {}, 1.0f);
         }
         for (std::size_t i = 0; i < particleTagTypes.size(); ++i)
-            particles->EmitAtTransform(particleTagTypes[i], model->GetTagTransform(particleTagTags[i]) * worldMatrix,
-                                       {}, 1.0f);
+            particles->EmitAtTransform(particleTagTypes[i],
+                                       model->GetTagTransform(particleTagTags[i]) * worldMatrix, {}, 1.0f);
     }
     UpdateAttachedEffects();
 }

@@ -39,7 +39,8 @@ class LevelServices
     virtual void RemoveOccupant(const Vec3& position) = 0;
 
     // The nearest hit of the segment against the level; a hit code of 1000 means no floor.
-    virtual bool Raycast(const Vec3& start, const Vec3& end, Vec3& hitPoint, Vec3& normal, int32_t& hitCode) = 0;
+    virtual bool Raycast(const Vec3& start, const Vec3& end, Vec3& hitPoint, Vec3& normal,
+                         int32_t& hitCode) = 0;
     virtual float FloorHeightAt(float x, float z) = 0;
     // A random walkable, unoccupied cell position.
     virtual Vec3 FindRandomFreePosition() = 0;

@@ -71,7 +71,8 @@ TEST_F(InventoryTest, GridTable)
          [](InventoryTest& t, Inventory& inv) { t.Place(inv, t.Make(ItemType::Gem), 17); },
          [](InventoryTest&, Inventory& inv) { EXPECT_EQ(inv.FindFreePosition(1, 1), 27); }},
         {"hero takes the next column's top after the last row", false,
-         [](InventoryTest& t, Inventory& inv) {
+         [](InventoryTest& t, Inventory& inv)
+         {
              for (int32_t k : {17, 27, 37, 47})
                  t.Place(inv, t.Make(ItemType::Gem), k);
          },
@@ -80,7 +81,8 @@ TEST_F(InventoryTest, GridTable)
          [](InventoryTest& t, Inventory& inv) { t.Place(inv, t.Make(ItemType::Gem), 17); },
          [](InventoryTest&, Inventory& inv) { EXPECT_EQ(inv.FindFreePosition(1, 1), 18); }},
         {"2 x 3 refused at column 9", false, nullptr,
-         [](InventoryTest& t, Inventory& inv) {
+         [](InventoryTest& t, Inventory& inv)
+         {
              std::unique_ptr<Item> big = t.Make(ItemType::Shirt, 2, 3);
              EXPECT_FALSE(inv.CanPlace(26, *big));
              EXPECT_FALSE(inv.PlaceItem(big, 26, t.level));
@@ -93,7 +95,8 @@ TEST_F(InventoryTest, GridTable)
          }},
         {"2 x 2 at 27 found from 38", false,
          [](InventoryTest& t, Inventory& inv) { t.Place(inv, t.Make(ItemType::Shield, 2, 2), 27); },
-         [](InventoryTest&, Inventory& inv) {
+         [](InventoryTest&, Inventory& inv)
+         {
              int32_t out = -5;
              for (int32_t k : {27, 28, 37, 38})
              {
@@ -107,22 +110,26 @@ TEST_F(InventoryTest, GridTable)
              EXPECT_EQ(inv.ItemAt(17), nullptr);
          }},
         {"one overlap can swap, two cannot", false,
-         [](InventoryTest& t, Inventory& inv) {
+         [](InventoryTest& t, Inventory& inv)
+         {
              t.Place(inv, t.Make(ItemType::Gem), 17);
              t.Place(inv, t.Make(ItemType::Gem), 27);
          },
-         [](InventoryTest& t, Inventory& inv) {
+         [](InventoryTest& t, Inventory& inv)
+         {
              const std::unique_ptr<Item> tall = t.Make(ItemType::Sword, 1, 2);
              EXPECT_TRUE(inv.CanPlace(37, *tall));
              EXPECT_TRUE(inv.CanPlace(27, *tall));
              EXPECT_FALSE(inv.CanPlace(17, *tall));
          }},
         {"belt potion takes the lowest free quick slot", false,
-         [](InventoryTest& t, Inventory& inv) {
+         [](InventoryTest& t, Inventory& inv)
+         {
              inv.SetHasBelt(true);
              t.Place(inv, t.Make(ItemType::Potion), 11);
          },
-         [](InventoryTest& t, Inventory& inv) {
+         [](InventoryTest& t, Inventory& inv)
+         {
              std::unique_ptr<Item> potion = t.Make(ItemType::Potion);
              Item* raw = potion.get();
              EXPECT_TRUE(inv.AddItemAuto(potion, t.level));
@@ -131,14 +138,16 @@ TEST_F(InventoryTest, GridTable)
              EXPECT_FALSE(inv.CanPlace(13, *t.Make(ItemType::Sword)));
          }},
         {"without a belt the potion goes to the backpack", false, nullptr,
-         [](InventoryTest& t, Inventory& inv) {
+         [](InventoryTest& t, Inventory& inv)
+         {
              std::unique_ptr<Item> potion = t.Make(ItemType::Potion);
              Item* raw = potion.get();
              EXPECT_TRUE(inv.AddItemAuto(potion, t.level));
              EXPECT_EQ(inv.ItemAt(17), raw);
              EXPECT_FALSE(inv.CanPlace(11, *inv.ItemAt(17)));
          }},
-        {"a merchant has no free belt slot", true, [](InventoryTest&, Inventory& inv) { inv.SetHasBelt(true); },
+        {"a merchant has no free belt slot", true,
+         [](InventoryTest&, Inventory& inv) { inv.SetHasBelt(true); },
          [](InventoryTest&, Inventory& inv) { EXPECT_EQ(inv.FindFreeBeltSlot(), -1); }},
     };
     for (const Case& c : cases)
@@ -297,7 +306,8 @@ TEST_F(InventoryTest, EquipScenarios)
     };
     const Case cases[] = {
         {"a staff displaces sword and shield",
-         [](InventoryTest& t, Inventory& inv) {
+         [](InventoryTest& t, Inventory& inv)
+         {
              Item* sword = t.Place(inv, t.Make(ItemType::Sword, 1, 3), Slots::kRightHand);
              inv.MarkEquipped(Slots::kRightHand);
              Item* shield = t.Place(inv, t.Make(ItemType::Shield, 2, 2), Slots::kShield);
@@ -308,12 +318,14 @@ TEST_F(InventoryTest, EquipScenarios)
              EXPECT_EQ(inv.EquippedItem(Slots::kShield), nullptr);
              EXPECT_EQ(inv.EquippedItem(Slots::kLeftHand), nullptr);
              int32_t out = -1;
-             EXPECT_TRUE(inv.FindItemAt(17, &out) == sword && out == 17) << "the sword takes the staff's cells";
+             EXPECT_TRUE(inv.FindItemAt(17, &out) == sword && out == 17)
+                 << "the sword takes the staff's cells";
              EXPECT_EQ(inv.ItemAt(18), shield);
              EXPECT_TRUE(t.level.items.empty());
          }},
         {"a shield moves the left-hand sword out",
-         [](InventoryTest& t, Inventory& inv) {
+         [](InventoryTest& t, Inventory& inv)
+         {
              Item* second = t.Place(inv, t.Make(ItemType::Sword, 1, 3), Slots::kLeftHand);
              inv.MarkEquipped(Slots::kLeftHand);
              Item* shield = t.Place(inv, t.Make(ItemType::Shield, 2, 2), 30);
@@ -323,7 +335,8 @@ TEST_F(InventoryTest, EquipScenarios)
              EXPECT_EQ(inv.ItemAt(17), second);
          }},
         {"a sword from the backpack moves the bow out",
-         [](InventoryTest& t, Inventory& inv) {
+         [](InventoryTest& t, Inventory& inv)
+         {
              Item* bow = t.Place(inv, t.Make(ItemType::Bow, 1, 3), Slots::kLeftHand);
              inv.MarkEquipped(Slots::kLeftHand);
              Item* sword = t.Place(inv, t.Make(ItemType::Sword, 1, 3), 25);
@@ -333,7 +346,8 @@ TEST_F(InventoryTest, EquipScenarios)
              EXPECT_EQ(inv.ItemAt(17), bow);
          }},
         {"rings: the second ring slot when the first is taken",
-         [](InventoryTest& t, Inventory& inv) {
+         [](InventoryTest& t, Inventory& inv)
+         {
              Item* first = t.Place(inv, t.Make(ItemType::Ring), 17);
              inv.EquipItemAt(t.level, 17);
              EXPECT_EQ(inv.EquippedItem(Slots::kRing1), first);
@@ -347,7 +361,8 @@ TEST_F(InventoryTest, EquipScenarios)
              EXPECT_EQ(inv.ItemAt(17), second) << "the ring of slot 9 went back";
          }},
         {"rings: without a second slot the first ring is replaced",
-         [](InventoryTest& t, Inventory& inv) {
+         [](InventoryTest& t, Inventory& inv)
+         {
              inv.SetSlotAvailable(Slots::kRing2, false);
              Item* first = t.Place(inv, t.Make(ItemType::Ring), Slots::kRing1);
              inv.MarkEquipped(Slots::kRing1);
@@ -357,7 +372,8 @@ TEST_F(InventoryTest, EquipScenarios)
              EXPECT_EQ(inv.ItemAt(17), first);
          }},
         {"a ring moved from slot 8 to 9 leaves slot 8 empty",
-         [](InventoryTest& t, Inventory& inv) {
+         [](InventoryTest& t, Inventory& inv)
+         {
              Item* ring = t.Place(inv, t.Make(ItemType::Ring), Slots::kRing1);
              inv.MarkEquipped(Slots::kRing1);
              inv.Equip(t.level, inv.EntryAt(Slots::kRing1), Slots::kRing2);
@@ -368,7 +384,8 @@ TEST_F(InventoryTest, EquipScenarios)
              EXPECT_EQ(inv.EquippedItem(Slots::kRing2), nullptr);
          }},
         {"a full backpack drops the displaced item",
-         [](InventoryTest& t, Inventory& inv) {
+         [](InventoryTest& t, Inventory& inv)
+         {
              t.hero.position = {3.0f, 0.0f, 4.0f};
              Item* sword = t.Place(inv, t.Make(ItemType::Sword, 1, 3), Slots::kRightHand);
              inv.MarkEquipped(Slots::kRightHand);
@@ -383,7 +400,8 @@ TEST_F(InventoryTest, EquipScenarios)
              EXPECT_EQ(inv.RemoveItemByPointer(sword), nullptr);
          }},
         {"a helmet swap in a full backpack",
-         [](InventoryTest& t, Inventory& inv) {
+         [](InventoryTest& t, Inventory& inv)
+         {
              Item* worn = t.Place(inv, t.Make(ItemType::Helmet, 1, 2), Slots::kHelmet);
              inv.MarkEquipped(Slots::kHelmet);
              Item* spare = t.Place(inv, t.Make(ItemType::Helmet, 1, 2), 17);
@@ -394,7 +412,8 @@ TEST_F(InventoryTest, EquipScenarios)
              EXPECT_TRUE(t.level.items.empty());
          }},
         {"an unusable item is moved to the backpack",
-         [](InventoryTest& t, Inventory& inv) {
+         [](InventoryTest& t, Inventory& inv)
+         {
              std::unique_ptr<Item> heavy = t.Make(ItemType::Shirt, 2, 3);
              heavy->requirementKinds = {0};
              heavy->requirementAmounts = {30};
@@ -408,7 +427,8 @@ TEST_F(InventoryTest, EquipScenarios)
              EXPECT_EQ(inv.ItemAt(17), raw);
          }},
         {"the last added of two equal swords is chosen; unidentified magic skipped",
-         [](InventoryTest& t, Inventory& inv) {
+         [](InventoryTest& t, Inventory& inv)
+         {
              t.Place(inv, t.Make(ItemType::Sword, 1, 3, 10), 17);
              Item* later = t.Place(inv, t.Make(ItemType::Sword, 1, 3, 10), 18);
              std::unique_ptr<Item> magic = t.Make(ItemType::Sword, 1, 3, 30);
@@ -419,7 +439,8 @@ TEST_F(InventoryTest, EquipScenarios)
              EXPECT_EQ(inv.EquippedItem(Slots::kRightHand), later);
          }},
         {"a crossbow chosen leaves no room for an offhand",
-         [](InventoryTest& t, Inventory& inv) {
+         [](InventoryTest& t, Inventory& inv)
+         {
              Item* crossbow = t.Place(inv, t.Make(ItemType::Crossbow, 2, 3, 20), 17);
              t.Place(inv, t.Make(ItemType::Sword, 1, 3, 10), 19);
              inv.AutoEquipWeapon(t.level, true);

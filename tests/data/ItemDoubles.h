@@ -131,7 +131,8 @@ class RecordingModelFactory final : public ItemModelFactory
         if (missing.count(path))
             return nullptr;
         const auto found = specs.find(path);
-        auto model = std::make_unique<RecordingItemModel>(path, found == specs.end() ? ModelSpec{} : found->second);
+        auto model =
+            std::make_unique<RecordingItemModel>(path, found == specs.end() ? ModelSpec{} : found->second);
         if (const auto m = markers.find(path); m != markers.end())
             model->markers = m->second;
         if (const auto t = tags.find(path); t != tags.end())

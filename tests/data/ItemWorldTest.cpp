@@ -4,11 +4,11 @@
 #include "engine/effects/GlowManager.h"
 #include "engine/scene/Path.h"
 #include "platform/core/Paths.h"
-#include "support/TempFolder.h"
-#include "tools/formats/BlockTextWriter.h"
 #include "platform/core/Random.h"
+#include "support/TempFolder.h"
 #include "tests/data/ItemDoubles.h"
 #include "tests/data/RecordingServices.h"
+#include "tools/formats/BlockTextWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -180,7 +180,8 @@ TEST_F(ItemWorldTest, UpdateRescuesAFallenItemAndClosesAFountain)
     EXPECT_TRUE(std::isfinite(item->position.y));
 
     std::unique_ptr<Item> fountain = Make(ItemType::Fountain);
-    fountain->model = std::make_unique<RecordingItemModel>("f", ModelSpec{{"OPEN", "CLOSE", "IDLE"}, {}, {}, true});
+    fountain->model =
+        std::make_unique<RecordingItemModel>("f", ModelSpec{{"OPEN", "CLOSE", "IDLE"}, {}, {}, true});
     fountain->Activate(true);
     EXPECT_TRUE(fountain->activated);
     fountain->Update(level, 0.016f);
@@ -260,8 +261,8 @@ TEST_F(ItemWorldTest, ExplosionOpensTheNextBarrelWhichOpensTheOneAfter)
 TEST_F(ItemWorldTest, UseOnGivesCopiesOfTheUsageEffects)
 {
     std::unique_ptr<Item> potion = Make(ItemType::Potion);
-    potion->AddEffectOwned(std::make_unique<ItemEffect>(EffectTypes::kHpRecharge, true, Activations::kUsage, 5,
-                                                        20.0f, 0.0f));
+    potion->AddEffectOwned(
+        std::make_unique<ItemEffect>(EffectTypes::kHpRecharge, true, Activations::kUsage, 5, 20.0f, 0.0f));
     potion->usesLeft = 2;
     RecordingCharacter drinker;
     level.depth = 4;
@@ -276,9 +277,10 @@ TEST_F(ItemWorldTest, CreationAttachesParticlesOfKnownTypesOnly)
 {
     RecordingModelFactory factory;
     factory.markers["ITEMS/torch.mdl"] = {{"particle_smoke", "SMOKE", {1.0f, 2.0f, 3.0f}, MatrixIdentity()},
-                    {"PARTICLE2", "NOSUCH", {}, MatrixIdentity()},
-                    {"light", "SMOKE", {}, MatrixIdentity()}};
-    factory.tags["ITEMS/torch.mdl"] = {{"GLOW1", "FLAME", {}, MatrixIdentity()}, {"ParticleTip", "SPARK", {0.0f, 1.0f, 0.0f}, MatrixIdentity()}};
+                                          {"PARTICLE2", "NOSUCH", {}, MatrixIdentity()},
+                                          {"light", "SMOKE", {}, MatrixIdentity()}};
+    factory.tags["ITEMS/torch.mdl"] = {{"GLOW1", "FLAME", {}, MatrixIdentity()},
+                                       {"ParticleTip", "SPARK", {0.0f, 1.0f, 0.0f}, MatrixIdentity()}};
     const TableParticles particles({{"SMOKE", 3}, {"SPARK", 5}});
     const auto source = MakeTemplate("torch", ItemType::Generic, 1);
     std::unique_ptr<Item> torch =
@@ -408,9 +410,11 @@ TEST_F(ItemWorldTest, SegmentsMeetTheCollisionMeshInItemSpace)
     EXPECT_NEAR(hit.z, 0.0f, 1e-4f);
     EXPECT_NEAR(std::fabs(normal.z), 1.0f, 1e-4f) << "item +x turned back into the world";
 
-    EXPECT_FALSE(rack->IntersectSegment({20.0f, 1.0f, -5.0f}, {20.0f, 1.0f, 5.0f}, hit, normal)) << "box missed";
+    EXPECT_FALSE(rack->IntersectSegment({20.0f, 1.0f, -5.0f}, {20.0f, 1.0f, 5.0f}, hit, normal))
+        << "box missed";
     Vec3 centre;
-    EXPECT_TRUE(rack->IntersectSweptSphere({12.5f, 1.0f, -5.0f}, {12.5f, 1.0f, 5.0f}, 2.0f, hit, centre, normal))
+    EXPECT_TRUE(
+        rack->IntersectSweptSphere({12.5f, 1.0f, -5.0f}, {12.5f, 1.0f, 5.0f}, 2.0f, hit, centre, normal))
         << "the box grows by the radius";
     EXPECT_NEAR(centre.x, 12.5f, 1e-4f);
     rack->collideable = false;

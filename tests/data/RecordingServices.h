@@ -164,7 +164,10 @@ class RecordingLevel final : public LevelServices
             return point;
         return openPoints[std::min(openAsked++, openPoints.size() - 1)];
     }
-    void AddWorldText(const std::string& text, const Vec3& position) override { texts.push_back({text, position}); }
+    void AddWorldText(const std::string& text, const Vec3& position) override
+    {
+        texts.push_back({text, position});
+    }
     std::vector<CharacterServices*> CharactersInRadius(const Vec3&, float radius) override
     {
         radii.push_back(radius);
