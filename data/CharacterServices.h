@@ -6,7 +6,9 @@
 #include <memory>
 #include <string>
 
+class Item;
 class ItemEffect;
+class LevelServices;
 
 // What the game data asks of a character. The character classes implement it; the data layer cannot see
 // them, and its tests record the calls instead. Later data code (items, spells, monsters) adds the calls it
@@ -30,4 +32,26 @@ class CharacterServices
     // The first free slot of that school's row of spell slots, or -1.
     virtual int32_t FindFreeSpellSlot(int32_t school) = 0;
     virtual bool KnowsSpellNamed(const std::string& name) = 0;
+
+    // A merchant's backpack fills row by row and has no usable belt.
+    virtual bool IsMerchant() const = 0;
+    // The item of the character's current attack, or null.
+    virtual const Item* GetAttackItem() const = 0;
+    // Adds to one of the hero's play statistics; nothing for anyone else.
+    virtual void AddStatistic(int32_t statistic, int32_t amount) = 0;
+    // Drops the current attack, its weapon and its timer.
+    virtual void CancelAttack() = 0;
+    // Notice that the character took an item (master, quests, tips).
+    virtual void OnItemPickedUp(Item& item, LevelServices& level) = 0;
+    // False while dying or dead.
+    virtual bool IsAlive() const = 0;
+    // 0 neutral, 1 good, 2 evil.
+    virtual int32_t GetAlignment() const = 0;
+    // The shield block roll.
+    virtual bool RollBlock() = 0;
+    // Raises a freshly created monster to a level depth.
+    virtual void ScaleStatsToLevel(int32_t depth) = 0;
 };
+
+// Play statistic the inventory adds picked-up gold to.
+inline constexpr int32_t kStatisticGoldGathered = 2;

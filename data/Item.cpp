@@ -174,7 +174,8 @@ void Item::SpillContents(LevelServices& level)
     std::vector<std::unique_ptr<Item>> spilled = std::move(contents);
     contents.clear();
     for (std::unique_ptr<Item>& item : spilled)
-        level.AddItem(std::move(item), position);
+        if (Item* lying = level.AddItem(std::move(item), position))
+            lying->Drop(level);
 }
 
 void Item::FillRecord(ItemRecord& record, int32_t slotCode, uint8_t flag) const

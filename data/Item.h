@@ -16,6 +16,8 @@
 #include <vector>
 
 class Attack;
+class Camera;
+class SceneLighting;
 class CharacterServices;
 class GlowManager;
 class GraphicsDevice;
@@ -134,6 +136,35 @@ class Item
     std::string DescriptionText(int32_t list) const;
 
     bool IsEquipment() const;
+
+    // Lying in the world (ItemWorld.cpp).
+    void SetPosition(LevelServices& level, const Vec3& where);
+    void SetTransform(const Matrix& matrix);
+    void PlaceOnGround(LevelServices& level);
+    void Drop(LevelServices& level);
+    void SetInWorld(bool flag);
+    void SetAmbientSound(const std::string& path);
+    void AddToOccupancy(LevelServices& level);
+    void RemoveFromOccupancy(LevelServices& level);
+    void UpdateDistanceTint(bool enabled, const Vec3& point, float radius);
+    void Render(GraphicsDevice* device, SceneLighting* lighting, const Matrix& view, const Camera* camera);
+    void RenderShadow(GraphicsDevice* device, const Matrix& shadow, const Camera* camera);
+    void PlayTakeSound();
+    void PlayLandSound();
+    void UpdateFlight(float seconds);
+    void Update(LevelServices& level, float seconds);
+    void Activate(bool on);
+    void TriggerTrap(LevelServices& level);
+    void Break(LevelServices& level);
+    void UseOn(LevelServices& level, CharacterServices& character);
+    void AttachModelEffects();
+    void UpdateAnimation(float seconds);
+    bool IntersectSegment(const Vec3& start, const Vec3& end, Vec3& hitPoint, Vec3& normal) const;
+    bool IntersectSweptSphere(const Vec3& start, const Vec3& end, float radius, Vec3& hitPoint, Vec3& centre,
+                              Vec3& normal) const;
+    void PlayRandomIdle();
+    void UpdateAttachedEffects();
+    void EmitTagParticles();
     // The world matrix is the orientation followed by the translation to the position; the box follows it.
     void UpdateWorldMatrix();
 
@@ -224,6 +255,10 @@ class Item
     int32_t category = 0;
     bool grounded = false;
     bool footprintMarked = false;
+    // Where and how wide the footprint was marked, so that removing it visits exactly the counted cells even
+    // when the item was moved or resized in between.
+    Vec3 markedPosition;
+    int32_t markedRadius = 0;
     std::vector<std::unique_ptr<Item>> contents;
     std::unique_ptr<Path> dropPath;
     float flightDistance = 0.0f;
@@ -257,6 +292,7 @@ class Item
     bool templateMagic = false;
 
   private:
+    ItemModel* ModelToDraw() const;
     Item(GraphicsDevice* device, RefManager* cache, Settings* settings, const ParticleLookup* particles,
          GlowManager* glows, SoundEmitterList* soundEmitters, float gambleLow);
     bool ApplyRecordChecked(GraphicsDevice* device, const ItemRecord& record, const ItemDatabase& database);

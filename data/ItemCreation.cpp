@@ -240,6 +240,7 @@ std::unique_ptr<Item> Item::CreateFromTemplate(GraphicsDevice* device, RefManage
     it.dropSample = LoadSample(cache, source.dropSound);
     it.landSample = LoadSample(cache, source.landSound);
     it.useSample = LoadSample(cache, source.useSound);
+    it.AttachModelEffects();
 
     if (!source.iconImage.empty())
     {
@@ -297,6 +298,7 @@ std::unique_ptr<Item> Item::CreateGold(GraphicsDevice* device, RefManager* cache
 
     it.takeSample = LoadSample(cache, "SOUNDS/ITEMS/gold.wav");
     it.dropSample = LoadSample(cache, "SOUNDS/ITEMS/gold.wav");
+    it.AttachModelEffects();
     return item;
 }
 

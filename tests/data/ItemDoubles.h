@@ -48,10 +48,46 @@ class RecordingItemModel final : public ItemModel
     Vec3 GetBoundsMin() const override { return spec.boundsMin; }
     Vec3 GetBoundsMax() const override { return spec.boundsMax; }
     bool HoldsStaticMesh() const override { return spec.staticMesh; }
+    bool IsPlaying() const override { return playing; }
+    bool IsPlayingAnimation(const std::string& name) const override { return playing && playingName == name; }
+    int GetChannelCount() const override { return channels; }
+    void QueueAnimation(const std::string& name, bool loop, float crossFade, float speed) override
+    {
+        queued.push_back({name, loop, speed});
+        crossFades.push_back(crossFade);
+    }
+    void Advance(float seconds) override { advanced += seconds; }
+    void SetMaterialColour(const Vec3& colour) override { colours.push_back(colour); }
+    void SetSunDirection(const Vec3& direction) override { suns.push_back(direction); }
+    void Render(GraphicsDevice*, const Matrix& world, const Matrix&) override { renders.push_back(world); }
+    void RenderSimple(GraphicsDevice*, const Matrix& world) override { simpleRenders.push_back(world); }
+    int GetMarkerCount() const override { return static_cast<int>(markers.size()); }
+    ItemModelMarker GetMarker(int i) const override { return markers[i]; }
+    int GetTagCount() const override { return static_cast<int>(tags.size()); }
+    std::string GetTagName(int i) const override { return tags[i].name; }
+    std::string GetTagData(int i) const override { return tags[i].data; }
+    Matrix GetTagTransform(int i) const override
+    {
+        const Vec3& p = tags[i].position;
+        return MatrixTranslation(p.x, p.y, p.z);
+    }
 
     std::string path;
     ModelSpec spec;
     std::vector<Played> played;
+    bool playing = false;
+    std::string playingName;
+    int channels = 1;
+    std::vector<Played> queued;
+    std::vector<float> crossFades;
+    float advanced = 0.0f;
+    std::vector<Vec3> colours;
+    std::vector<Vec3> suns;
+    std::vector<Matrix> renders;
+    std::vector<Matrix> simpleRenders;
+    std::vector<ItemModelMarker> markers;
+    // Tags as markers: name, data and the position of their transform.
+    std::vector<ItemModelMarker> tags;
 };
 
 class RecordingCollisionMesh final : public ItemCollisionMesh
@@ -60,7 +96,25 @@ class RecordingCollisionMesh final : public ItemCollisionMesh
     RecordingCollisionMesh(Vec3 lo, Vec3 hi) : lo(lo), hi(hi) {}
     Vec3 GetBoundsMin() const override { return lo; }
     Vec3 GetBoundsMax() const override { return hi; }
+    // Hits halfway along, facing +x, and keeps what it was asked in its own space.
+    bool Raycast(const Vec3& start, const Vec3& end, Vec3& point, Vec3& normal) const override
+    {
+        asked.push_back({start, end});
+        point = (start + end) * 0.5f;
+        normal = {1.0f, 0.0f, 0.0f};
+        return true;
+    }
+    bool SweepSphere(const Vec3& start, const Vec3& end, float radius, Vec3& contact, Vec3& centre,
+                     Vec3& normal) const override
+    {
+        asked.push_back({start, end});
+        centre = (start + end) * 0.5f;
+        contact = centre + Vec3{radius, 0.0f, 0.0f};
+        normal = {1.0f, 0.0f, 0.0f};
+        return true;
+    }
     Vec3 lo, hi;
+    mutable std::vector<std::pair<Vec3, Vec3>> asked;
 };
 
 // Models by path; a path without a spec gets the default one, a path in `missing` does not load.
@@ -77,7 +131,13 @@ class RecordingModelFactory final : public ItemModelFactory
         if (missing.count(path))
             return nullptr;
         const auto found = specs.find(path);
-        return std::make_unique<RecordingItemModel>(path, found == specs.end() ? ModelSpec{} : found->second);
+        auto model =
+            std::make_unique<RecordingItemModel>(path, found == specs.end() ? ModelSpec{} : found->second);
+        if (const auto m = markers.find(path); m != markers.end())
+            model->markers = m->second;
+        if (const auto t = tags.find(path); t != tags.end())
+            model->tags = t->second;
+        return model;
     }
     std::unique_ptr<ItemCollisionMesh> LoadCollisionMesh(GraphicsDevice*, RefManager*,
                                                          const std::string& path) override
@@ -90,6 +150,8 @@ class RecordingModelFactory final : public ItemModelFactory
     }
 
     std::map<std::string, ModelSpec> specs;
+    std::map<std::string, std::vector<ItemModelMarker>> markers;
+    std::map<std::string, std::vector<ItemModelMarker>> tags;
     std::map<std::string, bool> missing;
     std::vector<std::string> created;
     std::vector<std::string> collisionLoaded;

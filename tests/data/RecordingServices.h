@@ -6,6 +6,8 @@
 #include "data/LevelServices.h"
 #include "data/ParticleLookup.h"
 
+#include <algorithm>
+#include <cmath>
 #include <map>
 #include <memory>
 #include <string>
@@ -64,6 +66,30 @@ class RecordingCharacter final : public CharacterServices
     std::vector<int32_t> schoolsAsked;
     std::vector<std::string> spellsAsked;
     std::map<std::string, bool> known;
+
+    bool IsMerchant() const override { return merchant; }
+    const Item* GetAttackItem() const override { return attackItem; }
+    void AddStatistic(int32_t statistic, int32_t amount) override { statistics[statistic] += amount; }
+    void CancelAttack() override
+    {
+        ++attacksCancelled;
+        attackItem = nullptr;
+    }
+    void OnItemPickedUp(Item& item, LevelServices&) override { pickedUp.push_back(&item); }
+    bool IsAlive() const override { return alive; }
+    int32_t GetAlignment() const override { return alignment; }
+    bool RollBlock() override { return blocks; }
+    void ScaleStatsToLevel(int32_t depth) override { scaledTo = depth; }
+
+    bool merchant = false;
+    const Item* attackItem = nullptr;
+    std::map<int32_t, int64_t> statistics;
+    int attacksCancelled = 0;
+    std::vector<Item*> pickedUp;
+    bool alive = true;
+    int32_t alignment = 2;
+    bool blocks = false;
+    int32_t scaledTo = -1;
 };
 
 class RecordingLevel final : public LevelServices
@@ -92,9 +118,103 @@ class RecordingLevel final : public LevelServices
         return items.back().get();
     }
 
+    void CreateGold(int32_t amount, const Vec3& position) override { gold.push_back({amount, position}); }
+
+    float GetCellSize() const override { return cellSize; }
+    // Counts per cell, keyed by the cell's column and row.
+    void AddOccupant(const Vec3& p) override { ++occupancy[CellOf(p)]; }
+    void RemoveOccupant(const Vec3& p) override { --occupancy[CellOf(p)]; }
+    std::pair<int, int> CellOf(const Vec3& p) const
+    {
+        return {static_cast<int>(std::floor(p.x / cellSize)), static_cast<int>(std::floor(p.z / cellSize))};
+    }
+
+    // A floor at `floorHeight` everywhere unless `noFloor`; hit code 1000 then.
+    bool Raycast(const Vec3& start, const Vec3&, Vec3& hitPoint, Vec3& normal, int32_t& hitCode) override
+    {
+        ++raycasts;
+        hitPoint = {start.x, floorHeight, start.z};
+        normal = {0.0f, 1.0f, 0.0f};
+        hitCode = noFloor ? 1000 : 0;
+        return true;
+    }
+    float FloorHeightAt(float x, float z) override
+    {
+        if (!floorHeights.empty())
+        {
+            const float h = floorHeights[std::min(floorAsked, floorHeights.size() - 1)];
+            ++floorAsked;
+            return h;
+        }
+        (void)x;
+        (void)z;
+        return floorHeight;
+    }
+    Vec3 FindRandomFreePosition() override
+    {
+        ++randomFreeAsked;
+        return randomFree;
+    }
+    Vec3 FindFreePositionNear(const Vec3& point, float) override { return point; }
+    // Answers from `openPoints` in turn (the last one repeating), else the point itself.
+    Vec3 RandomOpenPointNear(const Vec3& point, float radius) override
+    {
+        openRadii.push_back(radius);
+        if (openPoints.empty())
+            return point;
+        return openPoints[std::min(openAsked++, openPoints.size() - 1)];
+    }
+    void AddWorldText(const std::string& text, const Vec3& position) override
+    {
+        texts.push_back({text, position});
+    }
+    std::vector<CharacterServices*> CharactersInRadius(const Vec3&, float radius) override
+    {
+        radii.push_back(radius);
+        return characters;
+    }
+    // Each breakable answers once, in order, the way a level stops finding an opened barrel.
+    Item* FindBreakableInView(const Matrix&, float, float) override
+    {
+        for (Item* item : breakables)
+            if (item->unopened || item->interactive)
+                return item;
+        return nullptr;
+    }
+    CharacterServices* CreateCharacter(const MonsterTemplate& source, const Vec3& position) override
+    {
+        created.push_back({&source, position});
+        return createdCharacter;
+    }
+    const MonsterTemplateSet* GetMonsterTemplates() const override { return monsters; }
+    const SpellDatabase* GetSpellDatabase() const override { return spells; }
+    int32_t GetDepth() const override { return depth; }
+
     std::vector<SpellInstance> instances;
     std::vector<std::unique_ptr<Item>> items;
     std::vector<Vec3> itemPositions;
+    std::vector<std::pair<int32_t, Vec3>> gold;
+    float cellSize = 4.0f;
+    std::map<std::pair<int, int>, int> occupancy;
+    float floorHeight = 0.0f;
+    bool noFloor = false;
+    int raycasts = 0;
+    std::vector<float> floorHeights;
+    std::size_t floorAsked = 0;
+    Vec3 randomFree{50.0f, 0.0f, 50.0f};
+    int randomFreeAsked = 0;
+    std::vector<Vec3> openPoints;
+    std::size_t openAsked = 0;
+    std::vector<float> openRadii;
+    std::vector<std::pair<std::string, Vec3>> texts;
+    std::vector<CharacterServices*> characters;
+    std::vector<float> radii;
+    std::vector<Item*> breakables;
+    std::vector<std::pair<const MonsterTemplate*, Vec3>> created;
+    CharacterServices* createdCharacter = nullptr;
+    const MonsterTemplateSet* monsters = nullptr;
+    const SpellDatabase* spells = nullptr;
+    int32_t depth = 1;
 };
 
 // Particle types by name, and every name asked for.
@@ -110,6 +230,18 @@ class TableParticles final : public ParticleLookup
         return found == types.end() ? -1 : found->second;
     }
 
+    void EmitAtTransform(int32_t type, const Matrix& transform, const Vec3&, float rate) const override
+    {
+        emitted.push_back({type, transform, rate});
+    }
+    struct Emitted
+    {
+        int32_t type;
+        Matrix transform;
+        float rate;
+    };
+
     std::map<std::string, int32_t> types;
     mutable std::vector<std::string> asked;
+    mutable std::vector<Emitted> emitted;
 };
