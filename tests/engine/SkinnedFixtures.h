@@ -1,6 +1,7 @@
 #pragma once
 
-// A resource cache over the engine's own loaders and a temporary program folder, with fixture writers for the skinned formats.
+// A resource cache over the engine's own loaders and a temporary program folder, with
+// fixture writers for the skinned formats.
 
 #include "app/HardwareInfo.h"
 #include "app/RefManager.h"
