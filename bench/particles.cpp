@@ -85,12 +85,6 @@ PresentParameters FrameParameters()
     return params;
 }
 
-// A device that checks and records nothing, for the frame's own cost.
-GraphicsDevice* MakeNullDevice(NullGraphicsSystem& system)
-{
-    return new NullDevice(&system, NullAdapterConfig{}, DeviceCreationParameters{}, FrameParameters());
-}
-
 void ParticlesFrameOnGlDevice(benchmark::State& state)
 {
     std::unique_ptr<Window> window = Window::Create("particle bench", static_cast<int>(kSize),
@@ -130,7 +124,8 @@ BENCHMARK(ParticlesFrameOnGlDevice)->Unit(benchmark::kMillisecond);
 void ParticlesFrameOnNullDevice(benchmark::State& state)
 {
     NullGraphicsSystem system({NullAdapterConfig{}});
-    GraphicsDevice* device = MakeNullDevice(system);
+    GraphicsDevice* device =
+        new NullDevice(&system, NullAdapterConfig{}, DeviceCreationParameters{}, FrameParameters());
     {
         Scene scene(device);
         for (auto _ : state)
@@ -144,7 +139,8 @@ BENCHMARK(ParticlesFrameOnNullDevice)->Unit(benchmark::kMillisecond);
 void ParticleQuadTransformsOnly(benchmark::State& state)
 {
     NullGraphicsSystem system({NullAdapterConfig{}});
-    GraphicsDevice* device = MakeNullDevice(system);
+    GraphicsDevice* device =
+        new NullDevice(&system, NullAdapterConfig{}, DeviceCreationParameters{}, FrameParameters());
     {
         Scene scene(device);
         const Matrix billboard = effects::BillboardFrom(scene.camera->view);
