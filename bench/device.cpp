@@ -119,6 +119,15 @@ struct DeviceScene
     VertexBuffer* vb = nullptr;
 };
 
+// The batches need a display; without one the benchmark says so and stops.
+bool SkipWithoutDevice(benchmark::State& state, const DeviceScene& scene)
+{
+    if (scene.Ok())
+        return false;
+    state.SkipWithError("no GL device (run under a display)");
+    return true;
+}
+
 // The same quads in plain GL: one program with plain uniforms doing what the device's
 // generated program does for this set-up (texture blended over the diffuse colour by the
 // factor's alpha), its own context on the device's window.
@@ -280,11 +289,8 @@ void CompareFrames(benchmark::State& state, DeviceScene& scene, RawScene& raw, P
 void DeviceTransformOnlyBatches(benchmark::State& state)
 {
     DeviceScene scene;
-    if (!scene.Ok())
-    {
-        state.SkipWithError("no GL device (run under a display)");
+    if (SkipWithoutDevice(state, scene))
         return;
-    }
     RawScene raw(scene.window.get(), 256, 256);
     GraphicsDevice* device = scene.device;
     device->SetRenderState(RenderState::TextureFactor, 0x80000000u);
@@ -320,11 +326,8 @@ void DeviceTransformOnlyBatches(benchmark::State& state)
 void DeviceSmallStateChangingBatches(benchmark::State& state)
 {
     DeviceScene scene;
-    if (!scene.Ok())
-    {
-        state.SkipWithError("no GL device (run under a display)");
+    if (SkipWithoutDevice(state, scene))
         return;
-    }
     RawScene raw(scene.window.get(), 256, 256);
     GraphicsDevice* device = scene.device;
     const Matrix world = MatrixIdentity();
@@ -371,11 +374,8 @@ void DeviceSmallStateChangingBatches(benchmark::State& state)
 void DeviceCallerMemoryQuads(benchmark::State& state)
 {
     DeviceScene scene;
-    if (!scene.Ok())
-    {
-        state.SkipWithError("no GL device (run under a display)");
+    if (SkipWithoutDevice(state, scene))
         return;
-    }
     RawScene raw(scene.window.get(), 256, 256);
     GraphicsDevice* device = scene.device;
     device->SetRenderState(RenderState::TextureFactor, 0x80000000u);
@@ -417,11 +417,8 @@ void DeviceCallerMemoryQuads(benchmark::State& state)
 void DeviceIdleFrame(benchmark::State& state)
 {
     DeviceScene scene(1024, 768);
-    if (!scene.Ok())
-    {
-        state.SkipWithError("no GL device (run under a display)");
+    if (SkipWithoutDevice(state, scene))
         return;
-    }
     RawScene raw(scene.window.get(), 1024, 768);
     GraphicsDevice* device = scene.device;
     double projectTotal = 0.0;
@@ -466,11 +463,8 @@ void DeviceFirstFrame(benchmark::State& state)
     {
         const auto t0 = BenchClock::now();
         std::unique_ptr<DeviceScene> scene = std::make_unique<DeviceScene>(1024, 768);
-        if (!scene->Ok())
-        {
-            state.SkipWithError("no GL device (run under a display)");
+        if (SkipWithoutDevice(state, *scene))
             return;
-        }
         GraphicsDevice* device = scene->device;
         glFinish();
         const auto t1 = BenchClock::now();

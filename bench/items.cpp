@@ -1,13 +1,9 @@
 // What it costs to make loot: random items built from the sample item table, each given random magic, a
 // grade roll and a socket roll, the way a level fills its floors and chests.
+#include "SampleItems.h"
 #include "app/RandomUtils.h"
 #include "data/Item.h"
-#include "data/ItemDatabase.h"
-#include "platform/core/Paths.h"
 #include "platform/core/Random.h"
-#include "support/TempFolder.h"
-#include "tools/content/ContentTree.h"
-#include "tools/content/Modules.h"
 
 #include <benchmark/benchmark.h>
 
@@ -16,21 +12,6 @@
 namespace
 {
 constexpr int kItemsPerBatch = 10000;
-
-const ItemDatabase& SampleItems()
-{
-    static TempFolder folder;
-    static const std::unique_ptr<ItemDatabase> db = []
-    {
-        content::ContentTree tree{folder.Path()};
-        content::BuildTemplateContent(tree);
-        SetProgramDirectoryForTesting(folder.Path());
-        auto loaded = std::make_unique<ItemDatabase>("ITEMS\\items.dat");
-        SetProgramDirectoryForTesting("");
-        return loaded;
-    }();
-    return *db;
-}
 
 void BM_CreateTenThousandRandomItems(benchmark::State& state)
 {

@@ -12,11 +12,10 @@
 #include "app/HardwareInfo.h"
 #include "app/RefManager.h"
 #include "app/Settings.h"
+#include "engine/EngineLoaders.h"
 #include "engine/morph/AnimatedMesh.h"
 #include "engine/morph/AnimatedModel.h"
-#include "engine/morph/MorphResources.h"
 #include "support/GlTestDevice.h"
-#include "support/MorphOnlyEngine.h"
 #include "support/NullDevice.h"
 #include "support/TempFolder.h"
 #include "tools/formats/AnimatedMeshFile.h"
@@ -75,7 +74,7 @@ struct Scene30
         formats::AnimationListWriter list;
         list.Animated("WAVE", 0, kFrames - 1, 30).Animated("FLAP", 50, 150, 45);
         folder.Write("SHEET/animation.dat", list.Str());
-        cache.SetEngineResources(&engine);
+        cache.SetEngineResources(&GetEngineLoaders());
         for (int i = 0; i < kInstances; ++i)
         {
             std::string listPath;
@@ -107,7 +106,6 @@ struct Scene30
     TempFolder folder;
     HardwareInfo hardware;
     Settings settings{hardware, folder.Path(), folder.Path()};
-    MorphOnlyEngine engine;
     RefManager cache{&settings, nullptr, folder.Path()};
     GraphicsDevice* device;
     std::vector<AnimatedModel*> models;

@@ -14,10 +14,10 @@
 #include "engine/effects/EffectDrawing.h"
 #include "engine/effects/ParticleEmitter.h"
 #include "engine/render/Camera.h"
-#include "platform/gl/GlGraphicsSystem.h"
-#include "tests/support/NullDevice.h"
 #include "platform/core/Random.h"
 #include "platform/core/Window.h"
+#include "platform/gl/GlGraphicsSystem.h"
+#include "tests/support/NullDevice.h"
 
 namespace
 {
@@ -75,6 +75,16 @@ struct Scene
     }
 };
 
+// The back buffer every frame here draws into.
+PresentParameters FrameParameters()
+{
+    PresentParameters params;
+    params.backBufferWidth = kSize;
+    params.backBufferHeight = kSize;
+    params.backBufferFormat = PixelFormat::X8R8G8B8;
+    return params;
+}
+
 void ParticlesFrameOnGlDevice(benchmark::State& state)
 {
     std::unique_ptr<Window> window = Window::Create("particle bench", static_cast<int>(kSize),
@@ -85,10 +95,7 @@ void ParticlesFrameOnGlDevice(benchmark::State& state)
         return;
     }
     GlGraphicsSystem system;
-    PresentParameters params;
-    params.backBufferWidth = kSize;
-    params.backBufferHeight = kSize;
-    params.backBufferFormat = PixelFormat::X8R8G8B8;
+    PresentParameters params = FrameParameters();
     params.deviceWindow = window.get();
     params.autoDepthStencilFormat = PixelFormat::D24S8;
     params.presentationInterval = PresentInterval::kImmediate;
@@ -117,11 +124,8 @@ BENCHMARK(ParticlesFrameOnGlDevice)->Unit(benchmark::kMillisecond);
 void ParticlesFrameOnNullDevice(benchmark::State& state)
 {
     NullGraphicsSystem system({NullAdapterConfig{}});
-    PresentParameters params;
-    params.backBufferWidth = kSize;
-    params.backBufferHeight = kSize;
-    params.backBufferFormat = PixelFormat::X8R8G8B8;
-    GraphicsDevice* device = new NullDevice(&system, NullAdapterConfig{}, DeviceCreationParameters{}, params);
+    GraphicsDevice* device =
+        new NullDevice(&system, NullAdapterConfig{}, DeviceCreationParameters{}, FrameParameters());
     {
         Scene scene(device);
         for (auto _ : state)
@@ -135,11 +139,8 @@ BENCHMARK(ParticlesFrameOnNullDevice)->Unit(benchmark::kMillisecond);
 void ParticleQuadTransformsOnly(benchmark::State& state)
 {
     NullGraphicsSystem system({NullAdapterConfig{}});
-    PresentParameters params;
-    params.backBufferWidth = kSize;
-    params.backBufferHeight = kSize;
-    params.backBufferFormat = PixelFormat::X8R8G8B8;
-    GraphicsDevice* device = new NullDevice(&system, NullAdapterConfig{}, DeviceCreationParameters{}, params);
+    GraphicsDevice* device =
+        new NullDevice(&system, NullAdapterConfig{}, DeviceCreationParameters{}, FrameParameters());
     {
         Scene scene(device);
         const Matrix billboard = effects::BillboardFrom(scene.camera->view);

@@ -1,16 +1,12 @@
 // What lying items cost a frame: 500 collideable items of footprint radius 2 updated on a flat level with an
 // occupancy grid (each update lifts and sets down 25 cells and flickers the light); and what filling a
 // merchant's 110 cells of stock costs.
+#include "SampleItems.h"
 #include "data/CharacterServices.h"
 #include "data/Inventory.h"
 #include "data/Item.h"
-#include "data/ItemDatabase.h"
 #include "data/LevelServices.h"
-#include "platform/core/Paths.h"
 #include "platform/core/Random.h"
-#include "support/TempFolder.h"
-#include "tools/content/ContentTree.h"
-#include "tools/content/Modules.h"
 
 #include <benchmark/benchmark.h>
 
@@ -106,21 +102,6 @@ class Merchant final : public CharacterServices
     bool RollBlock() override { return false; }
     void ScaleStatsToLevel(int32_t) override {}
 };
-
-const ItemDatabase& SampleItems()
-{
-    static TempFolder folder;
-    static const std::unique_ptr<ItemDatabase> db = []
-    {
-        content::ContentTree tree{folder.Path()};
-        content::BuildTemplateContent(tree);
-        SetProgramDirectoryForTesting(folder.Path());
-        auto loaded = std::make_unique<ItemDatabase>("ITEMS\\items.dat");
-        SetProgramDirectoryForTesting("");
-        return loaded;
-    }();
-    return *db;
-}
 
 void BM_UpdateFiveHundredLyingItems(benchmark::State& state)
 {

@@ -5,12 +5,15 @@
 // the effects area; the emitter is ParticleEmitter or GlowEmitter.
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "app/DataFile.h"
 #include "app/Material.h"
 #include "app/RefManager.h"
+#include "engine/effects/EffectDefinitions.h"
 #include "platform/device/GraphicsDevice.h"
 
 class Camera;
@@ -37,6 +40,27 @@ inline Material* LoadTypeMaterial(RefManager* cache, GraphicsDevice* device, con
         return nullptr;
     return FromId<Material>(
         cache->AddMaterial(device, colourTexture, alphaTexture, secondTexture, "", "", false, true));
+}
+
+// Every block of the given name in the definitions file, in file order, read by read.
+template <class Type, class Read>
+void ReadTypeBlocks(const std::string& path, const char* blockName, Read read, std::vector<Type>& types)
+{
+    const DataFile file(path);
+    const int count = file.CountBlocks(blockName);
+    for (int i = 0; i < count; ++i)
+        if (const DataBlock* block = file.FindBlock(blockName, i))
+            types.push_back(read(*block));
+}
+
+// The index of the type of that name (any case; the table holds upper case), or -1.
+template <class Type> std::int32_t FindTypeByName(const std::vector<Type>& types, const std::string& name)
+{
+    const std::string wanted = UpperCase(name);
+    for (std::size_t i = 0; i < types.size(); ++i)
+        if (types[i].name == wanted)
+            return static_cast<std::int32_t>(i);
+    return -1;
 }
 
 template <class Emitter> struct EffectTypeTable

@@ -213,11 +213,7 @@ GlowManager::~GlowManager()
 
 void GlowManager::ParseGlows(const std::string& path)
 {
-    const DataFile file(path);
-    const int count = file.CountBlocks("GLOW");
-    for (int i = 0; i < count; ++i)
-        if (const DataBlock* block = file.FindBlock("GLOW", i))
-            types.push_back(ReadType(*block));
+    effects::ReadTypeBlocks(path, "GLOW", ReadType, types);
 }
 
 void GlowManager::CreateEmitters(GraphicsDevice* device)
@@ -238,11 +234,7 @@ void GlowManager::CreateEmitters(GraphicsDevice* device)
 
 int32_t GlowManager::FindByName(const std::string& name) const
 {
-    const std::string wanted = effects::UpperCase(name);
-    for (size_t i = 0; i < types.size(); ++i)
-        if (types[i].name == wanted)
-            return static_cast<int32_t>(i);
-    return -1;
+    return effects::FindTypeByName(types, name);
 }
 
 GlowEmitter* GlowManager::Emitter(int32_t type) const

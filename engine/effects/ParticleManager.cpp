@@ -101,11 +101,7 @@ ParticleManager::~ParticleManager()
 
 void ParticleManager::ParseDefinitions(const std::string& path)
 {
-    const DataFile file(path);
-    const int count = file.CountBlocks("PARTICLE");
-    for (int i = 0; i < count; ++i)
-        if (const DataBlock* block = file.FindBlock("PARTICLE", i))
-            types.push_back(ReadType(*block));
+    effects::ReadTypeBlocks(path, "PARTICLE", ReadType, types);
 }
 
 void ParticleManager::CreateEmitters(GraphicsDevice* device)
@@ -130,11 +126,7 @@ void ParticleManager::CreateEmitters(GraphicsDevice* device)
 
 int32_t ParticleManager::FindByName(const std::string& name) const
 {
-    const std::string wanted = effects::UpperCase(name);
-    for (size_t i = 0; i < types.size(); ++i)
-        if (types[i].name == wanted)
-            return static_cast<int32_t>(i);
-    return -1;
+    return effects::FindTypeByName(types, name);
 }
 
 void ParticleManager::ReleaseAll()

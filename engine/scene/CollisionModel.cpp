@@ -13,7 +13,6 @@ constexpr std::size_t kBlockBytes = 12 + 4 + 4 + 4 + 4 + 4;
 constexpr std::size_t kPointBytes = 12;
 constexpr std::size_t kColourBytes = 6;
 constexpr std::size_t kGroupBytes = 2 + 4;
-constexpr std::size_t kTriangleBytes = 12;
 constexpr float kStartingEdge = 1000.0f;
 
 struct GroupData
@@ -40,15 +39,6 @@ struct CollisionFileData
     std::vector<BlockData> blocks;
     PlacedRecordData records;
 };
-
-Vec3 ReadVec3(ByteReader& reader)
-{
-    Vec3 v;
-    v.x = reader.ReadFloat();
-    v.y = reader.ReadFloat();
-    v.z = reader.ReadFloat();
-    return v;
-}
 
 float UnitComponent(std::int16_t value)
 {
@@ -103,16 +93,7 @@ bool ReadBlock(ByteReader& reader, float scale, std::int32_t surfaceCount, Block
         const std::int32_t surface = reader.ReadShort();
         group.surface =
             static_cast<std::uint32_t>(surface < 0 || surface >= surfaceCount ? surfaceCount - 1 : surface);
-        const std::int32_t triangles = reader.ReadCount(kTriangleBytes);
-        group.triangles.resize(static_cast<std::size_t>(triangles));
-        for (auto& triangle : group.triangles)
-            for (std::uint32_t& corner : triangle)
-            {
-                const std::int32_t value = reader.ReadInt();
-                if (value < 0 || value >= vertexCount)
-                    reader.Fail();
-                corner = static_cast<std::uint32_t>(value);
-            }
+        ReadTriangleList(reader, vertexCount, group.triangles);
         if (!reader.Ok())
             return false;
     }

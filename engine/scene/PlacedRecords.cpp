@@ -12,15 +12,7 @@ constexpr std::size_t kMarkerRecordBytes = 1 + 12 + 36 + 2;
 constexpr std::size_t kPathRecordBytes = 1 + 12 + 2 + 2;
 constexpr std::size_t kSplineBytes = 2 + 1;
 constexpr std::size_t kPointBytes = 12;
-
-Vec3 ReadVec3(ByteReader& reader)
-{
-    Vec3 v;
-    v.x = reader.ReadFloat();
-    v.y = reader.ReadFloat();
-    v.z = reader.ReadFloat();
-    return v;
-}
+constexpr std::size_t kTriangleBytes = 12;
 
 void ReadData(ByteReader& reader, bool& hasData, std::string& data)
 {
@@ -38,6 +30,30 @@ std::uint32_t TruncatedByte(float value)
     return static_cast<std::uint32_t>(static_cast<std::int32_t>(scaled)) & 255u;
 }
 } // namespace
+
+Vec3 ReadVec3(ByteReader& reader)
+{
+    Vec3 v;
+    v.x = reader.ReadFloat();
+    v.y = reader.ReadFloat();
+    v.z = reader.ReadFloat();
+    return v;
+}
+
+void ReadTriangleList(ByteReader& reader, std::int32_t cornerCount,
+                      std::vector<std::array<std::uint32_t, 3>>& triangles)
+{
+    const std::int32_t count = reader.ReadCount(kTriangleBytes);
+    triangles.resize(static_cast<std::size_t>(count));
+    for (auto& triangle : triangles)
+        for (std::uint32_t& corner : triangle)
+        {
+            const std::int32_t value = reader.ReadInt();
+            if (value < 0 || value >= cornerCount)
+                reader.Fail();
+            corner = static_cast<std::uint32_t>(value);
+        }
+}
 
 std::uint32_t PackHeaderColour(const Vec3& colour)
 {

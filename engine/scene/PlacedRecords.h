@@ -1,15 +1,17 @@
 #pragma once
 
-// The light, marker and path records that scene and collision files share byte for byte,
-// read in two steps: Read* parses a record out of the file (failing the reader on anything
-// that does not fit), Build* turns the parsed records into the objects their owner keeps.
-// Parsing first lets a loader reject a file whole before it has made anything.
+// The light, marker and path records (and the points and triangle lists) that scene and
+// collision files share byte for byte. Records are read in two steps: Read* parses a
+// record out of the file (failing the reader on anything that does not fit), Build* turns
+// the parsed records into the objects their owner keeps. Parsing first lets a loader
+// reject a file whole before it has made anything.
 
 #include "engine/render/SceneLight.h"
 #include "engine/scene/Marker.h"
 #include "engine/scene/Path.h"
 #include "platform/core/Math.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -66,6 +68,15 @@ bool ReadPlacedRecords(ByteReader& reader, float scale, std::int32_t lightCount,
 void BuildPlacedRecords(const PlacedRecordData& data, std::vector<std::unique_ptr<SceneLight>>& lights,
                         std::vector<std::unique_ptr<Marker>>& markers,
                         std::vector<std::unique_ptr<Path>>& paths);
+
+// Three floats, as every point, direction and colour in these files is stored.
+Vec3 ReadVec3(ByteReader& reader);
+
+// A triangle list as scene meshes and collision groups store it: the count (checked against
+// the bytes left), then three corner indices a triangle; the reader fails on a corner not
+// below cornerCount.
+void ReadTriangleList(ByteReader& reader, std::int32_t cornerCount,
+                      std::vector<std::array<std::uint32_t, 3>>& triangles);
 
 // ((trunc(r x 255) and 255) << 16) | ((trunc(g x 255) and 255) << 8) | (trunc(b x 255) and 255).
 std::uint32_t PackHeaderColour(const Vec3& colour);

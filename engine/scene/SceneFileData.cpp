@@ -15,16 +15,6 @@ constexpr std::size_t kPointBytes = 12;
 constexpr std::size_t kTexCoordBytes = 8;
 constexpr std::size_t kNormalBytes = 2;
 constexpr std::size_t kColourBytes = 6;
-constexpr std::size_t kTriangleBytes = 12;
-
-Vec3 ReadVec3(ByteReader& reader)
-{
-    Vec3 v;
-    v.x = reader.ReadFloat();
-    v.y = reader.ReadFloat();
-    v.z = reader.ReadFloat();
-    return v;
-}
 
 std::string TextureFileName(const std::string& stored)
 {
@@ -174,16 +164,7 @@ bool ReadMesh(ByteReader& reader, float scale, std::int32_t materialCount, Scene
     {
         group.material = ClampMaterial(reader.ReadShort(), materialCount);
         group.secondMaterial = mesh.twoChannel ? ClampMaterial(reader.ReadShort(), materialCount) : 0;
-        const std::int32_t triangles = reader.ReadCount(kTriangleBytes);
-        group.triangles.resize(static_cast<std::size_t>(triangles));
-        for (auto& triangle : group.triangles)
-            for (std::uint32_t& corner : triangle)
-            {
-                const std::int32_t value = reader.ReadInt();
-                if (value < 0 || value >= corners)
-                    reader.Fail();
-                corner = static_cast<std::uint32_t>(value);
-            }
+        ReadTriangleList(reader, corners, group.triangles);
         if (!reader.Ok())
             return false;
     }

@@ -21,18 +21,7 @@ e2e_paint_desktop
 e2e_start_game "$game"
 pid=$E2E_PID
 window=$(e2e_wait_for_window "$pid")
-sleep 2
-if ! kill -0 "$pid" 2>/dev/null; then
-    echo "FAIL: the game stopped on its own" >&2
-    exit 1
-fi
-e2e_expect_clear_colour "$window"
-"$E2E_CLOSE_WINDOW" "$window"
-e2e_wait_exit "$pid"
-if [ "$E2E_RC" != "0" ]; then
-    echo "FAIL: exit code $E2E_RC after closing the first start's window" >&2
-    exit 1
-fi
+e2e_run_then_close "$pid" "$window" "the first start's window"
 settings="$(dirname "$game")/config.dat"
 if ! grep -q '^SCREENWIDTH:[0-9]' "$settings" || ! grep -q '^FULLSCREEN:1' "$settings"; then
     echo "FAIL: the first start did not save its settings" >&2

@@ -28,18 +28,7 @@ run_once()
         echo "FAIL: the data version was not stored" >&2
         exit 1
     fi
-    sleep 2
-    if ! kill -0 "$pid" 2>/dev/null; then
-        echo "FAIL: the game stopped on its own" >&2
-        exit 1
-    fi
-    e2e_expect_clear_colour "$window"
-    "$E2E_CLOSE_WINDOW" "$window"
-    e2e_wait_exit "$pid"
-    if [ "$E2E_RC" != "0" ]; then
-        echo "FAIL: exit code $E2E_RC after closing the window" >&2
-        exit 1
-    fi
+    e2e_run_then_close "$pid" "$window"
 }
 
 run_once

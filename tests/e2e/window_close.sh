@@ -22,17 +22,6 @@ if [ "$geometry" != "640x480" ]; then
     exit 1
 fi
 # A few seconds of frames: the game must still be running.
-sleep 2
-if ! kill -0 "$pid" 2>/dev/null; then
-    echo "FAIL: the game stopped on its own" >&2
-    exit 1
-fi
-e2e_expect_clear_colour "$window"
-"$E2E_CLOSE_WINDOW" "$window"
-e2e_wait_exit "$pid"
-if [ "$E2E_RC" != "0" ]; then
-    echo "FAIL: exit code $E2E_RC after closing the window" >&2
-    exit 1
-fi
+e2e_run_then_close "$pid" "$window"
 
 echo "PASS: window opened at 640x480, showed the cleared frame and closed cleanly"

@@ -9,8 +9,9 @@
 
 #include "EngineTestSettings.h"
 #include "app/RefManager.h"
-#include "tests/support/RecordingDevice.h"
 #include "support/TextureFixtures.h"
+#include "tests/support/DeviceLog.h"
+#include "tests/support/RecordingDevice.h"
 #include "tools/formats/ParticleWriter.h"
 
 class EffectsFixture
@@ -44,14 +45,7 @@ class EffectsFixture
         const formats::BlockTextWriter writer = formats::WriteGlowDefinitions(types);
         return s.folder.Write("PARTICLES/glows.dat", writer.Str());
     }
-    size_t CountLog(const std::string& prefix) const
-    {
-        size_t n = 0;
-        for (const std::string& line : device->GetLog())
-            if (line.rfind(prefix, 0) == 0)
-                ++n;
-        return n;
-    }
+    size_t CountLog(const std::string& prefix) const { return CountLogLines(device->GetLog(), prefix); }
 
     EngineTestSettings s;
     RecordingDevice* device = nullptr;

@@ -2,7 +2,7 @@
 
 MorphWorld::MorphWorld()
 {
-    cache.SetEngineResources(&engine);
+    cache.SetEngineResources(&GetEngineLoaders());
     device = RecordingDevice::CreateStandalone();
 }
 

@@ -1,14 +1,13 @@
 #pragma once
 
-// Shared set-up of the animated-mesh tests: a cache whose engine side makes animated
-// meshes and models (the other kinds are not this area's), a recording device, and small
-// mesh files built with the format writers.
+// Shared set-up of the animated-mesh tests: a cache over the engine's own loaders, a
+// recording device, and small mesh files built with the format writers.
 
 #include "EngineTestSettings.h"
 #include "app/RefManager.h"
+#include "engine/EngineLoaders.h"
 #include "engine/morph/AnimatedMesh.h"
 #include "engine/morph/AnimatedModel.h"
-#include "support/MorphOnlyEngine.h"
 #include "support/RecordingDevice.h"
 #include "tools/formats/AnimatedMeshFile.h"
 
@@ -30,7 +29,6 @@ struct MorphWorld
     int MaterialCount() { return static_cast<int>(cache.Materials().Size()); }
 
     EngineTestSettings s;
-    MorphOnlyEngine engine;
     RefManager cache{&s.settings, nullptr, s.folder.Path()};
     RecordingDevice* device = nullptr;
 };

@@ -3,6 +3,7 @@
 #include "EngineTestSettings.h"
 #include "app/Material.h"
 #include "app/RefManager.h"
+#include "tests/support/DeviceLog.h"
 #include "tests/support/RecordingDevice.h"
 
 #include <gtest/gtest.h>
@@ -41,14 +42,7 @@ class RenderTargetTest : public ::testing::Test
         device->Release();
     }
 
-    size_t Count(const std::string& prefix) const
-    {
-        size_t n = 0;
-        for (const std::string& line : device->GetLog())
-            if (line.rfind(prefix, 0) == 0)
-                ++n;
-        return n;
-    }
+    size_t Count(const std::string& prefix) const { return CountLogLines(device->GetLog(), prefix); }
 
     EngineTestSettings s;
     RecordingDevice* device = nullptr;

@@ -2,6 +2,7 @@
 #include "SceneFixture.h"
 
 #include "engine/render/Camera.h"
+#include "support/DeviceLog.h"
 
 #include <gtest/gtest.h>
 
@@ -15,12 +16,6 @@ using scenefixtures::Square;
 namespace
 {
 using S = MaterialRecord;
-
-std::size_t CountLines(const std::vector<std::string>& log, const std::string& prefix)
-{
-    return static_cast<std::size_t>(std::count_if(
-        log.begin(), log.end(), [&](const std::string& line) { return line.rfind(prefix, 0) == 0; }));
-}
 
 void WriteTextures(const SceneFixture& f)
 {
@@ -114,13 +109,13 @@ TEST(SceneDraw, OpaqueOnlySceneSetsUpAndRestoresEachMaterialOncePerSlotList)
     f.device->ClearLog();
     scene->DrawMainPass(f.device, MatrixIdentity(), nullptr, nullptr, scene->partLists);
     const std::vector<std::string> log = f.device->TakeLog();
-    EXPECT_EQ(CountLines(log, "SetTexture 0 "), 2u);
-    EXPECT_EQ(CountLines(log, "SetTextureStageState 0 TextureTransformFlags 2"), 2u);
-    EXPECT_EQ(CountLines(log, "SetTextureStageState 0 TextureTransformFlags 0"), 2u);
-    EXPECT_EQ(CountLines(log, "DrawIndexedPrimitive TriangleList"), 4u);
-    EXPECT_EQ(CountLines(log, "SetStreamSource"), 4u);
+    EXPECT_EQ(CountLogLines(log, "SetTexture 0 "), 2u);
+    EXPECT_EQ(CountLogLines(log, "SetTextureStageState 0 TextureTransformFlags 2"), 2u);
+    EXPECT_EQ(CountLogLines(log, "SetTextureStageState 0 TextureTransformFlags 0"), 2u);
+    EXPECT_EQ(CountLogLines(log, "DrawIndexedPrimitive TriangleList"), 4u);
+    EXPECT_EQ(CountLogLines(log, "SetStreamSource"), 4u);
     // Every mesh is of the pass's starting format: the device is told once.
-    EXPECT_EQ(CountLines(log, "SetVertexFormat"), 1u);
+    EXPECT_EQ(CountLogLines(log, "SetVertexFormat"), 1u);
 }
 
 TEST(SceneDraw, EveryPassEndsInTheCommonRestoredStateWhateverTheSettings)
@@ -208,15 +203,15 @@ TEST(SceneDraw, EveryPassEndsInTheCommonRestoredStateWhateverTheSettings)
             const std::vector<std::string> log = f.device->GetLog();
             if (c.alphaWrite == 0)
             {
-                EXPECT_EQ(CountLines(log, "SetRenderState AlphaTestEnable 1"), 0u);
+                EXPECT_EQ(CountLogLines(log, "SetRenderState AlphaTestEnable 1"), 0u);
             }
             if (c.cubeMapping == 0)
             {
-                EXPECT_EQ(CountLines(log, "SetTextureStageState 1 TexCoordIndex 196608"), 0u);
+                EXPECT_EQ(CountLogLines(log, "SetTextureStageState 1 TexCoordIndex 196608"), 0u);
             }
             if (c.sceneReflection == 0)
             {
-                EXPECT_EQ(CountLines(log, "SetTransform Texture1"), 0u);
+                EXPECT_EQ(CountLogLines(log, "SetTransform Texture1"), 0u);
             }
             uint32_t stage1 = 0;
             f.device->GetTextureStageState(1, TextureStageState::ColorOp, stage1);
@@ -236,7 +231,7 @@ TEST(SceneDraw, SwitchesChooseOpaqueOrBlendedClasses)
         scene->drawBlended = blended;
         f.device->ClearLog();
         scene->DrawMainPass(f.device, MatrixIdentity(), nullptr, nullptr, scene->partLists);
-        return CountLines(f.device->TakeLog(), "DrawIndexedPrimitive");
+        return CountLogLines(f.device->TakeLog(), "DrawIndexedPrimitive");
     };
     // Opaque: classes 0 (two materials), 8, 4 and 9. Blended: 1, 2, 3, 7, 6, 10, 12 and the
     // one second layer of the class-0 material that has one.
@@ -263,10 +258,10 @@ TEST(SceneDraw, ConsecutivePartsShareTheSecondMaterialStage)
     f.device->ClearLog();
     scene->DrawPartLists(f.device, scene->partLists[0]);
     const std::vector<std::string> log = f.device->TakeLog();
-    EXPECT_EQ(CountLines(log, "SetTextureStageState 1 TexCoordIndex 1"), 1u);
-    EXPECT_EQ(CountLines(log, "SetTextureStageState 1 ColorOp 5"), 1u);
-    EXPECT_EQ(CountLines(log, "SetTextureStageState 1 TexCoordIndex 0"), 1u);
-    EXPECT_EQ(CountLines(log, "DrawIndexedPrimitive"), 3u);
+    EXPECT_EQ(CountLogLines(log, "SetTextureStageState 1 TexCoordIndex 1"), 1u);
+    EXPECT_EQ(CountLogLines(log, "SetTextureStageState 1 ColorOp 5"), 1u);
+    EXPECT_EQ(CountLogLines(log, "SetTextureStageState 1 TexCoordIndex 0"), 1u);
+    EXPECT_EQ(CountLogLines(log, "DrawIndexedPrimitive"), 3u);
 }
 
 TEST(SceneDraw, ASlotListWithADisabledFirstPartIsSetUpByTheFirstEnabledOne)
@@ -284,9 +279,9 @@ TEST(SceneDraw, ASlotListWithADisabledFirstPartIsSetUpByTheFirstEnabledOne)
     f.device->ClearLog();
     scene->DrawPartLists(f.device, scene->partLists[0]);
     const std::vector<std::string> log = f.device->TakeLog();
-    EXPECT_EQ(CountLines(log, "SetTexture 0"), 1u);
-    EXPECT_EQ(CountLines(log, "DrawIndexedPrimitive"), 1u);
-    EXPECT_EQ(CountLines(log, "SetTextureStageState 0 TextureTransformFlags 0"), 1u);
+    EXPECT_EQ(CountLogLines(log, "SetTexture 0"), 1u);
+    EXPECT_EQ(CountLogLines(log, "DrawIndexedPrimitive"), 1u);
+    EXPECT_EQ(CountLogLines(log, "SetTextureStageState 0 TextureTransformFlags 0"), 1u);
 }
 
 TEST(SceneDraw, OffscreenPassAddsOnlyDepthWritingOpacityHundredMaterials)
@@ -307,8 +302,8 @@ TEST(SceneDraw, OffscreenPassAddsOnlyDepthWritingOpacityHundredMaterials)
     const std::vector<std::string> log = f.device->TakeLog();
     // Depth of all three, then the two parts of the opacity-100 material, each with its
     // material set up.
-    EXPECT_EQ(CountLines(log, "DrawIndexedPrimitive"), 5u);
-    EXPECT_EQ(CountLines(log, "SetTexture 0"), 2u);
+    EXPECT_EQ(CountLogLines(log, "DrawIndexedPrimitive"), 5u);
+    EXPECT_EQ(CountLogLines(log, "SetTexture 0"), 2u);
 }
 
 TEST(SceneDraw, ProjectedPassDividesOnlyForPerspective)
@@ -323,12 +318,13 @@ TEST(SceneDraw, ProjectedPassDividesOnlyForPerspective)
         f.device->ClearLog();
         scene->DrawProjected(f.device, MatrixIdentity(), MatrixIdentity(), nullptr, orthographic);
         const std::vector<std::string> log = f.device->TakeLog();
-        EXPECT_EQ(CountLines(log, "SetTextureStageState 0 TextureTransformFlags 3"), orthographic ? 1u : 0u);
-        EXPECT_EQ(CountLines(log, "SetTextureStageState 0 TextureTransformFlags 259"),
+        EXPECT_EQ(CountLogLines(log, "SetTextureStageState 0 TextureTransformFlags 3"),
+                  orthographic ? 1u : 0u);
+        EXPECT_EQ(CountLogLines(log, "SetTextureStageState 0 TextureTransformFlags 259"),
                   orthographic ? 0u : 1u);
         // Classes 0 (two materials), 4, 8 and 9, no material set.
-        EXPECT_EQ(CountLines(log, "DrawIndexedPrimitive"), 5u);
-        EXPECT_EQ(CountLines(log, "SetTexture "), 0u);
+        EXPECT_EQ(CountLogLines(log, "DrawIndexedPrimitive"), 5u);
+        EXPECT_EQ(CountLogLines(log, "SetTexture "), 0u);
     }
 }
 
@@ -347,9 +343,9 @@ TEST(SceneDraw, WithoutNormalMappingTheNormalMappedClassShowsItsBase)
         const std::vector<std::string> log = f.device->TakeLog();
         // With normal mapping the base moves to stage 1 and the part's second material to
         // stage 2; without, the second material takes stage 1.
-        EXPECT_EQ(CountLines(log, "SetTexture 0"), 1u);
-        EXPECT_EQ(CountLines(log, "SetTexture 1"), 1u);
-        EXPECT_EQ(CountLines(log, "SetTexture 2"), normalMapping ? 1u : 0u);
-        EXPECT_EQ(CountLines(log, "SetTextureStageState 1 TexCoordIndex 1"), normalMapping ? 0u : 1u);
+        EXPECT_EQ(CountLogLines(log, "SetTexture 0"), 1u);
+        EXPECT_EQ(CountLogLines(log, "SetTexture 1"), 1u);
+        EXPECT_EQ(CountLogLines(log, "SetTexture 2"), normalMapping ? 1u : 0u);
+        EXPECT_EQ(CountLogLines(log, "SetTextureStageState 1 TexCoordIndex 1"), normalMapping ? 0u : 1u);
     }
 }

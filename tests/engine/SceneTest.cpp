@@ -1,6 +1,6 @@
 #include "SceneFixture.h"
 
-#include "app/EngineResources.h"
+#include "engine/EngineLoaders.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/SceneResources.h"
 
@@ -627,74 +627,10 @@ TEST(Scene, NormalMappedMeshesGetTangentFramesAndReflectiveMaterialsTheirTargets
     EXPECT_FALSE(scene->materials[0]->renderTargetWanted);
 }
 
-namespace
-{
-// The engine's resource seam with only scenes and collision models plugged in.
-class SceneOnlyEngine : public EngineResources
-{
-  public:
-    StaticMesh* CreateStaticMesh(RefManager&, Settings*, GraphicsDevice*, const std::string&,
-                                 const std::string&, bool, bool) override
-    {
-        return nullptr;
-    }
-    Scene* CreateScene(RefManager& cache, Settings* settings, GraphicsDevice* device, const std::string& name,
-                       const std::string& folder, bool collide, bool reflectionTargets,
-                       int useQuadtree) override
-    {
-        return CreateSceneResource(cache, settings, device, name, folder, collide, reflectionTargets,
-                                   useQuadtree);
-    }
-    CollisionModel* CreateCollisionModel(const std::string& name, int loaderOption) override
-    {
-        return CreateCollisionModelResource(name, loaderOption);
-    }
-    AnimatedMesh* CreateAnimatedMesh(RefManager&, Settings*, GraphicsDevice*, const std::string&,
-                                     const std::string&) override
-    {
-        return nullptr;
-    }
-    AnimatedModel* CreateAnimatedModel(RefManager&, Settings*, GraphicsDevice*, const std::string&,
-                                       const std::string&, std::string&) override
-    {
-        return nullptr;
-    }
-    SkinnedMesh* CreateSkinnedMesh(RefManager&, Settings*, GraphicsDevice*, const std::string&,
-                                   const std::string&) override
-    {
-        return nullptr;
-    }
-    SkinnedModel* CreateSkinnedModel(RefManager&, Settings*, GraphicsDevice*, const std::string&,
-                                     const std::string&, std::string&) override
-    {
-        return nullptr;
-    }
-    AnimationClip* CreateAnimationClip(const std::string&, const std::string&, SkinnedMesh*, float) override
-    {
-        return nullptr;
-    }
-    void Destroy(StaticMesh*) override {}
-    void Destroy(Scene* scene) override { DestroySceneResource(scene); }
-    void Destroy(CollisionModel* model) override { DestroyCollisionModelResource(model); }
-    void Destroy(AnimatedMesh*) override {}
-    void Destroy(AnimatedModel*) override {}
-    void Destroy(SkinnedMesh*) override {}
-    void Destroy(SkinnedModel*) override {}
-    void Destroy(AnimationClip*) override {}
-    void InvalidateDeviceObjects(AnimatedMesh*) override {}
-    void RestoreDeviceObjects(AnimatedMesh*, GraphicsDevice*) override {}
-    void InvalidateDeviceObjects(SkinnedMesh*) override {}
-    void RestoreDeviceObjects(SkinnedMesh*, GraphicsDevice*) override {}
-    void InvalidateDeviceObjects(StaticMesh*) override {}
-    void RestoreDeviceObjects(StaticMesh*, GraphicsDevice*) override {}
-};
-} // namespace
-
 TEST(Scene, TheCacheSharesScenesAndCollisionModelsByPathAndGivesBackTheirMaterials)
 {
     SceneFixture f;
-    SceneOnlyEngine engine;
-    f.cache->SetEngineResources(&engine);
+    f.cache->SetEngineResources(&GetEngineLoaders());
     f.Texture("TOWN/grass.png");
     f.WriteScene(MinimalScene(), "TOWN/town.scn");
     f.Write("TOWN/town.col", WriteCollision(scenefixtures::MinimalCollision()));

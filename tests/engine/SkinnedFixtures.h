@@ -1,13 +1,12 @@
 #pragma once
 
-// A resource cache whose engine side knows only skinned meshes, skinned models and clips,
-// over a temporary program folder, with fixture writers for the skinned formats.
+// A resource cache over the engine's own loaders and a temporary program folder, with
+// fixture writers for the skinned formats.
 
-#include "app/EngineResources.h"
 #include "app/HardwareInfo.h"
 #include "app/RefManager.h"
 #include "app/Settings.h"
-#include "engine/skinned/SkinnedResources.h"
+#include "engine/EngineLoaders.h"
 #include "platform/core/Paths.h"
 #include "support/RecordingDevice.h"
 #include "support/TempFolder.h"
@@ -18,71 +17,12 @@
 #include <string>
 #include <vector>
 
-class SkinnedTestEngine : public EngineResources
-{
-  public:
-    StaticMesh* CreateStaticMesh(RefManager&, Settings*, GraphicsDevice*, const std::string&,
-                                 const std::string&, bool, bool) override
-    {
-        return nullptr;
-    }
-    Scene* CreateScene(RefManager&, Settings*, GraphicsDevice*, const std::string&, const std::string&, bool,
-                       bool, int) override
-    {
-        return nullptr;
-    }
-    CollisionModel* CreateCollisionModel(const std::string&, int) override { return nullptr; }
-    AnimatedMesh* CreateAnimatedMesh(RefManager&, Settings*, GraphicsDevice*, const std::string&,
-                                     const std::string&) override
-    {
-        return nullptr;
-    }
-    AnimatedModel* CreateAnimatedModel(RefManager&, Settings*, GraphicsDevice*, const std::string&,
-                                       const std::string&, std::string&) override
-    {
-        return nullptr;
-    }
-    SkinnedMesh* CreateSkinnedMesh(RefManager& cache, Settings* settings, GraphicsDevice* device,
-                                   const std::string& name, const std::string& folder) override
-    {
-        return MakeSkinnedMesh(cache, settings, device, name, folder);
-    }
-    SkinnedModel* CreateSkinnedModel(RefManager& cache, Settings* settings, GraphicsDevice* device,
-                                     const std::string& name, const std::string& folder,
-                                     std::string& animationListPath) override
-    {
-        return MakeSkinnedModel(cache, settings, device, name, folder, animationListPath);
-    }
-    AnimationClip* CreateAnimationClip(const std::string& clipName, const std::string& fileName,
-                                       SkinnedMesh* mesh, float frameRate) override
-    {
-        return MakeAnimationClip(clipName, fileName, mesh, frameRate);
-    }
-    void Destroy(StaticMesh*) override {}
-    void Destroy(Scene*) override {}
-    void Destroy(CollisionModel*) override {}
-    void Destroy(AnimatedMesh*) override {}
-    void Destroy(AnimatedModel*) override {}
-    void Destroy(SkinnedMesh* mesh) override { DestroySkinnedMesh(mesh); }
-    void Destroy(SkinnedModel* model) override { DestroySkinnedModel(model); }
-    void Destroy(AnimationClip* clip) override { DestroyAnimationClip(clip); }
-    void InvalidateDeviceObjects(AnimatedMesh*) override {}
-    void RestoreDeviceObjects(AnimatedMesh*, GraphicsDevice*) override {}
-    void InvalidateDeviceObjects(SkinnedMesh* mesh) override { InvalidateSkinnedMesh(mesh); }
-    void RestoreDeviceObjects(SkinnedMesh* mesh, GraphicsDevice* device) override
-    {
-        RestoreSkinnedMesh(mesh, device);
-    }
-    void InvalidateDeviceObjects(StaticMesh*) override {}
-    void RestoreDeviceObjects(StaticMesh*, GraphicsDevice*) override {}
-};
-
 struct SkinnedWorld
 {
     SkinnedWorld()
     {
         SetProgramDirectoryForTesting(files.Path());
-        cache.SetEngineResources(&engine);
+        cache.SetEngineResources(&GetEngineLoaders());
     }
     ~SkinnedWorld()
     {
@@ -104,7 +44,6 @@ struct SkinnedWorld
     HardwareInfo hardware;
     Settings settings{hardware, files.Path(), files.Path()};
     RefManager cache{&settings, nullptr, files.Path()};
-    SkinnedTestEngine engine;
     RecordingDevice* device = RecordingDevice::CreateStandalone();
 };
 

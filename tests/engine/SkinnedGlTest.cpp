@@ -61,10 +61,9 @@ TEST(SkinnedGl, TheSampleRatMidWalkDiffersFromItsRestPoseAroundItsBodyAndHead)
     SetProgramDirectoryForTesting(files.Path());
     HardwareInfo hardware;
     Settings settings(hardware, files.Path(), files.Path());
-    SkinnedTestEngine engine;
     {
         RefManager cache(&settings, nullptr, files.Path());
-        cache.SetEngineResources(&engine);
+        cache.SetEngineResources(&GetEngineLoaders());
         std::string listPath;
         auto* rat =
             FromId<SkinnedModel>(cache.CreateSkinnedModel(gl.device, "MONSTERS/RAT/rat.sms", "", listPath));

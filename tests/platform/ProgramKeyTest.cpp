@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/device/FixedFunctionShader.h"
+#include "platform/gl/GlWarmUpSetUps.h"
 #include "tests/support/NullDevice.h"
 
 namespace
@@ -144,111 +145,24 @@ TEST_F(KeyFixture, AFrameOfEachPassTypeNeedsFewPrograms)
         keys.clear();
     };
 
-    // Static mesh, every group, with cube, specular, normal mapping and alpha writes on.
-    FrameDefaults();
-    SceneLights();
-    device->SetTexture(0, flat);
-    Draw(0x112); // group 0
-    Op(0, TextureOp::DotProduct3, TextureArg::kTexture, TextureArg::kTFactor);
-    Op(1, TextureOp::AddSmooth, TextureArg::kDiffuse, TextureArg::kCurrent);
-    Op(2, TextureOp::Modulate, TextureArg::kTexture, TextureArg::kCurrent);
-    device->SetTexture(2, flat);
-    Render(RenderState::SpecularEnable, 0);
-    Draw(0x112); // group 8, normal mapped
-    Render(RenderState::SpecularEnable, 1);
-    Op(0, TextureOp::Modulate, TextureArg::kTexture, TextureArg::kCurrent);
-    Stage(1, TSS::ColorOp, static_cast<uint32_t>(TextureOp::Disable));
-    Stage(2, TSS::ColorOp, static_cast<uint32_t>(TextureOp::Disable));
-    auto environment = [&](DeviceBaseTexture* map)
-    {
-        Stage(0, TSS::AlphaArg1, TextureArg::kTexture);
-        Stage(1, TSS::TexCoordIndex, TexCoordIndex::kCameraSpaceReflectionVector);
-        Op(1, TextureOp::ModulateAlphaAddColor, TextureArg::kCurrent, TextureArg::kTexture);
-        device->SetTexture(1, map);
-        Render(RenderState::SpecularEnable, 0);
-        Op(2, TextureOp::ModulateAlphaAddColor, TextureArg::kCurrent, TextureArg::kSpecular);
-    };
-    auto environmentUndo = [&]
-    {
-        Stage(0, TSS::AlphaArg1, TextureArg::kDiffuse);
-        Stage(1, TSS::TexCoordIndex, 0);
-        Op(1, TextureOp::Disable, TextureArg::kTexture, TextureArg::kCurrent);
-        Stage(1, TSS::TextureTransformFlags, TextureTransform::kDisable);
-        Render(RenderState::SpecularEnable, 1);
-        Op(2, TextureOp::Disable, TextureArg::kTexture, TextureArg::kCurrent);
-    };
-    environment(cube);
-    Draw(0x112); // groups 5 and 4
-    environmentUndo();
-    environment(flat);
-    Draw(0x112); // group 9, 2D environment maps
-    environmentUndo();
-    Stage(0, TSS::AlphaArg1, TextureArg::kTexture);
-    Render(RenderState::AlphaBlendEnable, 1);
-    Render(RenderState::AlphaTestEnable, 1);
-    Render(RenderState::AlphaRef, 50);
-    Render(RenderState::AlphaFunc, static_cast<uint32_t>(CompareFunc::Greater));
-    Draw(0x112); // groups 1, 2 and 3
-    Op(0, TextureOp::Modulate, TextureArg::kTexture, TextureArg::kTexture);
-    Stage(0, TSS::AlphaArg1, TextureArg::kDiffuse);
-    Draw(0x112); // groups 7 and 6, multiplied and added layers
-    Stage(0, TSS::AlphaArg1, TextureArg::kTexture);
-    Op(0, TextureOp::Modulate, TextureArg::kTexture, TextureArg::kCurrent);
-    environment(cube);
-    Draw(0x112); // groups 11, 10 and 12
-    environmentUndo();
-    Stage(0, TSS::AlphaArg1, TextureArg::kDiffuse);
-    Draw(0x112); // added second layers
-    finish("static mesh");
-
-    // Particles and glows: lighting off, alpha from the texture, each with and without
-    // opacity fading (colour fade or alpha fade) and with and without animated frames.
-    ResetDevice();
-    FrameDefaults();
-    device->SetTexture(0, flat);
-    Render(RenderState::AlphaBlendEnable, 1);
-    Render(RenderState::Lighting, 0);
-    Stage(0, TSS::AlphaArg1, TextureArg::kTexture);
-    for (int fade = 0; fade < 3; ++fade)
-        for (int frames = 0; frames < 2; ++frames)
-        {
-            Op(0, TextureOp::Modulate, TextureArg::kTexture, TextureArg::kCurrent);
-            Stage(0, TSS::AlphaArg2, TextureArg::kCurrent);
-            if (fade == 1)
-                Op(0, TextureOp::BlendFactorAlpha, TextureArg::kTexture, TextureArg::kTFactor);
-            if (fade == 2)
-            {
-                Op(0, TextureOp::BlendFactorAlpha, TextureArg::kTexture, TextureArg::kTexture);
-                Stage(0, TSS::AlphaArg2, TextureArg::kTFactor);
-            }
-            Stage(0, TSS::TextureTransformFlags,
-                  frames ? TextureTransform::kCount2 : TextureTransform::kDisable);
-            Draw(0x142);
-        }
-    finish("particles and glows, all variants");
-
-    // The 2D overlay: screen quads, textured and plain.
-    ResetDevice();
-    FrameDefaults();
-    Render(RenderState::Lighting, 0);
-    Render(RenderState::AlphaBlendEnable, 1);
-    Stage(0, TSS::AlphaArg1, TextureArg::kTexture);
-    device->SetTexture(0, flat);
-    Draw(0x144);
-    device->SetTexture(0, nullptr);
-    Draw(0x144);
-    finish("overlay");
-
-    // Motion blur: the fade quad and the additive full-screen quad.
-    ResetDevice();
-    FrameDefaults();
-    Render(RenderState::Lighting, 0);
-    device->SetTexture(0, nullptr);
-    Draw(0x144);
-    Op(0, TextureOp::SelectArg1, TextureArg::kTexture, TextureArg::kCurrent);
-    device->SetTexture(0, flat);
-    Draw(0x144);
-    finish("motion blur");
+    // The passes the device warms up at creation: static meshes (every group, with cube,
+    // specular, normal mapping and alpha writes on, under the scene's lights), particles and
+    // glows (each with and without opacity fading and animated frames), the 2D overlay and
+    // motion blur.
+    const char* const passes[] = {"static mesh", "particles and glows, all variants", "overlay",
+                                  "motion blur"};
+    size_t resets = 0;
+    WarmUpSetUps setUps(device, flat, cube);
+    setUps.Run([&](uint32_t fvf) { Draw(fvf); },
+               [&]
+               {
+                   if (resets > 0)
+                       finish(passes[resets - 1]);
+                   ResetDevice();
+                   if (resets == 0)
+                       SceneLights();
+                   ++resets;
+               });
 
     for (const Count& count : counts)
         std::printf("programs for %s: %zu\n", count.pass, count.programs);

@@ -22,3 +22,9 @@
     }
     return failure;
 }
+
+size_t CountLogLines(const std::vector<std::string>& log, const std::string& prefix)
+{
+    return static_cast<size_t>(std::count_if(
+        log.begin(), log.end(), [&](const std::string& line) { return line.rfind(prefix, 0) == 0; }));
+}

@@ -50,6 +50,27 @@ e2e_expect_clear_colour()
     fi
 }
 
+# Lets the game draw a few seconds of frames, then fails unless it is still
+# running and shows the cleared frame; closes its window the way a window manager
+# would and fails unless it ends with exit code 0. The optional third argument
+# names the window in the failure message.
+e2e_run_then_close()
+{
+    local pid=$1 window=$2 what=${3:-the window}
+    sleep 2
+    if ! kill -0 "$pid" 2>/dev/null; then
+        echo "FAIL: the game stopped on its own" >&2
+        return 1
+    fi
+    e2e_expect_clear_colour "$window" || return 1
+    "$E2E_CLOSE_WINDOW" "$window"
+    e2e_wait_exit "$pid" || return 1
+    if [ "$E2E_RC" != "0" ]; then
+        echo "FAIL: exit code $E2E_RC after closing $what" >&2
+        return 1
+    fi
+}
+
 # A private program folder for one test: a copy of the executable (the game
 # takes its folder from where it runs) and of the content beside it, so the
 # settings it writes, its lock and the texture caches its first start writes
