@@ -131,6 +131,35 @@ TEST_F(ItemGlowSoundTest, GlowMarkersAndTagsSpawnTheirTypeAndFollowTheItem)
     EXPECT_EQ(Held(*glows->Emitter(kPickup)), 0);
 }
 
+TEST_F(ItemGlowSoundTest, AnOpenedChestOrUsedFixtureLeavesItsGlowsBehind)
+{
+    struct Case
+    {
+        ItemType type;
+        bool opened;
+        bool follows;
+    };
+    const Case cases[] = {{ItemType::Container, false, true},
+                          {ItemType::Container, true, false},
+                          {ItemType::Shrine, false, true},
+                          {ItemType::Shrine, true, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << static_cast<int>(c.type) << " opened " << c.opened);
+        factory.markers["ITEMS/box.mdl"] = {{"GLOW", "TORCH", {0.0f, 1.0f, 0.0f}, MatrixIdentity()}};
+        const auto source = MakeTemplate("box", c.type, 1);
+        std::unique_ptr<Item> box = Make(*source);
+        ASSERT_EQ(box->markerGlows.size(), 1u);
+        box->unopened = !(c.type == ItemType::Container && c.opened);
+        box->activated = c.type == ItemType::Shrine && c.opened;
+        box->position = {7.0f, 0.0f, 0.0f};
+        box->orientation = MatrixIdentity();
+        box->UpdateWorldMatrix();
+        box->UpdateAttachedEffects();
+        EXPECT_EQ(box->markerGlows[0]->position.x, c.follows ? 7.0f : 0.0f);
+    }
+}
+
 TEST_F(ItemGlowSoundTest, AnAmbientSoundLoopsWhileTheItemLiesInTheWorld)
 {
     auto source = MakeTemplate("fountain", ItemType::Generic, 1);
