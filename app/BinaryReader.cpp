@@ -140,8 +140,12 @@ float ByteReader::ReadFloat()
 
 std::string ByteReader::ReadCString()
 {
-    if (failed)
+    // Nothing left (or no data at all) cannot hold the closing zero.
+    if (failed || position == size)
+    {
+        failed = true;
         return {};
+    }
     const void* end = std::memchr(data + position, 0, size - position);
     if (!end)
     {
