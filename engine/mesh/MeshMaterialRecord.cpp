@@ -2,6 +2,7 @@
 
 #include "app/BinaryReader.h"
 #include "app/Material.h"
+#include "app/StringUtils.h"
 
 namespace
 {
@@ -9,6 +10,12 @@ constexpr float kColourScale = 0.00392157f; // 1 / 255
 using Slot = MeshMaterialRecord;
 namespace Kind = MeshMaterialKind;
 } // namespace
+
+std::string MeshTextureTableName(const std::string& stored)
+{
+    const std::size_t cut = stored.rfind('\\');
+    return StringToUpper(cut == std::string::npos ? stored : stored.substr(cut + 1));
+}
 
 void ReadMeshMaterialRecord(ByteReader& in, std::int32_t textureNameCount, MeshMaterialRecord& out)
 {

@@ -63,6 +63,11 @@ inline constexpr std::size_t kMeshMaterialRecordMin = 1 + 12 * 4 + 12 * 2 + 4 + 
 // neither -1 nor inside a table of textureNameCount names.
 void ReadMeshMaterialRecord(ByteReader& in, std::int32_t textureNameCount, MeshMaterialRecord& out);
 
+// A name of a mesh's texture table as the game looks it up: upper case, and only the part after
+// the last backslash (the art tools wrote the folders of the artist's disk with backslashes; a
+// forward slash is a folder the game keeps).
+std::string MeshTextureTableName(const std::string& stored);
+
 // Render groups of the mesh kinds that share these rules; the numbers are the draw order.
 namespace MeshMaterialKind
 {

@@ -54,11 +54,6 @@ Matrix BoneMatrix(const Key& key)
     m.m[3][2] = key.position.z;
     return m;
 }
-
-bool Fits(const ByteReader& in, std::int64_t count, std::int64_t itemSize)
-{
-    return count >= 0 && (itemSize == 0 || count <= static_cast<std::int64_t>(in.Remaining()) / itemSize);
-}
 } // namespace
 
 bool AnimationTrack::Interpolate(std::uint32_t key0, std::uint32_t key1, float t, bool withRotation)
@@ -136,12 +131,12 @@ bool AnimationClip::Load(const std::string& path, const SkinnedMesh* mesh)
     const std::int32_t slowdown = in.ReadInt();
     const std::int32_t tagCount = in.ReadCount(1);
     const std::int32_t frames = in.ReadInt();
-    if (!in.Ok() || !Fits(in, frames, 4))
+    if (!in.CheckCount(frames, 4))
         return false;
     std::vector<std::string> tagNames;
     for (std::int32_t t = 0; t < tagCount && in.Ok(); ++t)
         tagNames.push_back(in.ReadCString());
-    if (!in.Ok() || !Fits(in, static_cast<std::int64_t>(frames) * tagCount, kKeyRecordSize))
+    if (!in.CheckCount(static_cast<std::int64_t>(frames) * tagCount, kKeyRecordSize))
         return false;
     std::vector<Key> tagKeys;
     tagKeys.reserve(static_cast<std::size_t>(frames) * static_cast<std::size_t>(tagCount));
@@ -156,7 +151,7 @@ bool AnimationClip::Load(const std::string& path, const SkinnedMesh* mesh)
     std::vector<std::string> boneNames;
     for (std::int32_t b = 0; b < boneCount && in.Ok(); ++b)
         boneNames.push_back(in.ReadCString());
-    if (!in.Ok() || !Fits(in, static_cast<std::int64_t>(frames) * boneCount, kKeyRecordSize))
+    if (!in.CheckCount(static_cast<std::int64_t>(frames) * boneCount, kKeyRecordSize))
         return false;
     std::vector<std::vector<Matrix>> bones(static_cast<std::size_t>(frames));
     for (std::vector<Matrix>& frame : bones)

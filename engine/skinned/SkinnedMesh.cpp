@@ -47,12 +47,6 @@ struct ParsedMesh
     std::vector<ParsedBone> bones;
 };
 
-std::string TableName(const std::string& raw)
-{
-    const std::size_t cut = raw.rfind('\\');
-    return StringToUpper(cut == std::string::npos ? raw : raw.substr(cut + 1));
-}
-
 Vec3 ReadScaledVec3(ByteReader& in, float scale)
 {
     const float x = in.ReadFloat();
@@ -196,7 +190,7 @@ bool ParseSkinnedMesh(const std::vector<std::uint8_t>& bytes, ParsedMesh& mesh)
         const std::int32_t index = in.ReadInt();
         if (index < 0 || index >= textureCount)
             return false;
-        mesh.textureNames[index] = TableName(name);
+        mesh.textureNames[index] = MeshTextureTableName(name);
     }
     for (std::int32_t i = 0; i < materialCount && in.Ok(); ++i)
     {

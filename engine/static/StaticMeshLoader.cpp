@@ -122,14 +122,6 @@ std::optional<std::string> ReadDataText(ByteReader& in)
     return in.ReadCString();
 }
 
-// Upper case, and only the part after the last backslash: the art tools wrote the folders of
-// the artist's disk with backslashes, and a forward slash is a folder the game keeps.
-std::string TextureTableName(const std::string& name)
-{
-    const size_t cut = name.find_last_of('\\');
-    return StringToUpper(cut == std::string::npos ? name : name.substr(cut + 1));
-}
-
 bool ReadMaterialRecord(ByteReader& in, const ParsedFile& file, MeshMaterialRecord& m)
 {
     ReadMeshMaterialRecord(in, static_cast<int32_t>(file.textureNames.size()), m);
@@ -357,7 +349,7 @@ bool ParseFile(const std::vector<uint8_t>& bytes, bool ignoreObjectOrigins, Pars
     file.textureNames.resize(static_cast<size_t>(textureCount));
     for (int32_t i = 0; i < textureCount; ++i)
     {
-        std::string name = TextureTableName(in.ReadCString());
+        std::string name = MeshTextureTableName(in.ReadCString());
         const int32_t position = in.ReadInt();
         if (!in.Ok() || position < 0 || position >= textureCount)
             return false;
