@@ -247,7 +247,8 @@ bool ParseFile(const std::vector<std::uint8_t>& bytes, ParsedFile& file)
         !in.CheckCount(tagCount, dialect == Dialect::V4 ? 3 : kFixedNameSize) ||
         !in.CheckCount(surfaceCount, kSurfaceHeaderSize) || !in.CheckCount(textureCount, kTextureRecordMin) ||
         !in.CheckCount(materialCount, kMeshMaterialRecordMin) ||
-        !in.CheckCount(static_cast<std::int64_t>(file.frameCount) * tagCount, kTagFrameSize))
+        !in.CheckCount(static_cast<std::int64_t>(file.frameCount) * tagCount, kTagFrameSize) ||
+        !in.CheckCount(static_cast<std::int64_t>(file.frameCount) * file.vertexCount, kFrameVertexSize))
         return false;
 
     file.textureNames.assign(static_cast<std::size_t>(textureCount), std::string());

@@ -468,6 +468,20 @@ TEST(AnimatedMeshFile, InconsistentFilesAreRefusedWhole)
     }
 }
 
+// Without tags or source frames only the vertex frames bound the frame count: the tables are sized
+// from it, so it must be checked before anything is allocated.
+TEST(AnimatedMeshFile, HugeFrameCountWithoutTagsIsRejected)
+{
+    MorphWorld world;
+    AnimatedMeshFile file = FullFixture(Version::V2);
+    file.tags.clear();
+    file.tagFrames.clear();
+    file.frameCount = INT_MAX;
+    AnimatedMesh mesh(world.cache, world.s.settings);
+    EXPECT_FALSE(mesh.LoadFile(world.device, world.Write("bad.ams", formats::WriteAnimatedMesh(file)), ""));
+    ExpectRejected(mesh);
+}
+
 TEST(AnimatedMeshFile, ZeroStoredFramesLoadsWithoutGeometryToDraw)
 {
     MorphWorld world;
