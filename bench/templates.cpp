@@ -2,13 +2,11 @@
 // lookups by name costs once it is loaded.
 #include "data/ItemDatabase.h"
 #include "platform/core/Paths.h"
+#include "support/TempFolder.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace
@@ -48,46 +46,17 @@ std::string GenerateItems(int blocks, bool weaponsOnly)
 }
 
 // A folder of its own serves as the program folder, since the database reads names relative to it.
-struct ProgramFolder
+void Folder()
 {
-    ProgramFolder()
-    {
-        char name[] = "/tmp/templates-bench-XXXXXX";
-        if (::mkdtemp(name))
-            folder = std::string(name) + "/";
-        SetProgramDirectoryForTesting(folder);
-    }
-    ~ProgramFolder()
-    {
-        for (const std::string& file : files)
-            std::remove((folder + file).c_str());
-        ::rmdir(folder.c_str());
-        SetProgramDirectoryForTesting("");
-    }
-    void Write(const std::string& file, const std::string& text)
-    {
-        if (std::FILE* f = std::fopen((folder + file).c_str(), "wb"))
-        {
-            std::fwrite(text.data(), 1, text.size(), f);
-            std::fclose(f);
-            files.push_back(file);
-        }
-    }
-    std::string folder;
-    std::vector<std::string> files;
-};
-
-ProgramFolder& Folder()
-{
-    static ProgramFolder folder;
+    static TempFolder folder;
     static const bool written = []
     {
         folder.Write("mixed.dat", GenerateItems(2000, false));
         folder.Write("swords.dat", GenerateItems(1000, true));
+        SetProgramDirectoryForTesting(folder.Path());
         return true;
     }();
     (void)written;
-    return folder;
 }
 
 void BM_LoadItemFileThreePasses(benchmark::State& state)

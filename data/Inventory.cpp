@@ -1,12 +1,12 @@
 #include "data/Inventory.h"
 
+#include "app/StringUtils.h"
 #include "data/CharacterServices.h"
 #include "data/Item.h"
 #include "data/ItemRecord.h"
 #include "data/LevelServices.h"
 
 #include <algorithm>
-#include <cctype>
 
 namespace
 {
@@ -28,13 +28,6 @@ bool Is(const Item& item, ItemType type)
 bool IsCategory(const Item& item, ItemCategory category)
 {
     return item.category == static_cast<int32_t>(category);
-}
-
-std::string Upper(std::string text)
-{
-    for (char& c : text)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
 }
 
 // The type each equipment slot takes; -1 for the hands, which take any weapon.
@@ -434,9 +427,9 @@ bool Inventory::HasItemsOfType(int32_t type, int32_t n) const
 
 bool Inventory::CountByName(const std::string& name, int32_t n) const
 {
-    const std::string wanted = Upper(name);
+    const std::string wanted = StringToUpper(name);
     return std::count_if(entries.begin(), entries.end(),
-                         [&wanted](const auto& e) { return Upper(e->item->fullName) == wanted; }) >= n;
+                         [&wanted](const auto& e) { return StringToUpper(e->item->fullName) == wanted; }) >= n;
 }
 
 namespace

@@ -14,19 +14,7 @@ ItemDatabase::ItemDatabase(const std::string& path)
         Load(file, path, static_cast<ItemVariant>(variant));
 }
 
-ItemDatabase::~ItemDatabase()
-{
-    // The lists only point into `all`; they go first so nothing points at a freed template.
-    byName.clear();
-    bySingleLineName.clear();
-    containers.clear();
-    takeableGoods.clear();
-    for (auto& list : byType)
-        list.clear();
-    for (auto& list : byCategory)
-        list.clear();
-    all.clear();
-}
+ItemDatabase::~ItemDatabase() = default;
 
 void ItemDatabase::File(std::unique_ptr<ItemTemplate> item)
 {

@@ -3,6 +3,7 @@
 
 #include "app/RandomUtils.h"
 #include "app/SoundEmitterList.h"
+#include "app/StringUtils.h"
 #include "data/CharacterServices.h"
 #include "data/Item.h"
 #include "data/ItemTemplate.h"
@@ -18,7 +19,6 @@
 #include "platform/core/Random.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <vector>
 
@@ -444,10 +444,7 @@ namespace
 {
 bool StartsWith(const std::string& text, const char* prefix)
 {
-    std::string upper = text;
-    for (char& c : upper)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return upper.rfind(prefix, 0) == 0;
+    return StringToUpper(text).rfind(prefix, 0) == 0;
 }
 } // namespace
 

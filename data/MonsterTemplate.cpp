@@ -161,11 +161,6 @@ int32_t DamageTypeOrSlashing(const std::string& word)
     return match < 0 ? DamageTypes::kSlashing : match;
 }
 
-Vec3 ReadVector(const std::vector<std::string>& values, std::size_t first)
-{
-    return Vec3(ReadFloat(values[first]), ReadFloat(values[first + 1]), ReadFloat(values[first + 2]));
-}
-
 // The child blocks of that name; a key line of the name is no block of keys and is noted.
 std::vector<const DataBlock*> ChildBlocks(const DataBlock& block, const char* name, DataReadLog* log)
 {

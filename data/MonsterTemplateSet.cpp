@@ -15,15 +15,7 @@ MonsterTemplateSet::MonsterTemplateSet(const ParticleLookup* particles, const st
         Load(file, particles, path, static_cast<MonsterVariant>(variant));
 }
 
-MonsterTemplateSet::~MonsterTemplateSet()
-{
-    byName.clear();
-    allTemplates.clear();
-    for (auto& list : familyLists)
-        list.clear();
-    familyLists.clear();
-    familyNames.clear();
-}
+MonsterTemplateSet::~MonsterTemplateSet() = default;
 
 void MonsterTemplateSet::Load(const ParticleLookup* particles, const std::string& path,
                               MonsterVariant variant)

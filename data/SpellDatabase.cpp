@@ -13,13 +13,7 @@ SpellDatabase::SpellDatabase(GraphicsDevice* device, RefManager* resources, Sett
     Load(device, resources, settings, particles, soundList, path);
 }
 
-SpellDatabase::~SpellDatabase()
-{
-    for (std::vector<SpellTemplate*>& list : bySphere)
-        list.clear();
-    byName.clear();
-    all.clear();
-}
+SpellDatabase::~SpellDatabase() = default;
 
 void SpellDatabase::Load(GraphicsDevice* device, RefManager* resources, Settings* settings,
                          const ParticleLookup* particles, SoundEmitterList* soundList,

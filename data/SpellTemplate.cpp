@@ -106,10 +106,6 @@ ResourceId LoadIcon(const DataBlock& block, const SpellReadContext& context, Dat
                                                    true);
 }
 
-Vec3 ReadVector(const std::vector<std::string>& values, std::size_t first)
-{
-    return Vec3(ReadFloat(values[first]), ReadFloat(values[first + 1]), ReadFloat(values[first + 2]));
-}
 } // namespace
 
 std::unique_ptr<SpellTemplate> CreateSpellTemplate(const DataBlock& block, const SpellReadContext& context,

@@ -88,6 +88,11 @@ void DropUnsafeSfx(std::vector<std::unique_ptr<ItemEffect>>& effects, DataReadLo
     }
 }
 
+Vec3 ReadVector(const std::vector<std::string>& values, std::size_t first)
+{
+    return Vec3(ReadFloat(values[first]), ReadFloat(values[first + 1]), ReadFloat(values[first + 2]));
+}
+
 std::string LookupKey(const std::string& name)
 {
     return StringToUpper(name);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/core/Math.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -39,6 +41,9 @@ void ReadSfxLines(const DataBlock& block, const std::string& key, std::size_t va
                   std::vector<std::unique_ptr<SpellSfx>>& out);
 // The same rule for the SFX lines the effect reader took into effects.
 void DropUnsafeSfx(std::vector<std::unique_ptr<ItemEffect>>& effects, DataReadLog* log);
+
+// Three numbers of a line from `first` on as a vector; the caller has checked the line holds them.
+Vec3 ReadVector(const std::vector<std::string>& values, std::size_t first);
 
 // An upper-cased copy, the form every template lookup by name compares.
 std::string LookupKey(const std::string& name);

@@ -3,6 +3,8 @@
 #include "app/BitmapFont.h"
 #include "platform/image/Image.h"
 #include "support/TempFolder.h"
+#include "tools/formats/AnimationList.h"
+#include "tools/formats/BlockTextWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -36,6 +38,30 @@ TEST(ContentBuilderTest, TwoRunsGiveTheSameFiles)
         EXPECT_FALSE(bytes.empty());
         EXPECT_EQ(bytes, FileBytes(second.Path() + name));
     }
+}
+
+TEST(ContentBuilderTest, AWriterThatRefusedALineFailsTheTreeAndWritesNothing)
+{
+    TempFolder folder;
+    content::ContentTree tree(folder.Path());
+    formats::BlockTextWriter blocks;
+    blocks.Open("ITEM").Line("NAME", "Short:Sword").Close();
+    ASSERT_FALSE(blocks.Ok());
+    EXPECT_FALSE(tree.WriteText("ITEMS/items.dat", blocks));
+    EXPECT_FALSE(tree.Ok());
+    EXPECT_TRUE(FileBytes(folder.Path() + "ITEMS/items.dat").empty());
+    formats::AnimationListWriter list;
+    list.Key("WALK", 0, "FOOT:STEP");
+    ASSERT_FALSE(list.Ok());
+    EXPECT_FALSE(tree.WriteText("MONSTERS/RAT/animation.dat", list));
+    EXPECT_EQ(tree.Errors().size(), 2u);
+
+    formats::BlockTextWriter good;
+    good.Open("ITEM").Line("NAME", "Short Sword").Close();
+    content::ContentTree clean(folder.Path());
+    EXPECT_TRUE(clean.WriteText("ITEMS/good.dat", good));
+    EXPECT_TRUE(clean.Ok());
+    EXPECT_EQ(FileBytes(folder.Path() + "ITEMS/good.dat").size(), good.Str().size());
 }
 
 TEST(ContentBuilderTest, MakesTheFilesTheGameAsksFor)

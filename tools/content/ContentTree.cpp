@@ -1,5 +1,7 @@
 #include "tools/content/ContentTree.h"
 
+#include "tools/formats/AnimationList.h"
+#include "tools/formats/BlockTextWriter.h"
 #include "tools/formats/ByteWriter.h"
 
 #include <algorithm>
@@ -32,5 +34,25 @@ bool ContentTree::Write(std::string_view relativeName, const std::vector<std::ui
 bool ContentTree::WriteText(std::string_view relativeName, std::string_view text)
 {
     return Write(relativeName, std::vector<std::uint8_t>(text.begin(), text.end()));
+}
+
+bool ContentTree::WriteText(std::string_view relativeName, const formats::BlockTextWriter& writer)
+{
+    if (!writer.Ok())
+    {
+        errors.push_back("a line was refused in " + std::string(relativeName));
+        return false;
+    }
+    return WriteText(relativeName, std::string_view(writer.Str()));
+}
+
+bool ContentTree::WriteText(std::string_view relativeName, const formats::AnimationListWriter& writer)
+{
+    if (!writer.Ok())
+    {
+        errors.push_back("a line was refused in " + std::string(relativeName));
+        return false;
+    }
+    return WriteText(relativeName, std::string_view(writer.Str()));
 }
 } // namespace content

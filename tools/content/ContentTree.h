@@ -5,6 +5,12 @@
 #include <string_view>
 #include <vector>
 
+namespace formats
+{
+class AnimationListWriter;
+class BlockTextWriter;
+} // namespace formats
+
 namespace content
 {
 // The sample content tree being built: every file goes below one root folder, named the
@@ -17,6 +23,9 @@ public:
 
     bool Write(std::string_view relativeName, const std::vector<std::uint8_t>& bytes);
     bool WriteText(std::string_view relativeName, std::string_view text);
+    // A writer that refused a line would leave a file short of it: that fails the build instead.
+    bool WriteText(std::string_view relativeName, const formats::BlockTextWriter& writer);
+    bool WriteText(std::string_view relativeName, const formats::AnimationListWriter& writer);
     // A module that cannot make its files says why; the build then fails.
     void Fail(std::string message) { errors.push_back(std::move(message)); }
 

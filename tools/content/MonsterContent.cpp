@@ -98,6 +98,6 @@ void BuildMonsterContent(ContentTree& tree)
     AnimationListWriter list;
     list.Skinned("IDLE", "idle.clp", 20).Skinned("WALK", "walk.clp", 30);
     list.Key("WALK", 0, "FOOTSTEP").Key("WALK", 6, "FOOTSTEP");
-    tree.WriteText("MONSTERS/RAT/animation.dat", list.Str());
+    tree.WriteText("MONSTERS/RAT/animation.dat", list);
 }
 } // namespace content

@@ -66,7 +66,7 @@ std::vector<EffectDescription> GlowTypes()
 
 void BuildParticleContent(ContentTree& tree)
 {
-    tree.WriteText("PARTICLES/particles.dat", formats::WriteParticleDefinitions(ParticleTypes()).Str());
-    tree.WriteText("PARTICLES/glows.dat", formats::WriteGlowDefinitions(GlowTypes()).Str());
+    tree.WriteText("PARTICLES/particles.dat", formats::WriteParticleDefinitions(ParticleTypes()));
+    tree.WriteText("PARTICLES/glows.dat", formats::WriteGlowDefinitions(GlowTypes()));
 }
 } // namespace content

@@ -137,7 +137,7 @@ void BuildChest(ContentTree& tree)
 
     AnimationListWriter list;
     list.Animated("CLOSED", 0, 0, 30).Animated("OPEN", 0, frames - 1, 20).Key("OPEN", 1, "CREAK");
-    tree.WriteText("PROPS/CHEST/animation.dat", list.Str());
+    tree.WriteText("PROPS/CHEST/animation.dat", list);
 }
 } // namespace
 

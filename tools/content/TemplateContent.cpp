@@ -485,19 +485,19 @@ void BuildTemplateContent(ContentTree& tree)
     for (const Armor& armor : kArmor)
         WriteArmor(items, armor);
     WriteOtherItems(items);
-    tree.WriteText("ITEMS/items.dat", items.Str());
+    tree.WriteText("ITEMS/items.dat", items);
 
     BlockTextWriter spells;
     spells.Comment(" Spells of the three spheres.");
     for (const Spell& spell : kSpells)
         WriteSpell(spells, spell);
-    tree.WriteText("SPELLS/spells.dat", spells.Str());
+    tree.WriteText("SPELLS/spells.dat", spells);
 
     BlockTextWriter monsters;
     monsters.Comment(" Creatures of the dungeon by family, then the town folk and the pet.");
     for (const Monster& monster : kMonsters)
         WriteMonster(monsters, monster);
     WriteTownFolk(monsters);
-    tree.WriteText("MONSTERS/monsters.dat", monsters.Str());
+    tree.WriteText("MONSTERS/monsters.dat", monsters);
 }
 } // namespace content

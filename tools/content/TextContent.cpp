@@ -14,13 +14,6 @@ namespace
 {
 using Texts = std::vector<std::string>;
 
-// The tables below are constant, so a line the writer refuses is a mistake in this file;
-// the content test loads every file back and counts what arrived.
-void WriteBlockFile(ContentTree& tree, const std::string& name, const formats::BlockTextWriter& writer)
-{
-    tree.WriteText(name, writer.Str());
-}
-
 // Quest introductions. "\b" toggles highlighting and "\n" breaks a line; the quest
 // generator fills the angle-bracket placeholders.
 struct QuestTexts
@@ -181,7 +174,7 @@ void BuildTextContent(ContentTree& tree)
     for (const QuestTexts& kind : kQuestTexts)
         for (const std::string& text : kind.texts)
             quests.Line(kind.keyword, text);
-    WriteBlockFile(tree, "QUESTS/quests.dat", quests);
+    tree.WriteText("QUESTS/quests.dat", quests);
 
     formats::BlockTextWriter tips;
     tips.Comment(" Loading-screen tips.");
@@ -190,7 +183,7 @@ void BuildTextContent(ContentTree& tree)
     tips.Comment(" Tips shown once, the first time each situation comes up.");
     for (const ContextTip& tip : kContextTips)
         tips.Line("CONTEXT_TIP", tip.context, tip.text);
-    WriteBlockFile(tree, "TIPS/tips.dat", tips);
+    tree.WriteText("TIPS/tips.dat", tips);
 
     WriteWordLists(tree, "NAMES", kGameNames);
     WriteWordLists(tree, "PLAYERNAMES", kPlayerNames);
@@ -199,6 +192,6 @@ void BuildTextContent(ContentTree& tree)
     manifest.Comment(" Level style files, relative to the program folder.");
     for (const std::string& style : kLevelStyles)
         manifest.Line("TEMPLATE", style);
-    WriteBlockFile(tree, "TEMPLATES/manifest.dat", manifest);
+    tree.WriteText("TEMPLATES/manifest.dat", manifest);
 }
 } // namespace content
