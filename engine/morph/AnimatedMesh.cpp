@@ -113,13 +113,6 @@ Vec3 DecodeNormal(std::uint8_t a, std::uint8_t b)
     return {table.sine[a] * table.cosine[b], table.cosine[a], table.sine[a] * table.sine[b]};
 }
 
-// Only the part after the last backslash, upper-cased; a forward slash is no separator here.
-std::string TextureTableName(const std::string& name)
-{
-    const size_t cut = name.rfind('\\');
-    return StringToUpper(cut == std::string::npos ? name : name.substr(cut + 1));
-}
-
 bool ReadMaterial(ByteReader& in, std::int32_t textureCount, std::int32_t materialCount, std::string& name,
                   std::int32_t& slot, MaterialSettings& m)
 {
@@ -258,7 +251,7 @@ bool ParseFile(const std::vector<std::uint8_t>& bytes, ParsedFile& file)
         const std::int32_t slot = in.ReadInt();
         if (!in.Ok() || slot < 0 || slot >= textureCount)
             return false;
-        file.textureNames[static_cast<std::size_t>(slot)] = TextureTableName(name);
+        file.textureNames[static_cast<std::size_t>(slot)] = MeshTextureTableName(name);
     }
 
     const std::size_t materials = materialCount == 0 ? 1 : static_cast<std::size_t>(materialCount);

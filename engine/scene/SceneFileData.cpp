@@ -16,12 +16,6 @@ constexpr std::size_t kTexCoordBytes = 8;
 constexpr std::size_t kNormalBytes = 2;
 constexpr std::size_t kColourBytes = 6;
 
-std::string TextureFileName(const std::string& stored)
-{
-    const std::size_t slash = stored.rfind('\\');
-    return StringToUpper(slash == std::string::npos ? stored : stored.substr(slash + 1));
-}
-
 // The scene's record is the meshes' record; only the kind rules differ (Scene::LoadMaterials).
 bool ReadMaterial(ByteReader& reader, std::int32_t materialCount, std::size_t textureCount,
                   SceneMaterialData& m)
@@ -199,7 +193,7 @@ bool ParseSceneFile(const std::vector<std::uint8_t>& bytes, SceneFileData& out)
         const std::int32_t slot = reader.ReadInt();
         if (!reader.Ok() || slot < 0 || slot >= textureCount)
             return false;
-        out.textureNames[static_cast<std::size_t>(slot)] = TextureFileName(name);
+        out.textureNames[static_cast<std::size_t>(slot)] = MeshTextureTableName(name);
     }
 
     if (!reader.CheckCount(materialCount, kMeshMaterialRecordMin))
