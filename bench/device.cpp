@@ -111,6 +111,8 @@ struct DeviceScene
             device->Release();
     }
     bool Ok() const { return device != nullptr; }
+    // The device's context, made current outside the timing as the plain scene's is.
+    void MakeCurrent() { static_cast<GlDevice*>(device)->MakeCurrent(); }
 
     std::unique_ptr<Window> window;
     GlGraphicsSystem system;
@@ -206,18 +208,8 @@ void main() {
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
         }
         glBindTexture(GL_TEXTURE_2D, textures[0]);
-        // Drawn into a frame buffer like the device's back buffer (colour plus
-        // depth-stencil), so both rasterise the same work.
-        glGenFramebuffers(1, &framebuffer);
-        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-        glGenRenderbuffers(2, renderbuffers);
-        glBindRenderbuffer(GL_RENDERBUFFER, renderbuffers[0]);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, renderbuffers[0]);
-        glBindRenderbuffer(GL_RENDERBUFFER, renderbuffers[1]);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
-                                  renderbuffers[1]);
+        // Drawn into the window's colour and depth-stencil buffers, as the device draws,
+        // so both rasterise the same work.
         glViewport(0, 0, width, height);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glEnable(GL_DEPTH_TEST);
@@ -231,8 +223,6 @@ void main() {
             return;
         SDL_GLContext previous = SDL_GL_GetCurrentContext();
         SDL_GL_MakeCurrent(sdlWindow, context);
-        glDeleteFramebuffers(1, &framebuffer);
-        glDeleteRenderbuffers(2, renderbuffers);
         glDeleteTextures(2, textures);
         glDeleteBuffers(1, &vbo);
         glDeleteVertexArrays(1, &vao);
@@ -248,8 +238,6 @@ void main() {
     GLuint vao = 0;
     GLuint vbo = 0;
     GLuint textures[2] = {};
-    GLuint framebuffer = 0;
-    GLuint renderbuffers[2] = {};
     GLint worldViewAt = -1;
     GLint factorAt = -1;
 };
@@ -264,6 +252,7 @@ void CompareFrames(benchmark::State& state, DeviceScene& scene, RawScene& raw, P
     double rawTotal = 0.0;
     for (auto _ : state)
     {
+        scene.MakeCurrent();
         const auto t0 = BenchClock::now();
         project();
         glFinish();
@@ -425,6 +414,7 @@ void DeviceIdleFrame(benchmark::State& state)
     double rawTotal = 0.0;
     for (auto _ : state)
     {
+        scene.MakeCurrent();
         const auto t0 = BenchClock::now();
         device->BeginScene();
         device->Clear(0, nullptr, ClearFlag::kTarget | ClearFlag::kZBuffer, 0xFF203040u, 1.0f, 0);

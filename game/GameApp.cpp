@@ -305,6 +305,11 @@ HResult GameApp::FrameMove()
 {
     if (!playObjectsCreated)
         CreatePlayObjects();
+    if (screenshotInFrame)
+    {
+        screenshotInFrame = false;
+        TakeScreenshot();
+    }
     if (!active && windowed)
         SleepMs(100);
 
@@ -457,6 +462,12 @@ HResult GameApp::Render()
     if (gammaApplied)
         RenderOverlay();
     device->EndScene();
+    if (screenshotWanted)
+    {
+        screenshotWanted = false;
+        screenshotInFrame = true;
+        device->KeepNextFrontBuffer();
+    }
 
     if (settings->TakeVideoModeChanged())
     {
@@ -582,6 +593,12 @@ HResult GameApp::OnActivate()
     return kResultOk;
 }
 
+void GameApp::RequestScreenshot()
+{
+    if (playObjectsCreated && device)
+        screenshotWanted = true;
+}
+
 void GameApp::TakeScreenshot()
 {
     if (!playObjectsCreated || !device)
@@ -615,7 +632,7 @@ intptr_t GameApp::MsgProc(Window* window, unsigned message, WParam wParam, LPara
             // arrive as messages of their own.
             if (wParam == static_cast<WParam>(key::kPrintScreen) &&
                 (message == msg::kKeyDown || message == msg::kSysKeyDown) && (lParam & kKeyWasDownBit) == 0)
-                TakeScreenshot();
+                RequestScreenshot();
             break;
         case msg::kLButtonDown:
         case msg::kLButtonUp:

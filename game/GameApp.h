@@ -69,6 +69,9 @@ class GameApp : public AppFramework
     void SetGamma();
     void RenderOverlay();
     void DrawLoadingProgress(bool ownFrame);
+    // Print Screen asks for a picture of the next frame: the device keeps a copy of it
+    // at its Present, and the following frame saves it with TakeScreenshot.
+    void RequestScreenshot();
     void TakeScreenshot();
     // Whether the adapter holds DXT1 textures in the current display format.
     bool AdapterTakesCompressedTextures();
@@ -93,5 +96,7 @@ class GameApp : public AppFramework
     float dataVersion = kDataVersion;
     bool firstFrameDrawn = false;
     bool gammaApplied = false;
+    bool screenshotWanted = false;
+    bool screenshotInFrame = false;
     std::string programFolder;
 };

@@ -30,12 +30,13 @@ std::unique_ptr<Window> Window::Create(const std::string& title, int clientWidth
     // old entry points for its simple paths.
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    // The device renders into its own back buffer; the window needs colour only.
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
-    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+    // The buffers a back buffer has, so the device can draw straight into the window.
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
     uint32_t sdlFlags = SDL_WINDOW_OPENGL;
     sdlFlags |= (flags & WindowFlag::kHidden) ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
     if (flags & WindowFlag::kResizable)

@@ -202,7 +202,9 @@ HResult BasicDevice::Reset(PresentParameters& params)
 
 HResult BasicDevice::Present()
 {
-    return OnPresent();
+    const HResult result = OnPresent();
+    keepFrontBuffer = false;
+    return result;
 }
 
 HResult BasicDevice::GetBackBufferDesc(SurfaceDesc& desc)

@@ -81,6 +81,7 @@ class BasicDevice : public GraphicsDevice
     HResult GetBackBufferDesc(SurfaceDesc& desc) override;
     HResult GetDepthStencilDesc(SurfaceDesc& desc) override;
     HResult GetFrontBufferData(std::vector<uint32_t>& pixels, uint32_t& width, uint32_t& height) override;
+    void KeepNextFrontBuffer() override { keepFrontBuffer = true; }
     void SetGammaRamp(uint32_t flags, const GammaRamp& ramp) override;
     void GetGammaRamp(GammaRamp& ramp) override;
     HResult SetCursorProperties(uint32_t hotSpotX, uint32_t hotSpotY, DeviceTexture* picture) override;
@@ -156,6 +157,8 @@ class BasicDevice : public GraphicsDevice
     DeviceBaseTexture* CurrentRenderTarget() const { return renderTarget; }
     // The stored gamma ramp (identity until set).
     const GammaRamp& CurrentGammaRamp() const { return gammaRamp; }
+    // KeepNextFrontBuffer was asked since the last Present (OnPresent reads it).
+    bool FrontBufferCopyWanted() const { return keepFrontBuffer; }
 
   public:
     // The device cursor as last set: 0xAARRGGBB pixels, top row first.
@@ -210,6 +213,7 @@ class BasicDevice : public GraphicsDevice
     GammaRamp gammaRamp;
     CursorState cursor;
     bool inScene = false;
+    bool keepFrontBuffer = false;
     DeviceBaseTexture* renderTarget = nullptr;
     DeviceViewport savedViewport;
     uint32_t liveResources = 0;

@@ -42,8 +42,12 @@ class GraphicsDevice
     virtual HResult Present() = 0;
     virtual HResult GetBackBufferDesc(SurfaceDesc& desc) = 0;
     virtual HResult GetDepthStencilDesc(SurfaceDesc& desc) = 0;
-    // The last presented frame as 0xAARRGGBB pixels, top row first, alpha 0xFF.
+    // The last presented frame as 0xAARRGGBB pixels, top row first, alpha 0xFF. A frame
+    // can go to the window without a copy the device can read back: ask for one with
+    // KeepNextFrontBuffer before its Present, or the read may answer kDeviceErrorNotAvailable.
     virtual HResult GetFrontBufferData(std::vector<uint32_t>& pixels, uint32_t& width, uint32_t& height) = 0;
+    // The next Present keeps a copy of the frame it shows for GetFrontBufferData.
+    virtual void KeepNextFrontBuffer() = 0;
     virtual void SetGammaRamp(uint32_t flags, const GammaRamp& ramp) = 0;
     virtual void GetGammaRamp(GammaRamp& ramp) = 0;
 

@@ -5,6 +5,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/core/Window.h"
 #include "platform/gl/GlProgramCache.h"
@@ -77,6 +78,22 @@ GlDevice::GlDevice(GraphicsSystem* system, const GlContextInfo& contextInfo,
     // Rows are stored top first, so a triangle that is clockwise on screen is
     // counter-clockwise to GL.
     glFrontFace(GL_CCW);
+    // The clip origin lets a frame go straight to the window with the rows our own back
+    // buffer would have.
+    GLint major = 0;
+    GLint minor = 0;
+    glGetIntegerv(GL_MAJOR_VERSION, &major);
+    glGetIntegerv(GL_MINOR_VERSION, &minor);
+    bool hasClipControl = major > 4 || (major == 4 && minor >= 5);
+    GLint extensions = 0;
+    glGetIntegerv(GL_NUM_EXTENSIONS, &extensions);
+    for (GLint i = 0; i < extensions && !hasClipControl; ++i)
+    {
+        const auto* name = reinterpret_cast<const char*>(glGetStringi(GL_EXTENSIONS, static_cast<GLuint>(i)));
+        hasClipControl = name && std::strcmp(name, "GL_ARB_clip_control") == 0;
+    }
+    if (hasClipControl)
+        clipControl = SDL_GL_GetProcAddress("glClipControl");
     glGenTextures(1, &gammaTexture);
     glBindTexture(GL_TEXTURE_2D, gammaTexture);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB16, 256, 1, 0, GL_RGB, GL_UNSIGNED_SHORT, nullptr);

@@ -1,12 +1,16 @@
 #pragma once
 
-// The device over OpenGL on an SDL window. The scene is drawn into a back buffer of our
-// own (a framebuffer with the requested depth-stencil format and multisampling) whose row
-// 0 is the top row, the way the game's textures and screen coordinates count; Present
-// shows it upright in the window, in one blit when the gamma ramp is the identity and else
-// through a gamma pass, and the front copy (read by screenshots) is made when read. Fixed-function state
-// becomes generated programs, one per state combination, cached by key; GL state is only touched when it
-// differs.
+// The device over OpenGL on an SDL window. When the window's own buffers match the back
+// buffer (size, colour and depth-stencil bits, no multisampling) and the gamma ramp is the
+// identity, the scene is drawn straight into the window with an upper-left clip origin, and
+// Present only swaps. Otherwise it is drawn into a back buffer of our own (a framebuffer
+// with the requested depth-stencil format and multisampling) whose row 0 is the top row, the
+// way the game's textures and screen coordinates count, and Present shows it upright in one
+// blit, or through a gamma pass. Either way the rasteriser sees the same rows, so both give
+// the same pixels. The front copy (read by screenshots) is made when asked for before a
+// Present, or from our own back buffer while it still holds the frame. Fixed-function state
+// becomes generated programs, one per state combination, cached by key; GL state is only
+// touched when it differs.
 
 #include <cstdint>
 #include <memory>
@@ -91,6 +95,9 @@ class GlDevice : public BasicDevice
     // The key the next draw with this vertex format would use.
     ProgramKey CurrentProgramKey(uint32_t fvf) const { return BuildProgramKey(GetState(), fvf); }
 
+    // The frame in progress (or the last one presented) is drawn straight into the window.
+    bool DrawsStraightToWindow() const { return drawToWindow; }
+
     HResult Reset(PresentParameters& params) override;
 
     // Makes this device's GL context current (resources call it before deleting GL objects).
@@ -130,7 +137,13 @@ class GlDevice : public BasicDevice
     void ApplyPresentationMode(const PresentParameters& params);
     void BindTargetFramebuffer();
     void CopyBackToFront();
-    uint32_t InCurrentTarget() const;
+    uint32_t InCurrentTarget();
+    // The framebuffer this frame's back buffer is: the window (0) or our own.
+    uint32_t BackBufferTarget();
+    bool WindowSuitsBackBuffer();
+    void SetClipOrigin(bool upperLeft);
+    // The viewport for the bound target: the window counts its rows from the bottom.
+    void ApplyViewport();
     void ApplyRasterState();
     void ApplyTextures(const ProgramKey& key);
     void UploadDrawValues(GlProgram& program);
@@ -156,13 +169,21 @@ class GlDevice : public BasicDevice
     uint32_t frontTexture = 0;
     uint32_t presentProgram = 0;
     uint32_t gammaTexture = 0;
+    // The front copy holds the last presented frame.
     bool frontValid = false;
-    // The last presented frame still sits in the back buffer and has no front copy yet:
-    // it is made when something reads it, or before the back buffer is drawn over once
-    // the front has ever been read.
+    // The last presented frame still sits in our back buffer and has no front copy yet:
+    // a read makes one until the next frame draws over it.
     bool frontInBack = false;
-    bool frontEverRead = false;
     bool gammaIdentity = true;
+    // The window's buffers could be the back buffer (settled with the back buffer), this
+    // frame's back buffer is the window, and that choice is made for the frame in progress
+    // (at its first use of the back buffer, so a gamma change between frames counts).
+    bool windowSuitsBack = false;
+    bool drawToWindow = false;
+    bool backChosen = false;
+    bool clipOriginKnown = false;
+    bool clipUpperLeft = false;
+    void* clipControl = nullptr; // glClipControl when the context has it
     uint32_t backWidth = 0;
     uint32_t backHeight = 0;
 
@@ -211,6 +232,6 @@ class GlDevice : public BasicDevice
     uint32_t boundTextureTargets[kShaderStages] = {};
     uint32_t boundSamplers[kShaderStages] = {};
     uint64_t programSwitches = 0;
-    uint32_t targetFramebuffer = 0; // the render target's framebuffer while one is begun
+    uint32_t targetFramebuffer = 0xFFFFFFFFu; // the bound target framebuffer (0: the window)
     uint32_t currentFace = 0;
 };

@@ -303,7 +303,9 @@ HResult GlDevice::OnClear(uint32_t count, const ClearRect* rects, uint32_t flags
         y1 = std::min(y1, vy1);
         if (x1 <= x0 || y1 <= y0)
             return;
-        glScissor(x0, y0, x1 - x0, y1 - y0);
+        // The window counts rows from the bottom.
+        const int32_t glY = targetFramebuffer == 0 ? static_cast<int32_t>(backHeight) - y1 : y0;
+        glScissor(x0, glY, x1 - x0, y1 - y0);
         glClear(mask);
     };
     if (count == 0)

@@ -75,8 +75,44 @@ bool GlDevice::BuildBackBuffer(std::string& error)
     }
     frontValid = false;
     frontInBack = false;
+    windowSuitsBack = WindowSuitsBackBuffer();
+    backChosen = false;
     InvalidateGlState();
     return true;
+}
+
+bool GlDevice::WindowSuitsBackBuffer()
+{
+    const PresentParameters& params = GetPresentParameters();
+    if (!clipControl || params.multiSampleType != MultiSampleType::None || !params.enableAutoDepthStencil ||
+        (params.backBufferFormat != PixelFormat::X8R8G8B8 && params.backBufferFormat != PixelFormat::A8R8G8B8))
+        return false;
+    bool stencil = false;
+    const GLenum depthFormat = DepthInternalFormat(params.autoDepthStencilFormat, stencil);
+    if (!depthFormat)
+        return false;
+    const GLint depthBits = depthFormat == GL_DEPTH_COMPONENT16 ? 16 : depthFormat == GL_DEPTH_COMPONENT32 ? 32 : 24;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    auto bits = [](GLenum attachment, GLenum what)
+    {
+        GLint value = 0;
+        glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, attachment, what, &value);
+        return value;
+    };
+    GLint doubleBuffered = 0;
+    glGetIntegerv(GL_DOUBLEBUFFER, &doubleBuffered);
+    // Our back buffer keeps 8 bits a channel and its alpha (blending can read it back).
+    const bool suits = doubleBuffered && bits(GL_BACK_LEFT, GL_FRAMEBUFFER_ATTACHMENT_RED_SIZE) == 8 &&
+                       bits(GL_BACK_LEFT, GL_FRAMEBUFFER_ATTACHMENT_GREEN_SIZE) == 8 &&
+                       bits(GL_BACK_LEFT, GL_FRAMEBUFFER_ATTACHMENT_BLUE_SIZE) == 8 &&
+                       bits(GL_BACK_LEFT, GL_FRAMEBUFFER_ATTACHMENT_ALPHA_SIZE) == 8 &&
+                       bits(GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE) >= depthBits &&
+                       (!stencil || bits(GL_STENCIL, GL_FRAMEBUFFER_ATTACHMENT_STENCIL_SIZE) >= 8);
+    // A window without one of the buffers answers the query with an error; it only means no.
+    while (glGetError() != GL_NO_ERROR)
+    {
+    }
+    return suits;
 }
 
 void GlDevice::ReleaseBackBuffer()
@@ -160,26 +196,49 @@ HResult GlDevice::OnPresent()
     SDL_GL_GetDrawableSize(window->GetSdlWindow(), &drawW, &drawH);
     const GLint w = static_cast<GLint>(backWidth);
     const GLint h = static_cast<GLint>(backHeight);
+    BackBufferTarget(); // a frame that drew nothing into its back buffer still has one
+    backChosen = false;
+    frontValid = false;
+    frontInBack = false;
+    // Each frame writes its caller-memory draws into fresh ring storage.
+    streamVertices.offset = streamVertices.size;
+    streamIndices.offset = streamIndices.size;
+    if (drawToWindow)
+    {
+        // The frame is already in the window: only a wanted front copy costs a pass.
+        if (FrontBufferCopyWanted())
+        {
+            glDisable(GL_SCISSOR_TEST);
+            raster.scissor = 0;
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, frontFramebuffer);
+            glBlitFramebuffer(0, 0, w, h, 0, h, w, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+            frontValid = true;
+            targetFramebuffer = 0xFFFFFFFFu;
+        }
+        SDL_GL_SwapWindow(window->GetSdlWindow());
+        return kResultOk;
+    }
     if (gammaIdentity && GetPresentParameters().multiSampleType == MultiSampleType::None)
     {
         // One pass: the back buffer goes upside down straight to the window, and the front
         // copy waits until something wants it.
+        if (FrontBufferCopyWanted())
+            CopyBackToFront();
         glDisable(GL_SCISSOR_TEST);
         glBindFramebuffer(GL_READ_FRAMEBUFFER, backFramebuffer);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
         glBlitFramebuffer(0, 0, w, h, 0, drawH, drawW, 0, GL_COLOR_BUFFER_BIT,
                           drawW == w && drawH == h ? GL_NEAREST : GL_LINEAR);
-        frontInBack = true;
+        frontInBack = !frontValid;
         SDL_GL_SwapWindow(window->GetSdlWindow());
-        streamVertices.offset = streamVertices.size;
-        streamIndices.offset = streamIndices.size;
         InvalidateGlState();
         return kResultOk;
     }
-    frontInBack = false;
     CopyBackToFront();
 
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    SetClipOrigin(false);
     glViewport(0, 0, drawW, drawH);
     glDisable(GL_BLEND);
     glDisable(GL_DEPTH_TEST);
@@ -216,9 +275,6 @@ HResult GlDevice::OnPresent()
     enabledAttributes = 0;
     glDrawArrays(GL_TRIANGLES, 0, 3);
     SDL_GL_SwapWindow(window->GetSdlWindow());
-    // Each frame writes its caller-memory draws into fresh ring storage.
-    streamVertices.offset = streamVertices.size;
-    streamIndices.offset = streamIndices.size;
     InvalidateGlState();
     return kResultOk;
 }
@@ -228,16 +284,16 @@ HResult GlDevice::OnReadFrontBuffer(std::vector<uint32_t>& pixels, uint32_t& wid
     width = backWidth;
     height = backHeight;
     pixels.assign(static_cast<size_t>(width) * height, 0xFF000000u);
-    frontEverRead = true;
     if (!MakeCurrent())
-        return kResultOk;
-    if (frontInBack)
+        return kDeviceErrorDeviceLost;
+    if (!frontValid && frontInBack)
     {
         CopyBackToFront();
         frontInBack = false;
     }
+    // A frame shown straight in the window without a kept copy cannot be read back.
     if (!frontValid)
-        return kResultOk;
+        return kDeviceErrorNotAvailable;
     glBindFramebuffer(GL_READ_FRAMEBUFFER, frontFramebuffer);
     glReadPixels(0, 0, static_cast<GLsizei>(width), static_cast<GLsizei>(height), GL_BGRA,
                  GL_UNSIGNED_INT_8_8_8_8_REV, pixels.data());

@@ -2,8 +2,11 @@
 
 #include "platform/gl/GlBackend.h"
 
+#include <SDL.h>
+
 #include <algorithm>
 
+#include "platform/core/Window.h"
 #include "platform/gl/GlProgramCache.h"
 
 using namespace gl_backend;
@@ -150,40 +153,69 @@ void GlDevice::OnViewportChanged()
     uniformsDirty = true;
     if (!MakeCurrent())
         return;
+    // With no target bound yet, the next bind sets the viewport for the one it binds.
+    if (targetFramebuffer != 0xFFFFFFFFu)
+        ApplyViewport();
+}
+
+void GlDevice::ApplyViewport()
+{
     const DeviceViewport& vp = GetState().viewport;
-    glViewport(static_cast<GLint>(vp.x), static_cast<GLint>(vp.y), static_cast<GLsizei>(vp.width),
-               static_cast<GLsizei>(vp.height));
+    GLint y = static_cast<GLint>(vp.y);
+    if (targetFramebuffer == 0)
+        y = static_cast<GLint>(backHeight) - y - static_cast<GLint>(vp.height);
+    glViewport(static_cast<GLint>(vp.x), y, static_cast<GLsizei>(vp.width), static_cast<GLsizei>(vp.height));
     glDepthRange(vp.minZ, vp.maxZ);
+}
+
+void GlDevice::SetClipOrigin(bool upperLeft)
+{
+    if (!clipControl || (clipOriginKnown && clipUpperLeft == upperLeft))
+        return;
+    reinterpret_cast<PFNGLCLIPCONTROLPROC>(clipControl)(upperLeft ? GL_UPPER_LEFT : GL_LOWER_LEFT,
+                                                        GL_NEGATIVE_ONE_TO_ONE);
+    clipUpperLeft = upperLeft;
+    clipOriginKnown = true;
 }
 
 void GlDevice::BindTargetFramebuffer()
 {
     const uint32_t wanted = InCurrentTarget();
+    // The presented frame is about to be drawn over.
     if (frontInBack && wanted == backFramebuffer)
-    {
-        // The presented frame is about to be drawn over.
-        if (frontEverRead)
-            CopyBackToFront();
         frontInBack = false;
-        targetFramebuffer = 0xFFFFFFFFu;
-    }
     if (targetFramebuffer == wanted)
         return;
     glBindFramebuffer(GL_FRAMEBUFFER, wanted);
     targetFramebuffer = wanted;
-    const DeviceViewport& vp = GetState().viewport;
-    glViewport(static_cast<GLint>(vp.x), static_cast<GLint>(vp.y), static_cast<GLsizei>(vp.width),
-               static_cast<GLsizei>(vp.height));
-    glDepthRange(vp.minZ, vp.maxZ);
+    // The window counts rows from the bottom; mirrored by the clip origin, a frame drawn
+    // into it meets the rasteriser exactly as it would in our own back buffer.
+    SetClipOrigin(wanted == 0);
+    ApplyViewport();
 }
 
-uint32_t GlDevice::InCurrentTarget() const
+uint32_t GlDevice::BackBufferTarget()
+{
+    if (!backChosen)
+    {
+        drawToWindow = windowSuitsBack && gammaIdentity;
+        if (drawToWindow)
+        {
+            int w = 0;
+            int h = 0;
+            SDL_GL_GetDrawableSize(GetPresentParameters().deviceWindow->GetSdlWindow(), &w, &h);
+            drawToWindow = static_cast<uint32_t>(w) == backWidth && static_cast<uint32_t>(h) == backHeight;
+        }
+        backChosen = true;
+    }
+    return drawToWindow ? 0u : backFramebuffer;
+}
+
+uint32_t GlDevice::InCurrentTarget()
 {
     const DeviceBaseTexture* target = CurrentRenderTarget();
-    if (!target)
-        return backFramebuffer;
-    const auto* data = static_cast<const GlTextureData*>(target->GetBackendData());
-    return data ? data->framebuffers[currentFace] : backFramebuffer;
+    const auto* data = target ? static_cast<const GlTextureData*>(target->GetBackendData()) : nullptr;
+    return data ? data->framebuffers[currentFace] : BackBufferTarget();
 }
 
 void GlDevice::ApplyRasterState()

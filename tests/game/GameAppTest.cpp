@@ -247,11 +247,16 @@ TEST_F(GameAppTest, PrintScreenSavesNumberedBitmapsOfTheFrontBuffer)
     app.MsgProc(nullptr, msg::kKeyDown, key::kPrintScreen, 1);
     app.MsgProc(nullptr, msg::kKeyDown, key::kPrintScreen, 1 | repeat);
     app.MsgProc(nullptr, msg::kKeyUp, key::kPrintScreen, 1 | release);
+    // The picture is of the next frame: its Present keeps a copy, the frame after saves it.
     const fs::path first = folder / "SCREENSHOTS" / "0.bmp";
+    app.Frame();
+    app.Frame();
     ASSERT_TRUE(fs::exists(first));
     EXPECT_FALSE(fs::exists(folder / "SCREENSHOTS" / "1.bmp")); // one picture per press
     EXPECT_FALSE(fs::exists(folder / "SCREENSHOTS" / "0.bmp.tmp"));
     app.MsgProc(nullptr, msg::kKeyDown, key::kPrintScreen, 1);
+    app.Frame();
+    app.Frame();
     EXPECT_TRUE(fs::exists(folder / "SCREENSHOTS" / "1.bmp"));
 
     std::ifstream in(first, std::ios::binary);

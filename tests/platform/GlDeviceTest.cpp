@@ -222,6 +222,7 @@ TEST(GlDevice, FilledVertexBufferSurvivesAResetAndOutOfRangeLocksFail)
     draw();
     uint32_t w = 0;
     uint32_t h = 0;
+    gl.device->KeepNextFrontBuffer();
     gl.device->Present();
     gl.device->GetFrontBufferData(pixels, w, h);
     ASSERT_EQ(w, 32u);
@@ -427,6 +428,7 @@ TEST(GlDevice, ResetSwitchesBetweenWindowAndFullScreenAndKeepsDrawing)
         ASSERT_EQ(gl.device->Reset(params), kResultOk);
         EXPECT_EQ(gl.window->IsFullscreen(), !windowed);
         gl.device->Clear(0, nullptr, ClearFlag::kTarget | ClearFlag::kZBuffer, 0xFF336699u, 1.0f, 0);
+        gl.device->KeepNextFrontBuffer();
         gl.device->Present();
         std::vector<uint32_t> pixels;
         uint32_t w = 0;
@@ -513,35 +515,98 @@ TEST(GlDevice, CallerMemoryDrawsStayRightWhenTheirStorageFillsUpMidFrame)
     }
 }
 
-TEST(GlDevice, TheFrontCopyHoldsThePresentedFrameWhileTheNextIsDrawn)
+TEST(GlDevice, AKeptFrontCopyHoldsThePresentedFrameWhileTheNextIsDrawn)
 {
     GlTestDevice gl;
     REQUIRE_GL_DEVICE(gl);
     auto clear = [&](uint32_t color)
     { gl.device->Clear(0, nullptr, ClearFlag::kTarget | ClearFlag::kZBuffer, color, 1.0f, 0); };
-    auto readFront = [&]
+    auto readFront = [&](HResult expected = kResultOk)
     {
         std::vector<uint32_t> pixels;
         uint32_t w = 0;
         uint32_t h = 0;
-        gl.device->GetFrontBufferData(pixels, w, h);
+        EXPECT_EQ(gl.device->GetFrontBufferData(pixels, w, h), expected);
         return pixels.empty() ? 0u : pixels[pixels.size() / 2];
     };
     clear(0xFFFF0000u);
+    EXPECT_TRUE(gl.device->DrawsStraightToWindow()) << "the test window has the back buffer's buffers";
+    gl.device->KeepNextFrontBuffer();
     gl.device->Present();
     EXPECT_EQ(readFront(), 0xFFFF0000u);
     clear(0xFF00FF00u);
+    gl.device->KeepNextFrontBuffer();
     gl.device->Present();
     clear(0xFF0000FFu); // the next frame has begun
     EXPECT_EQ(readFront(), 0xFF00FF00u);
     EXPECT_EQ(readFront(), 0xFF00FF00u) << "a second read sees the same frame";
-    // Through a gamma ramp that is no identity the front copy still holds the frame itself.
+    // Shown straight in the window without a kept copy, the frame cannot be read back.
+    gl.device->Present();
+    readFront(kDeviceErrorNotAvailable);
+
+    // Through a gamma ramp that is no identity, frames go through our own back buffer, and
+    // the front copy holds the frame itself, kept or not, until the next frame draws over it.
     GammaRamp ramp;
     for (int i = 0; i < 256; ++i)
         ramp.red[i] = ramp.green[i] = ramp.blue[i] = static_cast<uint16_t>(i * 128);
     gl.device->SetGammaRamp(0, ramp);
+    clear(0xFF0000FFu);
+    EXPECT_FALSE(gl.device->DrawsStraightToWindow());
     gl.device->Present();
     EXPECT_EQ(readFront(), 0xFF0000FFu);
+    for (int i = 0; i < 256; ++i)
+        ramp.red[i] = ramp.green[i] = ramp.blue[i] = static_cast<uint16_t>(i * 257);
+    gl.device->SetGammaRamp(0, ramp);
+    clear(0xFF00FF00u);
+    EXPECT_TRUE(gl.device->DrawsStraightToWindow()) << "back to the window with the identity ramp";
+    EXPECT_EQ(gl.PresentAndRead().at(32 * 64 + 32), 0xFF00FF00u);
+}
+
+TEST(GlDevice, TheWindowAndOurOwnBackBufferGiveTheSamePixels)
+{
+    // Triangles whose edges run through pixel centres, where the fill rule decides, drawn
+    // into the window and into our own back buffer (a back buffer smaller than the window).
+    auto draw = [](GlTestDevice& gl, uint32_t size)
+    {
+        PresentParameters params = gl.device->GetPresentParameters();
+        params.backBufferWidth = size;
+        params.backBufferHeight = size;
+        EXPECT_EQ(gl.device->Reset(params), kResultOk);
+        gl.device->Clear(0, nullptr, ClearFlag::kTarget | ClearFlag::kZBuffer, 0xFF000000u, 1.0f, 0);
+        gl.device->SetRenderState(RenderState::ZEnable, 0);
+        gl.device->SetRenderState(RenderState::CullMode, static_cast<uint32_t>(Cull::None));
+        const ScreenVertex v[] = {{2, 2, 0.5f, 1, 0xFFFF0000u},   {20, 2, 0.5f, 1, 0xFFFF0000u},
+                                  {2, 20, 0.5f, 1, 0xFFFF0000u},  {20, 2, 0.5f, 1, 0xFF00FF00u},
+                                  {20, 20, 0.5f, 1, 0xFF00FF00u}, {2, 20, 0.5f, 1, 0xFF00FF00u},
+                                  {30, 5, 0.5f, 1, 0xFF0000FFu},  {60, 10.5f, 0.5f, 1, 0xFF0000FFu},
+                                  {33, 40, 0.5f, 1, 0xFF0000FFu}, {10, 30, 0.5f, 1, 0xFFFFFFFFu},
+                                  {5, 44.5f, 0.5f, 1, 0xFFFFFFFFu}, {25, 45, 0.5f, 1, 0xFFFFFFFFu}};
+        gl.device->SetVertexFormat(kScreenFvf);
+        EXPECT_EQ(gl.device->DrawPrimitiveUser(PrimitiveType::TriangleList, 4, v, sizeof(ScreenVertex)),
+                  kResultOk);
+        const bool straight = gl.device->DrawsStraightToWindow();
+        std::vector<uint32_t> pixels = gl.PresentAndRead();
+        std::vector<uint32_t> corner;
+        for (uint32_t y = 0; y < 64; ++y)
+            for (uint32_t x = 0; x < 64; ++x)
+                corner.push_back(pixels[y * size + x]);
+        return std::make_pair(straight, corner);
+    };
+    GlTestDevice gl(96, 96);
+    REQUIRE_GL_DEVICE(gl);
+    const auto [windowStraight, window] = draw(gl, 96);
+    const auto [ownStraight, own] = draw(gl, 80);
+    EXPECT_TRUE(windowStraight);
+    EXPECT_FALSE(ownStraight);
+    size_t lit = 0;
+    size_t different = 0;
+    for (size_t i = 0; i < window.size(); ++i)
+    {
+        lit += window[i] != 0xFF000000u;
+        different += window[i] != own[i];
+    }
+    EXPECT_GT(lit, 900u);
+    EXPECT_EQ(different, 0u);
 }
 
 TEST(GlDevice, TheFrameSetUpsAreBuiltWithTheDeviceAndItComesUpInItsDefaults)

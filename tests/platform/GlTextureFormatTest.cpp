@@ -261,6 +261,7 @@ TEST(GlTextureFormats, BlockLevelsDecodeInSoftwareWhenTheDriverLacksThem)
     device->SetTexture(0, texture);
     device->Clear(0, nullptr, ClearFlag::kTarget, 0xFF000000u, 1.0f, 0);
     DrawTexturedQuad(device, 8);
+    device->KeepNextFrontBuffer();
     device->Present();
     std::vector<uint32_t> pixels;
     uint32_t w = 0;

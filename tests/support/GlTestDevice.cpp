@@ -50,6 +50,7 @@ GlTestDevice::~GlTestDevice()
 
 std::vector<uint32_t> GlTestDevice::PresentAndRead()
 {
+    device->KeepNextFrontBuffer();
     device->Present();
     std::vector<uint32_t> pixels;
     uint32_t w = 0;

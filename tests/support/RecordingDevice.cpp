@@ -160,6 +160,12 @@ HResult RecordingDevice::Present()
     return result;
 }
 
+void RecordingDevice::KeepNextFrontBuffer()
+{
+    NullDevice::KeepNextFrontBuffer();
+    Write("KeepNextFrontBuffer");
+}
+
 void RecordingDevice::SetGammaRamp(uint32_t flags, const GammaRamp& ramp)
 {
     NullDevice::SetGammaRamp(flags, ramp);

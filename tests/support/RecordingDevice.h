@@ -26,6 +26,7 @@ class RecordingDevice : public NullDevice
 
     HResult Reset(PresentParameters& params) override;
     HResult Present() override;
+    void KeepNextFrontBuffer() override;
     void SetGammaRamp(uint32_t flags, const GammaRamp& ramp) override;
     HResult SetCursorProperties(uint32_t hotSpotX, uint32_t hotSpotY, DeviceTexture* picture) override;
     void SetCursorPosition(int x, int y, uint32_t flags) override;
