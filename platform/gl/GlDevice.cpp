@@ -16,18 +16,27 @@ using namespace gl_backend;
 
 GlDevice* GlDevice::Create(GraphicsSystem* system, const GlContextInfo& info,
                            const DeviceCreationParameters& creation, PresentParameters& params,
-                           std::string& error)
+                           void* spareContext, std::string& error)
 {
     Window* window = params.deviceWindow ? params.deviceWindow : creation.focusWindow;
+    SDL_GLContext context = static_cast<SDL_GLContext>(spareContext);
     if (!window || !window->GetSdlWindow())
     {
+        if (context)
+            SDL_GL_DeleteContext(context);
         error = "no window to draw into";
         return nullptr;
+    }
+    if (context && SDL_GL_MakeCurrent(window->GetSdlWindow(), context) != 0)
+    {
+        SDL_GL_DeleteContext(context);
+        context = nullptr;
     }
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GLContext context = SDL_GL_CreateContext(window->GetSdlWindow());
+    if (!context)
+        context = SDL_GL_CreateContext(window->GetSdlWindow());
     if (!context)
     {
         error = std::string("no OpenGL 3.3 context: ") + SDL_GetError();
@@ -48,10 +57,8 @@ GlDevice* GlDevice::Create(GraphicsSystem* system, const GlContextInfo& info,
     PresentParameters stored = params;
     stored.deviceWindow = window;
     GlDevice* device = new GlDevice(system, info, made, stored, context);
-    if (!device->BuildBackBuffer(error) || !device->BuildPresentProgram())
+    if (!device->BuildBackBuffer(error))
     {
-        if (error.empty())
-            error = "the window pass failed to build";
         device->Release();
         return nullptr;
     }

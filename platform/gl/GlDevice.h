@@ -84,9 +84,11 @@ class GlDevice : public BasicDevice
 {
   public:
     // Makes the GL context on the window and the back buffer; null with the reason in error.
+    // A spare context made on a window like this one is taken over (and deleted if it
+    // cannot draw into this window) instead of making another.
     static GlDevice* Create(GraphicsSystem* system, const GlContextInfo& info,
                             const DeviceCreationParameters& creation, PresentParameters& params,
-                            std::string& error);
+                            void* spareContext, std::string& error);
 
     // Distinct programs generated so far, and draws since creation that had to switch
     // program (for the cache reports).
@@ -131,7 +133,10 @@ class GlDevice : public BasicDevice
     ~GlDevice() override;
 
     bool BuildBackBuffer(std::string& error);
+    bool BuildOwnBackBuffer(std::string& error);
+    bool BuildFrontCopy();
     void ReleaseBackBuffer();
+    void ReleaseOwnBackBuffer();
     bool BuildPresentProgram();
     void WarmUpPrograms();
     void ApplyPresentationMode(const PresentParameters& params);

@@ -24,6 +24,20 @@ bool GlDevice::BuildBackBuffer(std::string& error)
     const PresentParameters& params = GetPresentParameters();
     backWidth = params.backBufferWidth;
     backHeight = params.backBufferHeight;
+    frontValid = false;
+    frontInBack = false;
+    windowSuitsBack = WindowSuitsBackBuffer();
+    backChosen = false;
+    // With the window as the back buffer, our own is made only when a frame needs it (a
+    // gamma ramp that is no identity).
+    const bool built = windowSuitsBack || BuildOwnBackBuffer(error);
+    InvalidateGlState();
+    return built;
+}
+
+bool GlDevice::BuildOwnBackBuffer(std::string& error)
+{
+    const PresentParameters& params = GetPresentParameters();
     const GLsizei samples = static_cast<GLsizei>(std::min<uint32_t>(
         static_cast<uint32_t>(params.multiSampleType), static_cast<uint32_t>(std::max(info.maxSamples, 0))));
     const GLenum colorFormat = ColorTargetFormat(params.backBufferFormat);
@@ -50,11 +64,20 @@ bool GlDevice::BuildBackBuffer(std::string& error)
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, stencil ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT,
                                   GL_RENDERBUFFER, backDepth);
     }
-    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    targetFramebuffer = 0xFFFFFFFFu;
+    if (!complete)
     {
         error = "the back buffer could not be made";
         return false;
     }
+    return true;
+}
+
+bool GlDevice::BuildFrontCopy()
+{
+    if (frontFramebuffer)
+        return true;
     glGenTextures(1, &frontTexture);
     glBindTexture(GL_TEXTURE_2D, frontTexture);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(backWidth),
@@ -65,20 +88,41 @@ bool GlDevice::BuildBackBuffer(std::string& error)
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
     glBindTexture(GL_TEXTURE_2D, 0);
+    boundTextures[0] = 0xFFFFFFFFu;
     glGenFramebuffers(1, &frontFramebuffer);
     glBindFramebuffer(GL_FRAMEBUFFER, frontFramebuffer);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, frontTexture, 0);
-    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    targetFramebuffer = 0xFFFFFFFFu;
+    if (!complete)
     {
-        error = "the front copy could not be made";
-        return false;
+        glDeleteFramebuffers(1, &frontFramebuffer);
+        glDeleteTextures(1, &frontTexture);
+        frontFramebuffer = frontTexture = 0;
     }
-    frontValid = false;
-    frontInBack = false;
-    windowSuitsBack = WindowSuitsBackBuffer();
-    backChosen = false;
-    InvalidateGlState();
-    return true;
+    return complete;
+}
+
+void GlDevice::ReleaseBackBuffer()
+{
+    ReleaseOwnBackBuffer();
+    if (frontFramebuffer)
+        glDeleteFramebuffers(1, &frontFramebuffer);
+    if (frontTexture)
+        glDeleteTextures(1, &frontTexture);
+    frontFramebuffer = frontTexture = 0;
+}
+
+void GlDevice::ReleaseOwnBackBuffer()
+{
+    if (backFramebuffer)
+        glDeleteFramebuffers(1, &backFramebuffer);
+    if (backColor)
+        glDeleteRenderbuffers(1, &backColor);
+    if (backDepth)
+        glDeleteRenderbuffers(1, &backDepth);
+    backFramebuffer = backColor = backDepth = 0;
+    targetFramebuffer = 0xFFFFFFFFu;
 }
 
 bool GlDevice::WindowSuitsBackBuffer()
@@ -113,21 +157,6 @@ bool GlDevice::WindowSuitsBackBuffer()
     {
     }
     return suits;
-}
-
-void GlDevice::ReleaseBackBuffer()
-{
-    if (backFramebuffer)
-        glDeleteFramebuffers(1, &backFramebuffer);
-    if (backColor)
-        glDeleteRenderbuffers(1, &backColor);
-    if (backDepth)
-        glDeleteRenderbuffers(1, &backDepth);
-    if (frontFramebuffer)
-        glDeleteFramebuffers(1, &frontFramebuffer);
-    if (frontTexture)
-        glDeleteTextures(1, &frontTexture);
-    backFramebuffer = backColor = backDepth = frontFramebuffer = frontTexture = 0;
 }
 
 bool GlDevice::BuildPresentProgram()
@@ -175,6 +204,8 @@ void GlDevice::ApplyPresentationMode(const PresentParameters& params)
 
 void GlDevice::CopyBackToFront()
 {
+    if (!BuildFrontCopy())
+        return;
     const GLint w = static_cast<GLint>(backWidth);
     const GLint h = static_cast<GLint>(backHeight);
     glDisable(GL_SCISSOR_TEST);
@@ -206,7 +237,7 @@ HResult GlDevice::OnPresent()
     if (drawToWindow)
     {
         // The frame is already in the window: only a wanted front copy costs a pass.
-        if (FrontBufferCopyWanted())
+        if (FrontBufferCopyWanted() && BuildFrontCopy())
         {
             glDisable(GL_SCISSOR_TEST);
             raster.scissor = 0;
@@ -219,7 +250,12 @@ HResult GlDevice::OnPresent()
         SDL_GL_SwapWindow(window->GetSdlWindow());
         return kResultOk;
     }
-    if (gammaIdentity && GetPresentParameters().multiSampleType == MultiSampleType::None)
+    // The gamma pass is built the first time a ramp needs it; without it the frame goes
+    // to the window unchanged.
+    // A multisampled back buffer is resolved into the front copy and shown through the pass.
+    const bool multisampled = GetPresentParameters().multiSampleType != MultiSampleType::None;
+    const bool gammaPass = (!gammaIdentity || multisampled) && (presentProgram || BuildPresentProgram());
+    if (!gammaPass && !multisampled)
     {
         // One pass: the back buffer goes upside down straight to the window, and the front
         // copy waits until something wants it.
@@ -236,6 +272,20 @@ HResult GlDevice::OnPresent()
         return kResultOk;
     }
     CopyBackToFront();
+    if (!gammaPass || !frontValid)
+    {
+        // No pass to show it through: the resolved copy goes to the window upright.
+        if (frontValid)
+        {
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, frontFramebuffer);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+            glBlitFramebuffer(0, 0, w, h, 0, drawH, drawW, 0, GL_COLOR_BUFFER_BIT,
+                              drawW == w && drawH == h ? GL_NEAREST : GL_LINEAR);
+        }
+        SDL_GL_SwapWindow(window->GetSdlWindow());
+        InvalidateGlState();
+        return kResultOk;
+    }
 
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     SetClipOrigin(false);

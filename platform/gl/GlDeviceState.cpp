@@ -206,6 +206,14 @@ uint32_t GlDevice::BackBufferTarget()
             SDL_GL_GetDrawableSize(GetPresentParameters().deviceWindow->GetSdlWindow(), &w, &h);
             drawToWindow = static_cast<uint32_t>(w) == backWidth && static_cast<uint32_t>(h) == backHeight;
         }
+        // Our own back buffer is made the first time a frame needs it; when it cannot be,
+        // the frame goes to the window as it is.
+        std::string ignored;
+        if (!drawToWindow && !backFramebuffer && !BuildOwnBackBuffer(ignored))
+        {
+            ReleaseOwnBackBuffer();
+            drawToWindow = true;
+        }
         backChosen = true;
     }
     return drawToWindow ? 0u : backFramebuffer;

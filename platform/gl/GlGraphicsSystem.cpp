@@ -77,7 +77,11 @@ GlGraphicsSystem::GlGraphicsSystem()
 }
 
 // Video is left running, as the window leaves it (see Window).
-GlGraphicsSystem::~GlGraphicsSystem() = default;
+GlGraphicsSystem::~GlGraphicsSystem()
+{
+    if (spareContext)
+        SDL_GL_DeleteContext(static_cast<SDL_GLContext>(spareContext));
+}
 
 void GlGraphicsSystem::Probe()
 {
@@ -112,7 +116,7 @@ void GlGraphicsSystem::Probe()
     if (query && query(kRendererVideoMemory, &megabytes) && megabytes > 0)
         contextInfo.videoMemoryBytes = static_cast<uint64_t>(megabytes) << 20;
     SDL_GL_MakeCurrent(previousWindow, previous);
-    SDL_GL_DeleteContext(context);
+    spareContext = context;
 }
 
 const GlContextInfo& GlGraphicsSystem::GetContextInfo()
@@ -301,7 +305,9 @@ HResult GlGraphicsSystem::CreateDevice(uint32_t adapter, DeviceType type, Window
     creation.deviceType = type;
     creation.focusWindow = focusWindow;
     creation.behaviorFlags = behaviorFlags;
-    GlDevice* made = GlDevice::Create(this, contextInfo, creation, params, lastError);
+    void* context = spareContext;
+    spareContext = nullptr;
+    GlDevice* made = GlDevice::Create(this, contextInfo, creation, params, context, lastError);
     if (!made)
         return kDeviceErrorNotAvailable;
     *device = made;

@@ -1,7 +1,8 @@
 #pragma once
 
 // The graphics object over SDL displays and OpenGL: adapters are SDL displays, what the
-// driver offers is read once from a small hidden probe window.
+// driver offers is read once from a small hidden probe window. The probe's context is kept
+// for the first device, which would otherwise make another at once.
 
 #include <vector>
 
@@ -44,5 +45,6 @@ class GlGraphicsSystem : public GraphicsSystem
     bool videoStarted = false;
     bool probed = false;
     GlContextInfo contextInfo;
+    void* spareContext = nullptr;
     std::string lastError;
 };

@@ -248,7 +248,7 @@ TEST(GlTextureFormats, BlockLevelsDecodeInSoftwareWhenTheDriverLacksThem)
     DeviceCreationParameters creation;
     creation.focusWindow = window.get();
     std::string error;
-    GlDevice* device = GlDevice::Create(&system, info, creation, params, error);
+    GlDevice* device = GlDevice::Create(&system, info, creation, params, nullptr, error);
     ASSERT_NE(device, nullptr) << error;
     SelectTexture(device);
     DeviceTexture* texture = nullptr;
