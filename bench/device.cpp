@@ -569,8 +569,8 @@ void NullDeviceDrawChecks(benchmark::State& state, bool indexed)
 
 BENCHMARK_CAPTURE(NullDeviceDrawChecks, indexed, true)->Arg(30)->Arg(3000)->Arg(30000);
 BENCHMARK_CAPTURE(NullDeviceDrawChecks, plain, false)->Arg(3000);
-BENCHMARK(DeviceTransformOnlyBatches)->Unit(benchmark::kMillisecond)->UseManualTime();
-BENCHMARK(DeviceSmallStateChangingBatches)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(DeviceTransformOnlyBatches)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
+BENCHMARK(DeviceSmallStateChangingBatches)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(3.0);
 BENCHMARK(DeviceCallerMemoryQuads)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(DeviceIdleFrame)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(DeviceFirstFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
