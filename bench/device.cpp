@@ -16,6 +16,7 @@
 #include <SDL.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -402,14 +403,24 @@ void DeviceCallerMemoryQuads(benchmark::State& state)
 }
 
 // The idle frame at 1024 x 768: a clear and a present, against a program that clears its
-// window and swaps. frame_rate_ratio is the device's frame rate over the plain one's.
-void DeviceIdleFrame(benchmark::State& state)
+// window and swaps. frame_rate_ratio is the device's frame rate over the plain one's. The
+// game's own ramp (the default brightness setting, exponent 241 / 255) is no identity, so
+// its frames go through the gamma pass: the second form.
+void DeviceIdleFrame(benchmark::State& state, bool gameRamp)
 {
     DeviceScene scene(1024, 768);
     if (SkipWithoutDevice(state, scene))
         return;
     RawScene raw(scene.window.get(), 1024, 768);
     GraphicsDevice* device = scene.device;
+    if (gameRamp)
+    {
+        GammaRamp ramp;
+        for (int i = 0; i < 256; ++i)
+            ramp.red[i] = ramp.green[i] = ramp.blue[i] =
+                static_cast<uint16_t>(65535.0 * std::pow(i / 255.0, 241.0 / 255.0));
+        device->SetGammaRamp(0, ramp);
+    }
     double projectTotal = 0.0;
     double rawTotal = 0.0;
     for (auto _ : state)
@@ -572,5 +583,6 @@ BENCHMARK_CAPTURE(NullDeviceDrawChecks, plain, false)->Arg(3000);
 BENCHMARK(DeviceTransformOnlyBatches)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
 BENCHMARK(DeviceSmallStateChangingBatches)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(3.0);
 BENCHMARK(DeviceCallerMemoryQuads)->Unit(benchmark::kMillisecond)->UseManualTime();
-BENCHMARK(DeviceIdleFrame)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK_CAPTURE(DeviceIdleFrame, identity_ramp, false)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK_CAPTURE(DeviceIdleFrame, game_ramp, true)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(DeviceFirstFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);

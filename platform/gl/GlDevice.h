@@ -170,6 +170,7 @@ class GlDevice : public BasicDevice
     uint32_t backFramebuffer = 0;
     uint32_t backColor = 0;
     uint32_t backDepth = 0;
+    uint32_t backTexture = 0; // the colour, when not multisampled
     uint32_t frontFramebuffer = 0;
     uint32_t frontTexture = 0;
     uint32_t presentProgram = 0;

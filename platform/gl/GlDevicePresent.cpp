@@ -43,11 +43,31 @@ bool GlDevice::BuildOwnBackBuffer(std::string& error)
     const GLenum colorFormat = ColorTargetFormat(params.backBufferFormat);
     glGenFramebuffers(1, &backFramebuffer);
     glBindFramebuffer(GL_FRAMEBUFFER, backFramebuffer);
-    glGenRenderbuffers(1, &backColor);
-    glBindRenderbuffer(GL_RENDERBUFFER, backColor);
-    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, colorFormat, static_cast<GLsizei>(backWidth),
-                                     static_cast<GLsizei>(backHeight));
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, backColor);
+    if (samples == 0)
+    {
+        // A texture, so the gamma pass reads the frame where it was drawn.
+        glGenTextures(1, &backTexture);
+        glBindTexture(GL_TEXTURE_2D, backTexture);
+        glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(colorFormat), static_cast<GLsizei>(backWidth),
+                     static_cast<GLsizei>(backHeight), 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        for (uint32_t& bound : boundTextures)
+            bound = 0xFFFFFFFFu;
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, backTexture, 0);
+    }
+    else
+    {
+        glGenRenderbuffers(1, &backColor);
+        glBindRenderbuffer(GL_RENDERBUFFER, backColor);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, colorFormat, static_cast<GLsizei>(backWidth),
+                                         static_cast<GLsizei>(backHeight));
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, backColor);
+    }
     if (params.enableAutoDepthStencil)
     {
         bool stencil = false;
@@ -121,7 +141,9 @@ void GlDevice::ReleaseOwnBackBuffer()
         glDeleteRenderbuffers(1, &backColor);
     if (backDepth)
         glDeleteRenderbuffers(1, &backDepth);
-    backFramebuffer = backColor = backDepth = 0;
+    if (backTexture)
+        glDeleteTextures(1, &backTexture);
+    backFramebuffer = backColor = backDepth = backTexture = 0;
     targetFramebuffer = 0xFFFFFFFFu;
 }
 
@@ -169,16 +191,16 @@ void main() {
     gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
 }
 )";
-    // The front copy holds its top row first; the window wants it last. Each channel goes
-    // through the gamma ramp.
+    // The frame (our back buffer, or the front copy resolved from it) holds its top row
+    // first; the window wants it last. Each channel goes through the gamma ramp.
     const char* fragment = R"(#version 330
 in vec2 uv;
 uniform sampler2D uFront;
 uniform sampler2D uGamma;
 out vec4 fragColor;
 float Ramp(float c, int channel) {
-    float index = floor(clamp(c, 0.0, 1.0) * 255.0 + 0.5);
-    return texture(uGamma, vec2((index + 0.5) / 256.0, 0.5))[channel];
+    int index = int(floor(clamp(c, 0.0, 1.0) * 255.0 + 0.5));
+    return texelFetch(uGamma, ivec2(index, 0), 0)[channel];
 }
 void main() {
     vec4 c = texture(uFront, vec2(uv.x, 1.0 - uv.y));
@@ -271,13 +293,18 @@ HResult GlDevice::OnPresent()
         InvalidateGlState();
         return kResultOk;
     }
-    CopyBackToFront();
-    if (!gammaPass || !frontValid)
+    // A back buffer that is a texture is read by the pass itself and keeps the frame for a
+    // front read until the next frame draws over it; a multisampled one is resolved first.
+    if (!backTexture || FrontBufferCopyWanted())
+        CopyBackToFront();
+    frontInBack = backTexture && !frontValid;
+    const uint32_t shown = backTexture ? backTexture : frontTexture;
+    if (!gammaPass || !(backTexture || frontValid))
     {
-        // No pass to show it through: the resolved copy goes to the window upright.
-        if (frontValid)
+        // No pass to show it through: the frame goes to the window upright.
+        if (backTexture || frontValid)
         {
-            glBindFramebuffer(GL_READ_FRAMEBUFFER, frontFramebuffer);
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, backTexture ? backFramebuffer : frontFramebuffer);
             glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
             glBlitFramebuffer(0, 0, w, h, 0, drawH, drawW, 0, GL_COLOR_BUFFER_BIT,
                               drawW == w && drawH == h ? GL_NEAREST : GL_LINEAR);
@@ -313,7 +340,11 @@ HResult GlDevice::OnPresent()
     }
     glUseProgram(presentProgram);
     glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, frontTexture);
+    glBindTexture(GL_TEXTURE_2D, shown);
+    // Pixel for pixel unless the window is another size.
+    const GLint filter = drawW == w && drawH == h ? GL_NEAREST : GL_LINEAR;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
     glBindSampler(0, 0);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, gammaTexture);

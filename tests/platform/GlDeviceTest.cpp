@@ -2,6 +2,10 @@
 
 #include <SDL.h>
 
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/gl.h>
+#include <GL/glext.h>
+
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -560,6 +564,41 @@ TEST(GlDevice, AKeptFrontCopyHoldsThePresentedFrameWhileTheNextIsDrawn)
     clear(0xFF00FF00u);
     EXPECT_TRUE(gl.device->DrawsStraightToWindow()) << "back to the window with the identity ramp";
     EXPECT_EQ(gl.PresentAndRead().at(32 * 64 + 32), 0xFF00FF00u);
+}
+
+// The pixel in the middle of what the window shows, read from its buffer after the swap
+// (the software renderer keeps it there).
+uint32_t WindowCentre(GlTestDevice& gl)
+{
+    gl.device->MakeCurrent();
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glReadBuffer(GL_BACK);
+    uint32_t pixel = 0;
+    glReadPixels(static_cast<GLint>(gl.width / 2), static_cast<GLint>(gl.height / 2), 1, 1, GL_BGRA,
+                 GL_UNSIGNED_INT_8_8_8_8_REV, &pixel);
+    return pixel | 0xFF000000u;
+}
+
+TEST(GlDevice, TheGammaRampMapsWhatTheWindowShows)
+{
+    GlTestDevice gl;
+    REQUIRE_GL_DEVICE(gl);
+    gl.device->Clear(0, nullptr, ClearFlag::kTarget | ClearFlag::kZBuffer, 0xFF804020u, 1.0f, 0);
+    gl.device->Present();
+    if (WindowCentre(gl) != 0xFF804020u)
+        GTEST_SKIP() << "this renderer does not keep the window's buffer after a swap";
+    // Half the identity: each level comes out at half its value.
+    GammaRamp ramp;
+    for (int i = 0; i < 256; ++i)
+        ramp.red[i] = ramp.green[i] = ramp.blue[i] = static_cast<uint16_t>(i * 128);
+    gl.device->SetGammaRamp(0, ramp);
+    for (int frame = 0; frame < 2; ++frame)
+    {
+        SCOPED_TRACE(frame);
+        gl.device->Clear(0, nullptr, ClearFlag::kTarget | ClearFlag::kZBuffer, 0xFF804020u, 1.0f, 0);
+        gl.device->Present();
+        EXPECT_TRUE(ColorsNear(WindowCentre(gl), 0xFF402010u)) << ColorText(WindowCentre(gl));
+    }
 }
 
 TEST(GlDevice, TheWindowAndOurOwnBackBufferGiveTheSamePixels)
