@@ -566,27 +566,30 @@ TEST(GlDevice, AKeptFrontCopyHoldsThePresentedFrameWhileTheNextIsDrawn)
     EXPECT_EQ(gl.PresentAndRead().at(32 * 64 + 32), 0xFF00FF00u);
 }
 
-// The pixel in the middle of what the window shows, read from its buffer after the swap
-// (the software renderer keeps it there).
-uint32_t WindowCentre(GlTestDevice& gl)
+// A pixel of what the window shows (rows from the top), read from its buffer after the
+// swap (the software renderer keeps it there).
+uint32_t WindowPixel(GlTestDevice& gl, uint32_t x, uint32_t y)
 {
     gl.device->MakeCurrent();
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
     glReadBuffer(GL_BACK);
     uint32_t pixel = 0;
-    glReadPixels(static_cast<GLint>(gl.width / 2), static_cast<GLint>(gl.height / 2), 1, 1, GL_BGRA,
+    glReadPixels(static_cast<GLint>(x), static_cast<GLint>(gl.height - 1 - y), 1, 1, GL_BGRA,
                  GL_UNSIGNED_INT_8_8_8_8_REV, &pixel);
     return pixel | 0xFF000000u;
 }
 
-TEST(GlDevice, TheGammaRampMapsWhatTheWindowShows)
+TEST(GlDevice, TheWindowShowsTheFrameUprightAndThroughTheGammaRamp)
 {
     GlTestDevice gl;
     REQUIRE_GL_DEVICE(gl);
     gl.device->Clear(0, nullptr, ClearFlag::kTarget | ClearFlag::kZBuffer, 0xFF804020u, 1.0f, 0);
+    gl.device->SetRenderState(RenderState::ZEnable, 0);
+    DrawQuad(gl.device, 0, 0, 64, 16, 0.5f, 0xFFFFFFFFu); // the top quarter
     gl.device->Present();
-    if (WindowCentre(gl) != 0xFF804020u)
+    if (WindowPixel(gl, 32, 40) != 0xFF804020u)
         GTEST_SKIP() << "this renderer does not keep the window's buffer after a swap";
+    EXPECT_EQ(WindowPixel(gl, 32, 8), 0xFFFFFFFFu);
     // Half the identity: each level comes out at half its value.
     GammaRamp ramp;
     for (int i = 0; i < 256; ++i)
@@ -596,8 +599,10 @@ TEST(GlDevice, TheGammaRampMapsWhatTheWindowShows)
     {
         SCOPED_TRACE(frame);
         gl.device->Clear(0, nullptr, ClearFlag::kTarget | ClearFlag::kZBuffer, 0xFF804020u, 1.0f, 0);
+        DrawQuad(gl.device, 0, 0, 64, 16, 0.5f, 0xFFFFFFFFu);
         gl.device->Present();
-        EXPECT_TRUE(ColorsNear(WindowCentre(gl), 0xFF402010u)) << ColorText(WindowCentre(gl));
+        EXPECT_TRUE(ColorsNear(WindowPixel(gl, 32, 40), 0xFF402010u)) << ColorText(WindowPixel(gl, 32, 40));
+        EXPECT_TRUE(ColorsNear(WindowPixel(gl, 32, 8), 0xFF7F7F7Fu)) << ColorText(WindowPixel(gl, 32, 8));
     }
 }
 
