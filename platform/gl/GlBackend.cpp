@@ -32,6 +32,22 @@ GLenum ColorTargetFormat(PixelFormat format)
     return format == PixelFormat::R5G6B5 ? GL_RGB565 : GL_RGBA8;
 }
 
+GLuint MakePlainTexture(GLenum internalFormat, GLsizei width, GLsizei height, GLenum format, GLenum type,
+                        GLint filter)
+{
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(internalFormat), width, height, 0, format, type, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return texture;
+}
+
 TexelUpload UploadFormatFor(PixelFormat format, bool blocksSupported)
 {
     TexelUpload u;

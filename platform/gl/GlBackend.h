@@ -123,6 +123,10 @@ struct TexelUpload
 // Depth formats map to a renderbuffer format; 0 for a format that is no depth format.
 GLenum DepthInternalFormat(PixelFormat format, bool& hasStencil);
 GLenum ColorTargetFormat(PixelFormat format);
+// A one-level, edge-clamped 2D texture of the given size with no texels yet (the back
+// buffer, the front copy, the gamma ramp); leaves unit's binding at 0.
+GLuint MakePlainTexture(GLenum internalFormat, GLsizei width, GLsizei height, GLenum format, GLenum type,
+                        GLint filter);
 TexelUpload UploadFormatFor(PixelFormat format, bool blocksSupported);
 GLenum FaceTarget(const DeviceBaseTexture* texture, uint32_t face);
 

@@ -101,15 +101,7 @@ GlDevice::GlDevice(GraphicsSystem* system, const GlContextInfo& contextInfo,
     }
     if (hasClipControl)
         clipControl = SDL_GL_GetProcAddress("glClipControl");
-    glGenTextures(1, &gammaTexture);
-    glBindTexture(GL_TEXTURE_2D, gammaTexture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB16, 256, 1, 0, GL_RGB, GL_UNSIGNED_SHORT, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-    glBindTexture(GL_TEXTURE_2D, 0);
+    gammaTexture = MakePlainTexture(GL_RGB16, 256, 1, GL_RGB, GL_UNSIGNED_SHORT, GL_NEAREST);
 }
 
 GlDevice::~GlDevice()

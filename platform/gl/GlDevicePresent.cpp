@@ -46,16 +46,8 @@ bool GlDevice::BuildOwnBackBuffer(std::string& error)
     if (samples == 0)
     {
         // A texture, so the gamma pass reads the frame where it was drawn.
-        glGenTextures(1, &backTexture);
-        glBindTexture(GL_TEXTURE_2D, backTexture);
-        glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(colorFormat), static_cast<GLsizei>(backWidth),
-                     static_cast<GLsizei>(backHeight), 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-        glBindTexture(GL_TEXTURE_2D, 0);
+        backTexture = MakePlainTexture(colorFormat, static_cast<GLsizei>(backWidth),
+                                       static_cast<GLsizei>(backHeight), GL_BGRA, GL_UNSIGNED_BYTE, GL_LINEAR);
         for (uint32_t& bound : boundTextures)
             bound = 0xFFFFFFFFu;
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, backTexture, 0);
@@ -98,17 +90,10 @@ bool GlDevice::BuildFrontCopy()
 {
     if (frontFramebuffer)
         return true;
-    glGenTextures(1, &frontTexture);
-    glBindTexture(GL_TEXTURE_2D, frontTexture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(backWidth),
-                 static_cast<GLsizei>(backHeight), 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-    glBindTexture(GL_TEXTURE_2D, 0);
-    boundTextures[0] = 0xFFFFFFFFu;
+    frontTexture = MakePlainTexture(GL_RGBA8, static_cast<GLsizei>(backWidth), static_cast<GLsizei>(backHeight),
+                                    GL_BGRA, GL_UNSIGNED_BYTE, GL_LINEAR);
+    for (uint32_t& bound : boundTextures)
+        bound = 0xFFFFFFFFu;
     glGenFramebuffers(1, &frontFramebuffer);
     glBindFramebuffer(GL_FRAMEBUFFER, frontFramebuffer);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, frontTexture, 0);
