@@ -30,13 +30,9 @@ std::unique_ptr<Window> Window::Create(const std::string& title, int clientWidth
     // old entry points for its simple paths.
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    // The buffers a back buffer has, so the device can draw straight into the window.
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
     uint32_t sdlFlags = SDL_WINDOW_OPENGL;
     sdlFlags |= (flags & WindowFlag::kHidden) ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
     if (flags & WindowFlag::kResizable)
@@ -45,9 +41,21 @@ std::unique_ptr<Window> Window::Create(const std::string& title, int clientWidth
         sdlFlags |= SDL_WINDOW_FULLSCREEN;
     if (flags & WindowFlag::kBorderless)
         sdlFlags |= SDL_WINDOW_BORDERLESS;
-    SDL_Window* window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                                          clientWidth > 0 ? clientWidth : 640,
-                                          clientHeight > 0 ? clientHeight : 480, sdlFlags);
+    // The buffers a back buffer has (alpha, depth, stencil), so the device can draw straight
+    // into the window; a display without such a window gets one with colour only, and the
+    // device draws into a back buffer of its own.
+    SDL_Window* window = nullptr;
+    for (const int buffers : {8, 0})
+    {
+        SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, buffers);
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, buffers ? 24 : 0);
+        SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, buffers);
+        window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                                  clientWidth > 0 ? clientWidth : 640, clientHeight > 0 ? clientHeight : 480,
+                                  sdlFlags);
+        if (window)
+            break;
+    }
     if (!window)
     {
         ErrorText() = std::string("window could not be made: ") + SDL_GetError();
