@@ -86,6 +86,57 @@ TEST(GlDevice, ScreenQuadCoversExactlyItsRectangle)
     EXPECT_EQ(gl.Pixel(pixels, 29, 50), 0xFF000000u);
 }
 
+TEST(GlDevice, ClearRectanglesAndViewportsLandWhereTheyAreCountedFromTheTop)
+{
+    GlTestDevice gl;
+    REQUIRE_GL_DEVICE(gl);
+    // Straight into the window, then through our own back buffer (a ramp that is no
+    // identity; the front copy holds the frame before the ramp).
+    for (const uint16_t step : {uint16_t(257), uint16_t(128)})
+    {
+        SCOPED_TRACE(step);
+        GammaRamp ramp;
+        for (int i = 0; i < 256; ++i)
+            ramp.red[i] = ramp.green[i] = ramp.blue[i] = static_cast<uint16_t>(i * step);
+        gl.device->SetGammaRamp(0, ramp);
+        DeviceViewport whole;
+        whole.width = 64;
+        whole.height = 64;
+        gl.device->SetViewport(whole);
+        gl.device->Clear(0, nullptr, ClearFlag::kTarget | ClearFlag::kZBuffer, 0xFF000000u, 1.0f, 0);
+        EXPECT_EQ(gl.device->DrawsStraightToWindow(), step == 257);
+        // A rectangle partly outside the back buffer is clipped to it.
+        const ClearRect rects[] = {{4, 2, 20, 10}, {50, 40, 80, 70}};
+        gl.device->Clear(2, rects, ClearFlag::kTarget, 0xFFFF0000u, 1.0f, 0);
+        // A viewport away from the corner: its clear, and a screen quad over it clipped to it.
+        DeviceViewport viewport;
+        viewport.x = 30;
+        viewport.y = 8;
+        viewport.width = 16;
+        viewport.height = 12;
+        gl.device->SetViewport(viewport);
+        gl.device->Clear(0, nullptr, ClearFlag::kTarget, 0xFF00FF00u, 1.0f, 0);
+        gl.device->SetRenderState(RenderState::ZEnable, 0);
+        DrawQuad(gl.device, 20, 14, 64, 40, 0.5f, 0xFF0000FFu);
+        const std::vector<uint32_t> pixels = gl.PresentAndRead();
+        size_t wrong = 0;
+        for (uint32_t y = 0; y < 64; ++y)
+            for (uint32_t x = 0; x < 64; ++x)
+            {
+                uint32_t expected = 0xFF000000u;
+                if ((x >= 4 && x < 20 && y >= 2 && y < 10) || (x >= 50 && y >= 40))
+                    expected = 0xFFFF0000u;
+                if (x >= 30 && x < 46 && y >= 8 && y < 20)
+                    expected = y >= 14 ? 0xFF0000FFu : 0xFF00FF00u;
+                wrong += gl.Pixel(pixels, x, y) != expected;
+            }
+        EXPECT_EQ(wrong, 0u);
+        EXPECT_EQ(gl.Pixel(pixels, 4, 2), 0xFFFF0000u);
+        EXPECT_EQ(gl.Pixel(pixels, 30, 8), 0xFF00FF00u);
+        EXPECT_EQ(gl.Pixel(pixels, 45, 19), 0xFF0000FFu);
+    }
+}
+
 TEST(GlDevice, PaddedCallerVerticesAreReadOnlyUpToTheLastVertexOwnSize)
 {
     GlTestDevice gl;
