@@ -46,6 +46,17 @@ void DrawQuad(GraphicsDevice* device, float x0, float y0, float x1, float y1, fl
     ASSERT_EQ(device->DrawPrimitiveUser(PrimitiveType::TriangleStrip, 2, v, sizeof(ScreenVertex)), kResultOk);
 }
 
+// Pixels of a 64 x 64 frame that differ from expected(x, y).
+template <class Expected>
+size_t WrongPixels(const GlTestDevice& gl, const std::vector<uint32_t>& pixels, Expected expected)
+{
+    size_t wrong = 0;
+    for (uint32_t y = 0; y < 64; ++y)
+        for (uint32_t x = 0; x < 64; ++x)
+            wrong += gl.Pixel(pixels, x, y) != expected(x, y);
+    return wrong;
+}
+
 } // namespace
 
 TEST(GlDevice, ClearFillsEveryPixel)
@@ -72,14 +83,10 @@ TEST(GlDevice, ScreenQuadCoversExactlyItsRectangle)
     gl.device->SetRenderState(RenderState::ZEnable, 0);
     DrawQuad(gl.device, 10, 20, 30, 50, 0.5f, 0xFFFFFFFFu);
     const std::vector<uint32_t> pixels = gl.PresentAndRead();
-    size_t wrong = 0;
-    for (uint32_t y = 0; y < 64; ++y)
-        for (uint32_t x = 0; x < 64; ++x)
-        {
-            const bool inside = x >= 10 && x < 30 && y >= 20 && y < 50;
-            wrong += gl.Pixel(pixels, x, y) != (inside ? 0xFFFFFFFFu : 0xFF000000u);
-        }
-    EXPECT_EQ(wrong, 0u);
+    EXPECT_EQ(WrongPixels(gl, pixels,
+                          [](uint32_t x, uint32_t y)
+                          { return x >= 10 && x < 30 && y >= 20 && y < 50 ? 0xFFFFFFFFu : 0xFF000000u; }),
+              0u);
     EXPECT_EQ(gl.Pixel(pixels, 10, 20), 0xFFFFFFFFu) << "top-left corner pixel is inside";
     EXPECT_EQ(gl.Pixel(pixels, 29, 49), 0xFFFFFFFFu);
     EXPECT_EQ(gl.Pixel(pixels, 30, 49), 0xFF000000u);
@@ -119,18 +126,14 @@ TEST(GlDevice, ClearRectanglesAndViewportsLandWhereTheyAreCountedFromTheTop)
         gl.device->SetRenderState(RenderState::ZEnable, 0);
         DrawQuad(gl.device, 20, 14, 64, 40, 0.5f, 0xFF0000FFu);
         const std::vector<uint32_t> pixels = gl.PresentAndRead();
-        size_t wrong = 0;
-        for (uint32_t y = 0; y < 64; ++y)
-            for (uint32_t x = 0; x < 64; ++x)
-            {
-                uint32_t expected = 0xFF000000u;
-                if ((x >= 4 && x < 20 && y >= 2 && y < 10) || (x >= 50 && y >= 40))
-                    expected = 0xFFFF0000u;
-                if (x >= 30 && x < 46 && y >= 8 && y < 20)
-                    expected = y >= 14 ? 0xFF0000FFu : 0xFF00FF00u;
-                wrong += gl.Pixel(pixels, x, y) != expected;
-            }
-        EXPECT_EQ(wrong, 0u);
+        auto expected = [](uint32_t x, uint32_t y)
+        {
+            if (x >= 30 && x < 46 && y >= 8 && y < 20)
+                return y >= 14 ? 0xFF0000FFu : 0xFF00FF00u;
+            const bool cleared = (x >= 4 && x < 20 && y >= 2 && y < 10) || (x >= 50 && y >= 40);
+            return cleared ? 0xFFFF0000u : 0xFF000000u;
+        };
+        EXPECT_EQ(WrongPixels(gl, pixels, expected), 0u);
         EXPECT_EQ(gl.Pixel(pixels, 4, 2), 0xFFFF0000u);
         EXPECT_EQ(gl.Pixel(pixels, 30, 8), 0xFF00FF00u);
         EXPECT_EQ(gl.Pixel(pixels, 45, 19), 0xFF0000FFu);
