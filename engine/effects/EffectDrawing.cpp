@@ -120,6 +120,38 @@ void SetFrameTransform(GraphicsDevice* device, int32_t index, uint32_t framesPer
     device->SetTransform(TransformType::Texture0, texture);
 }
 
+QuadDraw::QuadDraw(GraphicsDevice* device, VertexBuffer* quads, bool fading, bool colourFade,
+                   uint32_t totalFrames, uint32_t framesPerRow, float cellSize)
+    : device(device), fading(fading), colourFade(colourFade), flipbook(totalFrames > 1),
+      framesPerRow(framesPerRow), cellSize(cellSize)
+{
+    device->SetVertexFormat(kQuadFvf);
+    device->SetStreamSource(0, quads, kQuadStride);
+    if (fading)
+        BeginOpacityFade(device, colourFade);
+    if (flipbook)
+        device->SetTextureStageState(0, TextureStageState::TextureTransformFlags, TextureTransform::kCount2);
+}
+
+void QuadDraw::ShowFrame(float frame)
+{
+    if (!flipbook)
+        return;
+    const auto index = static_cast<int32_t>(std::floor(frame + 0.5f));
+    if (index == lastFrame)
+        return;
+    SetFrameTransform(device, index, framesPerRow, cellSize);
+    lastFrame = index;
+}
+
+void QuadDraw::Finish()
+{
+    if (flipbook)
+        device->SetTextureStageState(0, TextureStageState::TextureTransformFlags, TextureTransform::kDisable);
+    if (fading)
+        EndOpacityFade(device, colourFade);
+}
+
 void BeginEffectPass(GraphicsDevice* device, uint32_t sourceBlend, uint32_t destinationBlend)
 {
     device->SetRenderState(RenderState::AlphaBlendEnable, kTrue);

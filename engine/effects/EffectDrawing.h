@@ -34,6 +34,28 @@ void EndOpacityFade(GraphicsDevice* device, bool colourFade);
 // Sets the texture translation of flipbook frame `index` (left to right, then down).
 void SetFrameTransform(GraphicsDevice* device, int32_t index, uint32_t framesPerRow, float cellSize);
 
+// What one emitter's quads share while drawn: the quad stream, the opacity fade when the
+// emitter fades, and the flipbook's texture transform when it has frames; Finish puts the
+// fade and the flipbook back.
+class QuadDraw
+{
+  public:
+    QuadDraw(GraphicsDevice* device, VertexBuffer* quads, bool fading, bool colourFade, uint32_t totalFrames,
+             uint32_t framesPerRow, float cellSize);
+    // Shows the flipbook frame nearest `frame`; the transform changes only with the frame.
+    void ShowFrame(float frame);
+    void Finish();
+
+  private:
+    GraphicsDevice* device;
+    bool fading;
+    bool colourFade;
+    bool flipbook;
+    uint32_t framesPerRow;
+    float cellSize;
+    int32_t lastFrame = -1;
+};
+
 // The pass set-up both managers open with, with source and destination blend given, and
 // the restore they end with: back to the frame's default states, lighting included.
 void BeginEffectPass(GraphicsDevice* device, uint32_t sourceBlend, uint32_t destinationBlend);

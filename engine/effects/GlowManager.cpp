@@ -147,15 +147,8 @@ void GlowEmitter::Render(GraphicsDevice* device, const Matrix& view, const Camer
     if (!enabled)
         return;
     const Matrix billboard = effects::BillboardFrom(view);
-    device->SetVertexFormat(effects::kQuadFvf);
-    device->SetStreamSource(0, vertexBuffer.Get(), effects::kQuadStride);
     const bool fading = OpacityFading();
-    if (fading)
-        effects::BeginOpacityFade(device, colourFade);
-    const bool flipbook = totalFrames > 1;
-    if (flipbook)
-        device->SetTextureStageState(0, TextureStageState::TextureTransformFlags, TextureTransform::kCount2);
-    int32_t lastIndex = -1;
+    effects::QuadDraw quads(device, vertexBuffer.Get(), fading, colourFade, totalFrames, framesPerRow, cellSize);
     for (auto* node = glows.Head(); node; node = node->next)
     {
         Glow& g = *node->element;
@@ -165,25 +158,14 @@ void GlowEmitter::Render(GraphicsDevice* device, const Matrix& view, const Camer
             g.opacity = -1.0f;
             continue;
         }
-        if (flipbook)
-        {
-            const auto index = static_cast<int32_t>(std::floor(g.frame + 0.5f));
-            if (index != lastIndex)
-            {
-                effects::SetFrameTransform(device, index, framesPerRow, cellSize);
-                lastIndex = index;
-            }
-        }
+        quads.ShowFrame(g.frame);
         if (fading)
             device->SetRenderState(RenderState::TextureFactor, effects::OpacityByte(g.opacity) << 24);
         device->SetTransform(TransformType::View,
                              effects::QuadTransform(g.scale, g.rotation, billboard, g.position, view));
         device->DrawPrimitive(PrimitiveType::TriangleFan, 0, 2);
     }
-    if (flipbook)
-        device->SetTextureStageState(0, TextureStageState::TextureTransformFlags, TextureTransform::kDisable);
-    if (fading)
-        effects::EndOpacityFade(device, colourFade);
+    quads.Finish();
 }
 
 void GlowEmitter::Clear()

@@ -122,16 +122,9 @@ void ParticleEmitter::Render(GraphicsDevice* device, const Matrix& view, const C
     if (!enabled)
         return;
     const Matrix billboard = effects::BillboardFrom(view);
-    device->SetVertexFormat(effects::kQuadFvf);
-    device->SetStreamSource(0, vertexBuffer.Get(), effects::kQuadStride);
     const bool fading = OpacityFading();
-    if (fading)
-        effects::BeginOpacityFade(device, colourFade);
-    const bool flipbook = totalFrames > 1;
-    if (flipbook)
-        device->SetTextureStageState(0, TextureStageState::TextureTransformFlags, TextureTransform::kCount2);
+    effects::QuadDraw quads(device, vertexBuffer.Get(), fading, colourFade, totalFrames, framesPerRow, cellSize);
     const uint32_t primitives = doubleSided ? 4 : 2;
-    int32_t lastIndex = -1;
     for (auto* node = particles.Head(); node; node = node->next)
     {
         Particle& p = *node->element;
@@ -141,15 +134,7 @@ void ParticleEmitter::Render(GraphicsDevice* device, const Matrix& view, const C
             p.opacity = -1.0f;
             continue;
         }
-        if (flipbook)
-        {
-            const auto index = static_cast<int32_t>(std::floor(p.frame + 0.5f));
-            if (index != lastIndex)
-            {
-                effects::SetFrameTransform(device, index, framesPerRow, cellSize);
-                lastIndex = index;
-            }
-        }
+        quads.ShowFrame(p.frame);
         if (fading)
         {
             uint32_t factor = effects::OpacityByte(p.opacity) << 24;
@@ -169,10 +154,7 @@ void ParticleEmitter::Render(GraphicsDevice* device, const Matrix& view, const C
                              effects::QuadTransform(p.scale, p.rotation, orientation, p.position, view));
         device->DrawPrimitive(PrimitiveType::TriangleFan, 0, primitives);
     }
-    if (flipbook)
-        device->SetTextureStageState(0, TextureStageState::TextureTransformFlags, TextureTransform::kDisable);
-    if (fading)
-        effects::EndOpacityFade(device, colourFade);
+    quads.Finish();
 }
 
 void ParticleEmitter::Clear()

@@ -4,6 +4,7 @@
 #include "app/Material.h"
 #include "app/RefManager.h"
 #include "app/Settings.h"
+#include "engine/mesh/StageScroll.h"
 #include "platform/device/GraphicsDevice.h"
 
 #include <algorithm>
@@ -166,12 +167,7 @@ void DrawSegment::BeginAndDraw(GraphicsDevice* device) const
         }
         if (material->HasStageAnimation(0))
         {
-            SetStage(device, normalMapped ? 1 : 0, TextureStageState::TextureTransformFlags,
-                     TextureTransform::kCount2);
-            Matrix m = MatrixIdentity();
-            m.m[2][0] = material->stages[0].offsetU;
-            m.m[2][1] = material->stages[0].offsetV;
-            device->SetTransform(TransformType::Texture0, m);
+            ScrollStage(device, normalMapped ? 1 : 0, TransformType::Texture0, material->stages[0]);
         }
     }
     DrawRange(device);

@@ -7,6 +7,7 @@
 #include "app/Material.h"
 #include "app/Settings.h"
 #include "engine/mesh/DrawSegment.h"
+#include "engine/mesh/StageScroll.h"
 #include "platform/device/GraphicsDevice.h"
 
 namespace
@@ -122,25 +123,8 @@ void AnimatedMesh::DrawSegmentList(GraphicsDevice* device, const SegmentList& li
 void AnimatedMesh::DrawSecondLayers(GraphicsDevice* device, const SegmentList& list, int group) const
 {
     for (const DrawSegment* segment : list)
-    {
-        const Material* material = segment->GetMaterial();
-        if (!segment->enabled || !material || !material->hasMainTexture || !material->hasSecondLayer ||
-            material->secondLayerKind != group)
-            continue;
-        device->SetTexture(0, material->GetSecondTexture());
-        const bool animated = material->HasStageAnimation(1);
-        if (animated)
-        {
-            StageValue(device, 0, RC::TextureTransformFlags, TextureTransform::kCount2);
-            Matrix m = MatrixIdentity();
-            m.m[2][0] = material->stages[1].offsetU;
-            m.m[2][1] = material->stages[1].offsetV;
-            device->SetTransform(TransformType::Texture0, m);
-        }
-        segment->Draw(device);
-        if (animated)
-            StageValue(device, 0, RC::TextureTransformFlags, TextureTransform::kDisable);
-    }
+        if (segment->enabled && DrawsSecondLayer(segment->GetMaterial(), group))
+            DrawSecondLayer(device, *segment->GetMaterial(), [&] { segment->Draw(device); });
 }
 
 void AnimatedMesh::NormalMapSetup(GraphicsDevice* device, const Vec3& lightDirection) const

@@ -4,6 +4,7 @@
 #include "engine/scene/Scene.h"
 
 #include "app/Material.h"
+#include "engine/mesh/StageScroll.h"
 #include "engine/scene/SceneStates.h"
 
 namespace
@@ -20,14 +21,11 @@ std::uint32_t AnimatedStage(const Material& material, bool normalMapping)
     return normalMapping && material.hasNormalMap ? 1u : 0u;
 }
 
+// A stage's scroll on its own texture transform.
 void SetStageOffsets(GraphicsDevice* device, std::uint32_t stage, const StageAnimation& animation)
 {
-    scenestate::Stage(device, stage, TextureStageState::TextureTransformFlags, TextureTransform::kCount2);
-    Matrix m = MatrixIdentity();
-    m.m[2][0] = animation.offsetU;
-    m.m[2][1] = animation.offsetV;
-    device->SetTransform(
-        static_cast<TransformType>(static_cast<std::uint32_t>(TransformType::Texture0) + stage), m);
+    ScrollStage(device, stage,
+                static_cast<TransformType>(static_cast<std::uint32_t>(TransformType::Texture0) + stage), animation);
 }
 } // namespace
 
@@ -217,8 +215,7 @@ void Scene::DrawSecondLayers(GraphicsDevice* device, const std::vector<std::vect
         for (const ScenePart* part : list)
         {
             const Material* m = part->material;
-            if (!part->enabled || !m || !m->hasMainTexture || !m->hasSecondLayer ||
-                m->secondLayerKind != kind)
+            if (!part->enabled || !DrawsSecondLayer(m, kind))
                 continue;
             BindPart(device, *part, lastMesh);
             if (!firstDrawn)

@@ -4,6 +4,7 @@
 #include "app/Material.h"
 #include "app/Settings.h"
 #include "engine/mesh/DrawSegment.h"
+#include "engine/mesh/StageScroll.h"
 #include "platform/device/GraphicsDevice.h"
 
 namespace
@@ -109,25 +110,8 @@ void SkinnedMesh::DrawSecondLayers(GraphicsDevice* device, const std::vector<Dra
                                    int secondLayerKind) const
 {
     for (const DrawSegment* segment : list)
-    {
-        const Material* material = segment->GetMaterial();
-        if (!segment->enabled || !material || !material->hasMainTexture || !material->hasSecondLayer ||
-            material->secondLayerKind != secondLayerKind)
-            continue;
-        device->SetTexture(0, material->GetSecondTexture());
-        const bool animated = material->HasStageAnimation(1);
-        if (animated)
-        {
-            Stage(device, 0, TextureStageState::TextureTransformFlags, TextureTransform::kCount2);
-            Matrix m = MatrixIdentity();
-            m.m[2][0] = material->stages[1].offsetU;
-            m.m[2][1] = material->stages[1].offsetV;
-            device->SetTransform(TransformType::Texture0, m);
-        }
-        segment->Draw(device);
-        if (animated)
-            Stage(device, 0, TextureStageState::TextureTransformFlags, TextureTransform::kDisable);
-    }
+        if (segment->enabled && DrawsSecondLayer(segment->GetMaterial(), secondLayerKind))
+            DrawSecondLayer(device, *segment->GetMaterial(), [&] { segment->Draw(device); });
 }
 
 void SkinnedMesh::NormalMapOn(GraphicsDevice* device, const Vec3& lightDirection) const

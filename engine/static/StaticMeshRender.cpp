@@ -8,6 +8,7 @@
 #include "app/Material.h"
 #include "app/RefManager.h"
 #include "app/Settings.h"
+#include "engine/mesh/StageScroll.h"
 #include "platform/device/GraphicsDevice.h"
 
 namespace
@@ -52,14 +53,6 @@ uint32_t OperationSetting(const Settings* settings, int id)
     if (value < static_cast<int>(TextureOp::Disable) || value > static_cast<int>(TextureOp::Lerp))
         return static_cast<uint32_t>(TextureOp::Modulate);
     return static_cast<uint32_t>(value);
-}
-
-Matrix StageOffsetMatrix(const StageAnimation& stage)
-{
-    Matrix m = MatrixIdentity();
-    m.m[2][0] = stage.offsetU;
-    m.m[2][1] = stage.offsetV;
-    return m;
 }
 
 constexpr GroupBlend kUnblended{};
@@ -136,9 +129,8 @@ void MeshSegment::Render(GraphicsDevice* device) const
         {
             // Under normal mapping the colour texture sits on stage 2, so that is the stage
             // the animation moves.
-            Stage(device, normalMapped ? 2 : 0, TSS::TextureTransformFlags, TextureTransform::kCount2);
-            device->SetTransform(normalMapped ? TransformType::Texture2 : TransformType::Texture0,
-                                 StageOffsetMatrix(m->stages[0]));
+            ScrollStage(device, normalMapped ? 2 : 0,
+                        normalMapped ? TransformType::Texture2 : TransformType::Texture0, m->stages[0]);
         }
     }
     DrawRange(device);
@@ -243,22 +235,8 @@ void StaticMesh::DrawSegments(GraphicsDevice* device, uint32_t group, const Grou
 void StaticMesh::DrawSecondLayers(GraphicsDevice* device, uint32_t group, int32_t layerKind)
 {
     for (const MeshSegment* segment : renderGroups[group])
-    {
-        const Material* m = segment->material;
-        if (!segment->visible || !m || !m->hasMainTexture || !m->hasSecondLayer ||
-            m->secondLayerKind != layerKind)
-            continue;
-        device->SetTexture(0, m->GetSecondTexture());
-        const bool animated = m->HasStageAnimation(1);
-        if (animated)
-        {
-            Stage(device, 0, TSS::TextureTransformFlags, TextureTransform::kCount2);
-            device->SetTransform(TransformType::Texture0, StageOffsetMatrix(m->stages[1]));
-        }
-        segment->Draw(device);
-        if (animated)
-            Stage(device, 0, TSS::TextureTransformFlags, TextureTransform::kDisable);
-    }
+        if (segment->visible && DrawsSecondLayer(segment->material, layerKind))
+            DrawSecondLayer(device, *segment->material, [&] { segment->Draw(device); });
 }
 
 namespace
