@@ -227,3 +227,17 @@ void DrawSegment::End(GraphicsDevice* device) const
         SetBlend(device, RenderState::DestBlend, Blend::Zero);
     }
 }
+
+void PlaceSegments(const std::vector<std::unique_ptr<DrawSegment>>& segments, const Mesh& mesh)
+{
+    for (const Mesh::AttributeRange& range : mesh.GetAttributeTable())
+    {
+        if (range.attributeId >= segments.size())
+            continue;
+        DrawSegment& segment = *segments[range.attributeId];
+        segment.startIndex = range.faceStart * 3;
+        segment.triangleCount = range.faceCount;
+        segment.minimumVertex = range.vertexStart;
+        segment.maximumVertex = range.vertexStart + range.vertexCount - 1;
+    }
+}

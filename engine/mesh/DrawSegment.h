@@ -1,7 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
+#include <vector>
+
+#include "engine/mesh/Mesh.h"
 
 class GraphicsDevice;
 class IndexBuffer;
@@ -66,3 +70,7 @@ private:
     const Settings& settings;
     Material* material = nullptr;
 };
+
+// Points each segment at its material's index and vertex range in an optimised mesh's
+// attribute table (ranges of materials without a segment are skipped).
+void PlaceSegments(const std::vector<std::unique_ptr<DrawSegment>>& segments, const Mesh& mesh);

@@ -151,16 +151,7 @@ void MeshMorph::Optimize(GraphicsDevice* device)
     indexBuffer = std::move(newIndices);
     indexCount = mesh.GetFaceCount() * 3;
 
-    for (const Mesh::AttributeRange& range : mesh.GetAttributeTable())
-    {
-        if (range.attributeId >= segments.size())
-            continue;
-        DrawSegment& segment = *segments[range.attributeId];
-        segment.startIndex = range.faceStart * 3;
-        segment.triangleCount = range.faceCount;
-        segment.minimumVertex = range.vertexStart;
-        segment.maximumVertex = range.vertexStart + range.vertexCount - 1;
-    }
+    PlaceSegments(segments, mesh);
 
     // New vertex j is old vertex remap[j], in every frame.
     const std::uint32_t frames = GetFrameCount();

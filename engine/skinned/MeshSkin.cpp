@@ -153,16 +153,7 @@ void MeshSkin::Optimize(GraphicsDevice* device)
 
     for (const std::unique_ptr<DrawSegment>& segment : segments)
         segment->triangleCount = 0;
-    for (const Mesh::AttributeRange& range : mesh.GetAttributeTable())
-    {
-        if (range.attributeId >= segments.size())
-            continue;
-        DrawSegment& segment = *segments[range.attributeId];
-        segment.startIndex = range.faceStart * 3;
-        segment.triangleCount = range.faceCount;
-        segment.minimumVertex = range.vertexStart;
-        segment.maximumVertex = range.vertexStart + range.vertexCount - 1;
-    }
+    PlaceSegments(segments, mesh);
 
     std::vector<SkinVertex> remapped(remap.size());
     for (std::size_t j = 0; j < remap.size(); ++j)

@@ -160,7 +160,7 @@ bool GlDevice::WindowSuitsBackBuffer()
                        bits(GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE) >= depthBits &&
                        (!stencil || bits(GL_STENCIL, GL_FRAMEBUFFER_ATTACHMENT_STENCIL_SIZE) >= 8);
     // A window without one of the buffers answers the query with an error; it only means no.
-    while (glGetError() != GL_NO_ERROR)
+    for (int i = 0; i < 8 && glGetError() != GL_NO_ERROR; ++i)
     {
     }
     return suits;
