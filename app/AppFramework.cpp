@@ -286,10 +286,11 @@ HResult AppFramework::RecoverFromFailedCreate()
     graphics.reset();
     if (GraphicsLayerVersion() < kFullscreenLayerVersion)
     {
-        ShowMessageBox(std::string("\nTo play this game, you need DirectX 9.0 or higher.\nDownload a new version of "
-                                   "DirectX from ") +
-                           kUpgradeAddress + " and launch the game again.",
-                       "DirectX Upgrade");
+        ShowMessageBox(
+            std::string("\nTo play this game, you need DirectX 9.0 or higher.\nDownload a new version of "
+                        "DirectX from ") +
+                kUpgradeAddress + " and launch the game again.",
+            "DirectX Upgrade");
         if (HasWindow())
             SendClose();
         return kResultFail;

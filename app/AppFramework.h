@@ -1,14 +1,14 @@
 #pragma once
 
 #include "app/DeviceEnumeration.h"
-#include "platform/device/DeviceCaps.h"
-#include "platform/device/GraphicsDevice.h"
-#include "platform/device/GraphicsSystem.h"
-#include "platform/device/GraphicsTypes.h"
 #include "platform/core/InstanceLock.h"
 #include "platform/core/MessageQueue.h"
 #include "platform/core/Window.h"
 #include "platform/core/WindowMessages.h"
+#include "platform/device/DeviceCaps.h"
+#include "platform/device/GraphicsDevice.h"
+#include "platform/device/GraphicsSystem.h"
+#include "platform/device/GraphicsTypes.h"
 
 #include <memory>
 #include <string>

@@ -28,7 +28,8 @@ std::int32_t ReadInt(std::FILE* file)
     if (!ReadExactly(file, b, 4))
         return 0;
     const std::uint32_t u = static_cast<std::uint32_t>(b[0]) | (static_cast<std::uint32_t>(b[1]) << 8) |
-                            (static_cast<std::uint32_t>(b[2]) << 16) | (static_cast<std::uint32_t>(b[3]) << 24);
+                            (static_cast<std::uint32_t>(b[2]) << 16) |
+                            (static_cast<std::uint32_t>(b[3]) << 24);
     return static_cast<std::int32_t>(u);
 }
 
@@ -38,7 +39,8 @@ float ReadFloat(std::FILE* file)
     if (!ReadExactly(file, b, 4))
         return 0.0f;
     const std::uint32_t u = static_cast<std::uint32_t>(b[0]) | (static_cast<std::uint32_t>(b[1]) << 8) |
-                            (static_cast<std::uint32_t>(b[2]) << 16) | (static_cast<std::uint32_t>(b[3]) << 24);
+                            (static_cast<std::uint32_t>(b[2]) << 16) |
+                            (static_cast<std::uint32_t>(b[3]) << 24);
     float f;
     std::memcpy(&f, &u, sizeof f);
     return f;
@@ -50,7 +52,10 @@ std::uint8_t ReadByte(std::FILE* file)
     return ReadExactly(file, &b, 1) ? b : 0;
 }
 
-std::int8_t ReadSignedByte(std::FILE* file) { return static_cast<std::int8_t>(ReadByte(file)); }
+std::int8_t ReadSignedByte(std::FILE* file)
+{
+    return static_cast<std::int8_t>(ReadByte(file));
+}
 
 std::string ReadCString(std::FILE* file)
 {
@@ -107,7 +112,10 @@ std::uint8_t ByteReader::ReadByte()
     return b;
 }
 
-std::int8_t ByteReader::ReadSignedByte() { return static_cast<std::int8_t>(ReadByte()); }
+std::int8_t ByteReader::ReadSignedByte()
+{
+    return static_cast<std::int8_t>(ReadByte());
+}
 
 std::uint16_t ByteReader::ReadUShort()
 {
@@ -117,7 +125,10 @@ std::uint16_t ByteReader::ReadUShort()
     return static_cast<std::uint16_t>(b[0] | (b[1] << 8));
 }
 
-std::int16_t ByteReader::ReadShort() { return static_cast<std::int16_t>(ReadUShort()); }
+std::int16_t ByteReader::ReadShort()
+{
+    return static_cast<std::int16_t>(ReadUShort());
+}
 
 std::uint32_t ByteReader::ReadUInt()
 {
@@ -128,7 +139,10 @@ std::uint32_t ByteReader::ReadUInt()
            (static_cast<std::uint32_t>(b[2]) << 16) | (static_cast<std::uint32_t>(b[3]) << 24);
 }
 
-std::int32_t ByteReader::ReadInt() { return static_cast<std::int32_t>(ReadUInt()); }
+std::int32_t ByteReader::ReadInt()
+{
+    return static_cast<std::int32_t>(ReadUInt());
+}
 
 float ByteReader::ReadFloat()
 {
@@ -179,9 +193,15 @@ std::string ByteReader::ReadPaddedString(std::size_t count)
     return s;
 }
 
-bool ByteReader::ReadBytes(void* out, std::size_t count) { return Take(out, count); }
+bool ByteReader::ReadBytes(void* out, std::size_t count)
+{
+    return Take(out, count);
+}
 
-bool ByteReader::Skip(std::size_t count) { return Take(nullptr, count); }
+bool ByteReader::Skip(std::size_t count)
+{
+    return Take(nullptr, count);
+}
 
 bool ByteReader::Seek(std::size_t offset)
 {
@@ -231,7 +251,8 @@ bool ReadWholeFile(const std::string& name, std::vector<std::uint8_t>& bytes, st
         return false;
     bool ok = std::fseek(file, 0, SEEK_END) == 0;
     const long length = ok ? std::ftell(file) : -1;
-    ok = ok && length >= 0 && static_cast<unsigned long>(length) <= maxBytes && std::fseek(file, 0, SEEK_SET) == 0;
+    ok = ok && length >= 0 && static_cast<unsigned long>(length) <= maxBytes &&
+         std::fseek(file, 0, SEEK_SET) == 0;
     if (ok)
     {
         bytes.resize(static_cast<std::size_t>(length));

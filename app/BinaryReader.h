@@ -30,7 +30,7 @@ std::string ReadFixedString(std::FILE* file, int count);
 // bytes left before anything is allocated for them.
 class ByteReader
 {
-public:
+  public:
     ByteReader() = default;
     ByteReader(const void* data, std::size_t size);
     explicit ByteReader(const std::vector<std::uint8_t>& bytes) : ByteReader(bytes.data(), bytes.size()) {}
@@ -70,7 +70,7 @@ public:
     // The same for a 16-bit count.
     std::int32_t ReadShortCount(std::size_t itemSize);
 
-private:
+  private:
     bool Take(void* out, std::size_t count);
 
     const std::uint8_t* data = nullptr;

@@ -86,7 +86,10 @@ DataBlock::~DataBlock()
     }
 }
 
-int DataBlock::CountChildren(const std::string& childName) const { return CountNamed(children, childName); }
+int DataBlock::CountChildren(const std::string& childName) const
+{
+    return CountNamed(children, childName);
+}
 
 const DataBlock* DataBlock::FindChild(const std::string& childName, int n) const
 {
@@ -103,7 +106,10 @@ DataFile::DataFile(const std::string& filePath) : path(filePath)
     }
 }
 
-int DataFile::CountBlocks(const std::string& blockName) const { return CountNamed(blocks, blockName); }
+int DataFile::CountBlocks(const std::string& blockName) const
+{
+    return CountNamed(blocks, blockName);
+}
 
 const DataBlock* DataFile::FindBlock(const std::string& blockName, int n) const
 {

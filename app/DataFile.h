@@ -31,7 +31,7 @@ struct DataBlock
 // absent key means.
 class DataFile
 {
-public:
+  public:
     explicit DataFile(const std::string& filePath);
     ~DataFile() = default;
     DataFile(const DataFile&) = delete;

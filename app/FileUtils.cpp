@@ -25,7 +25,10 @@ bool StartsWithIgnoringCase(const std::string& text, const std::string& prefix)
     return true;
 }
 
-bool IsAbsolute(const std::string& cleaned) { return !cleaned.empty() && cleaned[0] == '/'; }
+bool IsAbsolute(const std::string& cleaned)
+{
+    return !cleaned.empty() && cleaned[0] == '/';
+}
 
 std::string WithTrailingSlash(std::string s)
 {
@@ -36,7 +39,8 @@ std::string WithTrailingSlash(std::string s)
 
 bool EndsWithIgnoringCase(const std::string& text, const std::string& suffix)
 {
-    return text.size() >= suffix.size() && StartsWithIgnoringCase(text.substr(text.size() - suffix.size()), suffix);
+    return text.size() >= suffix.size() &&
+           StartsWithIgnoringCase(text.substr(text.size() - suffix.size()), suffix);
 }
 } // namespace
 
@@ -49,7 +53,10 @@ bool FileExists(const std::string& name)
     return true;
 }
 
-std::string GetExeDirectory() { return ProgramDirectory(); }
+std::string GetExeDirectory()
+{
+    return ProgramDirectory();
+}
 
 void CreateDirectoryChain(const std::string& path)
 {
@@ -103,7 +110,10 @@ std::string GetPathDirectory(const std::string& path)
     return result;
 }
 
-std::string NormalizePath(const std::string& path) { return CleanPathSeparators(path); }
+std::string NormalizePath(const std::string& path)
+{
+    return CleanPathSeparators(path);
+}
 
 bool IsTextureCacheFile(const std::string& folder, const std::string& name)
 {

@@ -5,8 +5,14 @@
 
 namespace
 {
-bool AxisInside(float aMin, float aMax, float bMin, float bMax) { return bMax <= aMax && bMin >= aMin; }
-bool AxisOverlaps(float aMin, float aMax, float bMin, float bMax) { return bMax >= aMin && bMin <= aMax; }
+bool AxisInside(float aMin, float aMax, float bMin, float bMax)
+{
+    return bMax <= aMax && bMin >= aMin;
+}
+bool AxisOverlaps(float aMin, float aMax, float bMin, float bMax)
+{
+    return bMax >= aMin && bMin <= aMax;
+}
 
 int Classify(float d)
 {
@@ -93,7 +99,10 @@ void ExtendBoxBySquareXZ(Vec3& min, Vec3& max, float x, float /*y*/, float z)
     GrowBox(min, max, -h, 0.0f, -h);
 }
 
-int ClassifyPointPlane(const Vec3& p, const Vec3& q, const Vec3& n) { return Classify(Vec3Dot(q - p, n)); }
+int ClassifyPointPlane(const Vec3& p, const Vec3& q, const Vec3& n)
+{
+    return Classify(Vec3Dot(q - p, n));
+}
 
 int ClassifyPointPlaneOffset(const Vec3& p, const Vec3& q, const Vec3& n, float offset)
 {
@@ -163,7 +172,8 @@ float AngleBetweenVectors(float ax, float ay, float az, float bx, float by, floa
 
 std::uint32_t PackNormalColor(const Vec3& normal)
 {
-    const auto channel = [](float c) -> std::uint32_t {
+    const auto channel = [](float c) -> std::uint32_t
+    {
         float v = c * 127.0f + 128.0f;
         // Only a unit vector is expected; anything else must not spill into the next channel.
         if (!(v >= 0.0f))

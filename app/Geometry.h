@@ -20,7 +20,10 @@ bool PointInBoxInset(const Vec3& min, const Vec3& max, const Vec3& point, float 
 bool PointInBoxExpanded(const Vec3& min, const Vec3& max, const Vec3& point, float margin);
 // Widens the box to take in the point (a NaN coordinate changes nothing).
 void GrowBox(Vec3& min, Vec3& max, float x, float y, float z);
-inline void GrowBox(Vec3& min, Vec3& max, const Vec3& p) { GrowBox(min, max, p.x, p.y, p.z); }
+inline void GrowBox(Vec3& min, Vec3& max, const Vec3& p)
+{
+    GrowBox(min, max, p.x, p.y, p.z);
+}
 // Widens the box to the square of half-size max(|x|, |z|) around the origin in x and z.
 void ExtendBoxBySquareXZ(Vec3& min, Vec3& max, float x, float y, float z);
 

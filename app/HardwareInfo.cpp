@@ -1,10 +1,10 @@
 #include "app/HardwareInfo.h"
 
 #include "app/StringUtils.h"
-#include "platform/device/GraphicsDevice.h"
-#include "platform/device/GraphicsSystem.h"
 #include "platform/core/MessageBox.h"
 #include "platform/core/SystemInfo.h"
+#include "platform/device/GraphicsDevice.h"
+#include "platform/device/GraphicsSystem.h"
 
 #include <algorithm>
 #include <climits>

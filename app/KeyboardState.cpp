@@ -8,10 +8,16 @@
 
 namespace
 {
-bool InRange(int key) { return key >= 0 && key < 512; }
+bool InRange(int key)
+{
+    return key >= 0 && key < 512;
+}
 } // namespace
 
-KeyboardState::KeyboardState() { RefreshSystemKeys(); }
+KeyboardState::KeyboardState()
+{
+    RefreshSystemKeys();
+}
 
 void KeyboardState::RefreshSystemKeys()
 {
@@ -39,10 +45,19 @@ bool KeyboardState::OnKeyMessage(unsigned message, WParam wParam)
     return capsLock;
 }
 
-bool KeyboardState::WasPressed(int key) const { return InRange(key) && pressed[key] == 1; }
-bool KeyboardState::IsHeld(int key) const { return InRange(key) && held[key] == 1; }
+bool KeyboardState::WasPressed(int key) const
+{
+    return InRange(key) && pressed[key] == 1;
+}
+bool KeyboardState::IsHeld(int key) const
+{
+    return InRange(key) && held[key] == 1;
+}
 
-void KeyboardState::ClearPressed() { std::memset(pressed, 0, sizeof pressed); }
+void KeyboardState::ClearPressed()
+{
+    std::memset(pressed, 0, sizeof pressed);
+}
 
 void KeyboardState::Clear()
 {

@@ -9,7 +9,7 @@
 // owner clears it or the key goes up; the held flag is true while the key is down.
 class KeyboardState
 {
-public:
+  public:
     KeyboardState();
 
     // Handles key-down and key-up messages (normal and system), ignores the rest, then
@@ -27,7 +27,7 @@ public:
     std::uint8_t held[512] = {};
     std::uint8_t systemKeys[256] = {};
 
-private:
+  private:
     void RefreshSystemKeys();
 };
 

@@ -5,9 +5,9 @@
 #include "app/StringUtils.h"
 #include "app/Texture.h"
 #include "app/VideoTexture.h"
+#include "platform/core/Paths.h"
 #include "platform/device/GraphicsDevice.h"
 #include "platform/device/GraphicsSystem.h"
-#include "platform/core/Paths.h"
 #include "platform/device/TextureLoader.h"
 
 namespace

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/device/GraphicsTypes.h"
 #include "platform/core/Math.h"
+#include "platform/device/GraphicsTypes.h"
 
 class CubeTexture;
 class DeviceTexture;

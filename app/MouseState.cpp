@@ -7,7 +7,10 @@
 
 namespace
 {
-bool ValidButton(int button) { return button >= 0 && button < 3; }
+bool ValidButton(int button)
+{
+    return button >= 0 && button < 3;
+}
 
 int Scale(float virtualSize, float screenSize, int position)
 {
@@ -31,12 +34,14 @@ void MouseState::Reset()
 
 void MouseState::OnMouseMessage(unsigned message, WParam wParam)
 {
-    const auto down = [this](int b) {
+    const auto down = [this](int b)
+    {
         if (!held[b])
             pressed[b] = 1;
         held[b] = 1;
     };
-    const auto up = [this](int b) {
+    const auto up = [this](int b)
+    {
         held[b] = 0;
         pressed[b] = 0;
     };
@@ -74,9 +79,18 @@ void MouseState::OnMouseMessage(unsigned message, WParam wParam)
     }
 }
 
-bool MouseState::WasPressed(int button) const { return ValidButton(button) && pressed[button] == 1; }
-bool MouseState::IsHeld(int button) const { return ValidButton(button) && held[button] == 1; }
-bool MouseState::WasDoubleClicked(int button) const { return ValidButton(button) && doubleClicked[button] == 1; }
+bool MouseState::WasPressed(int button) const
+{
+    return ValidButton(button) && pressed[button] == 1;
+}
+bool MouseState::IsHeld(int button) const
+{
+    return ValidButton(button) && held[button] == 1;
+}
+bool MouseState::WasDoubleClicked(int button) const
+{
+    return ValidButton(button) && doubleClicked[button] == 1;
+}
 
 void MouseState::ClearPressed()
 {
@@ -85,7 +99,10 @@ void MouseState::ClearPressed()
     wheelDelta = 0;
 }
 
-void MouseState::UpdateCursor(Window* window) { GetCursorClientPosition(window, cursorX, cursorY); }
+void MouseState::UpdateCursor(Window* window)
+{
+    GetCursorClientPosition(window, cursorX, cursorY);
+}
 
 MousePoint MouseState::ScaledPosition(float screenWidth, float screenHeight, float virtualWidth,
                                       float virtualHeight)

@@ -17,7 +17,7 @@ struct MousePoint
 // last wheel movement. The cursor is not taken from messages; owners scale it each frame.
 class MouseState
 {
-public:
+  public:
     MouseState() { Reset(); }
 
     void Reset();

@@ -9,7 +9,7 @@
 // so a borrowing list cannot delete what it does not own.
 template <class T> class PointerList
 {
-public:
+  public:
     struct Node
     {
         T* element = nullptr;
@@ -88,6 +88,6 @@ public:
         }
     }
 
-private:
+  private:
     Node* head = nullptr;
 };

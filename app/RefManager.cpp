@@ -120,7 +120,8 @@ ResourceId RefManager::AddColorKeyedTexture(GraphicsDevice* device, std::string 
         materials.ForEach(
             [&](auto& entry)
             {
-                if (!found && entry.key == key && entry.resource && entry.resource->mainHasAlpha == useColorKey)
+                if (!found && entry.key == key && entry.resource &&
+                    entry.resource->mainHasAlpha == useColorKey)
                     found = &entry;
             });
     if (found)

@@ -13,7 +13,10 @@ std::string StringToUpper(std::string text)
     return text;
 }
 
-std::string IntToString(int value) { return std::to_string(value); }
+std::string IntToString(int value)
+{
+    return std::to_string(value);
+}
 
 std::string FloatToString(float value)
 {
@@ -29,7 +32,7 @@ std::string ToRomanNumeral(int value)
         int value;
         const char* text;
     } kNumerals[] = {{1000, "M"}, {900, "CM"}, {500, "D"}, {400, "CD"}, {100, "C"}, {90, "XC"}, {50, "L"},
-                     {40, "XL"},  {10, "X"},   {9, "IX"},   {5, "V"},    {4, "IV"},   {1, "I"}};
+                     {40, "XL"},  {10, "X"},   {9, "IX"},  {5, "V"},    {4, "IV"},  {1, "I"}};
     std::string text;
     for (const auto& numeral : kNumerals)
         while (value >= numeral.value)
@@ -50,7 +53,10 @@ int StringToInt(const std::string& text)
     return static_cast<int>(value);
 }
 
-float CeilFloat(float x) { return std::ceil(x); }
+float CeilFloat(float x)
+{
+    return std::ceil(x);
+}
 
 float SanitizeFloat(float value, float fallback)
 {

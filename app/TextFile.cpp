@@ -14,7 +14,10 @@ void SplitWith(std::vector<std::string_view>& tokens, std::string_view text, con
                char comment);
 } // namespace
 
-TextFile::~TextFile() { Close(); }
+TextFile::~TextFile()
+{
+    Close();
+}
 
 bool TextFile::Open(const std::string& name)
 {
@@ -79,7 +82,10 @@ std::string_view TextFile::ReadLineView()
     return std::string_view(begin, left);
 }
 
-std::string TextFile::ReadLine() { return std::string(ReadLineView()); }
+std::string TextFile::ReadLine()
+{
+    return std::string(ReadLineView());
+}
 
 bool TextFile::NextContentLine(std::string_view& line, char comment)
 {
@@ -119,7 +125,10 @@ void TextFile::ReadTokenViews(std::vector<std::string_view>& tokens, const char*
     SplitWith(tokens, line, separatorTable, comment);
 }
 
-void ClearTokens(TokenQueue& tokens) { tokens.clear(); }
+void ClearTokens(TokenQueue& tokens)
+{
+    tokens.clear();
+}
 
 namespace
 {

@@ -16,7 +16,7 @@ using TokenQueue = std::deque<std::string>;
 // can be had as views into it, for readers that only look at most of what they read.
 class TextFile
 {
-public:
+  public:
     TextFile() = default;
     ~TextFile();
     TextFile(const TextFile&) = delete;
@@ -40,7 +40,7 @@ public:
 
     const std::string& Path() const { return path; }
 
-private:
+  private:
     // The next line that is not a comment line; false at the end.
     bool NextContentLine(std::string_view& line, char comment);
 

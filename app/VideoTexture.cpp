@@ -5,10 +5,10 @@
 #include <cstring>
 #include <limits>
 
+#include "platform/core/Paths.h"
 #include "platform/device/GraphicsDevice.h"
 #include "platform/device/GraphicsSystem.h"
 #include "platform/image/Image.h"
-#include "platform/core/Paths.h"
 #include "platform/media/VideoFile.h"
 
 namespace

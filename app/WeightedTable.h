@@ -5,7 +5,7 @@
 // A weighted random choice: index i is picked with probability weight i / total weight.
 class WeightedTable
 {
-public:
+  public:
     // Grows the table to index + 1 entries (new ones weigh 0) when needed. Negative
     // indexes are ignored.
     void SetWeight(int index, int weight);
@@ -14,7 +14,7 @@ public:
 
     int Size() const { return static_cast<int>(weights.size()); }
 
-private:
+  private:
     std::vector<int> weights;
     std::vector<float> probabilities;
     bool dirty = true;

@@ -31,7 +31,8 @@ std::string GenerateTable(size_t targetBytes)
         text += "\t<ICON>:ICONS/sword" + n + ".png\n";
         text += "\t# tuning note\n";
         text += "\t<EFFECT>:FIRE:3:0:10\n\t<EFFECT>:STRENGTH:2:0:0\n";
-        text += "\t[REQUIREMENTS]\n\t\t<LEVEL>:" + std::to_string(i % 50) + "\n\t\t<STRENGTH>:12\n\t[/REQUIREMENTS]\n";
+        text += "\t[REQUIREMENTS]\n\t\t<LEVEL>:" + std::to_string(i % 50) +
+                "\n\t\t<STRENGTH>:12\n\t[/REQUIREMENTS]\n";
         text += "[/ITEM]\n\n";
     }
     return text;

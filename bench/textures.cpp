@@ -3,9 +3,9 @@
 // the .dds caches the first run left behind.
 
 #include "app/Texture.h"
+#include "platform/core/Paths.h"
 #include "platform/image/Image.h"
 #include "tests/support/NullDevice.h"
-#include "platform/core/Paths.h"
 
 #include <benchmark/benchmark.h>
 

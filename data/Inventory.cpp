@@ -429,7 +429,8 @@ bool Inventory::CountByName(const std::string& name, int32_t n) const
 {
     const std::string wanted = StringToUpper(name);
     return std::count_if(entries.begin(), entries.end(),
-                         [&wanted](const auto& e) { return StringToUpper(e->item->fullName) == wanted; }) >= n;
+                         [&wanted](const auto& e)
+                         { return StringToUpper(e->item->fullName) == wanted; }) >= n;
 }
 
 namespace

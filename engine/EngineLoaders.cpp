@@ -37,8 +37,9 @@ class EngineLoaders final : public EngineResources
                                        const std::string& name, const std::string& folder,
                                        std::string& animationListPath) override
     {
-        return settings ? morph::CreateAnimatedModel(cache, *settings, device, name, folder, animationListPath)
-                        : nullptr;
+        return settings
+                   ? morph::CreateAnimatedModel(cache, *settings, device, name, folder, animationListPath)
+                   : nullptr;
     }
     SkinnedMesh* CreateSkinnedMesh(RefManager& cache, Settings* settings, GraphicsDevice* device,
                                    const std::string& name, const std::string& folder) override
@@ -51,8 +52,8 @@ class EngineLoaders final : public EngineResources
     {
         return MakeSkinnedModel(cache, settings, device, name, folder, animationListPath);
     }
-    AnimationClip* CreateAnimationClip(const std::string& clipName, const std::string& fileName, SkinnedMesh* mesh,
-                                       float frameRate) override
+    AnimationClip* CreateAnimationClip(const std::string& clipName, const std::string& fileName,
+                                       SkinnedMesh* mesh, float frameRate) override
     {
         return MakeAnimationClip(clipName, fileName, mesh, frameRate);
     }

@@ -148,7 +148,8 @@ void GlowEmitter::Render(GraphicsDevice* device, const Matrix& view, const Camer
         return;
     const Matrix billboard = effects::BillboardFrom(view);
     const bool fading = OpacityFading();
-    effects::QuadDraw quads(device, vertexBuffer.Get(), fading, colourFade, totalFrames, framesPerRow, cellSize);
+    effects::QuadDraw quads(device, vertexBuffer.Get(), fading, colourFade, totalFrames, framesPerRow,
+                            cellSize);
     for (auto* node = glows.Head(); node; node = node->next)
     {
         Glow& g = *node->element;

@@ -123,7 +123,8 @@ void ParticleEmitter::Render(GraphicsDevice* device, const Matrix& view, const C
         return;
     const Matrix billboard = effects::BillboardFrom(view);
     const bool fading = OpacityFading();
-    effects::QuadDraw quads(device, vertexBuffer.Get(), fading, colourFade, totalFrames, framesPerRow, cellSize);
+    effects::QuadDraw quads(device, vertexBuffer.Get(), fading, colourFade, totalFrames, framesPerRow,
+                            cellSize);
     const uint32_t primitives = doubleSided ? 4 : 2;
     for (auto* node = particles.Head(); node; node = node->next)
     {

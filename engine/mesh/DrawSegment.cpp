@@ -39,7 +39,10 @@ std::uint32_t OperationSetting(const Settings& settings, int id)
 }
 } // namespace
 
-DrawSegment::DrawSegment(RefManager& cacheIn, const Settings& settingsIn) : cache(cacheIn), settings(settingsIn) {}
+DrawSegment::DrawSegment(RefManager& cacheIn, const Settings& settingsIn)
+    : cache(cacheIn), settings(settingsIn)
+{
+}
 
 void DrawSegment::SetMaterial(Material* newMaterial)
 {
@@ -58,8 +61,8 @@ void DrawSegment::ReleaseMaterial()
 }
 
 void DrawSegment::BuildIndices(IndexBuffer* indexBuffer, std::uint32_t& indexCount,
-                               std::span<const SegmentTriangle> triangles, int materialIndexIn, int renderClassIn,
-                               bool twoSided)
+                               std::span<const SegmentTriangle> triangles, int materialIndexIn,
+                               int renderClassIn, bool twoSided)
 {
     materialIndex = materialIndexIn;
     renderClass = renderClassIn;
@@ -103,7 +106,10 @@ void DrawSegment::BuildIndices(IndexBuffer* indexBuffer, std::uint32_t& indexCou
     indexBuffer->Unlock();
 }
 
-bool DrawSegment::HasLoadedMaterial() const { return material && material->hasTexture; }
+bool DrawSegment::HasLoadedMaterial() const
+{
+    return material && material->hasTexture;
+}
 
 bool DrawSegment::NormalMapped() const
 {
@@ -114,8 +120,8 @@ void DrawSegment::DrawRange(GraphicsDevice* device) const
 {
     if (triangleCount == 0)
         return;
-    device->DrawIndexedPrimitive(PrimitiveType::TriangleList, minimumVertex, maximumVertex - minimumVertex + 1,
-                                 startIndex, triangleCount);
+    device->DrawIndexedPrimitive(PrimitiveType::TriangleList, minimumVertex,
+                                 maximumVertex - minimumVertex + 1, startIndex, triangleCount);
 }
 
 void DrawSegment::Draw(GraphicsDevice* device) const

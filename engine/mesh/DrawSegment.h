@@ -32,7 +32,7 @@ struct SegmentTriangle
 // material and textures the device has and changes no blend or texture state.
 class DrawSegment
 {
-public:
+  public:
     DrawSegment(RefManager& cache, const Settings& settings);
     DrawSegment(const DrawSegment&) = delete;
     DrawSegment& operator=(const DrawSegment&) = delete;
@@ -46,8 +46,9 @@ public:
     // Appends the triangles of materialIndex to the index buffer at indexCount (advanced
     // past them), each followed by its reversed copy when two-sided. A failed lock leaves
     // the segment empty and the count where it was.
-    void BuildIndices(IndexBuffer* indexBuffer, std::uint32_t& indexCount, std::span<const SegmentTriangle> triangles,
-                      int materialIndexIn, int renderClassIn, bool twoSided);
+    void BuildIndices(IndexBuffer* indexBuffer, std::uint32_t& indexCount,
+                      std::span<const SegmentTriangle> triangles, int materialIndexIn, int renderClassIn,
+                      bool twoSided);
 
     void Draw(GraphicsDevice* device) const;
     void BeginAndDraw(GraphicsDevice* device) const;
@@ -61,7 +62,7 @@ public:
     std::uint32_t minimumVertex = 0;
     std::uint32_t maximumVertex = 0;
 
-private:
+  private:
     bool HasLoadedMaterial() const;
     bool NormalMapped() const;
     void DrawRange(GraphicsDevice* device) const;

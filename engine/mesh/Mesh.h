@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/device/GraphicsTypes.h"
 #include "platform/core/Math.h"
+#include "platform/device/GraphicsTypes.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -17,5 +17,6 @@ void ScrollStage(GraphicsDevice* device, std::uint32_t stage, TransformType tran
 
 bool DrawsSecondLayer(const Material* material, std::int32_t kind)
 {
-    return material && material->hasMainTexture && material->hasSecondLayer && material->secondLayerKind == kind;
+    return material && material->hasMainTexture && material->hasSecondLayer &&
+           material->secondLayerKind == kind;
 }

@@ -6,9 +6,9 @@
 #include "app/StringUtils.h"
 #include "engine/morph/AnimatedMesh.h"
 #include "engine/morph/AnimatedModel.h"
+#include "engine/scene/Marker.h"
 #include "engine/skinned/SkinnedMesh.h"
 #include "engine/skinned/SkinnedModel.h"
-#include "engine/scene/Marker.h"
 #include "engine/static/StaticMesh.h"
 
 #include <cstddef>

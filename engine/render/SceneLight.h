@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/device/GraphicsTypes.h"
 #include "platform/core/Math.h"
+#include "platform/device/GraphicsTypes.h"
 
 namespace LightKind
 {

@@ -10,8 +10,8 @@
 
 #include "app/PointerList.h"
 #include "engine/render/SceneLight.h"
-#include "platform/device/GraphicsTypes.h"
 #include "platform/core/Math.h"
+#include "platform/device/GraphicsTypes.h"
 
 class GraphicsDevice;
 class Settings;

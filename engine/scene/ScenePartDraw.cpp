@@ -25,7 +25,8 @@ std::uint32_t AnimatedStage(const Material& material, bool normalMapping)
 void SetStageOffsets(GraphicsDevice* device, std::uint32_t stage, const StageAnimation& animation)
 {
     ScrollStage(device, stage,
-                static_cast<TransformType>(static_cast<std::uint32_t>(TransformType::Texture0) + stage), animation);
+                static_cast<TransformType>(static_cast<std::uint32_t>(TransformType::Texture0) + stage),
+                animation);
 }
 } // namespace
 

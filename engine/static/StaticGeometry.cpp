@@ -5,8 +5,8 @@
 #include "engine/mesh/CollisionMesh.h"
 #include "engine/mesh/Mesh.h"
 #include "engine/render/SceneLight.h"
-#include "engine/scene/Path.h"
 #include "engine/scene/Marker.h"
+#include "engine/scene/Path.h"
 #include "platform/device/GraphicsDevice.h"
 
 #include <algorithm>

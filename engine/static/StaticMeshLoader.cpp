@@ -11,8 +11,8 @@
 #include "engine/mesh/CollisionMesh.h"
 #include "engine/mesh/MeshMaterialRecord.h"
 #include "engine/render/SceneLight.h"
-#include "engine/scene/Path.h"
 #include "engine/scene/Marker.h"
+#include "engine/scene/Path.h"
 #include "platform/core/Paths.h"
 
 #include <bit>

@@ -16,6 +16,12 @@ double ClockSeconds()
     return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
-void SleepMs(unsigned milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
+void SleepMs(unsigned milliseconds)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
 
-void SetClockSource(ClockSource source) { g_source = source; }
+void SetClockSource(ClockSource source)
+{
+    g_source = source;
+}

@@ -22,7 +22,8 @@ void ReadKeyboardSnapshot(std::uint8_t (&keys)[256])
     // The modifier state is all the game asks of the system; per-key state comes through
     // the key messages.
     const SDL_Keymod mods = SDL_GetModState();
-    const auto down = [&](int code, bool isDown) {
+    const auto down = [&](int code, bool isDown)
+    {
         if (isDown)
             keys[code] |= 0x80;
     };
@@ -43,4 +44,7 @@ void ReadKeyboardSnapshot(std::uint8_t (&keys)[256])
         keys[key::kScrollLock] |= 0x01;
 }
 
-void SetKeyboardSnapshotSource(KeyboardSnapshotSource source) { g_source = source; }
+void SetKeyboardSnapshotSource(KeyboardSnapshotSource source)
+{
+    g_source = source;
+}

@@ -2,14 +2,20 @@
 
 #include <cmath>
 
-float Vec3Dot(const Vec3& a, const Vec3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+float Vec3Dot(const Vec3& a, const Vec3& b)
+{
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
 
 Vec3 Vec3Cross(const Vec3& a, const Vec3& b)
 {
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
 
-float Vec3Length(const Vec3& v) { return std::sqrt(Vec3Dot(v, v)); }
+float Vec3Length(const Vec3& v)
+{
+    return std::sqrt(Vec3Dot(v, v));
+}
 
 Vec3 Vec3Normalize(const Vec3& v)
 {
@@ -50,8 +56,8 @@ Matrix MatrixMultiply(const Matrix& a, const Matrix& b)
     Matrix r;
     for (int i = 0; i < 4; ++i)
         for (int j = 0; j < 4; ++j)
-            r.m[i][j] = a.m[i][0] * b.m[0][j] + a.m[i][1] * b.m[1][j] + a.m[i][2] * b.m[2][j] +
-                        a.m[i][3] * b.m[3][j];
+            r.m[i][j] =
+                a.m[i][0] * b.m[0][j] + a.m[i][1] * b.m[1][j] + a.m[i][2] * b.m[2][j] + a.m[i][3] * b.m[3][j];
     return r;
 }
 
@@ -338,4 +344,7 @@ Plane PlaneFromPointNormal(const Vec3& point, const Vec3& normal)
     return {normal.x, normal.y, normal.z, -Vec3Dot(point, normal)};
 }
 
-float PlaneDotCoord(const Plane& p, const Vec3& v) { return p.a * v.x + p.b * v.y + p.c * v.z + p.d; }
+float PlaneDotCoord(const Plane& p, const Vec3& v)
+{
+    return p.a * v.x + p.b * v.y + p.c * v.z + p.d;
+}

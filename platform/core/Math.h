@@ -42,12 +42,30 @@ struct Vec3
     }
 };
 
-inline Vec3 operator+(Vec3 a, const Vec3& b) { return a += b; }
-inline Vec3 operator-(Vec3 a, const Vec3& b) { return a -= b; }
-inline Vec3 operator-(const Vec3& a) { return {-a.x, -a.y, -a.z}; }
-inline Vec3 operator*(Vec3 a, float s) { return a *= s; }
-inline Vec3 operator*(float s, Vec3 a) { return a *= s; }
-inline bool operator==(const Vec3& a, const Vec3& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+inline Vec3 operator+(Vec3 a, const Vec3& b)
+{
+    return a += b;
+}
+inline Vec3 operator-(Vec3 a, const Vec3& b)
+{
+    return a -= b;
+}
+inline Vec3 operator-(const Vec3& a)
+{
+    return {-a.x, -a.y, -a.z};
+}
+inline Vec3 operator*(Vec3 a, float s)
+{
+    return a *= s;
+}
+inline Vec3 operator*(float s, Vec3 a)
+{
+    return a *= s;
+}
+inline bool operator==(const Vec3& a, const Vec3& b)
+{
+    return a.x == b.x && a.y == b.y && a.z == b.z;
+}
 
 struct Vec4
 {
@@ -83,7 +101,10 @@ Vec3 Vec3TransformNormal(const Vec3& v, const Matrix& m);
 Matrix MatrixIdentity();
 // The transform that applies a first, then b.
 Matrix MatrixMultiply(const Matrix& a, const Matrix& b);
-inline Matrix operator*(const Matrix& a, const Matrix& b) { return MatrixMultiply(a, b); }
+inline Matrix operator*(const Matrix& a, const Matrix& b)
+{
+    return MatrixMultiply(a, b);
+}
 // A singular matrix gives the identity; determinant (when asked for) receives 0 then.
 Matrix MatrixInverse(const Matrix& m, float* determinant = nullptr);
 Matrix MatrixTranspose(const Matrix& m);

@@ -36,6 +36,15 @@ void ShowMessageBox(const std::string& text, const std::string& title)
     std::fprintf(stderr, "%s: %s\n", title.c_str(), text.c_str());
 }
 
-int MessageBoxCount() { return g_count; }
-void ResetMessageBoxCount() { g_count = 0; }
-void SetMessageBoxHook(MessageBoxHook hook) { g_hook = hook; }
+int MessageBoxCount()
+{
+    return g_count;
+}
+void ResetMessageBoxCount()
+{
+    g_count = 0;
+}
+void SetMessageBoxHook(MessageBoxHook hook)
+{
+    g_hook = hook;
+}

@@ -42,7 +42,10 @@ bool Exists(const std::string& path, struct stat* info = nullptr)
     return true;
 }
 
-bool SameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+bool SameTime(const timespec& a, const timespec& b)
+{
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
 
 std::vector<std::string> ScanFolder(const std::string& folder)
 {
@@ -135,12 +138,16 @@ bool Resolve(const std::string& name, bool allowMissingLast, std::string& out)
     return true;
 }
 
-bool ModeNeedsExistingFile(const char* mode) { return mode && mode[0] == 'r'; }
+bool ModeNeedsExistingFile(const char* mode)
+{
+    return mode && mode[0] == 'r';
+}
 } // namespace
 
 const std::string& ProgramDirectory()
 {
-    static const std::string exeDirectory = [] {
+    static const std::string exeDirectory = []
+    {
         char buffer[4096];
         const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof(buffer) - 1);
         if (n <= 0)

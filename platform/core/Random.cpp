@@ -8,7 +8,10 @@ namespace
 std::uint32_t g_state = 1;
 } // namespace
 
-void GameSrand(unsigned seed) { g_state = static_cast<std::uint32_t>(seed); }
+void GameSrand(unsigned seed)
+{
+    g_state = static_cast<std::uint32_t>(seed);
+}
 
 int GameRand()
 {

@@ -73,7 +73,16 @@ inline constexpr int kRightBracket = 221;
 inline constexpr int kApostrophe = 222;
 inline constexpr int kAngleBracket = 226;
 
-inline constexpr int Digit(int d) { return k0 + d; }
-inline constexpr int Letter(char upper) { return kA + (upper - 'A'); }
-inline constexpr int FunctionKey(int n) { return kF1 + n - 1; }
+inline constexpr int Digit(int d)
+{
+    return k0 + d;
+}
+inline constexpr int Letter(char upper)
+{
+    return kA + (upper - 'A');
+}
+inline constexpr int FunctionKey(int n)
+{
+    return kF1 + n - 1;
+}
 } // namespace key

@@ -43,8 +43,8 @@ void SetSystemCursorPicture(const std::vector<uint32_t>& pixels, int width, int 
         pixels.size() >= static_cast<size_t>(width) * static_cast<size_t>(height))
     {
         // SDL copies the pixels into the cursor, so the surface only borrows them.
-        SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(pixels.data()), width,
-                                                                  height, 32, width * 4, SDL_PIXELFORMAT_ARGB8888);
+        SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormatFrom(
+            const_cast<uint32_t*>(pixels.data()), width, height, 32, width * 4, SDL_PIXELFORMAT_ARGB8888);
         if (picture)
         {
             made = SDL_CreateColorCursor(picture, hotSpotX, hotSpotY);

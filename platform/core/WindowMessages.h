@@ -75,8 +75,14 @@ inline constexpr std::uintptr_t MakeParam(unsigned low, unsigned high)
 {
     return (static_cast<std::uintptr_t>(high & 0xFFFFu) << 16) | (low & 0xFFFFu);
 }
-inline constexpr unsigned LowWord(std::uintptr_t value) { return static_cast<unsigned>(value & 0xFFFFu); }
-inline constexpr unsigned HighWord(std::uintptr_t value) { return static_cast<unsigned>((value >> 16) & 0xFFFFu); }
+inline constexpr unsigned LowWord(std::uintptr_t value)
+{
+    return static_cast<unsigned>(value & 0xFFFFu);
+}
+inline constexpr unsigned HighWord(std::uintptr_t value)
+{
+    return static_cast<unsigned>((value >> 16) & 0xFFFFu);
+}
 // The high word read as a signed 16-bit number (wheel movement, client coordinates).
 inline constexpr int SignedHighWord(std::uintptr_t value)
 {
@@ -89,6 +95,7 @@ inline constexpr int SignedLowWord(std::uintptr_t value)
 // The wheel message's wParam for a movement of delta (negative: towards the player).
 inline constexpr WParam MakeWheelParam(int delta, unsigned buttons = 0)
 {
-    return MakeParam(buttons, static_cast<unsigned>(static_cast<std::uint16_t>(static_cast<std::int16_t>(delta))));
+    return MakeParam(buttons,
+                     static_cast<unsigned>(static_cast<std::uint16_t>(static_cast<std::int16_t>(delta))));
 }
 } // namespace msg

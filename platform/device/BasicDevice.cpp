@@ -271,7 +271,8 @@ HResult BasicDevice::SetCursorProperties(uint32_t hotSpotX, uint32_t hotSpotY, D
     std::vector<uint32_t> pixels(static_cast<size_t>(desc.width) * desc.height);
     for (uint32_t y = 0; y < desc.height; ++y)
         std::memcpy(&pixels[static_cast<size_t>(y) * desc.width],
-                    static_cast<const uint8_t*>(locked.bits) + static_cast<size_t>(y) * locked.pitch, desc.width * 4);
+                    static_cast<const uint8_t*>(locked.bits) + static_cast<size_t>(y) * locked.pitch,
+                    desc.width * 4);
     picture->UnlockRect(0);
     cursor.pixels = std::move(pixels);
     cursor.width = desc.width;

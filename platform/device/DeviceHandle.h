@@ -11,8 +11,7 @@
 
 #include <utility>
 
-template <class T>
-class DeviceHandle
+template <class T> class DeviceHandle
 {
   public:
     DeviceHandle() = default;

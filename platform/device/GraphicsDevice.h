@@ -12,10 +12,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/core/Math.h"
 #include "platform/device/DeviceCaps.h"
 #include "platform/device/DeviceResources.h"
 #include "platform/device/GraphicsTypes.h"
-#include "platform/core/Math.h"
 
 class GraphicsSystem;
 

@@ -1,8 +1,8 @@
 #include "platform/device/TextureLoader.h"
 
+#include "platform/core/Paths.h"
 #include "platform/device/GraphicsSystem.h"
 #include "platform/image/ImageOps.h"
-#include "platform/core/Paths.h"
 #include "platform/image/SurfaceCodec.h"
 
 #include <algorithm>

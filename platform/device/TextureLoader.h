@@ -12,8 +12,8 @@
 #include <functional>
 #include <string>
 
-#include "platform/image/DdsFile.h"
 #include "platform/device/GraphicsDevice.h"
+#include "platform/image/DdsFile.h"
 #include "platform/image/Image.h"
 
 struct TextureLoadRequest

@@ -32,8 +32,7 @@ inline uint32_t TS(const DeviceState& state, uint32_t stage, TextureStageState w
 // The GL value of each enumerator, indexed by its number counted from the first one.
 // States arrive as plain numbers (stored data can hold anything), so a number outside the
 // table gets the fallback instead of reading past the end.
-template <class Enum, class Value, size_t N>
-struct EnumTable
+template <class Enum, class Value, size_t N> struct EnumTable
 {
     Enum first;
     std::array<Value, N> values;
@@ -55,15 +54,15 @@ constexpr bool Covers(const EnumTable<Enum, Value, N>& table, Enum last)
 
 inline constexpr EnumTable<Blend, GLenum, 13> kSourceBlend{
     Blend::Zero,
-    {GL_ZERO, GL_ONE, GL_SRC_COLOR, GL_ONE_MINUS_SRC_COLOR, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_DST_ALPHA,
-     GL_ONE_MINUS_DST_ALPHA, GL_DST_COLOR, GL_ONE_MINUS_DST_COLOR, GL_SRC_ALPHA_SATURATE,
+    {GL_ZERO, GL_ONE, GL_SRC_COLOR, GL_ONE_MINUS_SRC_COLOR, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA,
+     GL_DST_ALPHA, GL_ONE_MINUS_DST_ALPHA, GL_DST_COLOR, GL_ONE_MINUS_DST_COLOR, GL_SRC_ALPHA_SATURATE,
      // BothSrcAlpha and BothInvSrcAlpha set the destination factor too.
      GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA},
     GL_ONE};
 inline constexpr EnumTable<Blend, GLenum, 13> kDestBlend{
     Blend::Zero,
-    {GL_ZERO, GL_ONE, GL_SRC_COLOR, GL_ONE_MINUS_SRC_COLOR, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_DST_ALPHA,
-     GL_ONE_MINUS_DST_ALPHA, GL_DST_COLOR, GL_ONE_MINUS_DST_COLOR,
+    {GL_ZERO, GL_ONE, GL_SRC_COLOR, GL_ONE_MINUS_SRC_COLOR, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA,
+     GL_DST_ALPHA, GL_ONE_MINUS_DST_ALPHA, GL_DST_COLOR, GL_ONE_MINUS_DST_COLOR,
      // Saturated source alpha has no destination form.
      GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_SRC_ALPHA},
     GL_ZERO};
@@ -101,11 +100,26 @@ inline GLenum BlendFactor(uint32_t blend, bool source)
 {
     return source ? kSourceBlend[blend] : kDestBlend[blend];
 }
-inline GLenum CompareOp(uint32_t func) { return kCompareOp[func]; }
-inline GLenum StencilAction(uint32_t op) { return kStencilAction[op]; }
-inline GLenum BlendEquation(uint32_t op) { return kBlendEquation[op]; }
-inline GLenum PrimitiveMode(PrimitiveType type) { return kPrimitiveMode[static_cast<uint32_t>(type)]; }
-inline GLint AddressMode(uint32_t mode) { return kAddressMode[mode]; }
+inline GLenum CompareOp(uint32_t func)
+{
+    return kCompareOp[func];
+}
+inline GLenum StencilAction(uint32_t op)
+{
+    return kStencilAction[op];
+}
+inline GLenum BlendEquation(uint32_t op)
+{
+    return kBlendEquation[op];
+}
+inline GLenum PrimitiveMode(PrimitiveType type)
+{
+    return kPrimitiveMode[static_cast<uint32_t>(type)];
+}
+inline GLint AddressMode(uint32_t mode)
+{
+    return kAddressMode[mode];
+}
 
 // How a texel format goes to GL: a plain upload with a swizzle, a block upload, or a
 // decode to 32-bit texels first.

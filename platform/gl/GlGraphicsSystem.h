@@ -6,8 +6,8 @@
 
 #include <vector>
 
-#include "platform/gl/GlDevice.h"
 #include "platform/device/GraphicsSystem.h"
+#include "platform/gl/GlDevice.h"
 
 class GlGraphicsSystem : public GraphicsSystem
 {

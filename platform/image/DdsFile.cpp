@@ -54,7 +54,8 @@ size_t StoredLevelSize(uint32_t stored, uint32_t width, uint32_t height)
     return surface::LevelSize(stored, width, height);
 }
 
-bool ConvertLevel(uint32_t stored, uint32_t width, uint32_t height, const uint8_t* data, std::vector<uint8_t>& out)
+bool ConvertLevel(uint32_t stored, uint32_t width, uint32_t height, const uint8_t* data,
+                  std::vector<uint8_t>& out)
 {
     Image image;
     if (!ResizeImageStorage(image, width, height))
@@ -62,7 +63,8 @@ bool ConvertLevel(uint32_t stored, uint32_t width, uint32_t height, const uint8_
     if (stored == kDxt5)
     {
         std::vector<uint8_t> rgba(size_t(width) * height * 4);
-        squish::DecompressImage(rgba.data(), static_cast<int>(width), static_cast<int>(height), data, squish::kDxt5);
+        squish::DecompressImage(rgba.data(), static_cast<int>(width), static_cast<int>(height), data,
+                                squish::kDxt5);
         for (size_t i = 0; i < image.pixels.size(); ++i)
         {
             const uint8_t* p = &rgba[i * 4];

@@ -1,7 +1,7 @@
 #include "platform/media/MixerSoundLibrary.h"
 
-#include "platform/media/Mp3Length.h"
 #include "platform/core/Paths.h"
+#include "platform/media/Mp3Length.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>

@@ -1,8 +1,8 @@
 #include "app/AppFramework.h"
 #include "platform/core/Clock.h"
 #include "platform/core/MessageBox.h"
-#include "tests/support/NullDevice.h"
 #include "support/TempFolder.h"
+#include "tests/support/NullDevice.h"
 
 #include <gtest/gtest.h>
 
@@ -536,11 +536,10 @@ TEST_F(AppFrameworkTest, SizesTheAdapterCannotShowAreFittedToAModeBeforeTheWindo
         int width, height;
         uint32_t expectedWidth, expectedHeight;
     } cases[] = {
-        {-640, 480, 640, 480},       // nothing fits a negative width: the smallest mode
-        {640, 99999999, 640, 480},   // the largest mode within the width
-        {99999999, 99999999, 0, 0},  // the largest mode of all (asked below)
-        {0, 0, 640, 480},
-        {700, 500, 700, 500},        // a window the adapter can show keeps its size
+        {-640, 480, 640, 480},                            // nothing fits a negative width: the smallest mode
+        {640, 99999999, 640, 480},                        // the largest mode within the width
+        {99999999, 99999999, 0, 0},                       // the largest mode of all (asked below)
+        {0, 0, 640, 480},           {700, 500, 700, 500}, // a window the adapter can show keeps its size
     };
     for (const auto& c : cases)
     {
@@ -576,8 +575,9 @@ TEST_F(AppFrameworkTest, AnythingThrownDuringCreateEndsInOneCleanClose)
         uint32_t layerVersion;
         const char* boxTitle;
         const char* boxStart;
-    } cases[] = {{"current graphics layer", 0x90003, "", ""},
-                 {"old graphics layer", 0x80001, "DirectX Upgrade", "\nTo play this game, you need DirectX 9.0"}};
+    } cases[] = {
+        {"current graphics layer", 0x90003, "", ""},
+        {"old graphics layer", 0x80001, "DirectX Upgrade", "\nTo play this game, you need DirectX 9.0"}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);

@@ -1,8 +1,8 @@
 #include "app/CubeTexture.h"
 
 #include "platform/core/Paths.h"
-#include "platform/image/SurfaceCodec.h"
 #include "platform/device/TextureLoader.h"
+#include "platform/image/SurfaceCodec.h"
 #include "support/TempFolder.h"
 #include "support/TextureFixtures.h"
 

@@ -2,4 +2,7 @@
 
 #include <gtest/gtest.h>
 
-TEST(DesktopTest, NoWindowFallsBackToSixteenBits) { EXPECT_EQ(16, GetDesktopBitsPerPixel(nullptr)); }
+TEST(DesktopTest, NoWindowFallsBackToSixteenBits)
+{
+    EXPECT_EQ(16, GetDesktopBitsPerPixel(nullptr));
+}

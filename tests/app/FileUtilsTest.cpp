@@ -25,7 +25,7 @@ bool IsFolder(const std::string& path)
 
 class FileUtilsTest : public ::testing::Test
 {
-protected:
+  protected:
     void SetUp() override
     {
         SetProgramDirectoryForTesting(dir.Path());
@@ -51,8 +51,12 @@ TEST(PathStringTest, GetPathDirectory)
         const char* path;
         const char* folder;
     } cases[] = {
-        {"ITEMS\\items.dat", "ITEMS\\"}, {"a/b/c.dat", "a/b/"}, {"c.dat", "c.dat"},
-        {"a/b\\c.dat", "a/"},            {"a\\b/", "a\\"},      {"", ""},
+        {"ITEMS\\items.dat", "ITEMS\\"},
+        {"a/b/c.dat", "a/b/"},
+        {"c.dat", "c.dat"},
+        {"a/b\\c.dat", "a/"},
+        {"a\\b/", "a\\"},
+        {"", ""},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.folder, GetPathDirectory(c.path)) << c.path;
@@ -134,8 +138,9 @@ TEST(RunProgramTest, ArgumentsArriveAsTheyAreAndNoShellSeesThem)
     const TempFolder folder;
     const std::string out = folder.Path() + "args.txt";
     const std::string injected = folder.Path() + "pwned";
-    const std::vector<std::string> tricky = {"two words", "; touch " + injected, "$(touch " + injected + ")",
-                                             "`touch " + injected + "`", "|", "*", ""};
+    const std::vector<std::string> tricky = {
+        "two words", "; touch " + injected, "$(touch " + injected + ")", "`touch " + injected + "`", "|", "*",
+        ""};
     std::vector<std::string> arguments = {out, "0"};
     arguments.insert(arguments.end(), tricky.begin(), tricky.end());
     EXPECT_EQ(RunProgram(RUN_PROGRAM_HELPER, arguments, true), 0);

@@ -7,11 +7,14 @@
 namespace
 {
 double g_now = 0.0;
-double FakeClock() { return g_now; }
+double FakeClock()
+{
+    return g_now;
+}
 
 class FrameTimerTest : public ::testing::Test
 {
-protected:
+  protected:
     void SetUp() override
     {
         SetClockSource(FakeClock);

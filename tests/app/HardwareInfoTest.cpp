@@ -1,8 +1,8 @@
 #include "app/HardwareInfo.h"
 #include "platform/core/MessageBox.h"
-#include "tests/support/NullDevice.h"
 #include "platform/core/SystemInfo.h"
 #include "support/TempFolder.h"
+#include "tests/support/NullDevice.h"
 
 #include <gtest/gtest.h>
 

@@ -17,7 +17,7 @@ void FakeKeyboard(std::uint8_t (&keys)[256])
 
 class KeyboardStateTest : public ::testing::Test
 {
-protected:
+  protected:
     void SetUp() override
     {
         g_capsOn = false;
@@ -94,13 +94,13 @@ TEST(VirtualKeyToCharTest, UsLayout)
         bool shift;
         int expected;
     } cases[] = {
-        {50, true, '@'},   {192, false, '~'}, {192, true, '~'},  {13, false, 13},   {13, true, 13},
-        {46, false, 46},   {223, true, 223},  {18, false, 18},   {19, false, '*'},  {106, true, '*'},
-        {32, true, ' '},   {48, false, '0'},  {48, true, ')'},   {57, true, '('},   {96, false, '0'},
-        {105, true, '('},  {65, false, 'a'},  {90, true, 'Z'},   {107, true, '+'},  {109, false, '-'},
-        {110, true, '.'},  {111, false, '/'}, {186, true, ':'},  {187, false, '='}, {188, true, '<'},
-        {189, true, '_'},  {190, false, '.'}, {191, true, '?'},  {219, true, '{'},  {220, false, '\\'},
-        {220, true, '|'},  {221, false, ']'}, {222, false, '\''}, {222, true, '"'}, {112, false, 112},
+        {50, true, '@'},  {192, false, '~'}, {192, true, '~'},   {13, false, 13},   {13, true, 13},
+        {46, false, 46},  {223, true, 223},  {18, false, 18},    {19, false, '*'},  {106, true, '*'},
+        {32, true, ' '},  {48, false, '0'},  {48, true, ')'},    {57, true, '('},   {96, false, '0'},
+        {105, true, '('}, {65, false, 'a'},  {90, true, 'Z'},    {107, true, '+'},  {109, false, '-'},
+        {110, true, '.'}, {111, false, '/'}, {186, true, ':'},   {187, false, '='}, {188, true, '<'},
+        {189, true, '_'}, {190, false, '.'}, {191, true, '?'},   {219, true, '{'},  {220, false, '\\'},
+        {220, true, '|'}, {221, false, ']'}, {222, false, '\''}, {222, true, '"'},  {112, false, 112},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.expected, VirtualKeyToChar(c.code, c.shift)) << c.code << (c.shift ? " shifted" : "");

@@ -5,14 +5,14 @@
 #include "app/RefManager.h"
 #include "app/Texture.h"
 #include "app/VideoTexture.h"
+#include "platform/core/Paths.h"
 #include "platform/image/DdsFile.h"
 #include "platform/image/Image.h"
-#include "tests/support/NullDevice.h"
-#include "platform/core/Paths.h"
-#include "tests/support/RecordingDevice.h"
 #include "support/TempFolder.h"
 #include "support/TestVideo.h"
 #include "support/TextureFixtures.h"
+#include "tests/support/NullDevice.h"
+#include "tests/support/RecordingDevice.h"
 
 #include <gtest/gtest.h>
 

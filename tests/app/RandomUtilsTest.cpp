@@ -54,8 +54,14 @@ TEST(RandomUtilsTest, RandomIntUsesTheDrawModuloTheRange)
     {
         int draw, lo, hi, expected;
     } cases[] = {
-        {6, 0, 1, 0},        {7, 0, 1, 1},         {100, 0, 100, 100},      {101, 0, 100, 0},
-        {32767, -3, 3, -3},   {5, -3, 3, 2},        {32767, 0, 40000, 32767}, {0, INT_MIN, INT_MAX, INT_MIN},
+        {6, 0, 1, 0},
+        {7, 0, 1, 1},
+        {100, 0, 100, 100},
+        {101, 0, 100, 0},
+        {32767, -3, 3, -3},
+        {5, -3, 3, 2},
+        {32767, 0, 40000, 32767},
+        {0, INT_MIN, INT_MAX, INT_MIN},
         {32767, INT_MAX - 1, INT_MAX, INT_MAX},
     };
     for (const auto& c : cases)
@@ -72,8 +78,8 @@ TEST(RandomUtilsTest, RandomFloatReachesBothEndsAndStaysBetweenThem)
         int draw;
         float lo, hi, expected;
     } cases[] = {
-        {0, 1.5f, 4.0f, 1.5f}, {32767, 1.5f, 4.0f, 4.0f}, {32767, 4.0f, 1.5f, 1.5f}, {0, 4.0f, 1.5f, 4.0f},
-        {32767, 0.0f, 1.0f, 1.0f},
+        {0, 1.5f, 4.0f, 1.5f}, {32767, 1.5f, 4.0f, 4.0f}, {32767, 4.0f, 1.5f, 1.5f},
+        {0, 4.0f, 1.5f, 4.0f}, {32767, 0.0f, 1.0f, 1.0f},
     };
     for (const auto& c : cases)
     {

@@ -7,12 +7,12 @@
 #include "app/Material.h"
 #include "app/VideoTexture.h"
 #include "platform/image/DdsFile.h"
-#include "tests/support/FakeSoundLibrary.h"
 #include "platform/image/Image.h"
-#include "tests/support/RecordingDevice.h"
 #include "support/TempFolder.h"
 #include "support/TestVideo.h"
 #include "support/TextureFixtures.h"
+#include "tests/support/FakeSoundLibrary.h"
+#include "tests/support/RecordingDevice.h"
 
 #include <gtest/gtest.h>
 
@@ -415,8 +415,9 @@ TEST_F(RefManagerTest, KeyedRequestsAfterAPlainOneShareOneKeyedMaterial)
         cache->AddColorKeyedTexture(device, "MENUS/black.png", true, kDefaultColorKey, false, false);
     ASSERT_NE(keyed, plain);
     for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(cache->AddColorKeyedTexture(device, "menus\\BLACK.PNG", true, kDefaultColorKey, false, false),
-                  keyed);
+        EXPECT_EQ(
+            cache->AddColorKeyedTexture(device, "menus\\BLACK.PNG", true, kDefaultColorKey, false, false),
+            keyed);
     int entries = 0;
     cache->Materials().ForEach([&](auto&) { ++entries; });
     EXPECT_EQ(entries, 2);

@@ -1,8 +1,8 @@
 #include "app/SoundEmitterList.h"
 #include "app/RefManager.h"
-#include "tests/support/FakeSoundLibrary.h"
 #include "support/SoundFixtures.h"
 #include "support/TempFolder.h"
+#include "tests/support/FakeSoundLibrary.h"
 
 #include <gtest/gtest.h>
 

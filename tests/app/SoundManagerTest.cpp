@@ -1,8 +1,8 @@
 #include "app/SoundManager.h"
 #include "app/HardwareInfo.h"
 #include "app/Settings.h"
-#include "tests/support/FakeSoundLibrary.h"
 #include "support/TempFolder.h"
+#include "tests/support/FakeSoundLibrary.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "app/VideoTexture.h"
 
-#include "tests/support/NullDevice.h"
 #include "support/TempFolder.h"
 #include "support/TestVideo.h"
+#include "tests/support/NullDevice.h"
 
 #include <gtest/gtest.h>
 
@@ -292,7 +292,8 @@ bool ClaimInHeaders(const std::string& path, const HeaderClaims& claims)
     }
     const std::string text(bytes.begin(), bytes.end());
     const size_t avih = text.find("avih");
-    const size_t strh = text.find("strhvids") == std::string::npos ? text.find("strh") : text.find("strhvids");
+    const size_t strh =
+        text.find("strhvids") == std::string::npos ? text.find("strh") : text.find("strhvids");
     const size_t strf = text.find("strf");
     if (avih == std::string::npos || strh == std::string::npos || strf == std::string::npos)
         return false;

@@ -7,7 +7,7 @@
 // that nothing reseeded the generator behind the caller's back.
 class DrawCounter
 {
-public:
+  public:
     explicit DrawCounter(unsigned seed) : seed(seed) { GameSrand(seed); }
 
     // -1 when the generator is no longer on the seed's sequence within the limit.
@@ -27,6 +27,6 @@ public:
         return -1;
     }
 
-private:
+  private:
     unsigned seed;
 };

@@ -62,8 +62,8 @@ static int PrintColours(Display* display, const char* id)
         fprintf(stderr, "window_colour: no such window\n");
         return 1;
     }
-    XImage* image = XGetImage(display, window, 0, 0, (unsigned)attributes.width,
-                              (unsigned)attributes.height, AllPlanes, ZPixmap);
+    XImage* image = XGetImage(display, window, 0, 0, (unsigned)attributes.width, (unsigned)attributes.height,
+                              AllPlanes, ZPixmap);
     if (!image)
     {
         fprintf(stderr, "window_colour: cannot read the window\n");
@@ -124,8 +124,8 @@ int main(int argc, char** argv)
         fprintf(stderr, "window_colour: no X display\n");
         return 1;
     }
-    const int result = strcmp(argv[1], "desktop") == 0 ? PaintRoot(display, argv[2])
-                                                           : PrintColours(display, argv[1]);
+    const int result =
+        strcmp(argv[1], "desktop") == 0 ? PaintRoot(display, argv[2]) : PrintColours(display, argv[1]);
     XCloseDisplay(display);
     return result;
 }

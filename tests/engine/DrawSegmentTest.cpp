@@ -20,8 +20,10 @@ class DrawSegmentTest : public ::testing::Test
     void SetUp() override
     {
         device = RecordingDevice::CreateStandalone();
-        ASSERT_TRUE(Succeeded(device->CreateIndexBuffer(1024, 0, PixelFormat::Index16, MemoryPool::Managed, &buffer)));
-        ASSERT_TRUE(Succeeded(device->CreateVertexBuffer(64 * 12, 0, Fvf::kXyz, MemoryPool::Managed, &vertices)));
+        ASSERT_TRUE(Succeeded(
+            device->CreateIndexBuffer(1024, 0, PixelFormat::Index16, MemoryPool::Managed, &buffer)));
+        ASSERT_TRUE(
+            Succeeded(device->CreateVertexBuffer(64 * 12, 0, Fvf::kXyz, MemoryPool::Managed, &vertices)));
         device->SetVertexFormat(Fvf::kXyz);
         device->SetStreamSource(0, vertices, 12);
         device->SetIndices(buffer, 0);
@@ -122,14 +124,24 @@ TEST_F(DrawSegmentTest, BlendStatesAreSetAndResetPerMaterialKind)
     };
     const std::vector<Case> cases = {
         {"opaque", false, false, true, {}, {}},
-        {"additive", true, false, false,
+        {"additive",
+         true,
+         false,
+         false,
          {"SetRenderState ZWriteEnable 0", "SetRenderState AlphaBlendEnable 1", "SetRenderState SrcBlend 2",
           "SetRenderState DestBlend 2"},
-         {"SetRenderState ZWriteEnable 1", "SetRenderState AlphaBlendEnable 0", "SetRenderState DestBlend 1"}},
-        {"blended, depth writes kept", false, true, true,
+         {"SetRenderState ZWriteEnable 1", "SetRenderState AlphaBlendEnable 0",
+          "SetRenderState DestBlend 1"}},
+        {"blended, depth writes kept",
+         false,
+         true,
+         true,
          {"SetRenderState AlphaBlendEnable 1", "SetRenderState SrcBlend 5", "SetRenderState DestBlend 6"},
          {"SetRenderState AlphaBlendEnable 0", "SetRenderState SrcBlend 2", "SetRenderState DestBlend 1"}},
-        {"blended without depth writes", false, true, false,
+        {"blended without depth writes",
+         false,
+         true,
+         false,
          {"SetRenderState ZWriteEnable 0", "SetRenderState AlphaBlendEnable 1", "SetRenderState SrcBlend 5",
           "SetRenderState DestBlend 6"},
          {"SetRenderState ZWriteEnable 1", "SetRenderState AlphaBlendEnable 0", "SetRenderState SrcBlend 2",
@@ -172,7 +184,8 @@ TEST_F(DrawSegmentTest, NormalMapsNeedTheSettingAndTheSpecularPassNeedsBothSpecu
     segment.BuildIndices(buffer, indexCount, triangles, 0, 0, false);
     segment.SetMaterial(material);
 
-    auto draws = [&] {
+    auto draws = [&]
+    {
         int n = 0;
         for (const std::string& line : device->TakeLog())
             n += line.rfind("DrawIndexedPrimitive", 0) == 0;

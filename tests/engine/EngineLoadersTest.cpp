@@ -30,7 +30,8 @@ TEST(EngineLoaders, EverySampleKindLoadsThroughTheCache)
     ASSERT_NE(0u, rat);
     EXPECT_NE(nullptr, FromId<SkinnedMesh>(rat)->GetSkin());
     std::string ratList;
-    const ResourceId ratModel = cache.CreateSkinnedModel(fx.device, "MONSTERS/RAT/rat.sms", "MONSTERS/RAT/", ratList);
+    const ResourceId ratModel =
+        cache.CreateSkinnedModel(fx.device, "MONSTERS/RAT/rat.sms", "MONSTERS/RAT/", ratList);
     EXPECT_NE(0u, ratModel);
 
     const ResourceId chest = cache.AddAnimatedMesh(fx.device, "PROPS/CHEST/chest.ams", "PROPS/CHEST/");

@@ -5,8 +5,8 @@
 #include "engine/EngineLoaders.h"
 #include "engine/mesh/CollisionMesh.h"
 #include "engine/render/SceneLight.h"
-#include "engine/scene/Path.h"
 #include "engine/scene/Marker.h"
+#include "engine/scene/Path.h"
 #include "platform/image/SurfaceCodec.h"
 
 #include <gtest/gtest.h>

@@ -161,11 +161,12 @@ TEST_F(GameAppTest, OnlyCachesTheProgramWroteGoShippedDdsPicturesStay)
     // Caches: a DDS beside its source picture, and the colour-key and merged caches.
     for (const char* name : {"TEXTURE.png", "wall.JPG", "MENUS/deep/button.tga", "sky.jpeg", "floor.bmp"})
         Touch(name);
-    const char* caches[] = {"TEXTURE.DDS", "wall.dds", "MENUS/deep/button.DDS", "sky.DDS", "floor.DDS",
-                            "TEXTURE_colorkey.DDS", "rock_merged.DDS", "MENUS/x_COLORKEY.dds"};
+    const char* caches[] = {
+        "TEXTURE.DDS",          "wall.dds",        "MENUS/deep/button.DDS", "sky.DDS", "floor.DDS",
+        "TEXTURE_colorkey.DDS", "rock_merged.DDS", "MENUS/x_COLORKEY.dds"};
     // Shipped: DDS pictures with no source beside them, cube maps of any name, other files.
-    const char* shipped[] = {"Skybox.DDS", "envmap.dds", "Water_EnvMap.DDS", "MENUS/ENVMAP.DDS", "ABDDS", "XDDS",
-                             "keep.png", "TEXTURE.png", "notes.dds.txt"};
+    const char* shipped[] = {"Skybox.DDS", "envmap.dds", "Water_EnvMap.DDS", "MENUS/ENVMAP.DDS", "ABDDS",
+                             "XDDS",       "keep.png",   "TEXTURE.png",      "notes.dds.txt"};
     for (const char* name : caches)
         Touch(name);
     for (const char* name : shipped)

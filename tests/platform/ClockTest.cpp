@@ -4,7 +4,10 @@
 
 namespace
 {
-double FakeNow() { return 42.5; }
+double FakeNow()
+{
+    return 42.5;
+}
 } // namespace
 
 TEST(ClockTest, RealClockNeverRunsBackwardsAndSleepWaits)

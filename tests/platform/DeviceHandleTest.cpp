@@ -23,7 +23,8 @@ TEST(DeviceHandleTest, ReleasesOnDestructionDropAndReceiveAndFollowsMoves)
     ASSERT_EQ(DeviceReferences(device), 1u);
     {
         DeviceHandle<VertexBuffer> buffer;
-        ASSERT_EQ(device->CreateVertexBuffer(64, 0, Fvf::kXyz, MemoryPool::Managed, buffer.Receive()), kResultOk);
+        ASSERT_EQ(device->CreateVertexBuffer(64, 0, Fvf::kXyz, MemoryPool::Managed, buffer.Receive()),
+                  kResultOk);
         ASSERT_TRUE(buffer);
         EXPECT_EQ(DeviceReferences(device), 2u);
 
@@ -36,16 +37,19 @@ TEST(DeviceHandleTest, ReleasesOnDestructionDropAndReceiveAndFollowsMoves)
         moved.Drop();
         EXPECT_FALSE(moved);
         EXPECT_EQ(DeviceReferences(device), 1u);
-        ASSERT_EQ(device->CreateVertexBuffer(64, 0, Fvf::kXyz, MemoryPool::Default, moved.Receive()), kResultOk);
+        ASSERT_EQ(device->CreateVertexBuffer(64, 0, Fvf::kXyz, MemoryPool::Default, moved.Receive()),
+                  kResultOk);
         EXPECT_EQ(DeviceReferences(device), 2u);
 
         // Receiving into a full handle gives the old object back first.
-        ASSERT_EQ(device->CreateVertexBuffer(32, 0, Fvf::kXyz, MemoryPool::Default, moved.Receive()), kResultOk);
+        ASSERT_EQ(device->CreateVertexBuffer(32, 0, Fvf::kXyz, MemoryPool::Default, moved.Receive()),
+                  kResultOk);
         EXPECT_EQ(DeviceReferences(device), 2u);
 
         DeviceHandle<DeviceTexture> texture;
-        ASSERT_EQ(device->CreateTexture(4, 4, 1, 0, PixelFormat::A8R8G8B8, MemoryPool::Managed, texture.Receive()),
-                  kResultOk);
+        ASSERT_EQ(
+            device->CreateTexture(4, 4, 1, 0, PixelFormat::A8R8G8B8, MemoryPool::Managed, texture.Receive()),
+            kResultOk);
         EXPECT_EQ(DeviceReferences(device), 3u);
         // Assigning over a full handle gives its object back.
         texture = DeviceHandle<DeviceTexture>();

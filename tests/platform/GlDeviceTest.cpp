@@ -673,11 +673,11 @@ TEST(GlDevice, TheWindowAndOurOwnBackBufferGiveTheSamePixels)
         gl.device->Clear(0, nullptr, ClearFlag::kTarget | ClearFlag::kZBuffer, 0xFF000000u, 1.0f, 0);
         gl.device->SetRenderState(RenderState::ZEnable, 0);
         gl.device->SetRenderState(RenderState::CullMode, static_cast<uint32_t>(Cull::None));
-        const ScreenVertex v[] = {{2, 2, 0.5f, 1, 0xFFFF0000u},   {20, 2, 0.5f, 1, 0xFFFF0000u},
-                                  {2, 20, 0.5f, 1, 0xFFFF0000u},  {20, 2, 0.5f, 1, 0xFF00FF00u},
-                                  {20, 20, 0.5f, 1, 0xFF00FF00u}, {2, 20, 0.5f, 1, 0xFF00FF00u},
-                                  {30, 5, 0.5f, 1, 0xFF0000FFu},  {60, 10.5f, 0.5f, 1, 0xFF0000FFu},
-                                  {33, 40, 0.5f, 1, 0xFF0000FFu}, {10, 30, 0.5f, 1, 0xFFFFFFFFu},
+        const ScreenVertex v[] = {{2, 2, 0.5f, 1, 0xFFFF0000u},     {20, 2, 0.5f, 1, 0xFFFF0000u},
+                                  {2, 20, 0.5f, 1, 0xFFFF0000u},    {20, 2, 0.5f, 1, 0xFF00FF00u},
+                                  {20, 20, 0.5f, 1, 0xFF00FF00u},   {2, 20, 0.5f, 1, 0xFF00FF00u},
+                                  {30, 5, 0.5f, 1, 0xFF0000FFu},    {60, 10.5f, 0.5f, 1, 0xFF0000FFu},
+                                  {33, 40, 0.5f, 1, 0xFF0000FFu},   {10, 30, 0.5f, 1, 0xFFFFFFFFu},
                                   {5, 44.5f, 0.5f, 1, 0xFFFFFFFFu}, {25, 45, 0.5f, 1, 0xFFFFFFFFu}};
         gl.device->SetVertexFormat(kScreenFvf);
         EXPECT_EQ(gl.device->DrawPrimitiveUser(PrimitiveType::TriangleList, 4, v, sizeof(ScreenVertex)),

@@ -25,7 +25,8 @@ TEST(GlEnumTableTest, NumbersOutsideAnEnumerationGetTheFallback)
     EXPECT_EQ(BlendFactor(static_cast<uint32_t>(Blend::SrcAlphaSat), false), static_cast<GLenum>(GL_ONE));
     EXPECT_EQ(BlendFactor(static_cast<uint32_t>(Blend::BothInvSrcAlpha), true),
               static_cast<GLenum>(GL_ONE_MINUS_SRC_ALPHA));
-    EXPECT_EQ(BlendFactor(static_cast<uint32_t>(Blend::BothInvSrcAlpha), false), static_cast<GLenum>(GL_SRC_ALPHA));
+    EXPECT_EQ(BlendFactor(static_cast<uint32_t>(Blend::BothInvSrcAlpha), false),
+              static_cast<GLenum>(GL_SRC_ALPHA));
     EXPECT_EQ(CompareOp(static_cast<uint32_t>(CompareFunc::Never)), static_cast<GLenum>(GL_NEVER));
     EXPECT_EQ(StencilAction(static_cast<uint32_t>(StencilOp::Decr)), static_cast<GLenum>(GL_DECR_WRAP));
     EXPECT_EQ(BlendEquation(static_cast<uint32_t>(BlendOp::Max)), static_cast<GLenum>(GL_MAX));

@@ -73,8 +73,7 @@ TEST_F(InstanceLockTest, KilledHolderNeverBlocksTheNextStart)
 TEST_F(InstanceLockTest, MissingFolderLeavesTheGameUnguardedRatherThanRefused)
 {
     InstanceLock lock;
-    EXPECT_EQ(lock.Acquire(folder.Path() + "no/such/game.lock"),
-              InstanceLock::Result::Unavailable);
+    EXPECT_EQ(lock.Acquire(folder.Path() + "no/such/game.lock"), InstanceLock::Result::Unavailable);
     EXPECT_FALSE(lock.IsHeld());
 }
 

@@ -80,7 +80,8 @@ TEST(MathTest, RotationsTurnLeftHanded)
 
 TEST(MathTest, InverseUndoesTransformAndRefusesSingular)
 {
-    const Matrix m = MatrixScaling(2, 3, 4) * MatrixRotationAxis({1, 2, 3}, 0.8f) * MatrixTranslation(5, -6, 7);
+    const Matrix m =
+        MatrixScaling(2, 3, 4) * MatrixRotationAxis({1, 2, 3}, 0.8f) * MatrixTranslation(5, -6, 7);
     float det = 0;
     const Matrix inv = MatrixInverse(m, &det);
     EXPECT_NEAR(24.0f, det, 1e-3f);
@@ -107,7 +108,8 @@ TEST(MathTest, QuaternionMatrixRoundTripCoversEveryBranch)
     {
         Vec3 axis;
         float angle;
-    } cases[] = {{{0, 1, 0}, 0.3f}, {{1, 0, 0}, 3.0f}, {{0, 1, 0}, 3.0f}, {{0, 0, 1}, 3.0f}, {{1, 2, 3}, 2.5f}};
+    } cases[] = {
+        {{0, 1, 0}, 0.3f}, {{1, 0, 0}, 3.0f}, {{0, 1, 0}, 3.0f}, {{0, 0, 1}, 3.0f}, {{1, 2, 3}, 2.5f}};
     for (const auto& c : cases)
     {
         const Matrix m = MatrixRotationAxis(c.axis, c.angle);

@@ -251,7 +251,8 @@ TEST_F(MixerSoundLibraryTest, MusicIsOnlyOggOrMp3AndHostileWavsNeverReachTheMixe
     {
         const char* name;
         std::vector<uint8_t> bytes;
-    } cases[] = {{"plain wav", wav}, {"wav with no channels", noChannels}, {"wav with an absurd rate", absurdRate}};
+    } cases[] = {
+        {"plain wav", wav}, {"wav with no channels", noChannels}, {"wav with an absurd rate", absurdRate}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
@@ -289,7 +290,7 @@ TEST(Mp3LengthTest, CountsEveryFrameWhateverItsRate)
 {
     std::vector<uint8_t> file = {'I', 'D', '3', 3, 0, 0, 0, 0, 0, 20};
     file.resize(file.size() + 20, 0xFF); // tag bytes that look like frame syncs
-    AppendMp3Frame(file, 9, "Info"); // a summary frame plays no music
+    AppendMp3Frame(file, 9, "Info");     // a summary frame plays no music
     for (int i = 0; i < 10; ++i)
         AppendMp3Frame(file, 1);
     file.insert(file.end(), {'j', 'u', 'n', 'k'});
@@ -319,14 +320,17 @@ bool ToolAnswers(const std::string& command, const std::string& marker, const st
 
 TEST_F(MixerSoundLibraryTest, VariableRateMp3WithoutSummaryHeaderReportsItsRealLength)
 {
-    if (!ToolAnswers("sox --version", "SoX", folder.Path()) || !ToolAnswers("lame --version", "LAME", folder.Path()))
+    if (!ToolAnswers("sox --version", "SoX", folder.Path()) ||
+        !ToolAnswers("lame --version", "LAME", folder.Path()))
         GTEST_SKIP() << "sox and lame are not installed";
     const std::string wav = (dir / "tone.wav").string();
     const std::string mp3 = (dir / "vbr.mp3").string();
-    ASSERT_EQ(std::system(("sox -n -r 44100 -c 2 '" + wav +
-                           "' synth 0.5 sine 440 : synth 0.5 whitenoise vol 0.5 : synth 0.5 sine 300 > /dev/null 2>&1")
-                              .c_str()),
-              0);
+    ASSERT_EQ(
+        std::system(
+            ("sox -n -r 44100 -c 2 '" + wav +
+             "' synth 0.5 sine 440 : synth 0.5 whitenoise vol 0.5 : synth 0.5 sine 300 > /dev/null 2>&1")
+                .c_str()),
+        0);
     // -t leaves out the summary frame that would tell the length.
     ASSERT_EQ(std::system(("lame --quiet -V 0 -t '" + wav + "' '" + mp3 + "' > /dev/null 2>&1").c_str()), 0);
     Open();

@@ -23,7 +23,7 @@ std::string ReadAll(std::FILE* f)
 
 class PathsTest : public ::testing::Test
 {
-protected:
+  protected:
     void SetUp() override { SetProgramDirectoryForTesting(dir.Path() + "game"); }
     void TearDown() override { SetProgramDirectoryForTesting(""); }
     TempFolder dir;

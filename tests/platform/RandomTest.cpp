@@ -19,7 +19,8 @@ std::vector<int> FirstTen(unsigned seed)
 // Levels, loot and names are rebuilt from seeds; a change here changes every saved world.
 TEST(RandomTest, SequencesPerSeedArePinned)
 {
-    EXPECT_EQ((std::vector<int>{41, 18467, 6334, 26500, 19169, 15724, 11478, 29358, 26962, 24464}), FirstTen(1));
+    EXPECT_EQ((std::vector<int>{41, 18467, 6334, 26500, 19169, 15724, 11478, 29358, 26962, 24464}),
+              FirstTen(1));
     EXPECT_EQ((std::vector<int>{7584, 19164, 25795, 22125, 5828, 23405, 27477, 5413, 29072, 23404}),
               FirstTen(12345));
     EXPECT_EQ(FirstTen(1), FirstTen(1));

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "tests/support/RecordingDevice.h"
 #include "support/DeviceLog.h"
+#include "tests/support/RecordingDevice.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
 #include "platform/media/SoundLibrary.h"
-#include "tests/support/FakeSoundLibrary.h"
 #include "platform/media/MixerSoundLibrary.h"
+#include "tests/support/FakeSoundLibrary.h"
 
 #include <gtest/gtest.h>
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Window.h"
 #include "platform/gl/GlDevice.h"
 #include "platform/gl/GlGraphicsSystem.h"
-#include "platform/core/Window.h"
 
 struct GlTestDevice
 {

@@ -6,7 +6,7 @@
 // the object goes out of scope. Path() ends in "/".
 class TempFolder
 {
-public:
+  public:
     TempFolder();
     ~TempFolder();
     TempFolder(const TempFolder&) = delete;
@@ -17,6 +17,6 @@ public:
     // returns its full name.
     std::string Write(const std::string& relativeName, const std::string& bytes) const;
 
-private:
+  private:
     std::string path;
 };

@@ -48,9 +48,17 @@ TEST(BlockTextWriterTest, RefusesWhatTheReaderCouldNotGiveBack)
 TEST(BlockTextWriterTest, WritesLineEndsAsAskedAndRoundTripsThroughTheReader)
 {
     BlockTextWriter lf(BlockTextWriter::LineEnd::Lf);
-    lf.Line("VERSION", 2).Open("ITEM").Line("NAME", "Short Sword").Line("SCALE", 0.1f, -3).Open("EFFECT").Close().Close();
+    lf.Line("VERSION", 2)
+        .Open("ITEM")
+        .Line("NAME", "Short Sword")
+        .Line("SCALE", 0.1f, -3)
+        .Open("EFFECT")
+        .Close()
+        .Close();
     ASSERT_TRUE(lf.Ok());
-    EXPECT_EQ("<VERSION>:2\n[ITEM]\n\t<NAME>:Short Sword\n\t<SCALE>:0.1:-3\n\t[EFFECT]\n\t[/EFFECT]\n[/ITEM]\n", lf.Str());
+    EXPECT_EQ(
+        "<VERSION>:2\n[ITEM]\n\t<NAME>:Short Sword\n\t<SCALE>:0.1:-3\n\t[EFFECT]\n\t[/EFFECT]\n[/ITEM]\n",
+        lf.Str());
     EXPECT_EQ("<VERSION>:2\n[ITEM]\n\t<NAME>:Short Sword\n\t<SCALE>:0.1:-3\n\t[EFFECT]\n\t[/EFFECT]\n[/ITEM]",
               lf.Str(false));
 

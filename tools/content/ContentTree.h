@@ -18,7 +18,7 @@ namespace content
 // two modules cannot quietly overwrite each other's files.
 class ContentTree
 {
-public:
+  public:
     explicit ContentTree(std::string root);
 
     bool Write(std::string_view relativeName, const std::vector<std::uint8_t>& bytes);
@@ -36,7 +36,7 @@ public:
     bool Ok() const { return errors.empty(); }
     const std::vector<std::string>& Errors() const { return errors; }
 
-private:
+  private:
     std::string root;
     std::vector<std::string> names;
     std::vector<std::string> errors;

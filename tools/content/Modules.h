@@ -19,8 +19,8 @@ void BuildTemplateContent(ContentTree& tree);
 // module is its declaration above and one entry here.
 using ContentModule = void (*)(ContentTree&);
 inline constexpr ContentModule kContentModules[] = {
-    BuildFontContent,  BuildPropContent,     BuildMonsterContent,          BuildTownContent,
-    BuildSoundContent, BuildParticleContent, BuildParticlePictureContent, BuildTextContent,
+    BuildFontContent,     BuildPropContent,     BuildMonsterContent,         BuildTownContent,
+    BuildSoundContent,    BuildParticleContent, BuildParticlePictureContent, BuildTextContent,
     BuildTemplateContent,
 };
 

@@ -13,7 +13,7 @@ namespace formats
 // refused: the line is not written and Ok() is false from then on.
 class AnimationListWriter
 {
-public:
+  public:
     AnimationListWriter& Skinned(std::string_view name, std::string_view clipFile, float speed);
     AnimationListWriter& Animated(std::string_view name, int first, int last, float speed);
     AnimationListWriter& Key(std::string_view animation, float frame, std::string_view keyName);
@@ -24,7 +24,7 @@ public:
 
     static bool IsWritableField(std::string_view field);
 
-private:
+  private:
     void Emit(const std::vector<std::string>& fields);
 
     std::string text;

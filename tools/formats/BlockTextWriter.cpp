@@ -24,8 +24,8 @@ bool BlockTextWriter::IsWritableName(std::string_view name)
 {
     // The reader needs a first token longer than two characters, so "<>" and "[]" would vanish;
     // a bracket inside a name would end it early.
-    return !name.empty() && !HasReservedCharacter(name) && name.find_first_of("<>[]") == std::string_view::npos &&
-           name.front() != ' ' && name.front() != '/';
+    return !name.empty() && !HasReservedCharacter(name) &&
+           name.find_first_of("<>[]") == std::string_view::npos && name.front() != ' ' && name.front() != '/';
 }
 
 std::string BlockTextWriter::Text(float v)

@@ -13,7 +13,7 @@ namespace formats
 // A refused line is not written and the writer reports !Ok() from then on.
 class BlockTextWriter
 {
-public:
+  public:
     enum class LineEnd
     {
         CrLf,
@@ -51,7 +51,7 @@ public:
     static std::string Text(float v);
     static std::string Text(double v) { return Text(static_cast<float>(v)); }
 
-private:
+  private:
     void Emit(std::string_view line);
 
     LineEnd lineEnd;

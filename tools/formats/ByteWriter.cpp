@@ -88,5 +88,8 @@ bool SaveBytes(const std::string& path, const std::vector<std::uint8_t>& data)
     return SaveRaw(path, data.data(), data.size());
 }
 
-bool SaveText(const std::string& path, std::string_view text) { return SaveRaw(path, text.data(), text.size()); }
+bool SaveText(const std::string& path, std::string_view text)
+{
+    return SaveRaw(path, text.data(), text.size());
+}
 } // namespace formats

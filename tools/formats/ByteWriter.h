@@ -12,7 +12,7 @@ namespace formats
 // formats build on this; tests use it directly for hand-made corrupt files.
 class ByteWriter
 {
-public:
+  public:
     ByteWriter& U8(std::uint8_t v);
     ByteWriter& I8(std::int8_t v) { return U8(static_cast<std::uint8_t>(v)); }
     ByteWriter& U16(std::uint16_t v);
@@ -35,7 +35,7 @@ public:
     const std::vector<std::uint8_t>& Data() const { return bytes; }
     std::vector<std::uint8_t> Take() { return std::move(bytes); }
 
-private:
+  private:
     std::vector<std::uint8_t> bytes;
 };
 
