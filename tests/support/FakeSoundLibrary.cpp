@@ -27,6 +27,10 @@ void FakeSoundLibrary::Close()
     {
         channel.playing = false;
     }
+    for (auto& [handle, sample] : samples)
+        freedSamples.push_back(std::move(sample));
+    for (auto& [handle, stream] : streams)
+        closedStreams.push_back(std::move(stream));
     samples.clear();
     streams.clear();
     open = false;
@@ -56,7 +60,9 @@ void FakeSoundLibrary::FreeSample(SoundSample* sample)
         return;
     }
     StopChannelsOf(sample, nullptr);
-    samples.erase(sample);
+    const auto found = samples.find(sample);
+    freedSamples.push_back(std::move(found->second));
+    samples.erase(found);
 }
 
 int FakeSoundLibrary::PlaySample(SoundSample* sample)
@@ -188,7 +194,9 @@ void FakeSoundLibrary::CloseStream(SoundStream* stream)
         return;
     }
     StopChannelsOf(nullptr, stream);
-    streams.erase(stream);
+    const auto found = streams.find(stream);
+    closedStreams.push_back(std::move(found->second));
+    streams.erase(found);
 }
 
 void FakeSoundLibrary::FinishChannel(int channel)

@@ -117,4 +117,8 @@ class FakeSoundLibrary final : public SoundLibrary
     std::vector<Channel> channels; // indexed by channel number
     std::map<SoundSample*, std::unique_ptr<Sample>> samples;
     std::map<SoundStream*, std::unique_ptr<Stream>> streams;
+    // Freed handles keep their storage, so a new sample or stream never gets the address of one a test still
+    // holds and asks about.
+    std::vector<std::unique_ptr<Sample>> freedSamples;
+    std::vector<std::unique_ptr<Stream>> closedStreams;
 };
