@@ -3,6 +3,7 @@
 #include "app/DirectXVersion.h"
 #include "app/FrameTimer.h"
 #include "platform/core/Clock.h"
+#include "platform/core/Log.h"
 #include "platform/core/MessageBox.h"
 #include "platform/core/Paths.h"
 #include "platform/core/WindowControl.h"
@@ -173,7 +174,7 @@ bool AppFramework::CreateAppWindow()
     window = Window::Create(windowTitle, screenWidth, screenHeight);
     if (!window)
     {
-        std::fprintf(stderr, "Cannot open the game window: %s\n", Window::LastError().c_str());
+        LogLine("Cannot open the game window: " + Window::LastError());
         return false;
     }
     windowCreated = true;

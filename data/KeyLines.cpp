@@ -2,18 +2,18 @@
 
 #include "app/DataFile.h"
 #include "app/StringUtils.h"
+#include "platform/core/Log.h"
 #include "platform/core/Paths.h"
 
 #include <cmath>
 #include <limits>
 
-#include <cstdio>
 #include <cstdlib>
 
 DataReadLog::~DataReadLog()
 {
     if (count > 0)
-        std::fprintf(stderr, "%s\n", Summary().c_str());
+        LogLine(Summary());
 }
 
 void DataReadLog::Note(std::string text)

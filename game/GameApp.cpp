@@ -7,6 +7,7 @@
 #include "app/StringUtils.h"
 #include "app/Texture.h"
 #include "platform/core/Clock.h"
+#include "platform/core/Log.h"
 #include "platform/core/Paths.h"
 #include "platform/core/VirtualKeys.h"
 
@@ -26,12 +27,6 @@ constexpr uint32_t kClearTargetAndDepth = ClearFlag::kTarget | ClearFlag::kZBuff
 constexpr int kGammaBase = 331;
 // Set in a key message's parameter when the key was already down (a repeat).
 constexpr LParam kKeyWasDownBit = LParam(1) << 30;
-
-// The shutdown trail a developer follows in a debugger's output.
-void DebugString(const char* text)
-{
-    std::fputs(text, stderr);
-}
 
 bool EndsWith(const std::string& text, const char* suffix)
 {
@@ -542,16 +537,16 @@ HResult GameApp::InvalidateDeviceObjects()
 
 HResult GameApp::DeleteDeviceObjects()
 {
-    DebugString("Delete Device Objects\n");
+    LogLine("Delete Device Objects");
     if (settings)
         settings->Save();
     loadingScreen.reset();
-    DebugString("Delete FPS Text\n");
+    LogLine("Delete FPS Text");
     fpsLabel.reset();
-    DebugString("Delete Ref Manager\n");
+    LogLine("Delete Ref Manager");
     refManager.reset();
     fontTexture = 0;
-    DebugString("Done Deleting Ref Manager\n");
+    LogLine("Done Deleting Ref Manager");
     return kResultOk;
 }
 

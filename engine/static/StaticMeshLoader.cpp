@@ -13,11 +13,11 @@
 #include "engine/render/SceneLight.h"
 #include "engine/scene/Marker.h"
 #include "engine/scene/Path.h"
+#include "platform/core/Log.h"
 #include "platform/core/Paths.h"
 
 #include <bit>
 #include <cmath>
-#include <cstdio>
 #include <optional>
 #include <unordered_map>
 
@@ -479,7 +479,7 @@ void StaticMesh::Load(GraphicsDevice* device, const std::string& path, const std
     ParsedFile file;
     if (!ParseFile(bytes, ignoreObjectOrigins, file))
     {
-        std::fprintf(stderr, "Static mesh %s is damaged and was not loaded.\n", path.c_str());
+        LogLine("Static mesh " + path + " is damaged and was not loaded.");
         return;
     }
 
@@ -496,9 +496,7 @@ void StaticMesh::Load(GraphicsDevice* device, const std::string& path, const std
     if (!newGeometry->BuildVertices(cornerToVertex, file.positions, file.cornerTexCoords, file.texCoords,
                                     file.cornerNormals, file.normals))
     {
-        std::fprintf(stderr,
-                     "Static mesh %s has more vertices than 16-bit indices reach and was not loaded.\n",
-                     path.c_str());
+        LogLine("Static mesh " + path + " has more vertices than 16-bit indices reach and was not loaded.");
         return;
     }
 
@@ -526,9 +524,7 @@ void StaticMesh::Load(GraphicsDevice* device, const std::string& path, const std
             cache->ReleaseTexture(IdOf(slot.material));
     if (!built)
     {
-        std::fprintf(stderr,
-                     "Static mesh %s has more vertices than 16-bit indices reach and was not loaded.\n",
-                     path.c_str());
+        LogLine("Static mesh " + path + " has more vertices than 16-bit indices reach and was not loaded.");
         return;
     }
 

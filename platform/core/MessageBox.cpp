@@ -1,8 +1,9 @@
 #include "platform/core/MessageBox.h"
 
+#include "platform/core/Log.h"
+
 #include <SDL.h>
 
-#include <cstdio>
 #include <cstdlib>
 
 namespace
@@ -33,7 +34,7 @@ void ShowMessageBox(const std::string& text, const std::string& title)
     if (HaveDisplay() &&
         SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), text.c_str(), nullptr) == 0)
         return;
-    std::fprintf(stderr, "%s: %s\n", title.c_str(), text.c_str());
+    LogLine(title + ": " + text);
 }
 
 int MessageBoxCount()

@@ -1,10 +1,10 @@
 #include "platform/gl/GlProgramCache.h"
 
+#include "platform/core/Log.h"
+
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
 #include <GL/glext.h>
-
-#include <cstdio>
 
 namespace
 {
@@ -116,8 +116,7 @@ GlProgram* GlProgramCache::Get(const ProgramKey& key)
     {
         // A generator fault: say so once per key, and draw nothing with it.
         lastError = error;
-        std::fprintf(stderr, "fixed-function program failed to build: %s\n%s\n%s\n", error.c_str(),
-                     vertex.c_str(), fragment.c_str());
+        LogLine("fixed-function program failed to build: " + error + "\n" + vertex + "\n" + fragment);
     }
     return &programs.emplace(key, entry).first->second;
 }

@@ -1,0 +1,8 @@
+#pragma once
+
+#include <string_view>
+
+// Where the game says what it cannot show the player: a data file it skipped lines of, a model it refused, a
+// window that would not open, and the steps of its shutdown for whoever follows them from a terminal. No log
+// file is kept; every line goes to the error stream in one write, so two lines never run into each other.
+void LogLine(std::string_view text);
