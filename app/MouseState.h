@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/core/VirtualScreen.h"
 #include "platform/core/WindowMessages.h"
 
 #include <cstdint>
@@ -31,7 +32,8 @@ class MouseState
     void UpdateCursor(Window* window);
     // The cursor scaled from the back buffer to the virtual screen, truncated; stored in
     // scaledX / scaledY and returned. A screen size of 0 gives 0 on that axis.
-    MousePoint ScaledPosition(float screenWidth, float screenHeight, float virtualWidth, float virtualHeight);
+    MousePoint ScaledPosition(float screenWidth, float screenHeight, float virtualWidth = kVirtualScreenWidth,
+                              float virtualHeight = kVirtualScreenHeight);
 
     std::uint8_t pressed[3] = {};
     std::uint8_t held[3] = {};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/CacheList.h"
+#include "platform/core/VirtualScreen.h"
 
 #include <memory>
 #include <string>
@@ -9,9 +10,7 @@ class GraphicsDevice;
 
 // The interface widgets an item makes for its icon and its floating name: a textured screen rectangle and a
 // word-wrapped text. The interface layer implements them; the data layer sees only these calls, and its
-// tests record them. All positions are on the 1024 x 768 virtual screen.
-inline constexpr int kVirtualScreenWidth = 1024;
-inline constexpr int kVirtualScreenHeight = 768;
+// tests record them. All positions are on the virtual screen.
 
 class UiImageWidget
 {

@@ -3,6 +3,7 @@
 #include "app/BitmapFont.h"
 #include "app/Material.h"
 #include "platform/core/Math.h"
+#include "platform/core/VirtualScreen.h"
 #include "platform/device/GraphicsDevice.h"
 
 #include <cmath>
@@ -12,8 +13,6 @@ namespace
 constexpr uint32_t kVertexFormat = Fvf::kXyz | Fvf::kDiffuse | Fvf::kTex1;
 static_assert(sizeof(FpsLabel::Vertex) == 24, "the quad vertex format is 24 bytes");
 constexpr uint32_t kWhite = 0xFFFFFFFFu;
-constexpr int kVirtualWidth = 1024;
-constexpr int kVirtualHeight = 768;
 constexpr unsigned char kLineBreak = '\n';
 constexpr unsigned char kHighlightToggle = 8;
 constexpr int kHighlightOffset = 128;
@@ -42,8 +41,8 @@ void FpsLabel::Layout()
     indices.clear();
     const float textureWidth = fontTexture ? static_cast<float>(fontTexture->GetTextureWidth()) : 0.0f;
     const float cell = std::floor(textureWidth / 16.0f);
-    tx = 0.0f - static_cast<float>(kVirtualWidth / 2);
-    ty = static_cast<float>(kVirtualHeight / 2) - 0.0f - 0.5f * cell;
+    tx = 0.0f - static_cast<float>(kVirtualScreenWidth / 2);
+    ty = static_cast<float>(kVirtualScreenHeight / 2) - 0.0f - 0.5f * cell;
     // Without a font picture (or its metrics) there is no glyph grid to cut the text from.
     if (!font || textureWidth <= 0.0f || text.empty())
         return;

@@ -8,7 +8,7 @@ struct BitmapFont;
 class GraphicsDevice;
 class Material;
 
-// The frame-rate text in the top left corner of the 1024 x 768 virtual screen: left-aligned, scale 1,
+// The frame-rate text in the top left corner of the virtual screen: left-aligned, scale 1,
 // one quad per character from the 16 x 16 glyph grid of the font texture, laid out again only when the
 // text changes and drawn with one indexed call inside the overlay pass. The font texture and the metrics
 // are not owned and must outlive the label.

@@ -9,6 +9,7 @@
 #include "platform/core/Clock.h"
 #include "platform/core/Log.h"
 #include "platform/core/Paths.h"
+#include "platform/core/VirtualScreen.h"
 #include "platform/core/VirtualKeys.h"
 
 #include <algorithm>
@@ -492,7 +493,7 @@ HResult GameApp::Render()
 
 void GameApp::RenderOverlay()
 {
-    device->SetTransform(TransformType::Projection, MatrixOrthoLH(1024.0f, 768.0f, 1.0f, 10.0f));
+    device->SetTransform(TransformType::Projection, MatrixOrthoLH(kVirtualScreenWidth, kVirtualScreenHeight, 1.0f, 10.0f));
     device->SetTransform(TransformType::World, MatrixIdentity());
     device->SetTransform(TransformType::View, MatrixIdentity());
 

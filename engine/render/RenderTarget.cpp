@@ -3,6 +3,7 @@
 #include "app/Material.h"
 #include "app/RefManager.h"
 #include "app/Settings.h"
+#include "platform/core/VirtualScreen.h"
 #include "platform/device/GraphicsDevice.h"
 
 #include <cstddef>
@@ -157,7 +158,8 @@ void RenderTarget::DrawFade(GraphicsDevice* device)
         BuildQuads(device, settings);
     if (!fadeQuad)
         return;
-    device->SetTransform(TransformType::Projection, MatrixOrthoLH(1024.0f, 768.0f, 1.0f, 10.0f));
+    device->SetTransform(TransformType::Projection,
+                         MatrixOrthoLH(kVirtualScreenWidth, kVirtualScreenHeight, 1.0f, 10.0f));
     device->SetTransform(TransformType::World, MatrixIdentity());
     device->SetTransform(TransformType::View, MatrixIdentity());
     SetState(device, RenderState::ZEnable, ZBufferType::kFalse);

@@ -164,7 +164,8 @@ TEST(MouseStateTest, CursorScalesToTheVirtualScreen)
     MouseState m;
     m.cursorX = 799;
     m.cursorY = 599;
-    const MousePoint p = m.ScaledPosition(800, 600, 1024, 768);
+    // The virtual screen unless another is named.
+    const MousePoint p = m.ScaledPosition(800, 600);
     EXPECT_EQ(1022, p.x);
     EXPECT_EQ(766, p.y);
     EXPECT_EQ(1022, m.scaledX);
