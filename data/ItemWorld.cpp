@@ -244,9 +244,7 @@ void Item::UpdateDistanceTint(bool enabled, const Vec3& point, float radius)
         tint = {1.0f, 1.0f, 1.0f};
         return;
     }
-    const float dx = position.x - point.x;
-    const float dz = position.z - point.z;
-    const float d = std::min(std::sqrt(dx * dx + dz * dz), radius);
+    const float d = std::min(HorizontalDistance(position, point), radius);
     const float t = 1.0f - (d / radius) * (d / radius);
     tint = {t, t, t};
 }

@@ -348,3 +348,25 @@ float PlaneDotCoord(const Plane& p, const Vec3& v)
 {
     return p.a * v.x + p.b * v.y + p.c * v.z + p.d;
 }
+
+float Heading(const Vec3& direction)
+{
+    return std::atan2(direction.x, direction.z) * (180.0f / math::kPi);
+}
+
+float HeadingDifference(float from, float to)
+{
+    float delta = std::fmod(to - from, 360.0f);
+    if (delta > 180.0f)
+        delta -= 360.0f;
+    else if (delta < -180.0f)
+        delta += 360.0f;
+    return delta;
+}
+
+float HorizontalDistance(const Vec3& a, const Vec3& b)
+{
+    const float dx = a.x - b.x;
+    const float dz = a.z - b.z;
+    return std::sqrt(dx * dx + dz * dz);
+}

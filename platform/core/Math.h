@@ -131,3 +131,10 @@ Quat QuatNormalize(const Quat& q);
 Plane PlaneFromPoints(const Vec3& a, const Vec3& b, const Vec3& c);
 Plane PlaneFromPointNormal(const Vec3& point, const Vec3& normal);
 float PlaneDotCoord(const Plane& p, const Vec3& v);
+
+// Headings on the ground plane, in degrees: 0 along +z, 90 along +x; y plays no part.
+float Heading(const Vec3& direction);
+// How far to turn from one heading to reach the other, wrapped into [-180, 180].
+float HeadingDifference(float from, float to);
+// Distance measured in x and z only.
+float HorizontalDistance(const Vec3& a, const Vec3& b);

@@ -170,3 +170,43 @@ TEST(MathTest, PlanesFromPointsAndNormal)
     EXPECT_EQ(-4.0f, wall.d);
     EXPECT_EQ(1.0f, PlaneDotCoord(wall, {5, 9, 9}));
 }
+
+TEST(MathTest, HeadingsTurnFromPlusZTowardPlusX)
+{
+    struct Case
+    {
+        Vec3 direction;
+        float heading;
+    };
+    const Case cases[] = {
+        {{0, 0, 1}, 0.0f}, {{1, 0, 0}, 90.0f}, {{-1, 0, 0}, -90.0f}, {{0, 0, -1}, 180.0f}, {{1, 7, 1}, 45.0f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.heading);
+        EXPECT_NEAR(c.heading, Heading(c.direction), 1e-4f);
+    }
+}
+
+TEST(MathTest, HeadingDifferencesTakeTheShorterWayRound)
+{
+    struct Case
+    {
+        float from, to, turn;
+    };
+    const Case cases[] = {
+        {170.0f, -170.0f, 20.0f}, {-170.0f, 170.0f, -20.0f}, {0.0f, 180.0f, 180.0f}, {0.0f, -180.0f, -180.0f},
+        {10.0f, 370.0f, 0.0f},    {0.0f, 900.0f, 180.0f},    {90.0f, 45.0f, -45.0f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.from << " to " << c.to);
+        EXPECT_NEAR(c.turn, HeadingDifference(c.from, c.to), 1e-4f);
+    }
+}
+
+TEST(MathTest, HorizontalDistanceIgnoresHeight)
+{
+    EXPECT_EQ(5.0f, HorizontalDistance({0, 5, 0}, {3, -70, 4}));
+    EXPECT_EQ(0.0f, HorizontalDistance({1, 0, 2}, {1, 9, 2}));
+}
