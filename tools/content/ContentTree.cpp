@@ -2,7 +2,7 @@
 
 #include "tools/formats/AnimationList.h"
 #include "tools/formats/BlockTextWriter.h"
-#include "tools/formats/ByteWriter.h"
+#include "tools/formats/FileOutput.h"
 
 #include <algorithm>
 

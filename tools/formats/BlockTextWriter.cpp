@@ -1,6 +1,6 @@
 #include "tools/formats/BlockTextWriter.h"
 
-#include "tools/formats/ByteWriter.h"
+#include "tools/formats/FileOutput.h"
 
 #include <charconv>
 #include <system_error>

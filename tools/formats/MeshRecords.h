@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tools/formats/ByteWriter.h"
+#include "app/ByteWriter.h"
 
 #include <array>
 #include <cstdint>

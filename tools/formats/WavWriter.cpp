@@ -1,6 +1,6 @@
 #include "tools/formats/WavWriter.h"
 
-#include "tools/formats/ByteWriter.h"
+#include "app/ByteWriter.h"
 
 namespace formats
 {

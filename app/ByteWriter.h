@@ -2,14 +2,12 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
-namespace formats
-{
-// Little-endian bytes in the layouts the game's binary loaders read. Writers of whole
-// formats build on this; tests use it directly for hand-made corrupt files.
+// Little-endian bytes in the layouts ByteReader reads: the saved game is written with it, the format writers
+// of the tools build every binary file on it, and tests use it directly for hand-made corrupt files.
 class ByteWriter
 {
   public:
@@ -38,8 +36,3 @@ class ByteWriter
   private:
     std::vector<std::uint8_t> bytes;
 };
-
-// Writes bytes to a file, creating its folders; false on any failure.
-bool SaveBytes(const std::string& path, const std::vector<std::uint8_t>& bytes);
-bool SaveText(const std::string& path, std::string_view text);
-} // namespace formats

@@ -1,11 +1,7 @@
-#include "tools/formats/ByteWriter.h"
+#include "app/ByteWriter.h"
 
-#include <cstdio>
 #include <cstring>
-#include <filesystem>
 
-namespace formats
-{
 ByteWriter& ByteWriter::U8(std::uint8_t v)
 {
     bytes.push_back(v);
@@ -66,30 +62,3 @@ void ByteWriter::PatchI32(std::size_t offset, std::int32_t v)
     for (std::size_t i = 0; i < 4 && offset + i < bytes.size(); ++i)
         bytes[offset + i] = static_cast<std::uint8_t>(u >> (8 * i));
 }
-
-namespace
-{
-bool SaveRaw(const std::string& path, const void* data, std::size_t size)
-{
-    std::error_code error;
-    const std::filesystem::path target(path);
-    if (target.has_parent_path())
-        std::filesystem::create_directories(target.parent_path(), error);
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file)
-        return false;
-    const bool written = size == 0 || std::fwrite(data, 1, size, file) == size;
-    return std::fclose(file) == 0 && written;
-}
-} // namespace
-
-bool SaveBytes(const std::string& path, const std::vector<std::uint8_t>& data)
-{
-    return SaveRaw(path, data.data(), data.size());
-}
-
-bool SaveText(const std::string& path, std::string_view text)
-{
-    return SaveRaw(path, text.data(), text.size());
-}
-} // namespace formats
