@@ -56,31 +56,6 @@ float ArtifactValueWeight(int32_t type, float value)
 
 namespace
 {
-// The first value of the first whole line of the key, or null.
-const std::string* First(const DataBlock& block, const char* key, DataReadLog* log)
-{
-    const DataBlock* line = FindKeyLine(block, key, 1, log);
-    return line ? &line->values[0] : nullptr;
-}
-
-void ReadFloatKey(const DataBlock& block, const char* key, DataReadLog* log, float& field)
-{
-    if (const std::string* v = First(block, key, log))
-        field = ReadFloat(*v);
-}
-
-void ReadIntKey(const DataBlock& block, const char* key, DataReadLog* log, int32_t& field)
-{
-    if (const std::string* v = First(block, key, log))
-        field = ReadInt(*v);
-}
-
-void ReadFlagKey(const DataBlock& block, const char* key, DataReadLog* log, bool& field)
-{
-    if (const std::string* v = First(block, key, log))
-        field = ReadFlag(*v);
-}
-
 int32_t ReadDuration(const std::string& text)
 {
     const std::string upper = StringToUpper(text);
@@ -96,15 +71,15 @@ std::unique_ptr<ItemEffect> ReadEffectBlock(const DataBlock& block, const Effect
                                             DataReadLog* log)
 {
     int32_t type = EffectTypes::kHpRecharge;
-    if (const std::string* v = First(block, "TYPE", log))
+    if (const std::string* v = FirstValue(block, "TYPE", log))
         if (const int32_t match = MatchKeyword(*v, kEffectTypeKeywords.words); match >= 0)
             type = match;
     int32_t activation = Activations::kUsage;
-    if (const std::string* v = First(block, "ACTIVATION", log))
+    if (const std::string* v = FirstValue(block, "ACTIVATION", log))
         if (const int32_t match = MatchKeyword(*v, kActivationNames); match >= 0)
             activation = match;
     int32_t duration = kDurationInstant;
-    if (const std::string* v = First(block, "DURATION", log))
+    if (const std::string* v = FirstValue(block, "DURATION", log))
         duration = ReadDuration(*v);
     float value = 0.0f;
     ReadFloatKey(block, "VALUE", log, value);
@@ -115,12 +90,12 @@ std::unique_ptr<ItemEffect> ReadEffectBlock(const DataBlock& block, const Effect
 
     auto effect = std::make_unique<ItemEffect>(type, positive, activation, duration, value, weight);
     ItemEffect& e = *effect;
-    if (const std::string* v = First(block, "DAMAGE_TYPE", log))
+    if (const std::string* v = FirstValue(block, "DAMAGE_TYPE", log))
     {
         const int32_t match = MatchKeyword(*v, kDamageTypeNames);
         e.damageType = match >= 0 ? match : DamageTypes::kSlashing;
     }
-    if (const std::string* v = First(block, "VALUE2", log))
+    if (const std::string* v = FirstValue(block, "VALUE2", log))
     {
         e.value2 = ReadFloat(*v);
         e.ranged = e.value2 != e.value;
@@ -135,9 +110,9 @@ std::unique_ptr<ItemEffect> ReadEffectBlock(const DataBlock& block, const Effect
     ReadIntKey(block, "DURATION_BONUS", log, e.durationBonus);
     ReadIntKey(block, "DURATION_BONUS_PERCENT", log, e.durationBonusPercent);
     ReadIntKey(block, "CHANCE_OF_SUCCESS", log, e.chanceOfSuccess);
-    if (const std::string* v = First(block, "MESSAGE", log))
+    if (const std::string* v = FirstValue(block, "MESSAGE", log))
         e.message = *v;
-    if (const std::string* v = First(block, "NAME", log))
+    if (const std::string* v = FirstValue(block, "NAME", log))
         e.name = *v;
     ReadFlagKey(block, "EXCLUSIVE", log, e.exclusive);
     if (keys.sfxDurationBonus)

@@ -89,8 +89,6 @@ void ItemTemplate::AddMissSound(std::string path)
 
 namespace
 {
-constexpr int32_t kRarityLimit = 999;
-constexpr int32_t kRarityKept = 1000;
 constexpr float kFishingRarityFactor = 0.985f;
 constexpr int32_t kVariantMaximumDepth = 32000;
 constexpr int32_t kVariantMinimumMaximumDepth = 12;
@@ -125,19 +123,12 @@ bool VariantTakesBlock(const DataBlock& block, int32_t category, DataReadLog* lo
     return !maximum || ReadInt(*maximum) >= kVariantMinimumMaximumDepth;
 }
 
-int32_t ScaledRarity(int32_t rarity, float factor)
-{
-    if (rarity >= kRarityKept)
-        return rarity;
-    return std::min(ScaleInt(rarity, factor), kRarityLimit);
-}
-
 int32_t ScaledFishingRarity(int32_t rarity, float factor)
 {
-    if (rarity >= kRarityKept)
+    if (rarity >= kRarityNeverRandom)
         return rarity;
     const int32_t scaled = ScaleInt(rarity, factor);
-    return std::min(TruncateToInt(static_cast<float>(scaled) * kFishingRarityFactor), kRarityLimit);
+    return std::min(TruncateToInt(static_cast<float>(scaled) * kFishingRarityFactor), kRarityHighest);
 }
 
 // The renown a deep copy asks for, from its minimum depth after the offset; never above 20.

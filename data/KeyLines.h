@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/core/Math.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -85,3 +87,26 @@ template <std::size_t N> int32_t MatchKeyword(const std::string& word, const std
 {
     return MatchKeyword(word, table, N);
 }
+
+// The key readers every reader of a data file uses on top of the rule above.
+
+// The first value of the first whole line of the key, or null.
+const std::string* FirstValue(const DataBlock& block, const std::string& key, DataReadLog* log);
+
+// Each sets the field from the first whole line of the key and leaves it alone when there is none.
+void ReadIntKey(const DataBlock& block, const std::string& key, DataReadLog* log, int32_t& field);
+void ReadFloatKey(const DataBlock& block, const std::string& key, DataReadLog* log, float& field);
+void ReadFlagKey(const DataBlock& block, const std::string& key, DataReadLog* log, bool& field);
+void ReadTextKey(const DataBlock& block, const std::string& key, DataReadLog* log, std::string& field);
+// A file name: an unsafe one leaves the field as if the key were missing.
+void ReadPathKey(const DataBlock& block, const std::string& key, DataReadLog* log, std::string& field);
+// A keyword: a word the table does not know leaves the field.
+void ReadKeywordKey(const DataBlock& block, const std::string& key, const std::string_view* table,
+                    std::size_t count, DataReadLog* log, int32_t& field);
+
+// The first value of every whole line of the key, in file order; with `paths`, unsafe names are left out.
+std::vector<std::string> EveryValue(const DataBlock& block, const std::string& key, bool paths,
+                                    DataReadLog* log);
+
+// Three numbers of a line from `first` on as a vector; the caller has checked the line holds them.
+Vec3 ReadVector(const std::vector<std::string>& values, std::size_t first);

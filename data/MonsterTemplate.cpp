@@ -138,8 +138,6 @@ void MonsterTemplate::AddMinion(std::string name, int32_t minimum, int32_t maxim
 
 namespace
 {
-constexpr int32_t kRarityKept = 1000;
-constexpr int32_t kRarityLimit = 999;
 constexpr int32_t kLegendaryMaximumDepth = 1000;
 constexpr int32_t kVariantMinimumMaximumDepth = 15;
 
@@ -326,11 +324,7 @@ std::unique_ptr<MonsterTemplate> ReadMonsterBlock(const DataBlock& block, Monste
                                                               : AddClamped(ReadInt(*v), 2 * info.depthOffset);
     ReadFloatKey(block, "VERTICAL_OFFSET", log, m.verticalOffset);
     if (const std::string* v = FirstValue(block, "RARITY", log))
-    {
-        const int32_t rarity = ReadInt(*v);
-        m.rarity =
-            rarity >= kRarityKept ? rarity : std::min(ScaleInt(rarity, info.rarityFactor), kRarityLimit);
-    }
+        m.rarity = ScaledRarity(ReadInt(*v), info.rarityFactor);
     if (const DataBlock* line = FindKeyLine(block, "SCALE", 2, log))
     {
         m.scaleMinimum = ReadFloat(line->values[0]);

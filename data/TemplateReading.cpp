@@ -8,61 +8,6 @@
 
 #include <algorithm>
 
-const std::string* FirstValue(const DataBlock& block, const std::string& key, DataReadLog* log)
-{
-    const DataBlock* line = FindKeyLine(block, key, 1, log);
-    return line ? &line->values[0] : nullptr;
-}
-
-void ReadIntKey(const DataBlock& block, const std::string& key, DataReadLog* log, int32_t& field)
-{
-    if (const std::string* v = FirstValue(block, key, log))
-        field = ReadInt(*v);
-}
-
-void ReadFloatKey(const DataBlock& block, const std::string& key, DataReadLog* log, float& field)
-{
-    if (const std::string* v = FirstValue(block, key, log))
-        field = ReadFloat(*v);
-}
-
-void ReadFlagKey(const DataBlock& block, const std::string& key, DataReadLog* log, bool& field)
-{
-    if (const std::string* v = FirstValue(block, key, log))
-        field = ReadFlag(*v);
-}
-
-void ReadTextKey(const DataBlock& block, const std::string& key, DataReadLog* log, std::string& field)
-{
-    if (const std::string* v = FirstValue(block, key, log))
-        field = *v;
-}
-
-void ReadPathKey(const DataBlock& block, const std::string& key, DataReadLog* log, std::string& field)
-{
-    if (const std::string* v = FirstValue(block, key, log))
-        if (IsUsableDataPath(key, *v, log))
-            field = *v;
-}
-
-void ReadKeywordKey(const DataBlock& block, const std::string& key, const std::string_view* table,
-                    std::size_t count, DataReadLog* log, int32_t& field)
-{
-    if (const std::string* v = FirstValue(block, key, log))
-        if (const int32_t match = MatchKeyword(*v, table, count); match >= 0)
-            field = match;
-}
-
-std::vector<std::string> EveryValue(const DataBlock& block, const std::string& key, bool paths,
-                                    DataReadLog* log)
-{
-    std::vector<std::string> values;
-    for (const DataBlock* line : KeyLines(block, key, 1, log))
-        if (!paths || IsUsableDataPath(key, line->values[0], log))
-            values.push_back(line->values[0]);
-    return values;
-}
-
 void ReadSfxLines(const DataBlock& block, const std::string& key, std::size_t valuesRead, DataReadLog* log,
                   std::vector<std::unique_ptr<SpellSfx>>& out)
 {
@@ -88,9 +33,11 @@ void DropUnsafeSfx(std::vector<std::unique_ptr<ItemEffect>>& effects, DataReadLo
     }
 }
 
-Vec3 ReadVector(const std::vector<std::string>& values, std::size_t first)
+int32_t ScaledRarity(int32_t rarity, float factor)
 {
-    return Vec3(ReadFloat(values[first]), ReadFloat(values[first + 1]), ReadFloat(values[first + 2]));
+    if (rarity >= kRarityNeverRandom)
+        return rarity;
+    return std::min(ScaleInt(rarity, factor), kRarityHighest);
 }
 
 std::string LookupKey(const std::string& name)
