@@ -10,8 +10,10 @@
 
 namespace
 {
-inline constexpr int32_t kLastWeaponStatType = 14;
-inline constexpr int32_t kLastRandomPercentType = 50;
+// Random magic on a weapon draws its flat type up to knockback, never a skill; percent types stop before the
+// resistances.
+inline constexpr int32_t kLastWeaponStatType = EffectTypes::kKnockback;
+inline constexpr int32_t kLastRandomPercentType = EffectTypes::kPercentItemRequirements;
 inline constexpr int kMaxTypeDraws = 10000;
 
 struct StrengthRange

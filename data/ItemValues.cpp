@@ -15,11 +15,12 @@
 
 namespace
 {
-inline constexpr int32_t kIdentifyType = 61;
-inline constexpr int32_t kWriteSpellType = 62;
-inline constexpr int32_t kAddDamageType = 64;
 // Which resistance a gem's element becomes on armour and jewellery, by damage type; undead counts as fire.
-inline constexpr int32_t kGemResistanceTypes[] = {51, 52, 53, 54, 55, 56, 57, 55};
+inline constexpr int32_t kGemResistanceTypes[] = {
+    EffectTypes::kPercentPiercingResistance, EffectTypes::kPercentSlashingResistance,
+    EffectTypes::kPercentCrushingResistance, EffectTypes::kPercentMagicalResistance,
+    EffectTypes::kPercentFireResistance,     EffectTypes::kPercentIceResistance,
+    EffectTypes::kPercentElectricResistance, EffectTypes::kPercentFireResistance};
 static_assert(std::size(kGemResistanceTypes) == DamageTypes::kCount);
 // On anything but a weapon a gem's damage turns into four times the resistance.
 inline constexpr float kGemResistanceFactor = 4.0f;
@@ -156,7 +157,7 @@ void Item::ApplyGems()
     for (const std::unique_ptr<Item>& gem : contents)
         for (const std::unique_ptr<ItemEffect>& effect : gem->effects[Activations::kPassive])
         {
-            if (effect->type != kAddDamageType)
+            if (effect->type != EffectTypes::kAddDamageType)
             {
                 AddEffect(*effect);
                 continue;
@@ -181,7 +182,7 @@ void Item::BreakGems()
     for (const std::unique_ptr<Item>& gem : contents)
         for (const std::unique_ptr<ItemEffect>& effect : gem->effects[Activations::kPassive])
         {
-            if (effect->type != kAddDamageType)
+            if (effect->type != EffectTypes::kAddDamageType)
             {
                 RemoveEffectValue(*effect);
                 continue;
@@ -279,7 +280,7 @@ bool Item::CanBeUsedBy(CharacterServices& character) const
 
 bool Item::CanIdentify(const Item& targetItem) const
 {
-    return HasUsageOfType(*this, kIdentifyType) && !targetItem.identified &&
+    return HasUsageOfType(*this, EffectTypes::kIdentify) && !targetItem.identified &&
            (!targetItem.effects[Activations::kPassive].empty() || !targetItem.damageKinds.empty());
 }
 
@@ -288,7 +289,7 @@ void Item::UseOnItem(LevelServices& level, CharacterServices& character, Item& t
     const Vec3 where = character.GetPosition();
     if (soundEmitters && useSample)
         soundEmitters->PlaySoundAt(useSample, where, soundVolume, soundRadius);
-    if (HasUsageOfType(*this, kIdentifyType))
+    if (HasUsageOfType(*this, EffectTypes::kIdentify))
         targetItem.identified = true;
     if (usesLeft != kUnlimitedUses)
         --usesLeft;
@@ -300,7 +301,7 @@ bool Item::CanWriteSpells(const SpellDatabase& spells, CharacterServices& charac
 {
     for (const std::unique_ptr<ItemEffect>& effect : effects[Activations::kUsage])
     {
-        if (effect->type != kWriteSpellType)
+        if (effect->type != EffectTypes::kWriteSpell)
             continue;
         const SpellTemplate* spell = spells.FindByName(effect->name);
         if (!spell)

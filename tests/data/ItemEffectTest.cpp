@@ -135,7 +135,7 @@ TEST(ItemEffectTest, EffectBlocksOfTheItemFile)
          with(strength,
               [](Expected& e)
               {
-                  e.type = 4;
+                  e.type = EffectTypes::kMana;
                   e.chance = 40;
               })},
         {"text that is no number is 0",
@@ -198,7 +198,7 @@ TEST(ItemEffectTest, EveryBonusAndTextKeyIsRead)
         EffectKeySet{});
     ASSERT_EQ(effects.size(), 1u);
     const ItemEffect& e = *effects[0];
-    EXPECT_EQ(e.type, 55);
+    EXPECT_EQ(e.type, EffectTypes::kPercentFireResistance);
     EXPECT_FLOAT_EQ(e.valueBonus, 1.5f);
     EXPECT_FLOAT_EQ(e.value2Bonus, 2.5f);
     EXPECT_FLOAT_EQ(e.value3Bonus, 3.5f);

@@ -11,8 +11,6 @@
 
 namespace
 {
-constexpr int32_t kPercentHp = 35;
-constexpr int32_t kPercentSpeed = 37;
 
 class ItemMagicTest : public ::testing::Test
 {
@@ -166,7 +164,7 @@ TEST_F(ItemMagicTest, NameFromTheStrongestProperties)
 {
     auto sword = Sword();
     sword->AddEffectOwned(Passive(EffectTypes::kStrength, 12));
-    sword->AddEffectOwned(Passive(kPercentSpeed, 21));
+    sword->AddEffectOwned(Passive(EffectTypes::kPercentSpeed, 21));
     sword->BuildName();
     EXPECT_EQ("Legendary Short Sword of Lightning", sword->fullName);
     EXPECT_EQ("Short Sword", sword->shortName);
@@ -196,7 +194,7 @@ TEST_F(ItemMagicTest, NameWordsByTier)
         {EffectTypes::kDamageTaken, -10, "Blessed Copper Ring"}, // lower is better
         {EffectTypes::kDamageTaken, 30, "Sickened Copper Ring"},
         {EffectTypes::kSkillSword, 10, "Journeyman's Copper Ring"},
-        {kPercentHp, -50, "Copper Ring of Quivering"},
+        {EffectTypes::kPercentHp, -50, "Copper Ring of Quivering"},
         {38, 10, "Copper Ring of  the Mighty"},       // the word's own space stays
         {51, 30, "Copper Ring"},                      // resistances give no word
         {EffectTypes::kKnockback, -3, "Copper Ring"}, // no penalty words: no prefix, no stray blank
@@ -336,7 +334,7 @@ TEST_F(ItemMagicTest, ClearMagicKeepsTheGems)
 {
     auto sword = Sword();
     auto gemSource = MakeTemplate("Fire Opal", ItemType::Gem, 1);
-    auto fire = Passive(64, 5);
+    auto fire = Passive(EffectTypes::kAddDamageType, 5);
     fire->name = "fire";
     gemSource->effects.push_back(std::move(fire));
     gemSource->effects.push_back(Passive(EffectTypes::kStrength, 2));
@@ -357,7 +355,7 @@ TEST_F(ItemMagicTest, HugeValuesFromADamagedSaveStayDefined)
 {
     auto ring = Ring();
     ring->AddEffectOwned(Passive(EffectTypes::kStrength, 1e30f));
-    ring->AddEffectOwned(Passive(kPercentHp, -1e30f));
+    ring->AddEffectOwned(Passive(EffectTypes::kPercentHp, -1e30f));
     ring->BuildName();
     EXPECT_EQ("Godly Copper Ring of Quivering", ring->fullName);
     ring->UpdateMagicLevel();

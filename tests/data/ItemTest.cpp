@@ -142,7 +142,7 @@ TEST_F(ItemTest, RecordKeepsEveryFieldInOrder)
     sword->position = {1, 2, 3};
     sword->AddKindBonus(DamageTypes::kFire, 6);
     sword->AddEffectOwned(
-        std::make_unique<ItemEffect>(61, true, Activations::kUsage, kDurationInstant, 1.0f, 0.0f));
+        std::make_unique<ItemEffect>(EffectTypes::kIdentify, true, Activations::kUsage, kDurationInstant, 1.0f, 0.0f));
     sword->AddGoldContent(nullptr, 9);
 
     ItemRecord r;
@@ -181,7 +181,7 @@ TEST_F(ItemTest, ChestWithGoldAndRingRoundTrips)
     chest->AddGoldContent(nullptr, 57);
     Item* ring = chest->AddTemplateContent(nullptr, *db->FindByName("Copper Ring"));
     ring->AddEffectOwned(Passive(EffectTypes::kStrength, 7, 0.3f));
-    ring->AddEffectOwned(Passive(35, 12, 0.5f));
+    ring->AddEffectOwned(Passive(EffectTypes::kPercentHp, 12, 0.5f));
     ring->BuildName();
     ring->identified = false;
     ASSERT_EQ("Mighty Copper Ring of the Jaguar", ring->fullName);

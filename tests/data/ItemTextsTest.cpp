@@ -8,7 +8,6 @@
 
 namespace
 {
-constexpr int32_t kPercentHp = 35;
 
 class ItemTextsTest : public ::testing::Test
 {
@@ -38,8 +37,8 @@ TEST_F(ItemTextsTest, DescriptionLines)
         {EffectTypes::kDamageTaken, 6, "6 Damage Taken Increased"},
         {EffectTypes::kStrength, -1, "-1 Strength Penalty"},
         {EffectTypes::kStrength, 0.7f, "+0 Strength Bonus"},
-        {kPercentHp, 15, "15% Life Bonus"},
-        {kPercentHp, -15, "15% Life Penalty"},
+        {EffectTypes::kPercentHp, 15, "15% Life Bonus"},
+        {EffectTypes::kPercentHp, -15, "15% Life Penalty"},
         {EffectTypes::kPercentGoldDrop, -20, "20% Less Gold Dropped By Enemies"},
         {61, 1, "Identify Item"},
     };
@@ -58,7 +57,7 @@ TEST_F(ItemTextsTest, DescriptionJoinsLinesWithoutATrailingBreak)
     EXPECT_EQ("", ring->DescriptionText(0));
     EXPECT_EQ("", ring->DescriptionText(1));
     ring->AddEffectOwned(Passive(EffectTypes::kStrength, 2));
-    ring->AddEffectOwned(Passive(kPercentHp, 5));
+    ring->AddEffectOwned(Passive(EffectTypes::kPercentHp, 5));
     EXPECT_EQ("+2 Strength Bonus\n5% Life Bonus", ring->DescriptionText(0));
     EXPECT_EQ("", ring->DescriptionText(7));
 }

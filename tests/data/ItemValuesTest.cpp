@@ -14,10 +14,6 @@ using formats::BlockTextWriter;
 
 namespace
 {
-constexpr int32_t kPercentFireResistance = 55;
-constexpr int32_t kIdentify = 61;
-constexpr int32_t kWriteSpell = 62;
-constexpr int32_t kAddDamageType = 64;
 
 class ItemValuesTest : public ::testing::Test
 {
@@ -32,7 +28,7 @@ class ItemValuesTest : public ::testing::Test
     static std::unique_ptr<Item> Gem(const char* element, float value)
     {
         auto source = MakeTemplate("Gem", ItemType::Gem, 10);
-        auto effect = Passive(kAddDamageType, value);
+        auto effect = Passive(EffectTypes::kAddDamageType, value);
         effect->name = element;
         source->effects.push_back(std::move(effect));
         return MakeItem(*source);
@@ -135,7 +131,7 @@ TEST_F(ItemValuesTest, MerchantPrices)
 {
     // An unidentified magic ring sells for its VALUE / 8, whatever its full value.
     auto ring = Make(ItemType::Ring, 800);
-    ring->AddEffectOwned(Passive(0, 12, 2.0f));
+    ring->AddEffectOwned(Passive(EffectTypes::kStrength, 12, 2.0f));
     ring->identified = false;
     EXPECT_EQ(100u, ring->GetSellPrice());
     ring->identified = true;
@@ -155,7 +151,7 @@ TEST_F(ItemValuesTest, MerchantPrices)
 TEST_F(ItemValuesTest, HugeValuesSaturateInsteadOfWrapping)
 {
     auto item = Make(ItemType::Sword, 2000000000);
-    item->AddEffectOwned(Passive(0, 1, 30.0f));
+    item->AddEffectOwned(Passive(EffectTypes::kStrength, 1, 30.0f));
     item->uses = 1;
     item->usesLeft = 1;
     EXPECT_GT(item->GetValue(), 0u);
@@ -200,9 +196,9 @@ TEST_F(ItemValuesTest, GemsOnWeaponsAndOnArmour)
         {ItemType::Sword, "FIRE", {DamageTypes::kFire}, -1, 0},
         {ItemType::Sword, "ice", {DamageTypes::kIce}, -1, 0},
         {ItemType::Sword, "nonsense", {DamageTypes::kFire}, -1, 0},
-        {ItemType::Shield, "FIRE", {}, kPercentFireResistance, 20},
-        {ItemType::Ring, "UNDEAD", {}, kPercentFireResistance, 20},
-        {ItemType::Helmet, "PIERCING", {}, 51, 20},
+        {ItemType::Shield, "FIRE", {}, EffectTypes::kPercentFireResistance, 20},
+        {ItemType::Ring, "UNDEAD", {}, EffectTypes::kPercentFireResistance, 20},
+        {ItemType::Helmet, "PIERCING", {}, EffectTypes::kPercentPiercingResistance, 20},
     };
     for (const Case& c : cases)
     {
@@ -233,7 +229,7 @@ TEST_F(ItemValuesTest, BreakingAMergedGemLeavesTheRestOfTheProperty)
 {
     auto shield = Make(ItemType::Shield, 1);
     shield->AddEffectOwned(Passive(EffectTypes::kStrength, 5));
-    shield->AddEffectOwned(Passive(2, 4));
+    shield->AddEffectOwned(Passive(EffectTypes::kVitality, 4));
     shield->AddContent(StatGem(EffectTypes::kStrength, 2));
     shield->AddContent(StatGem(2, 1));
     shield->sockets = 2;
@@ -252,25 +248,25 @@ TEST_F(ItemValuesTest, EffectsMergeOnlyWhenPassive)
     const auto strength = Passive(EffectTypes::kStrength, 3);
     ring->AddEffect(*strength);
     ring->AddEffect(*strength);
-    ring->AddEffectOwned(Usage(kIdentify));
-    ring->AddEffectOwned(Usage(kIdentify));
+    ring->AddEffectOwned(Usage(EffectTypes::kIdentify));
+    ring->AddEffectOwned(Usage(EffectTypes::kIdentify));
     EXPECT_EQ(1, ring->GetEffectCount(0));
     EXPECT_EQ(6.0f, ring->GetEffect(0, 0)->value);
     EXPECT_EQ(3.0f, strength->value); // the caller keeps its own
     EXPECT_EQ(2, ring->GetEffectCount(1));
-    EXPECT_EQ(2.0f, ring->SumEffectValues(1, kIdentify));
-    EXPECT_EQ(0.0f, ring->SumEffectValues(0, kIdentify));
+    EXPECT_EQ(2.0f, ring->SumEffectValues(1, EffectTypes::kIdentify));
+    EXPECT_EQ(0.0f, ring->SumEffectValues(0, EffectTypes::kIdentify));
 
     // Values that reach exactly 0 go, the last effect taking their place.
-    ring->AddEffectOwned(Passive(1, 2));
-    ring->AddEffectOwned(Passive(3, 0.5f));
+    ring->AddEffectOwned(Passive(EffectTypes::kDexterity, 2));
+    ring->AddEffectOwned(Passive(EffectTypes::kMagic, 0.5f));
     ring->RemoveEffectValue(*Passive(EffectTypes::kStrength, 6));
     ASSERT_EQ(2, ring->GetEffectCount(0));
-    EXPECT_EQ(3, ring->GetEffect(0, 0)->type);
-    EXPECT_EQ(1, ring->GetEffect(0, 1)->type);
+    EXPECT_EQ(EffectTypes::kMagic, ring->GetEffect(0, 0)->type);
+    EXPECT_EQ(EffectTypes::kDexterity, ring->GetEffect(0, 1)->type);
     EXPECT_FALSE(ring->HasNegativeEffect());
     ring->AddEffectOwned(
-        std::make_unique<ItemEffect>(5, false, Activations::kPassive, kDurationAlways, -1.0f, 0.0f));
+        std::make_unique<ItemEffect>(EffectTypes::kHp, false, Activations::kPassive, kDurationAlways, -1.0f, 0.0f));
     EXPECT_TRUE(ring->HasNegativeEffect());
     ring->ClearEffects();
     EXPECT_EQ(0, ring->GetEffectCount(0) + ring->GetEffectCount(1));
@@ -301,7 +297,7 @@ TEST_F(ItemValuesTest, IdentifyingUsesAScrollOnAnItem)
 {
     auto source = MakeTemplate("Scroll", ItemType::Scroll, 1);
     source->uses = 3;
-    source->effects.push_back(Usage(kIdentify));
+    source->effects.push_back(Usage(EffectTypes::kIdentify));
     source->AddSfx(0, "SPELLS/sparkle.mdl", 1.0f, false, 1.0f, 0.0f, false, false);
     auto scroll = MakeItem(*source);
     auto ring = Make(ItemType::Ring, 1);
@@ -339,8 +335,8 @@ TEST_F(ItemValuesTest, WritingSpellsNeedsAFreeSlotAndANewSpell)
     ASSERT_EQ(2u, spells.all.size());
 
     auto book = Make(ItemType::Book, 1);
-    book->AddEffectOwned(Usage(kWriteSpell, "Unknown Words"));
-    book->AddEffectOwned(Usage(kWriteSpell, "spark"));
+    book->AddEffectOwned(Usage(EffectTypes::kWriteSpell, "Unknown Words"));
+    book->AddEffectOwned(Usage(EffectTypes::kWriteSpell, "spark"));
     RecordingCharacter hero;
     EXPECT_TRUE(book->CanWriteSpells(spells, hero));
     EXPECT_EQ(std::vector<int32_t>{spells.FindByName("Spark")->sphere}, hero.schoolsAsked);

@@ -359,7 +359,7 @@ TEST_F(MonsterTemplateSetTest, EffectsOfTheMonsterFile)
     EXPECT_TRUE(aura.visualEffects[2]->exclusive);
     for (const auto& sfx : aura.visualEffects)
         EXPECT_FALSE(sfx->extendsDuration); // the eighth value is never read
-    EXPECT_EQ(EffectTypes::kPercentStrength + 7, aura.type);
+    EXPECT_EQ(EffectTypes::kPercentSpeed, aura.type);
     EXPECT_TRUE(m.usageEffects[0]->positive);
 
     const Attack& attack = *m.unarmedAttacks[0];
