@@ -87,7 +87,12 @@ class GridLevel final : public LevelServices
 class Merchant final : public CharacterServices
 {
   public:
-    void TakeEffect(int, std::unique_ptr<ItemEffect>, CharacterServices*) override {}
+    ItemEffect* ApplyEffect(LevelServices&, std::unique_ptr<ItemEffect> effect, int32_t, CharacterServices*,
+                            bool) override
+    {
+        kept = std::move(effect);
+        return kept.get();
+    }
     bool MeetsRequirement(int32_t, int32_t, bool) override { return true; }
     Vec3 GetPosition() const override { return {}; }
     int32_t FindFreeSpellSlot(int32_t) override { return -1; }
@@ -98,9 +103,11 @@ class Merchant final : public CharacterServices
     void CancelAttack() override {}
     void OnItemPickedUp(Item&, LevelServices&) override {}
     bool IsAlive() const override { return true; }
-    int32_t GetAlignment() const override { return 1; }
+    Alignment GetAlignment() const override { return Alignment::Good; }
     bool RollBlock() override { return false; }
     void ScaleStatsToLevel(int32_t) override {}
+
+    std::unique_ptr<ItemEffect> kept;
 };
 
 void BM_UpdateFiveHundredLyingItems(benchmark::State& state)

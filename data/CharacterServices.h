@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/CharacterTypes.h"
 #include "platform/core/Math.h"
 
 #include <cstdint>
@@ -18,12 +19,14 @@ class CharacterServices
   public:
     virtual ~CharacterServices() = default;
 
-    // Puts a copy of an effect, already made by the caller, on the character, which owns it from then on and
-    // scales it to `level` (ApplyEffectLevel). `source` is the character it comes from, or null (item use,
-    // traps).
-    virtual void TakeEffect(int level, std::unique_ptr<ItemEffect> effect, CharacterServices* source) = 0;
+    // The character's own ApplyEffect, and the one way an effect reaches a character from the game data too:
+    // item use, traps, spells and strikes all hand it a copy they made, which the character owns from then on
+    // and scales to the skill level (ApplyEffectLevel). `source` is the character it comes from, or null (item
+    // use, traps); with `showVisuals` its spell visuals start on the character. Answers the kept effect.
+    virtual ItemEffect* ApplyEffect(LevelServices& level, std::unique_ptr<ItemEffect> effect, int32_t skill,
+                                    CharacterServices* source, bool showVisuals) = 0;
 
-    // Whether the character's quantity of that `RequirementType` is at least the amount. With `reduce` the
+    // Whether the character's quantity of that RequirementType is at least the amount. With `reduce` the
     // amount is first lowered by the character's reduced-requirement effects: items pass it, spells never.
     virtual bool MeetsRequirement(int32_t kind, int32_t amount, bool reduce) = 0;
 
@@ -45,8 +48,8 @@ class CharacterServices
     virtual void OnItemPickedUp(Item& item, LevelServices& level) = 0;
     // False while dying or dead.
     virtual bool IsAlive() const = 0;
-    // 0 neutral, 1 good, 2 evil.
-    virtual int32_t GetAlignment() const = 0;
+    // The side in effect: neutral, good or evil.
+    virtual Alignment GetAlignment() const = 0;
     // The shield block roll.
     virtual bool RollBlock() = 0;
     // Raises a freshly created monster to a level depth.

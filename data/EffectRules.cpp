@@ -74,8 +74,8 @@ void StartEffectVisuals(const ItemEffect& effect, int level, LevelServices& leve
         levelServices.AddSpellInstance(*sfx, caster, target, from, to, extra);
 }
 
-int ApplySpellEffects(const std::vector<std::unique_ptr<ItemEffect>>& effects, int level,
-                      CharacterServices& target, CharacterServices* caster)
+int ApplySpellEffects(LevelServices& levelServices, const std::vector<std::unique_ptr<ItemEffect>>& effects,
+                      int level, CharacterServices& target, CharacterServices* caster)
 {
     const int roll = DrawEffectRoll();
     int taken = 0;
@@ -83,14 +83,14 @@ int ApplySpellEffects(const std::vector<std::unique_ptr<ItemEffect>>& effects, i
     {
         if (!EffectTakesHold(EffectChanceAtLevel(*effect, level), roll))
             continue;
-        target.TakeEffect(level, std::make_unique<ItemEffect>(*effect), caster);
+        target.ApplyEffect(levelServices, std::make_unique<ItemEffect>(*effect), level, caster, true);
         ++taken;
     }
     return taken;
 }
 
-int ApplyStrikeEffects(const std::vector<const ItemEffect*>& effects, int level, CharacterServices& target,
-                       CharacterServices* attacker)
+int ApplyStrikeEffects(LevelServices& levelServices, const std::vector<const ItemEffect*>& effects, int level,
+                       CharacterServices& target, CharacterServices* attacker)
 {
     int taken = 0;
     for (const ItemEffect* effect : effects)
@@ -99,7 +99,7 @@ int ApplyStrikeEffects(const std::vector<const ItemEffect*>& effects, int level,
             continue;
         if (!EffectTakesHold(effect->chanceOfSuccess, DrawEffectRoll()))
             continue;
-        target.TakeEffect(level, std::make_unique<ItemEffect>(*effect), attacker);
+        target.ApplyEffect(levelServices, std::make_unique<ItemEffect>(*effect), level, attacker, true);
         ++taken;
     }
     return taken;

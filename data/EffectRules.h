@@ -40,12 +40,12 @@ void StartEffectVisuals(const ItemEffect& effect, int level, LevelServices& leve
 
 // A spell that reaches a character: one roll for all its effects, each tested at the caster's level; a copy
 // of every effect that takes hold goes to the target. Returns how many did.
-int ApplySpellEffects(const std::vector<std::unique_ptr<ItemEffect>>& effects, int level,
-                      CharacterServices& target, CharacterServices* caster);
+int ApplySpellEffects(LevelServices& levelServices, const std::vector<std::unique_ptr<ItemEffect>>& effects,
+                      int level, CharacterServices& target, CharacterServices* caster);
 // A strike: a fresh roll for each effect it carries, tested against the chance as it stands; KNOCKBACK
 // effects are passed over without a roll. Returns how many took hold.
-int ApplyStrikeEffects(const std::vector<const ItemEffect*>& effects, int level, CharacterServices& target,
-                       CharacterServices* attacker);
+int ApplyStrikeEffects(LevelServices& levelServices, const std::vector<const ItemEffect*>& effects, int level,
+                       CharacterServices& target, CharacterServices* attacker);
 
 // Every frame: the elapsed time grows by the frame time, except for an effect that is always on.
 void AdvanceEffectTimer(ItemEffect& effect, float seconds);

@@ -5,6 +5,7 @@
 #include "app/SoundEmitterList.h"
 #include "app/StringUtils.h"
 #include "data/CharacterServices.h"
+#include "data/HitTags.h"
 #include "data/Item.h"
 #include "data/ItemTemplate.h"
 #include "data/LevelServices.h"
@@ -24,7 +25,6 @@
 
 namespace
 {
-constexpr int32_t kNoFloorCode = 1000;
 constexpr float kProbeHeight = 100.0f;
 constexpr float kLowestY = -100.0f;
 constexpr float kGroundLift = 0.25f;
@@ -89,7 +89,7 @@ void Item::PlaceOnGround(LevelServices& level)
             int32_t code = 0;
             if (level.Raycast({position.x, kProbeHeight, position.z}, {position.x, -kProbeHeight, position.z},
                               hit, normal, code) &&
-                code != kNoFloorCode)
+                code != HitTags::kItem)
             {
                 position = hit;
                 grounded = true;
@@ -349,7 +349,7 @@ void Item::TriggerTrap(LevelServices& level)
         level.AddWorldText("TRAPPED!", position + Vec3{0.0f, 10.0f, 0.0f});
         if (trapSounds)
             trapSounds->PlayRandom(0, position, 255, 50.0f);
-        const auto struck = [](CharacterServices* c) { return c && c->IsAlive() && c->GetAlignment() != 0; };
+        const auto struck = [](CharacterServices* c) { return c && c->IsAlive() && c->GetAlignment() != Alignment::Neutral; };
         if (trap == TrapKinds::kExplosion)
         {
             const SpellSfx blast(0, "EFFECTS\\EXPLOSION\\explosion.ams", 0.0f, false, 0.0f, 0.0f, false,
@@ -365,8 +365,8 @@ void Item::TriggerTrap(LevelServices& level)
                     continue;
                 }
                 auto burn = std::make_unique<ItemEffect>(EffectTypes::kHpRecharge, false,
-                                                         Activations::kPassive, -900, -10.0f, 0.0f);
-                c->TakeEffect(level.GetDepth(), std::move(burn), nullptr);
+                                                         Activations::kPassive, kDurationInstant, -10.0f, 0.0f);
+                c->ApplyEffect(level, std::move(burn), level.GetDepth(), nullptr, false);
             }
             // Each barrel found is opened before the next search, which then no longer finds it; a level that
             // answers with one already opened (or this chest) ends the chain instead of looping on it.
@@ -402,7 +402,7 @@ void Item::TriggerTrap(LevelServices& level)
                 poison->name = "POISON";
                 if (const SpellDatabase* spells = level.GetSpellDatabase())
                     poison->sourceSpell = spells->FindByName("POISON");
-                c->TakeEffect(level.GetDepth(), std::move(poison), nullptr);
+                c->ApplyEffect(level, std::move(poison), level.GetDepth(), nullptr, false);
             }
         }
         else if (trap == TrapKinds::kCursedSword)
@@ -433,7 +433,7 @@ void Item::UseOn(LevelServices& level, CharacterServices& character)
     if (usesLeft != kUnlimitedUses)
         --usesLeft;
     for (const std::unique_ptr<ItemEffect>& effect : effects[Activations::kUsage])
-        character.TakeEffect(level.GetDepth(), std::make_unique<ItemEffect>(*effect), nullptr);
+        character.ApplyEffect(level, std::make_unique<ItemEffect>(*effect), level.GetDepth(), nullptr, false);
     for (const std::unique_ptr<SpellSfx>& sfx : spellEffects)
         level.AddSpellInstance(*sfx, &character, &character, where, where, 0.0f);
 }

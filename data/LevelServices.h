@@ -38,7 +38,7 @@ class LevelServices
     virtual void AddOccupant(const Vec3& position) = 0;
     virtual void RemoveOccupant(const Vec3& position) = 0;
 
-    // The nearest hit of the segment against the level; a hit code of 1000 means no floor.
+    // The nearest hit of the segment against the level; hitCode is the HitTags tag of what it met.
     virtual bool Raycast(const Vec3& start, const Vec3& end, Vec3& hitPoint, Vec3& normal,
                          int32_t& hitCode) = 0;
     virtual float FloorHeightAt(float x, float z) = 0;

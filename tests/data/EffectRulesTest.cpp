@@ -43,7 +43,7 @@ TEST(EffectRulesTest, ChanceAtALevelTruncatesNothingOnTheWay)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(testing::Message() << c.chance << " " << c.bonus << " " << c.percent << " L" << c.level);
-        EXPECT_NEAR(EffectChanceAtLevel(*Effect(0, 5, c.chance, c.bonus, c.percent), c.level), c.expected,
+        EXPECT_NEAR(EffectChanceAtLevel(*Effect(EffectTypes::kStrength, 5, c.chance, c.bonus, c.percent), c.level), c.expected,
                     1e-9);
     }
 }
@@ -105,43 +105,49 @@ TEST(EffectRulesTest, ApplicationScalesValuesDurationAndChance)
 TEST(EffectRulesTest, ASpellRollsOnceForAllItsEffects)
 {
     std::vector<std::unique_ptr<ItemEffect>> effects;
-    effects.push_back(Effect(0, 5, 100));
-    effects.push_back(Effect(1, 5, 74));
-    effects.push_back(Effect(2, 5, 73));
-    effects.push_back(Effect(3, 5, 50, 2, 10)); // 72.8 at level 3
-    effects.push_back(Effect(4, 5, 50, 2, 20)); // 89.6 at level 3; truncating the percent part gave 56
+    effects.push_back(Effect(EffectTypes::kStrength, 5, 100));
+    effects.push_back(Effect(EffectTypes::kDexterity, 5, 74));
+    effects.push_back(Effect(EffectTypes::kVitality, 5, 73));
+    effects.push_back(Effect(EffectTypes::kMagic, 5, 50, 2, 10)); // 72.8 at level 3
+    effects.push_back(Effect(EffectTypes::kMana, 5, 50, 2, 20)); // 89.6 at level 3; truncating the percent part gave 56
     RecordingCharacter caster, target;
+    RecordingLevel level;
     GameSrand(42); // the first roll of seed 42 is 74, the second 97
-    EXPECT_EQ(ApplySpellEffects(effects, 3, target, &caster), 3);
+    EXPECT_EQ(ApplySpellEffects(level, effects, 3, target, &caster), 3);
     EXPECT_EQ(RandomInt(0, kEffectRollMax), 97) << "exactly one roll";
     ASSERT_EQ(target.taken.size(), 3u);
-    const int32_t expectedTypes[] = {0, 1, 4};
+    const std::size_t held[] = {0, 1, 4};
     for (std::size_t i = 0; i < 3; ++i)
     {
         SCOPED_TRACE(i);
-        EXPECT_EQ(target.taken[i].effect->type, expectedTypes[i]);
-        EXPECT_EQ(target.taken[i].level, 3);
+        EXPECT_EQ(target.taken[i].effect->type, effects[held[i]]->type);
+        EXPECT_EQ(target.taken[i].level, &level);
+        EXPECT_EQ(target.taken[i].skill, 3);
         EXPECT_EQ(target.taken[i].source, &caster);
-        EXPECT_NE(target.taken[i].effect.get(), effects[expectedTypes[i]].get()) << "the target gets a copy";
+        EXPECT_TRUE(target.taken[i].showVisuals);
+        EXPECT_NE(target.taken[i].effect.get(), effects[held[i]].get()) << "the target gets a copy";
     }
     EXPECT_EQ(effects[1]->chanceOfSuccess, 74) << "the template is left as it was";
 }
 
 TEST(EffectRulesTest, AStrikeRollsForEachEffectAndPassesOverKnockback)
 {
-    const auto first = Effect(0, 5, 50);
+    const auto first = Effect(EffectTypes::kStrength, 5, 50);
     const auto knockback = Effect(EffectTypes::kKnockback, 5, 100);
-    const auto third = Effect(2, 5, 80, 10); // the strike ignores the level bonus
-    const auto fourth = Effect(3, 5, 72);
+    const auto third = Effect(EffectTypes::kVitality, 5, 80, 10); // the strike ignores the level bonus
+    const auto fourth = Effect(EffectTypes::kMagic, 5, 72);
     RecordingCharacter target;
+    RecordingLevel level;
     GameSrand(1); // rolls 41, 85, 72
-    EXPECT_EQ(
-        ApplyStrikeEffects({first.get(), knockback.get(), third.get(), fourth.get()}, 5, target, nullptr), 2);
+    EXPECT_EQ(ApplyStrikeEffects(level, {first.get(), knockback.get(), third.get(), fourth.get()}, 5, target,
+                                 nullptr),
+              2);
     ASSERT_EQ(target.taken.size(), 2u);
-    EXPECT_EQ(target.taken[0].effect->type, 0);
-    EXPECT_EQ(target.taken[1].effect->type, 3);
+    EXPECT_EQ(target.taken[0].effect->type, EffectTypes::kStrength);
+    EXPECT_EQ(target.taken[1].effect->type, EffectTypes::kMagic);
     EXPECT_EQ(target.taken[1].source, nullptr);
-    EXPECT_EQ(target.taken[1].level, 5);
+    EXPECT_EQ(target.taken[1].skill, 5);
+    EXPECT_TRUE(target.taken[1].showVisuals);
 }
 
 TEST(EffectRulesTest, TimersAndExpiry)
@@ -165,7 +171,7 @@ TEST(EffectRulesTest, TimersAndExpiry)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
-        const auto e = Effect(0, c.duration);
+        const auto e = Effect(EffectTypes::kStrength, c.duration);
         AdvanceEffectTimer(*e, c.seconds);
         EXPECT_FLOAT_EQ(e->elapsed, c.elapsed);
         EXPECT_EQ(IsEffectExpired(*e), c.expired);
@@ -202,7 +208,7 @@ TEST(EffectRulesTest, AnExclusiveEffectEndsRunningUsageEffectsOfItsName)
         ItemEffect running(c.runningType, true, c.activation, c.duration, 1, 0);
         running.name = c.runningName;
         running.elapsed = 4;
-        ItemEffect incoming(37, true, Activations::kUsage, 10, 1, 0);
+        ItemEffect incoming(EffectTypes::kPercentSpeed, true, Activations::kUsage, 10, 1, 0);
         incoming.name = c.incomingName;
         incoming.exclusive = c.incomingExclusive;
         EXPECT_EQ(EndIfDisplacedBy(running, incoming), c.ends);

@@ -225,7 +225,7 @@ TEST_F(ItemWorldTest, ExplosionOpensTheNextBarrelWhichOpensTheOneAfter)
     first->AddContent(Make(ItemType::Gem));
     level.breakables = {first.get(), second.get()};
     RecordingCharacter hero, bystander;
-    bystander.alignment = 0;
+    bystander.alignment = Alignment::Neutral;
     RecordingCharacter blocker;
     blocker.blocks = true;
     level.characters = {&hero, &bystander, &blocker};
@@ -244,7 +244,7 @@ TEST_F(ItemWorldTest, ExplosionOpensTheNextBarrelWhichOpensTheOneAfter)
     EXPECT_EQ(hero.taken.size(), 2u) << "two explosions reach the hero";
     EXPECT_EQ(hero.taken[0].effect->type, EffectTypes::kHpRecharge);
     EXPECT_EQ(hero.taken[0].effect->value, -10.0f);
-    EXPECT_EQ(hero.taken[0].effect->duration, -900);
+    EXPECT_EQ(hero.taken[0].effect->duration, kDurationInstant);
     EXPECT_TRUE(bystander.taken.empty());
     EXPECT_TRUE(blocker.taken.empty());
     int trapped = 0, blocked = 0;
@@ -268,8 +268,9 @@ TEST_F(ItemWorldTest, UseOnGivesCopiesOfTheUsageEffects)
     level.depth = 4;
     potion->UseOn(level, drinker);
     ASSERT_EQ(drinker.taken.size(), 1u);
-    EXPECT_EQ(drinker.taken[0].level, 4);
+    EXPECT_EQ(drinker.taken[0].skill, 4);
     EXPECT_EQ(drinker.taken[0].source, nullptr);
+    EXPECT_FALSE(drinker.taken[0].showVisuals) << "the item starts its own visuals";
     EXPECT_NE(drinker.taken[0].effect.get(), potion->GetEffect(Activations::kUsage, 0));
     EXPECT_EQ(potion->usesLeft, 1);
 }
@@ -332,7 +333,7 @@ TEST_F(ItemWorldTest, PoisonSparesTheNeutralAndTheDead)
     chest->unopened = true;
     chest->SetTrap(TrapKinds::kPoison);
     RecordingCharacter neutral, dead;
-    neutral.alignment = 0;
+    neutral.alignment = Alignment::Neutral;
     dead.alive = false;
     std::vector<RecordingCharacter> crowd(20);
     level.characters = {&neutral, &dead};

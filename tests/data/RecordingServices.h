@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/CharacterServices.h"
+#include "data/HitTags.h"
 #include "data/Item.h"
 #include "data/ItemEffect.h"
 #include "data/LevelServices.h"
@@ -20,14 +21,18 @@ class RecordingCharacter final : public CharacterServices
   public:
     struct TakenEffect
     {
-        int level;
+        LevelServices* level;
+        int32_t skill;
         std::unique_ptr<ItemEffect> effect;
         CharacterServices* source;
+        bool showVisuals;
     };
 
-    void TakeEffect(int level, std::unique_ptr<ItemEffect> effect, CharacterServices* source) override
+    ItemEffect* ApplyEffect(LevelServices& level, std::unique_ptr<ItemEffect> effect, int32_t skill,
+                            CharacterServices* source, bool showVisuals) override
     {
-        taken.push_back({level, std::move(effect), source});
+        taken.push_back({&level, skill, std::move(effect), source, showVisuals});
+        return taken.back().effect.get();
     }
 
     // Answers from `meets` in call order (true once it runs out) and keeps every question.
@@ -77,7 +82,7 @@ class RecordingCharacter final : public CharacterServices
     }
     void OnItemPickedUp(Item& item, LevelServices&) override { pickedUp.push_back(&item); }
     bool IsAlive() const override { return alive; }
-    int32_t GetAlignment() const override { return alignment; }
+    Alignment GetAlignment() const override { return alignment; }
     bool RollBlock() override { return blocks; }
     void ScaleStatsToLevel(int32_t depth) override { scaledTo = depth; }
 
@@ -87,7 +92,7 @@ class RecordingCharacter final : public CharacterServices
     int attacksCancelled = 0;
     std::vector<Item*> pickedUp;
     bool alive = true;
-    int32_t alignment = 2;
+    Alignment alignment = Alignment::Evil;
     bool blocks = false;
     int32_t scaledTo = -1;
 };
@@ -129,13 +134,13 @@ class RecordingLevel final : public LevelServices
         return {static_cast<int>(std::floor(p.x / cellSize)), static_cast<int>(std::floor(p.z / cellSize))};
     }
 
-    // A floor at `floorHeight` everywhere unless `noFloor`; hit code 1000 then.
+    // A floor at `floorHeight` everywhere unless `noFloor`, when every ray meets an item or prop instead.
     bool Raycast(const Vec3& start, const Vec3&, Vec3& hitPoint, Vec3& normal, int32_t& hitCode) override
     {
         ++raycasts;
         hitPoint = {start.x, floorHeight, start.z};
         normal = {0.0f, 1.0f, 0.0f};
-        hitCode = noFloor ? 1000 : 0;
+        hitCode = noFloor ? HitTags::kItem : 0;
         return true;
     }
     float FloorHeightAt(float x, float z) override
