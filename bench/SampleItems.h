@@ -3,6 +3,7 @@
 // The sample item table, written and loaded once per benchmark program, for the item
 // benchmarks that make loot or fill merchants and levels from it.
 
+#include "data/GameServices.h"
 #include "data/ItemDatabase.h"
 #include "platform/core/Paths.h"
 #include "support/TempFolder.h"
@@ -10,6 +11,13 @@
 #include "tools/content/Modules.h"
 
 #include <memory>
+
+// Items made for a benchmark load nothing: no cache, no models, no sounds.
+inline const GameServices& NoBenchServices()
+{
+    static const GameServices none;
+    return none;
+}
 
 inline const ItemDatabase& SampleItems()
 {

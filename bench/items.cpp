@@ -24,8 +24,7 @@ void BM_CreateTenThousandRandomItems(benchmark::State& state)
         for (int i = 0; i < kItemsPerBatch; ++i)
         {
             const ItemTemplate& source = *db.all[RandomInt(0, templates - 1)];
-            std::unique_ptr<Item> item =
-                Item::CreateFromTemplate(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, source);
+            std::unique_ptr<Item> item = Item::CreateFromTemplate(NoBenchServices(), source);
             const int level = RandomInt(1, 100);
             item->AddRandomMagic(level, true, 0);
             item->RollGrade(RandomInt(0, 3));

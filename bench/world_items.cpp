@@ -118,8 +118,7 @@ void BM_UpdateFiveHundredLyingItems(benchmark::State& state)
     for (int i = 0; i < 500; ++i)
     {
         std::unique_ptr<Item> item =
-            Item::CreateFromTemplate(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                     *db.all[static_cast<std::size_t>(i) % db.all.size()]);
+            Item::CreateFromTemplate(NoBenchServices(), *db.all[static_cast<std::size_t>(i) % db.all.size()]);
         item->collideable = true;
         item->footprintRadius = 2;
         const Vec3 where{20.0f + static_cast<float>(i % 25) * 18.0f, 0.0f,
@@ -156,8 +155,8 @@ void BM_FillMerchantStock(benchmark::State& state)
         inv.SetSize(kMerchantBackpackCells);
         for (std::size_t i = 0; i < 200 && !stock.empty(); ++i)
         {
-            std::unique_ptr<Item> item = Item::CreateFromTemplate(nullptr, nullptr, nullptr, nullptr, nullptr,
-                                                                  nullptr, *stock[i % stock.size()]);
+            std::unique_ptr<Item> item =
+                Item::CreateFromTemplate(NoBenchServices(), *stock[i % stock.size()]);
             if (inv.AddItemAuto(item, level))
                 ++placed;
         }

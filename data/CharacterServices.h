@@ -19,10 +19,11 @@ class CharacterServices
   public:
     virtual ~CharacterServices() = default;
 
-    // The character's own ApplyEffect, and the one way an effect reaches a character from the game data too:
-    // item use, traps, spells and strikes all hand it a copy they made, which the character owns from then on
-    // and scales to the skill level (ApplyEffectLevel). `source` is the character it comes from, or null (item
-    // use, traps); with `showVisuals` its spell visuals start on the character. Answers the kept effect.
+    // The character's own ApplyEffect, and the one way an effect reaches a character from the game data
+    // too: item use, traps, spells and strikes all hand it a copy they made, which the character owns from
+    // then on and scales to the skill level (ApplyEffectLevel). `source` is the character it comes from, or
+    // null (item use, traps); with `showVisuals` its spell visuals start on the character. Answers the kept
+    // effect.
     virtual ItemEffect* ApplyEffect(LevelServices& level, std::unique_ptr<ItemEffect> effect, int32_t skill,
                                     CharacterServices* source, bool showVisuals) = 0;
 

@@ -16,9 +16,6 @@
 
 namespace
 {
-ItemModelFactory* gModelFactory = nullptr;
-ItemWidgetFactory* gWidgetFactory = nullptr;
-
 // Depth and size of a record tree, stopping as soon as either passes its limit.
 bool RecordWithinLimits(const ItemRecord& record, int depth, int& count)
 {
@@ -37,33 +34,10 @@ bool EffectFitsTables(const ItemEffect& effect)
 }
 } // namespace
 
-void SetItemModelFactory(ItemModelFactory* factory)
-{
-    gModelFactory = factory;
-}
-ItemModelFactory* GetItemModelFactory()
-{
-    return gModelFactory;
-}
-void SetItemWidgetFactory(ItemWidgetFactory* factory)
-{
-    gWidgetFactory = factory;
-}
-ItemWidgetFactory* GetItemWidgetFactory()
-{
-    return gWidgetFactory;
-}
+Item::Item(const GameServices& services) : Item(services, 0.05f) {}
 
-Item::Item(GraphicsDevice* device, RefManager* cache, Settings* settings, const ParticleLookup* particles,
-           GlowManager* glows, SoundEmitterList* soundEmitters)
-    : Item(device, cache, settings, particles, glows, soundEmitters, 0.05f)
-{
-}
-
-Item::Item(GraphicsDevice*, RefManager* cache, Settings* settings, const ParticleLookup* particles,
-           GlowManager* glows, SoundEmitterList* soundEmitters, float gambleLow)
-    : cache(cache), settings(settings), particles(particles), glows(glows), soundEmitters(soundEmitters),
-      gambleFactor(RandomFloat(gambleLow, 0.9f))
+Item::Item(const GameServices& services, float gambleLow)
+    : services(services), gambleFactor(RandomFloat(gambleLow, 0.9f))
 {
 }
 
@@ -80,14 +54,14 @@ Item::~Item()
     contents.clear();
     spellEffects.clear();
     ClearEffects();
-    if (ambientEmitter && soundEmitters)
-        soundEmitters->Remove(ambientEmitter);
-    if (cache)
+    if (ambientEmitter && services.soundEmitters)
+        services.soundEmitters->Remove(ambientEmitter);
+    if (services.cache)
     {
         for (const ResourceId sample : {takeSample, dropSample, landSample, useSample})
-            cache->ReleaseSample(sample);
-        cache->ReleaseTexture(lightTexture);
-        cache->ReleaseTexture(iconMaterial);
+            services.cache->ReleaseSample(sample);
+        services.cache->ReleaseTexture(lightTexture);
+        services.cache->ReleaseTexture(iconMaterial);
     }
     collisionMesh.reset();
     openModel.reset();
@@ -145,15 +119,15 @@ void Item::AddContent(std::unique_ptr<Item> item)
         contents.push_back(std::move(item));
 }
 
-Item* Item::AddTemplateContent(GraphicsDevice* device, const ItemTemplate& source)
+Item* Item::AddTemplateContent(const ItemTemplate& source)
 {
-    contents.push_back(CreateFromTemplate(device, cache, settings, particles, glows, soundEmitters, source));
+    contents.push_back(CreateFromTemplate(services, source));
     return contents.back().get();
 }
 
-Item* Item::AddGoldContent(GraphicsDevice* device, int32_t amount)
+Item* Item::AddGoldContent(int32_t amount)
 {
-    contents.push_back(CreateGold(device, cache, settings, particles, glows, soundEmitters, amount));
+    contents.push_back(CreateGold(services, amount));
     return contents.back().get();
 }
 
@@ -214,15 +188,15 @@ void Item::FillRecord(ItemRecord& record, int32_t slotCode, uint8_t flag) const
         contents[i]->FillRecord(record.contents[i], 0, 0);
 }
 
-bool Item::ApplyRecord(GraphicsDevice* device, const ItemRecord& record, const ItemDatabase& database)
+bool Item::ApplyRecord(const ItemRecord& record, const ItemDatabase& database)
 {
     int count = 0;
     if (!RecordWithinLimits(record, 1, count))
         return false;
-    return ApplyRecordChecked(device, record, database);
+    return ApplyRecordChecked(record, database);
 }
 
-bool Item::ApplyRecordChecked(GraphicsDevice* device, const ItemRecord& record, const ItemDatabase& database)
+bool Item::ApplyRecordChecked(const ItemRecord& record, const ItemDatabase& database)
 {
     ClearEffects();
     position = record.position;
@@ -268,15 +242,14 @@ bool Item::ApplyRecordChecked(GraphicsDevice* device, const ItemRecord& record, 
     {
         if (inner.name == "Gold")
         {
-            AddGoldContent(device, inner.value);
+            AddGoldContent(inner.value);
             continue;
         }
         const ItemTemplate* source = database.FindByName(inner.name);
         if (!source)
             continue;
-        std::unique_ptr<Item> item =
-            CreateFromTemplate(device, cache, settings, particles, glows, soundEmitters, *source);
-        item->ApplyRecordChecked(device, inner, database);
+        std::unique_ptr<Item> item = CreateFromTemplate(services, *source);
+        item->ApplyRecordChecked(inner, database);
         contents.push_back(std::move(item));
     }
 
@@ -298,8 +271,8 @@ bool Item::ApplyRecordChecked(GraphicsDevice* device, const ItemRecord& record, 
     if (openedFixture || openedContainer)
     {
         lightOn = false;
-        if (ambientEmitter && soundEmitters)
-            soundEmitters->Remove(ambientEmitter);
+        if (ambientEmitter && services.soundEmitters)
+            services.soundEmitters->Remove(ambientEmitter);
         ambientEmitter = nullptr;
     }
     return true;

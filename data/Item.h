@@ -2,6 +2,7 @@
 
 #include "app/CacheList.h"
 #include "data/EffectTables.h"
+#include "data/GameServices.h"
 #include "data/ItemEffect.h"
 #include "data/ItemModel.h"
 #include "data/ItemRecord.h"
@@ -19,17 +20,12 @@ class Attack;
 class Camera;
 class SceneLighting;
 class CharacterServices;
-class GlowManager;
 class GraphicsDevice;
 class ItemDatabase;
 class ItemTemplate;
 class LevelServices;
 class NameGenerator;
-class ParticleLookup;
 class Path;
-class RefManager;
-class Settings;
-class SoundEmitterList;
 class SoundSet;
 class SpellDatabase;
 struct Glow;
@@ -56,32 +52,25 @@ inline constexpr int32_t kGradePercents[] = {0, 20, 40, 60};
 class Item
 {
   public:
-    // Every field at its plain default; the gamble factor is drawn from the generator.
-    Item(GraphicsDevice* device, RefManager* cache, Settings* settings, const ParticleLookup* particles,
-         GlowManager* glows, SoundEmitterList* soundEmitters);
+    // Every field at its plain default; the gamble factor is drawn from the generator. The item keeps the
+    // bundle by reference and makes everything it loads through it.
+    explicit Item(const GameServices& services);
     ~Item();
     Item(const Item&) = delete;
     Item& operator=(const Item&) = delete;
 
     // Creation (ItemCreation.cpp).
-    static std::unique_ptr<Item> CreateFromTemplate(GraphicsDevice* device, RefManager* cache,
-                                                    Settings* settings, const ParticleLookup* particles,
-                                                    GlowManager* glows, SoundEmitterList* soundEmitters,
-                                                    const ItemTemplate& source);
-    static std::unique_ptr<Item> CreateGold(GraphicsDevice* device, RefManager* cache, Settings* settings,
-                                            const ParticleLookup* particles, GlowManager* glows,
-                                            SoundEmitterList* soundEmitters, int32_t amount);
-    static std::unique_ptr<Item> CreatePortal(GraphicsDevice* device, RefManager* cache, Settings* settings,
-                                              const ParticleLookup* particles, GlowManager* glows,
-                                              SoundEmitterList* soundEmitters, const std::string& name,
+    static std::unique_ptr<Item> CreateFromTemplate(const GameServices& services, const ItemTemplate& source);
+    static std::unique_ptr<Item> CreateGold(const GameServices& services, int32_t amount);
+    static std::unique_ptr<Item> CreatePortal(const GameServices& services, const std::string& name,
                                               const Vec3& position, const Vec3& boxMinimum,
                                               const Vec3& boxMaximum, int32_t type);
     void SetTrap(int32_t kind);
 
     // Contents: chest contents, or the gems in an item's sockets.
     void AddContent(std::unique_ptr<Item> item);
-    Item* AddTemplateContent(GraphicsDevice* device, const ItemTemplate& source);
-    Item* AddGoldContent(GraphicsDevice* device, int32_t amount);
+    Item* AddTemplateContent(const ItemTemplate& source);
+    Item* AddGoldContent(int32_t amount);
     // The first occurrence goes, the last content taking its place; null when the item is not held here.
     std::unique_ptr<Item> RemoveContent(Item* item);
     // Every content item goes to the level, in order, at this item's position.
@@ -90,7 +79,7 @@ class Item
     // Saved form. ApplyRecord restores an item just built from the template the record names; it refuses,
     // changing nothing, a record nested deeper than kMaxRecordDepth or holding more than kMaxRecordItems.
     void FillRecord(ItemRecord& record, int32_t slotCode, uint8_t flag) const;
-    bool ApplyRecord(GraphicsDevice* device, const ItemRecord& record, const ItemDatabase& database);
+    bool ApplyRecord(const ItemRecord& record, const ItemDatabase& database);
 
     // Magic properties, grades and names (ItemMagic.cpp).
     void AddRandomMagic(int32_t level, bool allowPenalties, int32_t minimumLevel);
@@ -174,14 +163,12 @@ class Item
     Matrix orientation = MatrixIdentity();
     Matrix worldMatrix = MatrixIdentity();
     std::unique_ptr<BoundingBox> box;
-    RefManager* cache;
-    Settings* settings;
-    const ParticleLookup* particles;
-    GlowManager* glows;
-    SoundEmitterList* soundEmitters;
-    std::unique_ptr<ItemModel> model;
-    std::unique_ptr<ItemModel> openModel;
-    std::unique_ptr<ItemModel> closeModel;
+    const GameServices& services;
+    std::unique_ptr<ModelHandle> model;
+    std::unique_ptr<ModelHandle> openModel;
+    std::unique_ptr<ModelHandle> closeModel;
+    // The sun in the item's own space, as the last lit draw left it; straight down until then.
+    Vec3 sunDirection{0.0f, -1.0f, 0.0f};
     std::unique_ptr<ItemCollisionMesh> collisionMesh;
 
     // Flags and fixed properties.
@@ -292,10 +279,9 @@ class Item
     bool templateMagic = false;
 
   private:
-    ItemModel* ModelToDraw() const;
-    Item(GraphicsDevice* device, RefManager* cache, Settings* settings, const ParticleLookup* particles,
-         GlowManager* glows, SoundEmitterList* soundEmitters, float gambleLow);
-    bool ApplyRecordChecked(GraphicsDevice* device, const ItemRecord& record, const ItemDatabase& database);
+    ModelHandle* ModelToDraw() const;
+    Item(const GameServices& services, float gambleLow);
+    bool ApplyRecordChecked(const ItemRecord& record, const ItemDatabase& database);
     void DropNameLabel();
     void StartIdleAnimation();
 };

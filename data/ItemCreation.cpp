@@ -58,11 +58,10 @@ ResourceId LoadSample(RefManager* cache, const std::string& path)
     return cache && !path.empty() ? cache->AddSample(path, false) : 0;
 }
 
-std::unique_ptr<ItemModel> MakeModel(GraphicsDevice* device, RefManager* cache, Settings* settings,
-                                     const std::string& path)
+std::unique_ptr<ModelHandle> MakeModel(const GameServices& services, const std::string& path)
 {
-    ItemModelFactory* factory = GetItemModelFactory();
-    return factory ? factory->CreateModel(device, cache, settings, path) : nullptr;
+    ItemModelFactory* factory = services.itemModels;
+    return factory ? factory->CreateModel(services.device, services.cache, services.settings, path) : nullptr;
 }
 
 Vec3 Min(const Vec3& a, const Vec3& b)
@@ -75,12 +74,14 @@ Vec3 Max(const Vec3& a, const Vec3& b)
 }
 } // namespace
 
-std::unique_ptr<Item> Item::CreateFromTemplate(GraphicsDevice* device, RefManager* cache, Settings* settings,
-                                               const ParticleLookup* particles, GlowManager* glows,
-                                               SoundEmitterList* soundEmitters, const ItemTemplate& source)
+std::unique_ptr<Item> Item::CreateFromTemplate(const GameServices& services, const ItemTemplate& source)
 {
-    std::unique_ptr<Item> item(new Item(device, cache, settings, particles, glows, soundEmitters, 0.1f));
+    std::unique_ptr<Item> item(new Item(services, 0.1f));
     Item& it = *item;
+    GraphicsDevice* const device = services.device;
+    RefManager* const cache = services.cache;
+    Settings* const settings = services.settings;
+    SoundEmitterList* const soundEmitters = services.soundEmitters;
 
     it.activationSounds = std::make_unique<SoundSet>(cache, settings, soundEmitters);
     it.attackSounds = std::make_unique<SoundSet>(cache, settings, soundEmitters);
@@ -178,11 +179,11 @@ std::unique_ptr<Item> Item::CreateFromTemplate(GraphicsDevice* device, RefManage
     it.collideable = source.collideable;
     it.shadow = source.shadow;
 
-    it.model = MakeModel(device, cache, settings, source.model);
+    it.model = MakeModel(services, source.model);
     if (!source.openModel.empty())
-        it.openModel = MakeModel(device, cache, settings, source.openModel);
+        it.openModel = MakeModel(services, source.openModel);
     if (!source.closeModel.empty())
-        it.closeModel = MakeModel(device, cache, settings, source.closeModel);
+        it.closeModel = MakeModel(services, source.closeModel);
 
     it.StartIdleAnimation();
     it.hasOpenAnimation = it.model && it.model->HasAnimation("OPEN");
@@ -191,7 +192,7 @@ std::unique_ptr<Item> Item::CreateFromTemplate(GraphicsDevice* device, RefManage
     Vec3 boxMin, boxMax;
     if (!source.collisionModel.empty())
     {
-        if (ItemModelFactory* factory = GetItemModelFactory())
+        if (ItemModelFactory* factory = services.itemModels)
             it.collisionMesh = factory->LoadCollisionMesh(device, cache, source.collisionModel);
         if (it.collisionMesh)
         {
@@ -249,7 +250,7 @@ std::unique_ptr<Item> Item::CreateFromTemplate(GraphicsDevice* device, RefManage
                 cache->AddMaterial(device, source.iconImage, source.iconAlphaImage, "", "", "", false, false);
         it.iconWidth = IconCells(source.iconWidth);
         it.iconHeight = IconCells(source.iconHeight);
-        if (ItemWidgetFactory* widgets = GetItemWidgetFactory())
+        if (ItemWidgetFactory* widgets = services.itemWidgets)
             it.icon = widgets->CreateUiImage(device, it.iconMaterial, 0.0f, 0.0f,
                                              static_cast<float>(source.iconWidth),
                                              static_cast<float>(source.iconHeight), 0.0f, 0.0f, 1.0f, 1.0f,
@@ -263,13 +264,11 @@ std::unique_ptr<Item> Item::CreateFromTemplate(GraphicsDevice* device, RefManage
     return item;
 }
 
-std::unique_ptr<Item> Item::CreateGold(GraphicsDevice* device, RefManager* cache, Settings* settings,
-                                       const ParticleLookup* particles, GlowManager* glows,
-                                       SoundEmitterList* soundEmitters, int32_t amount)
+std::unique_ptr<Item> Item::CreateGold(const GameServices& services, int32_t amount)
 {
     // A pile below nothing (a damaged save) would turn into four billion coins and a mirrored model.
     amount = std::max(amount, 0);
-    auto item = std::make_unique<Item>(device, cache, settings, particles, glows, soundEmitters);
+    auto item = std::make_unique<Item>(services);
     Item& it = *item;
     it.type = static_cast<int32_t>(ItemType::Gold);
     it.category = static_cast<int32_t>(ItemCategory::Gold);
@@ -282,7 +281,7 @@ std::unique_ptr<Item> Item::CreateGold(GraphicsDevice* device, RefManager* cache
     it.takeable = true;
     it.fliesWhenDropped = false;
 
-    it.model = MakeModel(device, cache, settings, "ITEMS/gold.mdl");
+    it.model = MakeModel(services, "ITEMS/gold.mdl");
     it.StartIdleAnimation();
     it.box = std::make_unique<BoundingBox>();
     if (it.model)
@@ -296,19 +295,17 @@ std::unique_ptr<Item> Item::CreateGold(GraphicsDevice* device, RefManager* cache
     it.orientation = MatrixScaling(scale, scale, scale) * MatrixRotationY(yawDegrees * math::kPi / 180.0f);
     it.UpdateWorldMatrix();
 
-    it.takeSample = LoadSample(cache, "SOUNDS/ITEMS/gold.wav");
-    it.dropSample = LoadSample(cache, "SOUNDS/ITEMS/gold.wav");
+    it.takeSample = LoadSample(services.cache, "SOUNDS/ITEMS/gold.wav");
+    it.dropSample = LoadSample(services.cache, "SOUNDS/ITEMS/gold.wav");
     it.AttachModelEffects();
     return item;
 }
 
-std::unique_ptr<Item> Item::CreatePortal(GraphicsDevice* device, RefManager* cache, Settings* settings,
-                                         const ParticleLookup* particles, GlowManager* glows,
-                                         SoundEmitterList* soundEmitters, const std::string& portalName,
+std::unique_ptr<Item> Item::CreatePortal(const GameServices& services, const std::string& portalName,
                                          const Vec3& where, const Vec3& boxMinimum, const Vec3& boxMaximum,
                                          int32_t portalType)
 {
-    auto item = std::make_unique<Item>(device, cache, settings, particles, glows, soundEmitters);
+    auto item = std::make_unique<Item>(services);
     Item& it = *item;
     it.interactive = true;
     it.identified = true;
@@ -349,10 +346,10 @@ void Item::SetTrap(int32_t kind)
     default:
         return;
     }
-    if (!cache)
+    if (!services.cache)
         return;
     if (!trapSounds)
-        trapSounds = std::make_unique<SoundSet>(cache, settings, soundEmitters);
+        trapSounds = std::make_unique<SoundSet>(services.cache, services.settings, services.soundEmitters);
     for (; *paths; ++paths)
         trapSounds->Add(0, *paths, false);
 }

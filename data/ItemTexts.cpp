@@ -37,7 +37,7 @@ std::string EffectLine(const ItemEffect& effect)
 void Item::BuildNameLabel(GraphicsDevice* device, const LabelFont& font)
 {
     DropNameLabel();
-    ItemWidgetFactory* widgets = GetItemWidgetFactory();
+    ItemWidgetFactory* widgets = services.itemWidgets;
     if (!widgets)
         return;
     std::string text = identified ? fullName : shortName;

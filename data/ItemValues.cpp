@@ -287,8 +287,8 @@ bool Item::CanIdentify(const Item& targetItem) const
 void Item::UseOnItem(LevelServices& level, CharacterServices& character, Item& targetItem)
 {
     const Vec3 where = character.GetPosition();
-    if (soundEmitters && useSample)
-        soundEmitters->PlaySoundAt(useSample, where, soundVolume, soundRadius);
+    if (services.soundEmitters && useSample)
+        services.soundEmitters->PlaySoundAt(useSample, where, soundVolume, soundRadius);
     if (HasUsageOfType(*this, EffectTypes::kIdentify))
         targetItem.identified = true;
     if (usesLeft != kUnlimitedUses)

@@ -56,7 +56,3 @@ class ItemWidgetFactory
                                                              int alignment, int screenWidth,
                                                              int screenHeight) = 0;
 };
-
-// Installed by the game with the interface; until then items make no icons and no labels. Not owned.
-void SetItemWidgetFactory(ItemWidgetFactory* factory);
-ItemWidgetFactory* GetItemWidgetFactory();

@@ -1,6 +1,7 @@
 // An item lying in a level: placement, dropping and flight, its footprint in the occupancy grid, the
 // per-frame update, traps and use.
 
+#include "app/Material.h"
 #include "app/RandomUtils.h"
 #include "app/SoundEmitterList.h"
 #include "app/StringUtils.h"
@@ -10,12 +11,13 @@
 #include "data/ItemTemplate.h"
 #include "data/LevelServices.h"
 #include "data/MonsterTemplateSet.h"
-#include "data/ParticleLookup.h"
 #include "data/SoundSet.h"
 #include "data/SpellDatabase.h"
 #include "engine/effects/GlowManager.h"
+#include "engine/effects/ParticleLookup.h"
 #include "engine/render/Camera.h"
 #include "engine/render/SceneLighting.h"
+#include "engine/scene/Marker.h"
 #include "engine/scene/Path.h"
 #include "platform/core/Random.h"
 
@@ -121,13 +123,13 @@ void Item::Drop(LevelServices& level)
     {
         Vec3 landing = level.RandomOpenPointNear(position, 4.0f);
         landing.y = level.FloorHeightAt(landing.x, landing.z) + 1.0f;
-        if (soundEmitters && dropSample)
-            soundEmitters->PlaySoundAt(dropSample, position, soundVolume, soundRadius);
+        if (services.soundEmitters && dropSample)
+            services.soundEmitters->PlaySoundAt(dropSample, position, soundVolume, soundRadius);
         SetPosition(level, landing);
         return;
     }
-    if (soundEmitters && dropSample)
-        soundEmitters->PlaySoundAt(dropSample, position, soundVolume, soundRadius);
+    if (services.soundEmitters && dropSample)
+        services.soundEmitters->PlaySoundAt(dropSample, position, soundVolume, soundRadius);
     Vec3 landing;
     for (int draw = 0; draw < kMaxDropRedraws; ++draw)
     {
@@ -180,23 +182,23 @@ void Item::SetInWorld(bool flag)
         for (Glow* glow : markerGlows)
             if (glow)
                 glow->position = kParked;
-        if (ambientEmitter && soundEmitters)
-            soundEmitters->Remove(ambientEmitter);
+        if (ambientEmitter && services.soundEmitters)
+            services.soundEmitters->Remove(ambientEmitter);
         ambientEmitter = nullptr;
         return;
     }
-    if (!ambientEmitter && !ambientSound.empty() && soundEmitters)
-        ambientEmitter = soundEmitters->Add(position, ambientSound, soundVolume, soundRadius);
+    if (!ambientEmitter && !ambientSound.empty() && services.soundEmitters)
+        ambientEmitter = services.soundEmitters->Add(position, ambientSound, soundVolume, soundRadius);
 }
 
 void Item::SetAmbientSound(const std::string& path)
 {
-    if (ambientEmitter && soundEmitters)
-        soundEmitters->Remove(ambientEmitter);
+    if (ambientEmitter && services.soundEmitters)
+        services.soundEmitters->Remove(ambientEmitter);
     ambientEmitter = nullptr;
     ambientSound = path;
-    if (!path.empty() && soundEmitters)
-        ambientEmitter = soundEmitters->Add(position, path, soundVolume, soundRadius);
+    if (!path.empty() && services.soundEmitters)
+        ambientEmitter = services.soundEmitters->Add(position, path, soundVolume, soundRadius);
 }
 
 namespace
@@ -251,14 +253,14 @@ void Item::UpdateDistanceTint(bool enabled, const Vec3& point, float radius)
 
 void Item::PlayTakeSound()
 {
-    if (soundEmitters && takeSample)
-        soundEmitters->PlaySoundAt(takeSample, position, soundVolume, soundRadius);
+    if (services.soundEmitters && takeSample)
+        services.soundEmitters->PlaySoundAt(takeSample, position, soundVolume, soundRadius);
 }
 
 void Item::PlayLandSound()
 {
-    if (soundEmitters && landSample)
-        soundEmitters->PlaySoundAt(landSample, position, soundVolume, soundRadius);
+    if (services.soundEmitters && landSample)
+        services.soundEmitters->PlaySoundAt(landSample, position, soundVolume, soundRadius);
 }
 
 void Item::Update(LevelServices& level, float seconds)
@@ -302,12 +304,12 @@ void Item::Update(LevelServices& level, float seconds)
         if (model->HasAnimation("CLOSE"))
         {
             activated = false;
-            model->QueueAnimation("CLOSE", false, 0.0f, 1.0f);
-            model->QueueAnimation("IDLE", true, 0.0f, 1.0f);
+            model->QueueAnimationByName("CLOSE", false, 0.0f, 1.0f);
+            model->QueueAnimationByName("IDLE", true, 0.0f, 1.0f);
             if (activationSounds)
                 activationSounds->PlayRandom(1, position, soundVolume, soundRadius);
         }
-        else if (!openFinished && !model->IsPlayingAnimation("OPEN"))
+        else if (!openFinished && !model->IsAnimationPlaying("OPEN"))
             openFinished = true;
     }
     AddToOccupancy(level);
@@ -321,8 +323,8 @@ void Item::Activate(bool on)
     lightOn = false;
     if (activationSounds)
         activationSounds->PlayRandom(on ? 0 : 1, position, soundVolume, soundRadius);
-    if (ambientEmitter && soundEmitters)
-        soundEmitters->Remove(ambientEmitter);
+    if (ambientEmitter && services.soundEmitters)
+        services.soundEmitters->Remove(ambientEmitter);
     ambientEmitter = nullptr;
 }
 
@@ -337,8 +339,8 @@ void Item::TriggerTrap(LevelServices& level)
     activated = true;
     if (model)
     {
-        model->QueueAnimation("OPEN", false, 0.0f, 1.0f);
-        model->QueueAnimation("OPENED", true, 0.0f, 1.0f);
+        model->QueueAnimationByName("OPEN", false, 0.0f, 1.0f);
+        model->QueueAnimationByName("OPENED", true, 0.0f, 1.0f);
     }
     if (activationSounds)
         activationSounds->PlayRandom(0, position, soundVolume, soundRadius);
@@ -349,7 +351,8 @@ void Item::TriggerTrap(LevelServices& level)
         level.AddWorldText("TRAPPED!", position + Vec3{0.0f, 10.0f, 0.0f});
         if (trapSounds)
             trapSounds->PlayRandom(0, position, 255, 50.0f);
-        const auto struck = [](CharacterServices* c) { return c && c->IsAlive() && c->GetAlignment() != Alignment::Neutral; };
+        const auto struck = [](CharacterServices* c)
+        { return c && c->IsAlive() && c->GetAlignment() != Alignment::Neutral; };
         if (trap == TrapKinds::kExplosion)
         {
             const SpellSfx blast(0, "EFFECTS\\EXPLOSION\\explosion.ams", 0.0f, false, 0.0f, 0.0f, false,
@@ -364,8 +367,8 @@ void Item::TriggerTrap(LevelServices& level)
                     level.AddWorldText("Blocked!", c->GetPosition() + Vec3{0.0f, 10.0f, 0.0f});
                     continue;
                 }
-                auto burn = std::make_unique<ItemEffect>(EffectTypes::kHpRecharge, false,
-                                                         Activations::kPassive, kDurationInstant, -10.0f, 0.0f);
+                auto burn = std::make_unique<ItemEffect>(
+                    EffectTypes::kHpRecharge, false, Activations::kPassive, kDurationInstant, -10.0f, 0.0f);
                 c->ApplyEffect(level, std::move(burn), level.GetDepth(), nullptr, false);
             }
             // Each barrel found is opened before the next search, which then no longer finds it; a level that
@@ -428,8 +431,8 @@ void Item::Break(LevelServices& level)
 void Item::UseOn(LevelServices& level, CharacterServices& character)
 {
     const Vec3 where = character.GetPosition();
-    if (soundEmitters && useSample)
-        soundEmitters->PlaySoundAt(useSample, where, soundVolume, soundRadius);
+    if (services.soundEmitters && useSample)
+        services.soundEmitters->PlaySoundAt(useSample, where, soundVolume, soundRadius);
     if (usesLeft != kUnlimitedUses)
         --usesLeft;
     for (const std::unique_ptr<ItemEffect>& effect : effects[Activations::kUsage])
@@ -452,26 +455,28 @@ void Item::AttachModelEffects()
         return;
     for (int i = 0; i < model->GetMarkerCount(); ++i)
     {
-        const ItemModelMarker marker = model->GetMarker(i);
-        if (StartsWith(marker.name, "PARTICLE"))
+        const Marker* marker = model->GetMarker(i);
+        if (!marker)
+            continue;
+        if (StartsWith(marker->name, "PARTICLE"))
         {
-            const int32_t kind = particles ? particles->FindByName(marker.data) : -1;
+            const int32_t kind = services.particles ? services.particles->FindByName(marker->dataText) : -1;
             if (kind >= 0)
             {
-                particleMarkerOffsets.push_back(marker.position);
-                particleMarkerFrames.push_back(marker.frame);
+                particleMarkerOffsets.push_back(marker->position);
+                particleMarkerFrames.push_back(marker->matrix);
                 particleMarkerTypes.push_back(kind);
             }
         }
-        else if (StartsWith(marker.name, "GLOW") && glows)
+        else if (StartsWith(marker->name, "GLOW") && services.glows)
         {
-            const int32_t kind = glows->FindByName(marker.data);
+            const int32_t kind = services.glows->FindByName(marker->dataText);
             if (kind < 0)
                 continue;
-            if (Glow* glow = glows->Spawn(kind, marker.position, 1.0f))
+            if (Glow* glow = services.glows->Spawn(kind, marker->position, 1.0f))
             {
                 markerGlows.push_back(glow);
-                markerGlowOffsets.push_back(marker.position);
+                markerGlowOffsets.push_back(marker->position);
             }
         }
     }
@@ -481,20 +486,20 @@ void Item::AttachModelEffects()
         const std::string data = model->GetTagData(i);
         if (StartsWith(tagName, "PARTICLE"))
         {
-            const int32_t kind = particles ? particles->FindByName(data) : -1;
+            const int32_t kind = services.particles ? services.particles->FindByName(data) : -1;
             if (kind >= 0)
             {
                 particleTagTags.push_back(i);
                 particleTagTypes.push_back(kind);
             }
         }
-        else if (StartsWith(tagName, "GLOW") && glows)
+        else if (StartsWith(tagName, "GLOW") && services.glows)
         {
-            const int32_t kind = glows->FindByName(data);
+            const int32_t kind = services.glows->FindByName(data);
             if (kind < 0)
                 continue;
             // Out of sight until the next update moves it to its tag.
-            if (Glow* glow = glows->Spawn(kind, {0.0f, -10000.0f, 0.0f}, 1.0f))
+            if (Glow* glow = services.glows->Spawn(kind, {0.0f, -10000.0f, 0.0f}, 1.0f))
             {
                 tagGlows.push_back(glow);
                 tagGlowTags.push_back(i);
@@ -511,7 +516,8 @@ void Item::UpdateAttachedEffects()
         return;
     for (std::size_t i = 0; i < tagGlows.size() && i < tagGlowTags.size(); ++i)
     {
-        const Matrix at = model->GetTagTransform(tagGlowTags[i]) * worldMatrix;
+        Matrix tag;
+        const Matrix at = model->GetTagTransform(tag, tagGlowTags[i]) * worldMatrix;
         tagGlows[i]->position = Translation(at);
     }
     for (std::size_t i = 0; i < markerGlows.size() && i < markerGlowOffsets.size(); ++i)
@@ -526,7 +532,7 @@ void Item::UpdateAnimation(float seconds)
     if (!model->HasAnimation("OPEN") && model->GetChannelCount() == 1 &&
         (GameRand() % 1000 < 5 || !model->IsPlaying()))
         PlayRandomIdle();
-    model->Advance(seconds);
+    model->Update(seconds);
 }
 
 void Item::PlayRandomIdle()
@@ -542,8 +548,8 @@ void Item::PlayRandomIdle()
     int i = static_cast<int>(RandomFloat(0.0f, static_cast<float>(count)));
     if (i >= count || i < 0)
         i = 0;
-    model->QueueAnimation(model->GetAnimationName(idleAnimations[static_cast<std::size_t>(i)]), false, 0.2f,
-                          1.0f);
+    model->QueueAnimationByName(model->GetAnimationName(idleAnimations[static_cast<std::size_t>(i)]), false,
+                                0.2f, 1.0f);
 }
 
 namespace
@@ -589,7 +595,7 @@ bool Item::IntersectSweptSphere(const Vec3& start, const Vec3& end, float radius
     return true;
 }
 
-ItemModel* Item::ModelToDraw() const
+ModelHandle* Item::ModelToDraw() const
 {
     if (!activated && openModel)
         return openModel.get();
@@ -606,15 +612,23 @@ void Item::Render(GraphicsDevice* device, SceneLighting* lighting, const Matrix&
         return;
     UpdateWorldMatrix();
     drawn = true;
-    ItemModel* drawnModel = ModelToDraw();
-    drawnModel->SetMaterialColour(tint);
+    ModelHandle* drawnModel = ModelToDraw();
+    // The materials are the cache's and shared by every item of the model, so each item writes its tint just
+    // before it draws; only the diffuse colour is the tint's, the alpha stays the file's.
+    for (int slot = 0; slot < drawnModel->GetMaterialCount(); ++slot)
+        if (Material* material = drawnModel->GetMaterialTexture(slot))
+        {
+            material->deviceMaterial.diffuse.r = tint.x;
+            material->deviceMaterial.diffuse.g = tint.y;
+            material->deviceMaterial.diffuse.b = tint.z;
+        }
     if (lighting)
     {
         lighting->Apply(device, worldMatrix);
-        drawnModel->SetSunDirection(
-            Vec3TransformNormal(lighting->GetSunDirection(), MatrixInverse(orientation)));
+        sunDirection = Vec3TransformNormal(lighting->GetSunDirection(), MatrixInverse(orientation));
     }
-    drawnModel->Render(device, worldMatrix, view);
+    // An item is drawn once a frame, so every draw poses the model afresh.
+    drawnModel->Render(device, worldMatrix * view, sunDirection, true);
 }
 
 void Item::RenderShadow(GraphicsDevice* device, const Matrix& shadow, const Camera* camera)
@@ -623,7 +637,7 @@ void Item::RenderShadow(GraphicsDevice* device, const Matrix& shadow, const Came
         return;
     if (camera && box && BoxInFrustum(camera->frustum.planes, box->worldCorners) == FrustumResult::Outside)
         return;
-    ModelToDraw()->RenderSimple(device, worldMatrix * shadow);
+    ModelToDraw()->RenderSimple(device, worldMatrix * shadow, true);
 }
 
 void Item::EmitTagParticles()
@@ -632,7 +646,7 @@ void Item::EmitTagParticles()
     const bool openedContainer = IsCategory(*this, ItemCategory::Container) && !unopened;
     if (openedFixture || openedContainer || !model)
         return;
-    if (particles)
+    if (services.particles)
     {
         for (std::size_t i = 0; i < particleMarkerTypes.size(); ++i)
         {
@@ -641,11 +655,14 @@ void Item::EmitTagParticles()
             at.m[3][0] = where.x;
             at.m[3][1] = where.y;
             at.m[3][2] = where.z;
-            particles->EmitAtTransform(particleMarkerTypes[i], at, {}, 1.0f);
+            services.particles->EmitAtTransform(particleMarkerTypes[i], at, {}, 1.0f);
         }
         for (std::size_t i = 0; i < particleTagTypes.size(); ++i)
-            particles->EmitAtTransform(particleTagTypes[i],
-                                       model->GetTagTransform(particleTagTags[i]) * worldMatrix, {}, 1.0f);
+        {
+            Matrix tag;
+            services.particles->EmitAtTransform(
+                particleTagTypes[i], model->GetTagTransform(tag, particleTagTags[i]) * worldMatrix, {}, 1.0f);
+        }
     }
     UpdateAttachedEffects();
 }

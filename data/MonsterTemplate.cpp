@@ -7,9 +7,9 @@
 #include "data/ItemEffect.h"
 #include "data/ItemTemplate.h"
 #include "data/KeyLines.h"
-#include "data/ParticleLookup.h"
 #include "data/QuestTextTable.h"
 #include "data/TemplateReading.h"
+#include "engine/effects/ParticleLookup.h"
 
 #include <algorithm>
 

@@ -7,8 +7,8 @@
 #include <iterator>
 #include <string_view>
 
-// The keyword tables of spells. Files name entries by keyword (upper-cased before matching); records store the
-// index.
+// The keyword tables of spells. Files name entries by keyword (upper-cased before matching); records store
+// the index.
 
 // The spell-book school.
 enum class SpellSphere : int32_t

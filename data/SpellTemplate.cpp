@@ -6,10 +6,10 @@
 #include "data/CharacterServices.h"
 #include "data/ItemEffect.h"
 #include "data/KeyLines.h"
-#include "data/ParticleLookup.h"
 #include "data/QuestTextTable.h"
 #include "data/SoundSet.h"
 #include "data/TemplateReading.h"
+#include "engine/effects/ParticleLookup.h"
 
 SpellTemplate::SpellTemplate(RefManager* resources, Settings* settings, SoundEmitterList* soundList,
                              std::string name, ResourceId icon, int32_t sphere, int32_t target,

@@ -1,6 +1,5 @@
 // Program entry: builds the game application, opens its window and device,
 // runs the message loop and hands back the loop's exit code.
-#include "data/EngineItemModel.h"
 #include "engine/EngineLoaders.h"
 #include "game/GameApp.h"
 #include "platform/device/GraphicsSystem.h"
@@ -21,9 +20,6 @@ int main(int argc, char** argv)
 
     AppFramework::SetGraphicsSystemFactory(&CreateGraphicsSystem);
     InstallEngineLoaders();
-    // Items make their models through the engine from now on; the factory outlives every item.
-    static EngineItemModelFactory itemModels;
-    SetItemModelFactory(&itemModels);
     auto app = std::make_unique<GameApp>(commandLine);
     if (Failed(app->Create()))
         return 0;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/effects/ParticleEmitter.h"
+#include "engine/effects/ParticleLookup.h"
 #include "platform/core/Math.h"
 
 class Camera;
@@ -52,24 +53,25 @@ struct ParticleType
     bool directed = false;
 };
 
-class ParticleManager
+class ParticleManager final : public ParticleLookup
 {
   public:
     ParticleManager(GraphicsDevice* device, RefManager* cache, Settings* settings, const std::string& path);
-    ~ParticleManager();
+    ~ParticleManager() override;
     ParticleManager(const ParticleManager&) = delete;
     ParticleManager& operator=(const ParticleManager&) = delete;
 
     void ParseDefinitions(const std::string& path);
     void CreateEmitters(GraphicsDevice* device);
     // Exact match after upper-casing; the lowest number wins; -1 when none.
-    int32_t FindByName(const std::string& name) const;
+    int32_t FindByName(const std::string& name) const override;
     void ReleaseAll();
 
     void Emit(int32_t type, const Vec3& position, const Vec3& baseVelocity, float scale);
     // Offset and velocity (base velocity given in the transform's frame) turn with the
     // transform; the birth chance is scaled by "PARTICLEDETAIL".
-    void EmitAtTransform(int32_t type, const Matrix& transform, const Vec3& baseVelocity, float scale);
+    void EmitAtTransform(int32_t type, const Matrix& transform, const Vec3& baseVelocity,
+                         float scale) override;
     void Update(float seconds);
     void ClearAll();
     void Render(GraphicsDevice* device, const Matrix& view, const Camera* camera);

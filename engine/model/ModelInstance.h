@@ -25,9 +25,10 @@
 //   the model's own space; a set skin flag recomputes the posed vertices first (callers set it
 //   on an object's first draw of a frame).
 
-#include <string>
-
+#include "engine/model/ModelHandle.h"
 #include "platform/core/Math.h"
+
+#include <string>
 
 class AnimatedModel;
 class CubeTexture;
@@ -40,26 +41,26 @@ class SkinnedMesh;
 class SkinnedModel;
 class StaticMesh;
 
-class ModelInstance
+class ModelInstance final : public ModelHandle
 {
   public:
     // The folder is where the model's textures and animation list are looked up, empty for the
     // model file's own folder; an empty animation list path means "animation.dat" there.
     ModelInstance(GraphicsDevice* device, RefManager& cache, const Settings& settings, std::string modelPath,
                   std::string folder, std::string animationListPath);
-    ~ModelInstance();
+    ~ModelInstance() override;
     ModelInstance(const ModelInstance&) = delete;
     ModelInstance& operator=(const ModelInstance&) = delete;
 
     // Animation state; the pose and the fired keys advance only in Update.
-    void Update(float elapsedSeconds);
-    bool HasAnimation(const std::string& name) const;
-    bool IsPlaying() const;
-    bool IsAnimationPlaying(const std::string& name) const;
+    void Update(float elapsedSeconds) override;
+    bool HasAnimation(const std::string& name) const override;
+    bool IsPlaying() const override;
+    bool IsAnimationPlaying(const std::string& name) const override;
     bool IsAnimationQueued(const std::string& name) const;
     bool IsAnimationIndexPlaying(int index) const;
-    void PlayAnimationByName(const std::string& name, bool loop, float speed);
-    void QueueAnimationByName(const std::string& name, bool loop, float blendTime, float speed);
+    void PlayAnimationByName(const std::string& name, bool loop, float speed) override;
+    void QueueAnimationByName(const std::string& name, bool loop, float blendTime, float speed) override;
     void BlendToAnimationByName(const std::string& name, bool loop, float blendTime, float speed);
     void PlayAnimation(int index, bool loop, float speed);
     void QueueAnimation(int index, bool loop, float blendTime, float speed);
@@ -68,12 +69,12 @@ class ModelInstance
     // Only between two handles of the same animated kind (both skinned or both animated).
     void CopyAnimationState(const ModelInstance& other);
 
-    int GetAnimationCount() const;
-    std::string GetAnimationName(int index) const;
+    int GetAnimationCount() const override;
+    std::string GetAnimationName(int index) const override;
     int FindAnimation(const std::string& name) const;
     float GetAnimationLength(int index) const;
     float GetAnimationLengthByName(const std::string& name) const;
-    int GetChannelCount() const;
+    int GetChannelCount() const override;
 
     // The key events passed during the last update.
     int GetFiredKeyCount() const;
@@ -81,33 +82,35 @@ class ModelInstance
     void ClearFiredKeys();
 
     // Tag points of the animated kinds.
-    int GetTagCount() const;
-    std::string GetTagName(int i) const;
-    std::string GetTagData(int i) const;
-    Matrix& GetTagTransform(Matrix& out, int i);
+    int GetTagCount() const override;
+    std::string GetTagName(int i) const override;
+    std::string GetTagData(int i) const override;
+    Matrix& GetTagTransform(Matrix& out, int i) override;
     Vec3& GetTagPosition(Vec3& out, int i);
 
     // Markers of a static mesh; null past the list.
-    int GetMarkerCount() const;
-    const Marker* GetMarker(int i) const;
+    int GetMarkerCount() const override;
+    const Marker* GetMarker(int i) const override;
 
-    Vec3 GetBoundsMin() const;
-    Vec3 GetBoundsMax() const;
+    Vec3 GetBoundsMin() const override;
+    Vec3 GetBoundsMax() const override;
 
-    int GetMaterialCount() const;
-    Material* GetMaterialTexture(int slot) const;
+    int GetMaterialCount() const override;
+    Material* GetMaterialTexture(int slot) const override;
     Material* GetSegmentTexture(int segment) const;
     // Every segment of the slot takes the material; each replaced one goes back to the cache.
     void SetMaterialTexture(int slot, Material* material);
 
     // With the environment cube loaded, Render draws the reflective segments with it.
-    void Render(GraphicsDevice* device, const Matrix& modelView, const Vec3& lightDirection, bool skin);
+    void Render(GraphicsDevice* device, const Matrix& modelView, const Vec3& lightDirection,
+                bool skin) override;
     void RenderAdditive(GraphicsDevice* device, const Matrix& modelView, const Vec3& lightDirection,
                         bool skin);
-    void RenderSimple(GraphicsDevice* device, const Matrix& modelView, bool skin);
+    void RenderSimple(GraphicsDevice* device, const Matrix& modelView, bool skin) override;
 
     // What the handle holds; at most one of the three models is set.
     StaticMesh* GetStaticMesh() const { return staticMesh; }
+    bool HoldsStaticMesh() const override { return staticMesh != nullptr; }
     AnimatedModel* GetAnimatedModel() const { return animatedModel; }
     SkinnedModel* GetSkinnedModel() const { return skinnedModel; }
     CubeTexture* GetEnvironmentMap() const { return environmentMap; }

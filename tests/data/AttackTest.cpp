@@ -50,9 +50,12 @@ TEST(AttackTest, AFreshAttackCarriesNothing)
 TEST(AttackTest, EffectsGoToTheListOfTheirActivation)
 {
     Attack attack("BITE", false, 1, 1.5f, 1, 3, 0, 1);
-    EXPECT_TRUE(attack.AddEffect(std::make_unique<ItemEffect>(EffectTypes::kStrength, true, Activations::kUsage, 5, 1, 0)));
-    EXPECT_TRUE(attack.AddEffect(std::make_unique<ItemEffect>(EffectTypes::kDexterity, true, Activations::kPassive, 5, 1, 0)));
-    EXPECT_TRUE(attack.AddEffect(std::make_unique<ItemEffect>(EffectTypes::kVitality, true, Activations::kUsage, 5, 1, 0)));
+    EXPECT_TRUE(attack.AddEffect(
+        std::make_unique<ItemEffect>(EffectTypes::kStrength, true, Activations::kUsage, 5, 1, 0)));
+    EXPECT_TRUE(attack.AddEffect(
+        std::make_unique<ItemEffect>(EffectTypes::kDexterity, true, Activations::kPassive, 5, 1, 0)));
+    EXPECT_TRUE(attack.AddEffect(
+        std::make_unique<ItemEffect>(EffectTypes::kVitality, true, Activations::kUsage, 5, 1, 0)));
     EXPECT_FALSE(attack.AddEffect(std::make_unique<ItemEffect>(EffectTypes::kMagic, true, 2, 5, 1, 0)));
     EXPECT_FALSE(attack.AddEffect(nullptr));
     ASSERT_EQ(attack.effects[Activations::kUsage].size(), 2u);

@@ -43,8 +43,9 @@ TEST(EffectRulesTest, ChanceAtALevelTruncatesNothingOnTheWay)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(testing::Message() << c.chance << " " << c.bonus << " " << c.percent << " L" << c.level);
-        EXPECT_NEAR(EffectChanceAtLevel(*Effect(EffectTypes::kStrength, 5, c.chance, c.bonus, c.percent), c.level), c.expected,
-                    1e-9);
+        EXPECT_NEAR(
+            EffectChanceAtLevel(*Effect(EffectTypes::kStrength, 5, c.chance, c.bonus, c.percent), c.level),
+            c.expected, 1e-9);
     }
 }
 
@@ -109,7 +110,8 @@ TEST(EffectRulesTest, ASpellRollsOnceForAllItsEffects)
     effects.push_back(Effect(EffectTypes::kDexterity, 5, 74));
     effects.push_back(Effect(EffectTypes::kVitality, 5, 73));
     effects.push_back(Effect(EffectTypes::kMagic, 5, 50, 2, 10)); // 72.8 at level 3
-    effects.push_back(Effect(EffectTypes::kMana, 5, 50, 2, 20)); // 89.6 at level 3; truncating the percent part gave 56
+    effects.push_back(
+        Effect(EffectTypes::kMana, 5, 50, 2, 20)); // 89.6 at level 3; truncating the percent part gave 56
     RecordingCharacter caster, target;
     RecordingLevel level;
     GameSrand(42); // the first roll of seed 42 is 74, the second 97

@@ -1,7 +1,7 @@
 #include "data/EngineItemModel.h"
 
 #include "app/Material.h"
-#include "data/EngineParticleLookup.h"
+#include "data/GameServices.h"
 #include "data/Item.h"
 #include "data/ItemTemplate.h"
 #include "engine/EngineLoaders.h"
@@ -9,6 +9,7 @@
 #include "engine/mesh/CollisionMesh.h"
 #include "engine/model/ModelInstance.h"
 #include "engine/morph/AnimatedModel.h"
+#include "engine/scene/Marker.h"
 #include "engine/static/StaticMesh.h"
 #include "platform/core/Random.h"
 #include "tests/data/RecordingServices.h"
@@ -23,9 +24,10 @@
 
 namespace
 {
-// The sample content in a program folder, a cache with the program's engine loaders over it, the
-// engine's item model factory installed, and "PROPS/lantern.mdl": the crate's box with a marker that
-// sheds "SPARK" particles from its lid.
+// The sample content in a program folder, a cache with the program's engine loaders over it, a services
+// bundle of the device, that cache and the settings (nothing installed anywhere: items get the engine's
+// models through the bundle), and "PROPS/lantern.mdl": the crate's box with a marker that sheds "SPARK"
+// particles from its lid.
 class EngineItemModelTest : public ::testing::Test
 {
   public:
@@ -35,7 +37,9 @@ class EngineItemModelTest : public ::testing::Test
         content::BuildAllContent(tree);
         EXPECT_TRUE(tree.Ok());
         fx.cache->SetEngineResources(&GetEngineLoaders());
-        SetItemModelFactory(&factory);
+        services.device = fx.device;
+        services.cache = fx.cache.get();
+        services.settings = &fx.s.settings;
 
         formats::StaticMeshFile lantern;
         lantern.objects.push_back(QuadObject(content::BoxQuads({-1, 0, -1}, {1, 2, 1})));
@@ -46,24 +50,19 @@ class EngineItemModelTest : public ::testing::Test
         lantern.records.markers.push_back(marker);
         fx.Write("PROPS/lantern.mdl", formats::WriteStaticMesh(lantern));
     }
-    ~EngineItemModelTest() override { SetItemModelFactory(nullptr); }
 
     std::unique_ptr<Item> Make(const std::string& model, const std::string& collision, ItemType type,
-                               const ParticleLookup* particles = nullptr)
+                               const GameServices* with = nullptr)
     {
         templates.push_back(std::make_unique<ItemTemplate>(
             model, collision, "Thing", static_cast<int32_t>(type), 10, true, true, false, false, true, 0.0f));
-        return Item::CreateFromTemplate(fx.device, fx.cache.get(), &fx.s.settings, particles, nullptr,
-                                        nullptr, *templates.back());
+        return Item::CreateFromTemplate(with ? *with : services, *templates.back());
     }
 
-    static ModelInstance& InstanceOf(const Item& item)
-    {
-        return static_cast<EngineItemModel*>(item.model.get())->Instance();
-    }
+    static ModelInstance& InstanceOf(const Item& item) { return static_cast<ModelInstance&>(*item.model); }
 
     StaticMeshFixture fx;
-    EngineItemModelFactory factory;
+    GameServices services;
     std::vector<std::unique_ptr<ItemTemplate>> templates;
     RecordingLevel level;
 };
@@ -134,13 +133,13 @@ TEST_F(EngineItemModelTest, ChestItemPlaysItsOwnAnimationsAndGetsItsBox)
     chest->TriggerTrap(level);
     chest->UpdateAnimation(0.05f);
     EXPECT_TRUE(chest->model->IsPlaying());
-    EXPECT_TRUE(chest->model->IsPlayingAnimation("OPEN"));
-    EXPECT_FALSE(chest->model->IsPlayingAnimation("CLOSED"));
+    EXPECT_TRUE(chest->model->IsAnimationPlaying("OPEN"));
+    EXPECT_FALSE(chest->model->IsAnimationPlaying("CLOSED"));
     // "OPENED" is not among the chest's animations, so only "OPEN" was queued.
     EXPECT_EQ(1, chest->model->GetChannelCount());
 
     chest->model->PlayAnimationByName("CLOSED", true, 1.0f);
-    EXPECT_TRUE(chest->model->IsPlayingAnimation("CLOSED"));
+    EXPECT_TRUE(chest->model->IsAnimationPlaying("CLOSED"));
     EXPECT_EQ(1, chest->model->GetChannelCount());
 }
 
@@ -181,21 +180,23 @@ TEST_F(EngineItemModelTest, ParticleNamesResolveAndMarkersEmitThroughTheManager)
 {
     ParticleManager particles(fx.device, fx.cache.get(), &fx.s.settings,
                               fx.s.folder.Path() + "PARTICLES/particles.dat");
-    const EngineParticleLookup lookup(&particles);
+    const ParticleLookup& lookup = particles;
     const int32_t spark = lookup.FindByName("SPARK");
     ASSERT_GE(spark, 0);
-    EXPECT_EQ(particles.FindByName("SMOKE"), lookup.FindByName("smoke"));
+    EXPECT_EQ(lookup.FindByName("SMOKE"), lookup.FindByName("smoke"));
     EXPECT_EQ(-1, lookup.FindByName("NO SUCH PARTICLE"));
-    EXPECT_EQ(-1, EngineParticleLookup(nullptr).FindByName("SPARK"));
 
+    GameServices withParticles = services;
+    withParticles.particles = &particles;
     GameSrand(9);
-    std::unique_ptr<Item> lantern = Make("PROPS/lantern.mdl", "", ItemType::Generic, &lookup);
+    std::unique_ptr<Item> lantern = Make("PROPS/lantern.mdl", "", ItemType::Generic, &withParticles);
     ASSERT_NE(nullptr, lantern->model);
     ASSERT_EQ(1, lantern->model->GetMarkerCount());
-    EXPECT_EQ("Particle01", lantern->model->GetMarker(0).name);
-    EXPECT_EQ("spark", lantern->model->GetMarker(0).data);
-    EXPECT_EQ((Vec3{0, 2, 0}), lantern->model->GetMarker(0).position);
-    EXPECT_EQ("", lantern->model->GetMarker(1).name);
+    ASSERT_NE(nullptr, lantern->model->GetMarker(0));
+    EXPECT_EQ("Particle01", lantern->model->GetMarker(0)->name);
+    EXPECT_EQ("spark", lantern->model->GetMarker(0)->dataText);
+    EXPECT_EQ((Vec3{0, 2, 0}), lantern->model->GetMarker(0)->position);
+    EXPECT_EQ(nullptr, lantern->model->GetMarker(1));
 
     lantern->position = {5.0f, 0.0f, 7.0f};
     lantern->UpdateWorldMatrix();
@@ -239,6 +240,8 @@ TEST_F(EngineItemModelTest, DestroyingTheItemGivesBackItsCacheReferences)
 
 TEST_F(EngineItemModelTest, FilesThatHoldNoModelGiveNone)
 {
+    ItemModelFactory& factory = EngineItemModels();
+    EXPECT_EQ(&factory, services.itemModels) << "a bundle makes the engine's models unless told otherwise";
     EXPECT_EQ(nullptr, factory.CreateModel(fx.device, nullptr, &fx.s.settings, "PROPS/crate.mdl"));
     EXPECT_EQ(nullptr, factory.CreateModel(fx.device, fx.cache.get(), nullptr, "PROPS/crate.mdl"));
     EXPECT_EQ(nullptr, factory.CreateModel(fx.device, fx.cache.get(), &fx.s.settings, "PROPS/crate.png"));

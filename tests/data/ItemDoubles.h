@@ -1,9 +1,12 @@
 #pragma once
 
+#include "app/Material.h"
+#include "data/GameServices.h"
 #include "data/Item.h"
 #include "data/ItemModel.h"
 #include "data/ItemTemplate.h"
 #include "data/ItemWidgets.h"
+#include "engine/scene/Marker.h"
 
 #include <map>
 #include <memory>
@@ -20,7 +23,16 @@ struct ModelSpec
     bool staticMesh = true;
 };
 
-class RecordingItemModel final : public ItemModel
+// A named point of a recorded model, as a test gives it: name, data text, position and frame.
+struct MarkerSpec
+{
+    std::string name;
+    std::string data;
+    Vec3 position;
+    Matrix frame = MatrixIdentity();
+};
+
+class RecordingItemModel final : public ModelHandle
 {
   public:
     struct Played
@@ -41,35 +53,55 @@ class RecordingItemModel final : public ItemModel
     }
     int GetAnimationCount() const override { return static_cast<int>(spec.animations.size()); }
     std::string GetAnimationName(int index) const override { return spec.animations[index]; }
+    bool IsPlaying() const override { return playing; }
+    bool IsAnimationPlaying(const std::string& name) const override { return playing && playingName == name; }
+    int GetChannelCount() const override { return channels; }
     void PlayAnimationByName(const std::string& name, bool loop, float speed) override
     {
         played.push_back({name, loop, speed});
     }
-    Vec3 GetBoundsMin() const override { return spec.boundsMin; }
-    Vec3 GetBoundsMax() const override { return spec.boundsMax; }
-    bool HoldsStaticMesh() const override { return spec.staticMesh; }
-    bool IsPlaying() const override { return playing; }
-    bool IsPlayingAnimation(const std::string& name) const override { return playing && playingName == name; }
-    int GetChannelCount() const override { return channels; }
-    void QueueAnimation(const std::string& name, bool loop, float crossFade, float speed) override
+    void QueueAnimationByName(const std::string& name, bool loop, float crossFade, float speed) override
     {
         queued.push_back({name, loop, speed});
         crossFades.push_back(crossFade);
     }
-    void Advance(float seconds) override { advanced += seconds; }
-    void SetMaterialColour(const Vec3& colour) override { colours.push_back(colour); }
-    void SetSunDirection(const Vec3& direction) override { suns.push_back(direction); }
-    void Render(GraphicsDevice*, const Matrix& world, const Matrix&) override { renders.push_back(world); }
-    void RenderSimple(GraphicsDevice*, const Matrix& world) override { simpleRenders.push_back(world); }
+    void Update(float seconds) override { advanced += seconds; }
+    Vec3 GetBoundsMin() const override { return spec.boundsMin; }
+    Vec3 GetBoundsMax() const override { return spec.boundsMax; }
+    bool HoldsStaticMesh() const override { return spec.staticMesh; }
+    int GetMaterialCount() const override { return 1; }
+    Material* GetMaterialTexture(int slot) const override { return slot == 0 ? &material : nullptr; }
+    void Render(GraphicsDevice*, const Matrix& modelView, const Vec3& light, bool) override
+    {
+        renders.push_back(modelView);
+        lights.push_back(light);
+    }
+    void RenderSimple(GraphicsDevice*, const Matrix& modelView, bool) override
+    {
+        simpleRenders.push_back(modelView);
+    }
     int GetMarkerCount() const override { return static_cast<int>(markers.size()); }
-    ItemModelMarker GetMarker(int i) const override { return markers[i]; }
+    const Marker* GetMarker(int i) const override
+    {
+        return i >= 0 && i < GetMarkerCount() ? &markers[static_cast<std::size_t>(i)] : nullptr;
+    }
     int GetTagCount() const override { return static_cast<int>(tags.size()); }
     std::string GetTagName(int i) const override { return tags[i].name; }
     std::string GetTagData(int i) const override { return tags[i].data; }
-    Matrix GetTagTransform(int i) const override
+    Matrix& GetTagTransform(Matrix& out, int i) override
     {
         const Vec3& p = tags[i].position;
-        return MatrixTranslation(p.x, p.y, p.z);
+        return out = MatrixTranslation(p.x, p.y, p.z);
+    }
+
+    void SetMarkers(const std::vector<MarkerSpec>& specs)
+    {
+        markers.clear();
+        for (const MarkerSpec& m : specs)
+        {
+            markers.emplace_back(m.name, m.position, m.frame);
+            markers.back().dataText = m.data;
+        }
     }
 
     std::string path;
@@ -81,13 +113,14 @@ class RecordingItemModel final : public ItemModel
     std::vector<Played> queued;
     std::vector<float> crossFades;
     float advanced = 0.0f;
-    std::vector<Vec3> colours;
-    std::vector<Vec3> suns;
+    // The one material the item tints before each draw.
+    mutable Material material{nullptr, false};
     std::vector<Matrix> renders;
+    std::vector<Vec3> lights;
     std::vector<Matrix> simpleRenders;
-    std::vector<ItemModelMarker> markers;
-    // Tags as markers: name, data and the position of their transform.
-    std::vector<ItemModelMarker> tags;
+    std::vector<Marker> markers;
+    // Tags by name and data, at the position of their transform.
+    std::vector<MarkerSpec> tags;
 };
 
 class RecordingCollisionMesh final : public ItemCollisionMesh
@@ -121,11 +154,8 @@ class RecordingCollisionMesh final : public ItemCollisionMesh
 class RecordingModelFactory final : public ItemModelFactory
 {
   public:
-    RecordingModelFactory() { SetItemModelFactory(this); }
-    ~RecordingModelFactory() override { SetItemModelFactory(nullptr); }
-
-    std::unique_ptr<ItemModel> CreateModel(GraphicsDevice*, RefManager*, Settings*,
-                                           const std::string& path) override
+    std::unique_ptr<ModelHandle> CreateModel(GraphicsDevice*, RefManager*, Settings*,
+                                             const std::string& path) override
     {
         created.push_back(path);
         if (missing.count(path))
@@ -134,7 +164,7 @@ class RecordingModelFactory final : public ItemModelFactory
         auto model =
             std::make_unique<RecordingItemModel>(path, found == specs.end() ? ModelSpec{} : found->second);
         if (const auto m = markers.find(path); m != markers.end())
-            model->markers = m->second;
+            model->SetMarkers(m->second);
         if (const auto t = tags.find(path); t != tags.end())
             model->tags = t->second;
         return model;
@@ -150,14 +180,14 @@ class RecordingModelFactory final : public ItemModelFactory
     }
 
     std::map<std::string, ModelSpec> specs;
-    std::map<std::string, std::vector<ItemModelMarker>> markers;
-    std::map<std::string, std::vector<ItemModelMarker>> tags;
+    std::map<std::string, std::vector<MarkerSpec>> markers;
+    std::map<std::string, std::vector<MarkerSpec>> tags;
     std::map<std::string, bool> missing;
     std::vector<std::string> created;
     std::vector<std::string> collisionLoaded;
 };
 
-inline RecordingItemModel* ModelOf(const std::unique_ptr<ItemModel>& model)
+inline RecordingItemModel* ModelOf(const std::unique_ptr<ModelHandle>& model)
 {
     return static_cast<RecordingItemModel*>(model.get());
 }
@@ -187,9 +217,6 @@ class RecordingWidgets final : public ItemWidgetFactory
         std::vector<bool> highlighted;
     };
 
-    RecordingWidgets() { SetItemWidgetFactory(this); }
-    ~RecordingWidgets() override { SetItemWidgetFactory(nullptr); }
-
     std::unique_ptr<UiImageWidget> CreateUiImage(GraphicsDevice*, ResourceId material, float x, float y,
                                                  float w, float h, float l, float t, float r, float b, bool,
                                                  int sw, int sh) override
@@ -217,9 +244,36 @@ inline std::unique_ptr<ItemTemplate> MakeTemplate(const std::string& name, ItemT
                                           value, true, true, false, true, true, 0.0f);
 }
 
+// A bundle of no services at all: its items get no models, icons, labels or sounds.
+inline const GameServices& NoServices()
+{
+    static const GameServices none;
+    return none;
+}
+
+// A bundle whose items get recording models and widgets and nothing else; tests add what else they need.
+struct RecordingItemServices
+{
+    RecordingItemServices()
+    {
+        services.itemModels = &models;
+        services.itemWidgets = &widgets;
+    }
+    RecordingItemServices(const RecordingItemServices&) = delete;
+    RecordingItemServices& operator=(const RecordingItemServices&) = delete;
+
+    RecordingModelFactory models;
+    RecordingWidgets widgets;
+    GameServices services;
+};
+
+inline std::unique_ptr<Item> MakeItem(const GameServices& services, const ItemTemplate& source)
+{
+    return Item::CreateFromTemplate(services, source);
+}
 inline std::unique_ptr<Item> MakeItem(const ItemTemplate& source)
 {
-    return Item::CreateFromTemplate(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, source);
+    return MakeItem(NoServices(), source);
 }
 
 inline std::unique_ptr<ItemEffect> Passive(int32_t type, float value, float weight = 0.0f)

@@ -44,6 +44,12 @@ class ItemGlowSoundTest : public ::testing::Test
             folder.Write("PARTICLES/glows.dat", formats::WriteGlowDefinitions({torch, pickup}).Str());
         glows = std::make_unique<GlowManager>(device, &cache, &settings, path);
         ASSERT_EQ(glows->TypeCount(), 2u);
+        services.device = device;
+        services.cache = &cache;
+        services.settings = &settings;
+        services.glows = glows.get();
+        services.soundEmitters = &sounds;
+        services.itemModels = &factory;
     }
     void TearDown() override
     {
@@ -51,10 +57,7 @@ class ItemGlowSoundTest : public ::testing::Test
         device->Release();
     }
 
-    std::unique_ptr<Item> Make(ItemTemplate& source)
-    {
-        return Item::CreateFromTemplate(device, &cache, &settings, nullptr, glows.get(), &sounds, source);
-    }
+    std::unique_ptr<Item> Make(ItemTemplate& source) { return Item::CreateFromTemplate(services, source); }
     // Glows the manager still holds of a type, ended or not.
     static int Held(const GlowEmitter& emitter)
     {
@@ -81,6 +84,7 @@ class ItemGlowSoundTest : public ::testing::Test
     SoundEmitterList sounds{&cache};
     std::unique_ptr<GlowManager> glows;
     RecordingModelFactory factory;
+    GameServices services;
     RecordingLevel level;
 };
 

@@ -44,7 +44,15 @@ class ItemMagicTest : public ::testing::Test
         return text;
     }
 
+    std::unique_ptr<Item> MakeItem(const ItemTemplate& source) const { return ::MakeItem(services, source); }
+
     RecordingModelFactory models;
+    const GameServices services = [this]
+    {
+        GameServices s;
+        s.itemModels = &models;
+        return s;
+    }();
 };
 } // namespace
 
@@ -248,7 +256,7 @@ TEST_F(ItemMagicTest, UniqueOwnerPartSurvivesRebuilds)
 
 TEST_F(ItemMagicTest, GradesByTier)
 {
-    auto once = [](int32_t tier, unsigned seed)
+    auto once = [this](int32_t tier, unsigned seed)
     {
         auto source = MakeTemplate("Helm", ItemType::Helmet, 1);
         auto helm = MakeItem(*source);
@@ -338,7 +346,7 @@ TEST_F(ItemMagicTest, ClearMagicKeepsTheGems)
     fire->name = "fire";
     gemSource->effects.push_back(std::move(fire));
     gemSource->effects.push_back(Passive(EffectTypes::kStrength, 2));
-    sword->AddTemplateContent(nullptr, *gemSource);
+    sword->AddTemplateContent(*gemSource);
     sword->AddEffectOwned(Passive(1, 9));
     sword->AddKindBonus(DamageTypes::kIce, 8);
     sword->unique = true;

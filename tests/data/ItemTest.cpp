@@ -54,9 +54,18 @@ class ItemTest : public ::testing::Test
         return std::make_unique<ItemDatabase>("ITEMS\\items.dat");
     }
 
+    std::unique_ptr<Item> MakeItem(const ItemTemplate& source) const { return ::MakeItem(services, source); }
+
     TempFolder dir;
     RecordingModelFactory models;
     RecordingWidgets widgets;
+    const GameServices services = [this]
+    {
+        GameServices s;
+        s.itemModels = &models;
+        s.itemWidgets = &widgets;
+        return s;
+    }();
 };
 
 // Scale of an orientation: the length of its first row.
@@ -68,7 +77,7 @@ float ScaleOf(const Matrix& m)
 
 TEST_F(ItemTest, PlainConstructorDefaults)
 {
-    const Item item(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    const Item item(services);
     EXPECT_TRUE(item.takeable && item.shadow && item.fliesWhenDropped);
     EXPECT_FALSE(item.collideable || item.identified || item.interactive || item.unique);
     EXPECT_EQ(16.0f, item.activateRadius);
@@ -88,10 +97,10 @@ TEST_F(ItemTest, PlainConstructorDefaults)
 
 TEST_F(ItemTest, RemovingContentMovesTheLastIntoItsPlace)
 {
-    Item chest(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
-    Item* first = chest.AddGoldContent(nullptr, 1);
-    chest.AddGoldContent(nullptr, 2);
-    Item* third = chest.AddGoldContent(nullptr, 3);
+    Item chest(services);
+    Item* first = chest.AddGoldContent(1);
+    chest.AddGoldContent(2);
+    Item* third = chest.AddGoldContent(3);
     const std::unique_ptr<Item> removed = chest.RemoveContent(first);
     EXPECT_EQ(first, removed.get());
     ASSERT_EQ(2u, chest.contents.size());
@@ -103,9 +112,9 @@ TEST_F(ItemTest, DestroyingASocketedSwordDestroysItsGems)
 {
     // The glow manager owns glows; an item ends the ones it follows when it goes, so they show what went.
     Glow swordGlow, gemGlow;
-    auto sword = std::make_unique<Item>(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    auto sword = std::make_unique<Item>(services);
     sword->tagGlows.push_back(&swordGlow);
-    auto gem = std::make_unique<Item>(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    auto gem = std::make_unique<Item>(services);
     gem->markerGlows.push_back(&gemGlow);
     sword->AddContent(std::move(gem));
     sword.reset();
@@ -115,10 +124,10 @@ TEST_F(ItemTest, DestroyingASocketedSwordDestroysItsGems)
 
 TEST_F(ItemTest, SpillingHandsEveryContentToTheLevelInOrder)
 {
-    Item chest(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    Item chest(services);
     chest.position = {4, 0, 5};
-    chest.AddGoldContent(nullptr, 10);
-    chest.AddGoldContent(nullptr, 20);
+    chest.AddGoldContent(10);
+    chest.AddGoldContent(20);
     RecordingLevel level;
     chest.SpillContents(level);
     EXPECT_TRUE(chest.contents.empty());
@@ -141,9 +150,9 @@ TEST_F(ItemTest, RecordKeepsEveryFieldInOrder)
     sword->activated = true;
     sword->position = {1, 2, 3};
     sword->AddKindBonus(DamageTypes::kFire, 6);
-    sword->AddEffectOwned(
-        std::make_unique<ItemEffect>(EffectTypes::kIdentify, true, Activations::kUsage, kDurationInstant, 1.0f, 0.0f));
-    sword->AddGoldContent(nullptr, 9);
+    sword->AddEffectOwned(std::make_unique<ItemEffect>(EffectTypes::kIdentify, true, Activations::kUsage,
+                                                       kDurationInstant, 1.0f, 0.0f));
+    sword->AddGoldContent(9);
 
     ItemRecord r;
     sword->FillRecord(r, 12, 1);
@@ -178,8 +187,8 @@ TEST_F(ItemTest, ChestWithGoldAndRingRoundTrips)
 {
     const auto db = LoadDatabase();
     auto chest = MakeItem(*db->FindByName("Small Chest"));
-    chest->AddGoldContent(nullptr, 57);
-    Item* ring = chest->AddTemplateContent(nullptr, *db->FindByName("Copper Ring"));
+    chest->AddGoldContent(57);
+    Item* ring = chest->AddTemplateContent(*db->FindByName("Copper Ring"));
     ring->AddEffectOwned(Passive(EffectTypes::kStrength, 7, 0.3f));
     ring->AddEffectOwned(Passive(EffectTypes::kPercentHp, 12, 0.5f));
     ring->BuildName();
@@ -193,7 +202,7 @@ TEST_F(ItemTest, ChestWithGoldAndRingRoundTrips)
     ASSERT_EQ(2u, record.contents.size());
 
     auto loaded = MakeItem(*db->FindByName(record.name));
-    ASSERT_TRUE(loaded->ApplyRecord(nullptr, record, *db));
+    ASSERT_TRUE(loaded->ApplyRecord(record, *db));
     EXPECT_FALSE(loaded->unopened);
     EXPECT_EQ(1, loaded->trap);
     ASSERT_EQ(2u, loaded->contents.size());
@@ -223,7 +232,7 @@ TEST_F(ItemTest, RestoringTakesTheTemplatesEffectsAndValueNotTheRecords)
     record.contents.back().name = "No Such Thing";
 
     auto loaded = MakeItem(*db->FindByName(record.name));
-    ASSERT_TRUE(loaded->ApplyRecord(nullptr, record, *db));
+    ASSERT_TRUE(loaded->ApplyRecord(record, *db));
     EXPECT_EQ(100u, loaded->value);
     EXPECT_EQ(0, loaded->GetEffectCount(0)); // the template's STRENGTH went with ClearEffects
     EXPECT_EQ("\bSuperior \bShort Sword", loaded->shortName);
@@ -248,7 +257,7 @@ TEST_F(ItemTest, RecordNestedPastTheLimitIsRefusedWhole)
         }
         record.fullName = "kept?";
         auto chest = MakeItem(*db->FindByName("Small Chest"));
-        const bool applied = chest->ApplyRecord(nullptr, record, *db);
+        const bool applied = chest->ApplyRecord(record, *db);
         EXPECT_EQ(depth <= kMaxRecordDepth, applied);
         EXPECT_EQ(applied ? "kept?" : "Small Chest", chest->fullName);
         EXPECT_EQ(applied ? 1u : 0u, chest->contents.size());
@@ -264,7 +273,7 @@ TEST_F(ItemTest, RecordOfTooManyItemsIsRefused)
     for (ItemRecord& inner : record.contents)
         inner.name = "Gold";
     auto chest = MakeItem(*db->FindByName("Small Chest"));
-    EXPECT_FALSE(chest->ApplyRecord(nullptr, record, *db));
+    EXPECT_FALSE(chest->ApplyRecord(record, *db));
     EXPECT_TRUE(chest->contents.empty());
 }
 
@@ -280,7 +289,7 @@ TEST_F(ItemTest, RecordWithOutOfTableValuesLoadsSafely)
     record.effects[0].push_back(Passive(500, 3));
     record.effects[0].push_back(Passive(EffectTypes::kStrength, 3));
     auto sword = MakeItem(*db->FindByName("Short Sword"));
-    ASSERT_TRUE(sword->ApplyRecord(nullptr, record, *db));
+    ASSERT_TRUE(sword->ApplyRecord(record, *db));
     EXPECT_EQ(0, sword->grade);
     EXPECT_EQ(0, sword->sockets);
     EXPECT_EQ(std::vector<int32_t>{DamageTypes::kIce}, sword->damageKinds);
@@ -301,7 +310,7 @@ TEST_F(ItemTest, RestoringAnOpenedChestPlaysOpenedAndDimsIt)
     auto chest = MakeItem(*source);
     chest->collideable = true;
     ASSERT_TRUE(chest->lightOn);
-    ASSERT_TRUE(chest->ApplyRecord(nullptr, record, *db));
+    ASSERT_TRUE(chest->ApplyRecord(record, *db));
     EXPECT_FALSE(chest->collideable);
     EXPECT_TRUE(chest->openFinished);
     EXPECT_EQ("OPENED", ModelOf(chest->model)->played.back().name);
@@ -390,7 +399,7 @@ TEST_F(ItemTest, GoldIsScaledByItsAmount)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.amount);
-        const auto gold = Item::CreateGold(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, c.amount);
+        const auto gold = Item::CreateGold(services, c.amount);
         EXPECT_NEAR(c.scale, ScaleOf(gold->orientation), 1e-4f);
         EXPECT_EQ(static_cast<uint32_t>(c.amount), gold->value);
         EXPECT_EQ(std::to_string(c.amount) + " gold", gold->fullName);
@@ -407,7 +416,7 @@ TEST_F(ItemTest, GoldIsScaledByItsAmount)
 
 TEST_F(ItemTest, GoldBelowNothingIsAnEmptyPile)
 {
-    const auto gold = Item::CreateGold(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, -57);
+    const auto gold = Item::CreateGold(services, -57);
     EXPECT_EQ(0u, gold->value);
     EXPECT_EQ("0 gold", gold->fullName);
     EXPECT_NEAR(0.5f, ScaleOf(gold->orientation), 1e-4f);
@@ -415,9 +424,8 @@ TEST_F(ItemTest, GoldBelowNothingIsAnEmptyPile)
 
 TEST_F(ItemTest, PortalIsAModelLessMarker)
 {
-    const auto portal =
-        Item::CreatePortal(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "Town Portal", {10, 0, 20},
-                           {-1, 0, -1}, {1, 3, 1}, static_cast<int32_t>(ItemType::TownPortal));
+    const auto portal = Item::CreatePortal(services, "Town Portal", {10, 0, 20}, {-1, 0, -1}, {1, 3, 1},
+                                           static_cast<int32_t>(ItemType::TownPortal));
     EXPECT_FALSE(portal->model);
     EXPECT_TRUE(portal->interactive && portal->identified);
     EXPECT_FALSE(portal->takeable || portal->collideable);
@@ -549,7 +557,7 @@ TEST_F(ItemTest, TemplateEffectsMergeAndSetTheMagicLevel)
 
 TEST_F(ItemTest, TrapsLoadTheirSounds)
 {
-    Item chest(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    Item chest(services);
     chest.SetTrap(3);
     EXPECT_EQ(3, chest.trap);
     EXPECT_FALSE(chest.trapSounds);
@@ -585,12 +593,19 @@ class ItemSoundTest : public ::testing::Test
     TempFolder folder;
     RefManager cache{nullptr, nullptr, folder.Path()};
     SoundEmitterList player{&cache};
+    const GameServices services = [this]
+    {
+        GameServices s;
+        s.cache = &cache;
+        s.soundEmitters = &player;
+        return s;
+    }();
 };
 } // namespace
 
 TEST_F(ItemSoundTest, TrapKindsAppendTheirSounds)
 {
-    Item chest(nullptr, &cache, nullptr, nullptr, nullptr, &player);
+    Item chest(services);
     chest.SetTrap(3);
     EXPECT_EQ(3, chest.trap);
     EXPECT_FALSE(chest.trapSounds);
@@ -613,7 +628,7 @@ TEST_F(ItemSoundTest, TemplateSoundsLoadAndAreGivenBack)
     source->AddAttackSound("SOUNDS/swing2.wav");
     source->AddActivateSound("SOUNDS/open.wav");
     source->AddDeactivateSound("SOUNDS/close.wav");
-    auto item = Item::CreateFromTemplate(nullptr, &cache, nullptr, nullptr, nullptr, &player, *source);
+    auto item = Item::CreateFromTemplate(services, *source);
     EXPECT_EQ(2u, item->attackSounds->Samples(0).size());
     EXPECT_EQ(1u, item->activationSounds->Samples(0).size());
     EXPECT_EQ(1u, item->activationSounds->Samples(1).size());

@@ -13,8 +13,17 @@ class ItemTextsTest : public ::testing::Test
 {
   protected:
     void SetUp() override { GameSrand(1); }
+    std::unique_ptr<Item> MakeItem(const ItemTemplate& source) const { return ::MakeItem(services, source); }
+
     RecordingModelFactory models;
     RecordingWidgets widgets;
+    const GameServices services = [this]
+    {
+        GameServices s;
+        s.itemModels = &models;
+        s.itemWidgets = &widgets;
+        return s;
+    }();
 };
 
 RecordingWidgets::RecordingLabel& LabelOf(const Item& item)

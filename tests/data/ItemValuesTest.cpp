@@ -20,12 +20,12 @@ class ItemValuesTest : public ::testing::Test
   protected:
     void SetUp() override { GameSrand(1); }
 
-    static std::unique_ptr<Item> Make(ItemType type, int32_t value)
+    std::unique_ptr<Item> Make(ItemType type, int32_t value) const
     {
         return MakeItem(*MakeTemplate("Thing", type, value));
     }
 
-    static std::unique_ptr<Item> Gem(const char* element, float value)
+    std::unique_ptr<Item> Gem(const char* element, float value) const
     {
         auto source = MakeTemplate("Gem", ItemType::Gem, 10);
         auto effect = Passive(EffectTypes::kAddDamageType, value);
@@ -33,7 +33,7 @@ class ItemValuesTest : public ::testing::Test
         source->effects.push_back(std::move(effect));
         return MakeItem(*source);
     }
-    static std::unique_ptr<Item> StatGem(int32_t type, float value)
+    std::unique_ptr<Item> StatGem(int32_t type, float value) const
     {
         auto source = MakeTemplate("Gem", ItemType::Gem, 10);
         source->effects.push_back(Passive(type, value));
@@ -48,7 +48,15 @@ class ItemValuesTest : public ::testing::Test
         return effect;
     }
 
+    std::unique_ptr<Item> MakeItem(const ItemTemplate& source) const { return ::MakeItem(services, source); }
+
     RecordingModelFactory models;
+    const GameServices services = [this]
+    {
+        GameServices s;
+        s.itemModels = &models;
+        return s;
+    }();
 };
 } // namespace
 
@@ -265,8 +273,8 @@ TEST_F(ItemValuesTest, EffectsMergeOnlyWhenPassive)
     EXPECT_EQ(EffectTypes::kMagic, ring->GetEffect(0, 0)->type);
     EXPECT_EQ(EffectTypes::kDexterity, ring->GetEffect(0, 1)->type);
     EXPECT_FALSE(ring->HasNegativeEffect());
-    ring->AddEffectOwned(
-        std::make_unique<ItemEffect>(EffectTypes::kHp, false, Activations::kPassive, kDurationAlways, -1.0f, 0.0f));
+    ring->AddEffectOwned(std::make_unique<ItemEffect>(EffectTypes::kHp, false, Activations::kPassive,
+                                                      kDurationAlways, -1.0f, 0.0f));
     EXPECT_TRUE(ring->HasNegativeEffect());
     ring->ClearEffects();
     EXPECT_EQ(0, ring->GetEffectCount(0) + ring->GetEffectCount(1));
@@ -329,7 +337,7 @@ TEST_F(ItemValuesTest, WritingSpellsNeedsAFreeSlotAndANewSpell)
     w.Open("SPELL").Line("NAME", "Spark").Line("SPHERE", "ATTACK").Close();
     w.Open("SPELL").Line("NAME", "Mend").Line("SPHERE", "DEFENSE").Close();
     ASSERT_TRUE(w.Save(dir.Path() + "SPELLS/spells.dat"));
-    const TableParticles particles;
+    TableParticles particles;
     const SpellDatabase spells(nullptr, nullptr, nullptr, &particles, nullptr, "SPELLS\\spells.dat");
     SetProgramDirectoryForTesting("");
     ASSERT_EQ(2u, spells.all.size());

@@ -282,10 +282,12 @@ TEST_F(ItemWorldTest, CreationAttachesParticlesOfKnownTypesOnly)
                                           {"light", "SMOKE", {}, MatrixIdentity()}};
     factory.tags["ITEMS/torch.mdl"] = {{"GLOW1", "FLAME", {}, MatrixIdentity()},
                                        {"ParticleTip", "SPARK", {0.0f, 1.0f, 0.0f}, MatrixIdentity()}};
-    const TableParticles particles({{"SMOKE", 3}, {"SPARK", 5}});
+    TableParticles particles({{"SMOKE", 3}, {"SPARK", 5}});
+    GameServices services;
+    services.itemModels = &factory;
+    services.particles = &particles;
     const auto source = MakeTemplate("torch", ItemType::Generic, 1);
-    std::unique_ptr<Item> torch =
-        Item::CreateFromTemplate(nullptr, nullptr, nullptr, &particles, nullptr, nullptr, *source);
+    std::unique_ptr<Item> torch = Item::CreateFromTemplate(services, *source);
     ASSERT_NE(torch->model, nullptr);
     ASSERT_EQ(torch->particleMarkerTypes.size(), 1u);
     EXPECT_EQ(torch->particleMarkerTypes[0], 3);
@@ -436,7 +438,7 @@ TEST_F(ItemWorldTest, DrawingPicksTheModelAndTintsIt)
     EXPECT_FLOAT_EQ(chest->tint.x, 0.75f);
     chest->Render(nullptr, nullptr, MatrixIdentity(), nullptr);
     ASSERT_EQ(ModelOf(chest->openModel)->renders.size(), 1u) << "before activation: the open model";
-    EXPECT_FLOAT_EQ(ModelOf(chest->openModel)->colours[0].x, 0.75f);
+    EXPECT_FLOAT_EQ(ModelOf(chest->openModel)->material.deviceMaterial.diffuse.r, 0.75f);
     EXPECT_FLOAT_EQ(ModelOf(chest->openModel)->renders[0].m[3][0], 4.0f);
 
     chest->activated = true;

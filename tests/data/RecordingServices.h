@@ -5,7 +5,7 @@
 #include "data/Item.h"
 #include "data/ItemEffect.h"
 #include "data/LevelServices.h"
-#include "data/ParticleLookup.h"
+#include "engine/effects/ParticleLookup.h"
 
 #include <algorithm>
 #include <cmath>
@@ -235,7 +235,7 @@ class TableParticles final : public ParticleLookup
         return found == types.end() ? -1 : found->second;
     }
 
-    void EmitAtTransform(int32_t type, const Matrix& transform, const Vec3&, float rate) const override
+    void EmitAtTransform(int32_t type, const Matrix& transform, const Vec3&, float rate) override
     {
         emitted.push_back({type, transform, rate});
     }
@@ -248,5 +248,5 @@ class TableParticles final : public ParticleLookup
 
     std::map<std::string, int32_t> types;
     mutable std::vector<std::string> asked;
-    mutable std::vector<Emitted> emitted;
+    std::vector<Emitted> emitted;
 };
