@@ -17,8 +17,6 @@ namespace
 {
 
 AppFramework* g_frame = nullptr;
-AppFramework::GraphicsSystemFactory g_graphicsFactory = nullptr;
-
 constexpr const char* kExitSuffix = "\n\nThis game will now exit.";
 // Where the upgrade message sends players whose graphics layer is too old.
 constexpr const char* kUpgradeAddress = "http://www.microsoft.com/directx";
@@ -93,7 +91,7 @@ const char* AppErrorText(HResult code)
     }
 }
 
-AppFramework::AppFramework()
+AppFramework::AppFramework(GraphicsSystemFactory graphicsFactory) : graphicsFactory(graphicsFactory)
 {
     g_frame = this;
 }
@@ -159,14 +157,9 @@ void AppFramework::SetWindowTitle(const std::string& title)
         window->SetTitle(title);
 }
 
-void AppFramework::SetGraphicsSystemFactory(GraphicsSystemFactory factory)
-{
-    g_graphicsFactory = factory;
-}
-
 std::unique_ptr<GraphicsSystem> AppFramework::CreateGraphicsSystem()
 {
-    return g_graphicsFactory ? g_graphicsFactory() : nullptr;
+    return graphicsFactory ? graphicsFactory() : nullptr;
 }
 
 bool AppFramework::CreateAppWindow()

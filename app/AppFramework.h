@@ -113,7 +113,11 @@ class AppFramework
     // The menu command that closes the game.
     static constexpr unsigned kCommandExit = 40006;
 
-    AppFramework();
+    // Where the real graphics object comes from: the program entry passes the backend's, so the frame itself
+    // stays free of any one backend. Without one there is no graphics object unless CreateGraphicsSystem is
+    // replaced.
+    using GraphicsSystemFactory = std::unique_ptr<GraphicsSystem> (*)();
+    explicit AppFramework(GraphicsSystemFactory graphicsFactory = nullptr);
     virtual ~AppFramework();
     AppFramework(const AppFramework&) = delete;
     AppFramework& operator=(const AppFramework&) = delete;
@@ -131,11 +135,6 @@ class AppFramework
     HResult ChangeDisplayMode(int width, int height);
     HResult DisplayErrorMsg(HResult code, int type);
     bool HasDisplayMode(int width, int height);
-
-    // Where the real graphics object comes from; the program entry installs it so
-    // the frame itself stays free of any one backend.
-    using GraphicsSystemFactory = std::unique_ptr<GraphicsSystem> (*)();
-    static void SetGraphicsSystemFactory(GraphicsSystemFactory factory);
 
     // The window procedure: hands every message to the one frame of the process.
     static intptr_t StaticWndProc(Window* window, unsigned message, WParam wParam, LParam lParam);
@@ -200,6 +199,7 @@ class AppFramework
     void ApplyCursorClip();
     void ReadWindowRects();
 
+    GraphicsSystemFactory graphicsFactory;
     DeviceSettings deviceSettings;
     PresentParameters presentParams;
     std::unique_ptr<GraphicsSystem> graphics;

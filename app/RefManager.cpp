@@ -25,18 +25,12 @@ template <typename T> std::function<void(T*)> EngineDestroyer(EngineResources* c
     };
 }
 
-EngineResources* g_installedEngine = nullptr;
-
 } // namespace
 
-void RefManager::InstallEngineResources(EngineResources* engine)
-{
-    g_installedEngine = engine;
-}
-
-RefManager::RefManager(Settings* settings, const HardwareInfo* hardware, std::string programFolder)
+RefManager::RefManager(Settings* settings, const HardwareInfo* hardware, std::string programFolder,
+                       EngineResources* engine)
     : settings(settings), hardware(hardware), programFolder(std::move(programFolder)),
-      staticMeshes(EngineDestroyer<StaticMesh>(&engineResources)),
+      engineResources(engine), staticMeshes(EngineDestroyer<StaticMesh>(&engineResources)),
       scenes(EngineDestroyer<Scene>(&engineResources)),
       collisionModels(EngineDestroyer<CollisionModel>(&engineResources)),
       materials([](Material* m) { delete m; }),
@@ -49,7 +43,6 @@ RefManager::RefManager(Settings* settings, const HardwareInfo* hardware, std::st
       cubeTextures([](CubeTexture* c) { delete c; }),
       samples([](SoundSample* s) { GetSoundLibrary().FreeSample(s); })
 {
-    engineResources = g_installedEngine;
 }
 
 RefManager::~RefManager()

@@ -44,18 +44,17 @@ struct AnimationClipKey
 class RefManager
 {
   public:
-    // `hardware` says whether compressed textures can be asked for; null means they cannot.
-    RefManager(Settings* settings, const HardwareInfo* hardware, std::string programFolder);
+    // `hardware` says whether compressed textures can be asked for; null means they cannot. `engine` builds
+    // the engine's resource kinds; without it their requests return 0 and enter nothing. It must outlive the
+    // cache's entries of those kinds.
+    RefManager(Settings* settings, const HardwareInfo* hardware, std::string programFolder,
+               EngineResources* engine = nullptr);
     ~RefManager();
     RefManager(const RefManager&) = delete;
     RefManager& operator=(const RefManager&) = delete;
 
-    // The engine builds its own resource kinds; until it is set, their requests return 0 and enter nothing.
-    // It must outlive the cache's entries of those kinds.
+    // Gives a cache made without them the engine's loaders, or takes them away (null).
     void SetEngineResources(EngineResources* engine) { engineResources = engine; }
-    // The engine loaders every cache made afterwards starts with; the program installs them
-    // once at start-up, the way it installs its graphics system.
-    static void InstallEngineResources(EngineResources* engine);
 
     // The name every list compares and every loader receives: resolved against the program folder,
     // upper-cased, with single forward slashes. An empty name stays empty. Resolving looks at the disk

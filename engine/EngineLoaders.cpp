@@ -90,8 +90,3 @@ EngineResources& GetEngineLoaders()
     static EngineLoaders loaders;
     return loaders;
 }
-
-void InstallEngineLoaders()
-{
-    RefManager::InstallEngineResources(&GetEngineLoaders());
-}

@@ -6,11 +6,12 @@
 #include "app/Material.h"
 #include "app/StringUtils.h"
 #include "app/Texture.h"
+#include "engine/EngineLoaders.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Log.h"
 #include "platform/core/Paths.h"
-#include "platform/core/VirtualScreen.h"
 #include "platform/core/VirtualKeys.h"
+#include "platform/core/VirtualScreen.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -122,7 +123,8 @@ constexpr DisplaySizeFlag kDisplaySizeFlags[] = {
 
 } // namespace
 
-GameApp::GameApp(const std::string& /*commandLine*/)
+GameApp::GameApp(const std::string& /*commandLine*/, GraphicsSystemFactory graphicsFactory)
+    : AppFramework(graphicsFactory)
 {
     SetWindowTitle("DORN");
 
@@ -141,7 +143,8 @@ GameApp::GameApp(const std::string& /*commandLine*/)
     vsyncWanted = settings->GetInt(IntSetting::Vsync) == 1;
 
     soundManager = std::make_unique<SoundManager>(*settings, programFolder);
-    refManager = std::make_unique<RefManager>(settings.get(), hardware.get(), programFolder);
+    refManager =
+        std::make_unique<RefManager>(settings.get(), hardware.get(), programFolder, &GetEngineLoaders());
     stateQueue = std::make_unique<AppStateQueue>();
 }
 
@@ -211,7 +214,8 @@ HResult GameApp::InitDeviceObjects()
     // The cache goes with the device objects, so a device made again from scratch (a mode change that
     // lands on another adapter) builds a new one here instead of leaving the game without it.
     if (!refManager)
-        refManager = std::make_unique<RefManager>(settings.get(), hardware.get(), programFolder);
+        refManager =
+            std::make_unique<RefManager>(settings.get(), hardware.get(), programFolder, &GetEngineLoaders());
     fontTexture = refManager->AddTexture(device, "FONT/font.png", "FONT/fonta.png", false, true);
     font = std::make_unique<BitmapFont>();
     font->LoadMetrics(programFolder + "FONT/font.ini");
@@ -493,7 +497,8 @@ HResult GameApp::Render()
 
 void GameApp::RenderOverlay()
 {
-    device->SetTransform(TransformType::Projection, MatrixOrthoLH(kVirtualScreenWidth, kVirtualScreenHeight, 1.0f, 10.0f));
+    device->SetTransform(TransformType::Projection,
+                         MatrixOrthoLH(kVirtualScreenWidth, kVirtualScreenHeight, 1.0f, 10.0f));
     device->SetTransform(TransformType::World, MatrixIdentity());
     device->SetTransform(TransformType::View, MatrixIdentity());
 

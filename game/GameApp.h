@@ -25,7 +25,7 @@ class GameApp : public AppFramework
     // The version of the cached data this program writes.
     static constexpr float kDataVersion = 1.21f;
 
-    explicit GameApp(const std::string& commandLine);
+    explicit GameApp(const std::string& commandLine, GraphicsSystemFactory graphicsFactory = nullptr);
     ~GameApp() override;
 
     intptr_t MsgProc(Window* window, unsigned message, WParam wParam, LParam lParam) override;

@@ -1,6 +1,5 @@
 // Program entry: builds the game application, opens its window and device,
 // runs the message loop and hands back the loop's exit code.
-#include "engine/EngineLoaders.h"
 #include "game/GameApp.h"
 #include "platform/device/GraphicsSystem.h"
 
@@ -18,9 +17,7 @@ int main(int argc, char** argv)
         commandLine += argv[i];
     }
 
-    AppFramework::SetGraphicsSystemFactory(&CreateGraphicsSystem);
-    InstallEngineLoaders();
-    auto app = std::make_unique<GameApp>(commandLine);
+    auto app = std::make_unique<GameApp>(commandLine, &CreateGraphicsSystem);
     if (Failed(app->Create()))
         return 0;
     // No front-end screen runs before the main menu yet to ask for it when it ends; the program asks

@@ -618,7 +618,7 @@ TEST(StaticMeshLoad, AVertexSplitPastSixteenBitIndicesIsRejected)
     EXPECT_TRUE(fx.Load(file, false).IsLoaded());
 }
 
-TEST(StaticMeshLoad, TheCacheLoadsMeshesThroughTheInstalledEngineLoaders)
+TEST(StaticMeshLoad, TheCacheLoadsMeshesThroughTheEngineLoadersItIsGiven)
 {
     StaticMeshFixture fx;
     fx.Write("MODELS/cube.mdl", formats::WriteStaticMesh(CubeFile()));
@@ -638,10 +638,11 @@ TEST(StaticMeshLoad, TheCacheLoadsMeshesThroughTheInstalledEngineLoaders)
     fx.cache->PurgeAll();
     EXPECT_EQ(fx.cache->StaticMeshes().Size(), 1u);
 
-    // Installed once, every cache made afterwards has them.
-    InstallEngineLoaders();
-    RefManager later(&fx.s.settings, nullptr, fx.s.folder.Path());
+    // Given when the cache is made, the loaders serve it from the start; a cache made without them loads no
+    // mesh at all.
+    RefManager later(&fx.s.settings, nullptr, fx.s.folder.Path(), &GetEngineLoaders());
     EXPECT_NE(later.AddStaticMesh(fx.device, "MODELS/cube.mdl", "", true, true, false), 0u);
-    RefManager::InstallEngineResources(nullptr);
+    RefManager without(&fx.s.settings, nullptr, fx.s.folder.Path());
+    EXPECT_EQ(without.AddStaticMesh(fx.device, "MODELS/cube.mdl", "", true, true, false), 0u);
 }
 } // namespace
