@@ -1,33 +1,46 @@
-# game_subsystem(NAME [FOLDER dir] [EXCLUDE files...] [DEPS ...] [LIBS ...] [PRIVATE_LIBS ...])
-# One static library per layer folder, built from every source below it (subfolders
-# included, so a new file needs no edit here). A folder with no sources yet becomes an
-# interface target so the layering is declared from the start.
+# game_subsystem(NAME [FOLDER dir | FOLDERS dirs...] [EXCLUDE files...] [DEPS ...] [LIBS ...] [PRIVATE_LIBS ...])
+# One static library per layer, built from every source below its folder (subfolders
+# included, so a new file needs no edit here). A layer of several folders (FOLDERS) is one
+# library whose folders see each other. A layer with no sources yet becomes an interface
+# target so the layering is declared from the start.
 #
 # The walls between layers: a target does not see the source root. Each layer gets a
-# staged include folder holding one link, FOLDER -> the real folder, and hands it on
-# to the layers above through DEPS. So engine code sees platform/ and app/ headers but
+# staged include folder holding one link per folder, FOLDER -> the real folder, and hands
+# it on to the layers above through DEPS. So engine code sees platform/ and app/ headers but
 # an include of "frontend/..." or "platform/gl/..." from engine simply does not resolve.
+# Walls inside one library are kept by scripts/check_layers.sh.
 # Third-party libraries (LIBS, PRIVATE_LIBS) are linked by the platform parts that wrap
 # them; PRIVATE_LIBS keeps their headers out of every layer above.
 function(game_subsystem name)
-  cmake_parse_arguments(ARG "" "FOLDER" "EXCLUDE;DEPS;LIBS;PRIVATE_LIBS" ${ARGN})
-  if(ARG_FOLDER)
-    set(folder ${ARG_FOLDER})
+  cmake_parse_arguments(ARG "" "FOLDER" "FOLDERS;EXCLUDE;DEPS;LIBS;PRIVATE_LIBS" ${ARGN})
+  if(ARG_FOLDERS)
+    set(folders ${ARG_FOLDERS})
+  elseif(ARG_FOLDER)
+    set(folders ${ARG_FOLDER})
   else()
-    file(RELATIVE_PATH folder ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+    file(RELATIVE_PATH folders ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
   endif()
-  set(dir ${CMAKE_SOURCE_DIR}/${folder})
-  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.c)
-  foreach(excluded ${ARG_EXCLUDE})
-    list(REMOVE_ITEM sources ${dir}/${excluded})
-  endforeach()
 
   set(stage ${CMAKE_BINARY_DIR}/layers/${name})
-  get_filename_component(parent ${stage}/${folder} DIRECTORY)
-  file(MAKE_DIRECTORY ${parent})
-  if(NOT IS_SYMLINK ${stage}/${folder})
-    file(CREATE_LINK ${dir} ${stage}/${folder} SYMBOLIC)
-  endif()
+  set(sources)
+  foreach(folder ${folders})
+    set(dir ${CMAKE_SOURCE_DIR}/${folder})
+    file(GLOB_RECURSE folder_sources CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.c)
+    foreach(excluded ${ARG_EXCLUDE})
+      list(REMOVE_ITEM folder_sources ${dir}/${excluded})
+    endforeach()
+    list(APPEND sources ${folder_sources})
+
+    # A folder that does not exist yet gets its link once it does (the next configure).
+    if(IS_DIRECTORY ${dir})
+      get_filename_component(parent ${stage}/${folder} DIRECTORY)
+      file(MAKE_DIRECTORY ${parent})
+      if(NOT IS_SYMLINK ${stage}/${folder})
+        file(CREATE_LINK ${dir} ${stage}/${folder} SYMBOLIC)
+      endif()
+    endif()
+  endforeach()
+  file(MAKE_DIRECTORY ${stage})
 
   if(sources)
     add_library(${name} STATIC ${sources})

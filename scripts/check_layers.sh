@@ -2,9 +2,15 @@
 # Checks the walls between the layers by reading every #include line:
 #  - only platform/ includes SDL, SDL_mixer, GL or FFmpeg headers, and only platform/gl/ includes GL;
 #  - a layer never includes a header of a layer above it
-#    (platform <- app <- engine <- data <- characters <- world <- ui <- frontend <- game);
+#    (platform <- app <- engine <- data <- characters and world <- ui <- frontend <- game; app/widgets/
+#    is app, and characters/ and world/ are one floor that sees all of itself);
 #  - inside platform: core <- image <- device <- gl, and media sees core and image (video frames are pictures);
-#  - tools/ may use every library layer but never the game.
+#  - inside the world's floor: a maze is a pure function of style, seed and depth, so world/maze/ includes
+#    neither characters/, world/level/, world/client/, the device nor the resource cache, and world/maze/
+#    and world/style/ include nothing of characters/, world/level/ or world/client/;
+#  - tools/ may use every library layer but never the game;
+# and that no layer installs a factory for the whole process: factories are passed, or handed in the
+# services bundle, so no test can forget to set one.
 # Usage: check_layers.sh [source root]; exits 1 and lists the offending lines when a wall is broken.
 set -euo pipefail
 root="${1:-$(dirname "${BASH_SOURCE[0]}")/..}"
@@ -15,6 +21,7 @@ platform_parts=(core image device gl media)
 
 rank_of() { # the layer's place in the order, -1 when the name is no layer
     local i
+    [[ "$1" == characters ]] && set -- world
     for i in "${!layers[@]}"; do
         [[ "${layers[$i]}" == "$1" ]] && { echo "$i"; return; }
     done
@@ -33,7 +40,17 @@ part_allows() { # part included-part
     esac
 }
 
+# What a part of the world's floor may not include: prefixes of the included header's name.
+floor_walls() { # file -> forbidden prefixes, one a line
+    case "$1" in
+    world/maze/*) printf '%s\n' characters/ world/level/ world/client/ platform/device/ app/RefManager.h \
+        app/CacheList.h ;;
+    world/style/*) printf '%s\n' characters/ world/level/ world/client/ ;;
+    esac
+}
+
 backend='^(SDL|SDL2/|GL/|GLES|EGL/|libav|libsw)'
+installer='(^|[^[:alnum:]_])(Install[A-Z][[:alnum:]_]*|Set[[:alnum:]_]*Factory)[[:space:]]*\('
 failures=0
 fail() {
     echo "check_layers: $1" >&2
@@ -53,9 +70,18 @@ while IFS= read -r -d '' file; do
         rest="${file#platform/}"
         part="${rest%%/*}"
     fi
+    walls=()
+    if [[ "$top" == world ]]; then
+        floor_part="${file#world/}"
+        floor_part="world/${floor_part%%/*}"
+        mapfile -t walls < <(floor_walls "$file")
+    fi
     lineno=0
     while IFS= read -r line; do
         lineno=$((lineno + 1))
+        if [[ $rank -ge 0 && "$line" =~ $installer ]]; then
+            fail "$file:$lineno: $line (no process-wide installer: pass the factory, or hand it in the services bundle)"
+        fi
         [[ "$line" =~ ^[[:space:]]*#[[:space:]]*include[[:space:]]*[\<\"]([^\>\"]+)[\>\"] ]] || continue
         header="${BASH_REMATCH[1]}"
         where="$file:$lineno: $line"
@@ -72,6 +98,9 @@ while IFS= read -r -d '' file; do
             fail "$where (no includes through ..: name the header from the source root)"
             continue
         fi
+        for wall in "${walls[@]}"; do
+            [[ "$header" == "$wall"* ]] && fail "$where ($floor_part/ may not include $wall)"
+        done
         target="${header%%/*}"
         if [[ "$top" == tools ]]; then
             [[ "$target" == game ]] && fail "$where (tools never use the game)"
@@ -93,7 +122,7 @@ while IFS= read -r -d '' file; do
 done < <(find "${layers[@]}" tools -type f \( -name '*.h' -o -name '*.hpp' -o -name '*.cpp' -o -name '*.c' \) -print0 2>/dev/null)
 
 if [[ $failures -gt 0 ]]; then
-    echo "check_layers: $failures include(s) break the layering" >&2
+    echo "check_layers: $failures line(s) break the layering" >&2
     exit 1
 fi
 echo "check_layers: every include respects the layering"

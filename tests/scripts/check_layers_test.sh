@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The layer check passes on the source tree and on a small clean tree, and fails on that
-# tree once any one forbidden include is added to it.
+# tree once any one forbidden include (or a process-wide installer) is added to it.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 check="$here/../../scripts/check_layers.sh"
@@ -24,6 +24,20 @@ put engine/mesh/Mesh.cpp '#include "app/Texture.h"'
 put engine/mesh/Mesh.cpp '#include "engine/mesh/Mesh.h"'
 put game/main.cpp '#include "platform/gl/GlGraphicsSystem.h"'
 put tools/formats/Writer.cpp '#include "frontend/Menu.h"'
+put app/widgets/TextLabel.h '#include "app/BitmapFont.h"'
+put data/Item.h '#include "app/widgets/TextLabel.h"'
+put characters/Character.cpp '#include "world/level/Level.h"'
+put world/level/Level.cpp '#include "characters/Character.h"'
+put world/client/Client.cpp '#include "world/client/GameUiServices.h"'
+put world/maze/Maze.cpp '#include "world/style/LevelStyle.h"'
+put world/maze/Maze.cpp '#include "platform/core/Random.h"'
+put world/style/LevelStyle.cpp '#include "platform/device/GraphicsDevice.h"'
+put world/style/LevelStyle.cpp '#include "app/RefManager.h"'
+put world/dungeon/DungeonMesh.cpp '#include "world/maze/Maze.h"'
+put ui/GameUI.cpp '#include "world/client/GameUiServices.h"'
+put ui/GameUI.cpp '#include "world/level/Level.h"'
+put ui/GameUI.cpp '#include "characters/Character.h"'
+put data/Item.cpp 'Item::Item(const GameServices& services) : services(services) {}'
 bash "$check" "$tree" >/dev/null || { echo "FAIL: the clean tree was refused"; exit 1; }
 
 failed=0
@@ -42,6 +56,22 @@ forbidden=(
     'platform/core/Bad.cpp|#include "platform/device/GraphicsDevice.h"'
     'platform/media/Bad.cpp|#include "platform/device/GraphicsDevice.h"'
     'platform/core/Bad.cpp|#include "app/Texture.h"'
+    'app/widgets/Bad.cpp|#include "data/Item.h"'
+    'world/Bad.cpp|#include "ui/GameUI.h"'
+    'characters/Bad.cpp|#include "ui/GameUI.h"'
+    'world/level/Bad.cpp|#include "frontend/Menu.h"'
+    'world/maze/Bad.cpp|#include "characters/Character.h"'
+    'world/maze/Bad.cpp|#include "world/level/Level.h"'
+    'world/maze/Bad.cpp|#include "world/client/Client.h"'
+    'world/maze/Bad.cpp|#include "platform/device/GraphicsDevice.h"'
+    'world/maze/Bad.cpp|#include "app/RefManager.h"'
+    'world/maze/sub/Bad.cpp|#include "characters/Character.h"'
+    'world/style/Bad.cpp|#include "characters/Character.h"'
+    'world/style/Bad.cpp|#include "world/level/Level.h"'
+    'world/style/Bad.cpp|#include "world/client/Client.h"'
+    'data/Bad.h|void SetItemModelFactory(ItemModelFactory* factory);'
+    'app/Bad.cpp|    RefManager::InstallEngineResources(&engine);'
+    'game/Bad.cpp|    AppFramework::SetGraphicsSystemFactory(&CreateGraphicsSystem);'
 )
 for case in "${forbidden[@]}"; do
     file="${case%%|*}"
