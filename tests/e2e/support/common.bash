@@ -50,14 +50,35 @@ e2e_expect_clear_colour()
     fi
 }
 
-# Lets the game draw a few seconds of frames, then fails unless it is still
-# running and shows the cleared frame; closes its window the way a window manager
-# would and fails unless it ends with exit code 0. The optional third argument
-# names the window in the failure message.
+# Waits up to 60 s for the window to show the cleared frame; fails when the game
+# ends first or the frame never comes. A loaded machine may take seconds over the
+# first frame of a sanitizer build, so the frame is waited for, never expected
+# after a fixed time.
+e2e_wait_for_clear_colour()
+{
+    local pid=$1 window=$2 colours=""
+    for _ in $(seq 1 600); do
+        colours=$("$E2E_WINDOW_COLOUR" "$window" 2>/dev/null || true)
+        [ "$colours" = "000000" ] && return 0
+        if ! kill -0 "$pid" 2>/dev/null; then
+            echo "FAIL: the game stopped on its own" >&2
+            return 1
+        fi
+        sleep 0.1
+    done
+    echo "FAIL: the window shows colours '$colours', expected the black of a cleared frame" >&2
+    return 1
+}
+
+# Waits for the cleared frame, lets the game draw on for a moment, then fails
+# unless it is still running and still shows the cleared frame; closes its window
+# the way a window manager would and fails unless it ends with exit code 0. The
+# optional third argument names the window in the failure message.
 e2e_run_then_close()
 {
     local pid=$1 window=$2 what=${3:-the window}
-    sleep 2
+    e2e_wait_for_clear_colour "$pid" "$window" || return 1
+    sleep 1
     if ! kill -0 "$pid" 2>/dev/null; then
         echo "FAIL: the game stopped on its own" >&2
         return 1
