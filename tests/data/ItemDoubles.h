@@ -251,22 +251,6 @@ inline const GameServices& NoServices()
     return none;
 }
 
-// A bundle whose items get recording models and widgets and nothing else; tests add what else they need.
-struct RecordingItemServices
-{
-    RecordingItemServices()
-    {
-        services.itemModels = &models;
-        services.itemWidgets = &widgets;
-    }
-    RecordingItemServices(const RecordingItemServices&) = delete;
-    RecordingItemServices& operator=(const RecordingItemServices&) = delete;
-
-    RecordingModelFactory models;
-    RecordingWidgets widgets;
-    GameServices services;
-};
-
 inline std::unique_ptr<Item> MakeItem(const GameServices& services, const ItemTemplate& source)
 {
     return Item::CreateFromTemplate(services, source);

@@ -1,10 +1,14 @@
 #include "data/Item.h"
 
+#include "app/HardwareInfo.h"
+#include "app/Settings.h"
 #include "data/MonsterTemplateSet.h"
 #include "engine/effects/GlowManager.h"
+#include "engine/render/SceneLighting.h"
 #include "engine/scene/Path.h"
 #include "platform/core/Paths.h"
 #include "platform/core/Random.h"
+#include "support/NullDevice.h"
 #include "support/TempFolder.h"
 #include "tests/data/ItemDoubles.h"
 #include "tests/data/RecordingServices.h"
@@ -454,6 +458,33 @@ TEST_F(ItemWorldTest, DrawingPicksTheModelAndTintsIt)
     chest->UpdateDistanceTint(false, {}, 10.0f);
     EXPECT_FLOAT_EQ(chest->tint.y, 1.0f);
 }
+TEST_F(ItemWorldTest, ALitDrawGivesTheSunInTheItemsOwnSpaceAndAnUnlitOneKeepsIt)
+{
+    TempFolder dir;
+    HardwareInfo hardware;
+    Settings settings{hardware, dir.Path(), dir.Path()};
+    SceneLighting lighting(&settings);
+    lighting.sunDirection = {1.0f, 0.0f, 0.0f};
+    NullDevice* device = NullDevice::CreateStandalone();
+    std::unique_ptr<Item> statue = Make(ItemType::Statue);
+    statue->model = std::make_unique<RecordingItemModel>("s", ModelSpec{});
+    statue->orientation = MatrixRotationY(math::kPi / 2.0f);
+    const Matrix view = MatrixTranslation(0.0f, 0.0f, 10.0f);
+
+    statue->Render(device, nullptr, view, nullptr);
+    statue->Render(device, &lighting, view, nullptr);
+    statue->Render(device, nullptr, view, nullptr);
+    const RecordingItemModel& model = *ModelOf(statue->model);
+    ASSERT_EQ(model.lights.size(), 3u);
+    EXPECT_EQ(model.lights[0], (Vec3{0.0f, -1.0f, 0.0f})) << "straight down before any lit draw";
+    // A sun along +x falls along +z of an item turned a quarter round.
+    EXPECT_NEAR(model.lights[1].x, 0.0f, 1e-5f);
+    EXPECT_NEAR(model.lights[1].z, 1.0f, 1e-5f);
+    EXPECT_EQ(model.lights[2], model.lights[1]);
+    EXPECT_FLOAT_EQ(model.renders[1].m[3][2], 10.0f) << "the model is drawn with world x view";
+    device->Release();
+}
+
 TEST_F(ItemWorldTest, CursedSwordTrapRaisesAMonsterToTheLevelDepth)
 {
     TempFolder dir;
