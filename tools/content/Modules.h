@@ -14,14 +14,15 @@ void BuildSoundContent(ContentTree& tree);
 void BuildParticlePictureContent(ContentTree& tree);
 void BuildParticleContent(ContentTree& tree);
 void BuildTemplateContent(ContentTree& tree);
+void BuildMenuContent(ContentTree& tree);
 
 // The content builder (and the determinism test) run every module in this order; a new
 // module is its declaration above and one entry here.
 using ContentModule = void (*)(ContentTree&);
 inline constexpr ContentModule kContentModules[] = {
-    BuildFontContent,  BuildPropContent,     BuildMonsterContent,          BuildTownContent,
-    BuildSoundContent, BuildParticleContent, BuildParticlePictureContent, BuildTextContent,
-    BuildTemplateContent,
+    BuildFontContent,     BuildPropContent,     BuildMonsterContent,         BuildTownContent,
+    BuildSoundContent,    BuildParticleContent, BuildParticlePictureContent, BuildTextContent,
+    BuildTemplateContent, BuildMenuContent,
 };
 
 inline void BuildAllContent(ContentTree& tree)
