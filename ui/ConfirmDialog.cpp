@@ -61,12 +61,9 @@ void ConfirmDialog::Show(GraphicsDevice* device, const std::string& text, const 
     popupImage->material = FromId<Material>(tall ? tallPopupTexture : smallPopupTexture);
     const float textY = tall ? kCentreY - height / 2 : kSmallTextY;
     messageLabel->SetPosition(kCentreX, textY, kVirtualWidth, kVirtualHeight);
-    SetCaptions(device, *firstButton, firstCaption);
-    firstButton->id = firstId;
-    SetCaptions(device, *secondButton, secondCaption);
-    secondButton->id = secondId;
-    mouse.Reset();
-    keyboard.Clear();
+    SetAnswer(device, *firstButton, firstCaption, firstId);
+    SetAnswer(device, *secondButton, secondCaption, secondId);
+    ResetInput();
 }
 
 bool ConfirmDialog::IsMouseOver()

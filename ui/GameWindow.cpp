@@ -110,6 +110,12 @@ void GameWindow::SetCaptions(GraphicsDevice* device, UiButton& button, const std
                            kCaptionScale, false, TextLabel::kAlignCentre, kVirtualWidth, kVirtualHeight);
 }
 
+void GameWindow::SetAnswer(GraphicsDevice* device, UiButton& button, const std::string& caption, int id)
+{
+    SetCaptions(device, button, caption);
+    button.id = id;
+}
+
 MousePoint GameWindow::ScaledCursor()
 {
     return mouse.ScaledPosition(static_cast<float>(settings->GetInt(IntSetting::ScreenWidth)),

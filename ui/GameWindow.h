@@ -93,6 +93,8 @@ class GameWindow
                                  float height, const TextureRect& normalRect, const TextureRect& hoverRect,
                                  int id, const std::string& caption);
     void SetCaptions(GraphicsDevice* device, UiButton& button, const std::string& caption);
+    // A dialog's button takes the caption and the id its caller asked for.
+    void SetAnswer(GraphicsDevice* device, UiButton& button, const std::string& caption, int id);
     // Whether the cursor lies in the rectangle, edges included; false while closed.
     bool CursorInside(float left, float top, float right, float bottom);
 

@@ -70,12 +70,9 @@ void QuestionPopup::Show(GraphicsDevice* device, const Vec3& position, const std
     open = true;
     messageLabel->SetText(device, text);
     messageLabel->SetScale(device, textScale);
-    SetCaptions(device, *firstButton, firstCaption);
-    firstButton->id = firstId;
-    SetCaptions(device, *secondButton, secondCaption);
-    secondButton->id = secondId;
-    mouse.Reset();
-    keyboard.Clear();
+    SetAnswer(device, *firstButton, firstCaption, firstId);
+    SetAnswer(device, *secondButton, secondCaption, secondId);
+    ResetInput();
 }
 
 void QuestionPopup::SetText(GraphicsDevice* device, const std::string& text)

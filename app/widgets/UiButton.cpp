@@ -115,22 +115,20 @@ void UiButton::PlayClickSound() const
 
 void UiButton::SetNormalRect(const TextureRect& rect)
 {
-    if (rect == normalRect)
-        return;
-    normalRect = rect;
-    if (shownState == 0)
-    {
-        shownState = 2;
-        RefreshQuad();
-    }
+    ChangeRect(normalRect, rect, 0);
 }
 
 void UiButton::SetHoverRect(const TextureRect& rect)
 {
-    if (rect == hoverRect)
+    ChangeRect(hoverRect, rect, 1);
+}
+
+void UiButton::ChangeRect(TextureRect& stored, const TextureRect& rect, int state)
+{
+    if (rect == stored)
         return;
-    hoverRect = rect;
-    if (shownState == 1)
+    stored = rect;
+    if (shownState == state)
     {
         shownState = 2;
         RefreshQuad();

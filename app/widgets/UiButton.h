@@ -94,6 +94,8 @@ class UiButton
     void PlaceCaptions(unsigned labelVirtualWidth, unsigned labelVirtualHeight);
     // Writes the rectangle of the hover state into the quad when the quad shows another.
     void RefreshQuad();
+    // A new rectangle for a state is written at once only while the quad shows that state.
+    void ChangeRect(TextureRect& stored, const TextureRect& rect, int state);
 
     int anchor;
     unsigned virtualWidth;

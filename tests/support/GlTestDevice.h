@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Window.h"
 #include "platform/gl/GlDevice.h"
 #include "platform/gl/GlGraphicsSystem.h"
-#include "platform/core/Window.h"
 
 struct GlTestDevice
 {
@@ -47,6 +47,9 @@ void MakeTwoTexelTexture(GlTestDevice& gl, uint32_t left, uint32_t right, Device
 // Each channel of two colours within the given step.
 bool ColorsNear(uint32_t a, uint32_t b, int step = 1);
 std::string ColorText(uint32_t color);
+
+// Where a picture test leaves a PNG to be looked at: beside the test program.
+std::string TestPicturePath(const std::string& name);
 
 // Asserts the fixture has a device, with the reason when it has none.
 #define REQUIRE_GL_DEVICE(fixture) ASSERT_TRUE((fixture).Ok()) << (fixture).Failure()

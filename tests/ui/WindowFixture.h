@@ -24,6 +24,17 @@
 #include <memory>
 #include <vector>
 
+// The interface font as the interface owner sets it up; the caller gives the reference back.
+inline ResourceId LoadInterfaceFont(RefManager& cache)
+{
+    const ResourceId font = cache.AddFont("FONT/font.ini");
+    BitmapFont* metrics = FromId<BitmapFont>(font);
+    metrics->spacing = -4.0f;
+    metrics->extraWidth = 4;
+    metrics->lineHeight = 24.0f;
+    return font;
+}
+
 struct WindowFixture
 {
     WindowFixture()
@@ -47,11 +58,7 @@ struct WindowFixture
         settings.SetInt(IntSetting::ScreenWidth, 1024);
         settings.SetInt(IntSetting::ScreenHeight, 768);
         sound.Init(44100, 16, 0);
-        font = cache->AddFont("FONT/font.ini");
-        BitmapFont* metrics = FromId<BitmapFont>(font);
-        metrics->spacing = -4.0f;
-        metrics->extraWidth = 4;
-        metrics->lineHeight = 24.0f;
+        font = LoadInterfaceFont(*cache);
     }
     ~WindowFixture()
     {

@@ -5,6 +5,7 @@
 #include "ui/ConfirmDialog.h"
 #include "ui/PauseMenu.h"
 
+#include "WindowFixture.h"
 #include "app/AppStateQueue.h"
 #include "app/BitmapFont.h"
 #include "app/HardwareInfo.h"
@@ -17,7 +18,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <fstream>
 
 namespace
@@ -25,13 +25,6 @@ namespace
 constexpr uint32_t kWidth = 1024;
 constexpr uint32_t kHeight = 768;
 constexpr uint32_t kBackground = 0xFF102030u;
-
-std::string PictureBesideTheTest(const std::string& name)
-{
-    std::error_code error;
-    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-    return (error ? std::filesystem::current_path() : self.parent_path()).string() + "/" + name;
-}
 
 struct Rgb
 {
@@ -58,32 +51,42 @@ class WindowPictureGl : public ::testing::Test
         settings.SetInt(IntSetting::ScreenHeight, static_cast<int>(kHeight));
     }
 
-    // The overlay pass the game draws its interface in, around the window's drawing.
-    template <class Draw> std::vector<uint32_t> DrawOverlay(GlTestDevice& gl, Draw draw)
+    // The window made on the GL device with the interface's font set-up, prepared by the test, then drawn
+    // in the overlay pass the game draws its interface in and left beside the test as `name`.
+    template <class Window, class Prepare>
+    std::vector<uint32_t> Picture(GlTestDevice& gl, const std::string& name, Prepare prepare)
     {
         GraphicsDevice* device = gl.device;
-        device->SetTransform(TransformType::Projection, MatrixOrthoLH(1024.0f, 768.0f, 1.0f, 10.0f));
-        device->SetTransform(TransformType::World, MatrixIdentity());
-        device->SetTransform(TransformType::View, MatrixIdentity());
-        device->SetRenderState(RenderState::Lighting, 0);
-        device->SetRenderState(RenderState::AlphaBlendEnable, 1);
-        device->SetTextureStageState(0, TextureStageState::AlphaArg1, TextureArg::kTexture);
-        device->SetRenderState(RenderState::SrcBlend, static_cast<uint32_t>(Blend::SrcAlpha));
-        device->SetRenderState(RenderState::DestBlend, static_cast<uint32_t>(Blend::InvSrcAlpha));
-        device->SetRenderState(RenderState::ZWriteEnable, 0);
-        device->SetRenderState(RenderState::ZEnable, ZBufferType::kFalse);
-        device->BeginScene();
-        device->Clear(0, nullptr, ClearFlag::kTarget, kBackground, 1.0f, 0);
-        draw();
-        device->EndScene();
-        return gl.PresentAndRead();
-    }
-
-    void Leave(const GlTestDevice& gl, const std::vector<uint32_t>& pixels, const std::string& name)
-    {
+        std::vector<uint32_t> pixels;
+        RefManager cache(&settings, nullptr, folder.Path());
+        const ResourceId font = LoadInterfaceFont(cache);
+        {
+            Window window(device, &cache, &settings, &stateQueue);
+            prepare(window);
+            device->SetTransform(TransformType::Projection, MatrixOrthoLH(1024.0f, 768.0f, 1.0f, 10.0f));
+            device->SetTransform(TransformType::World, MatrixIdentity());
+            device->SetTransform(TransformType::View, MatrixIdentity());
+            device->SetRenderState(RenderState::Lighting, 0);
+            device->SetRenderState(RenderState::AlphaBlendEnable, 1);
+            device->SetTextureStageState(0, TextureStageState::AlphaArg1, TextureArg::kTexture);
+            device->SetRenderState(RenderState::SrcBlend, static_cast<uint32_t>(Blend::SrcAlpha));
+            device->SetRenderState(RenderState::DestBlend, static_cast<uint32_t>(Blend::InvSrcAlpha));
+            device->SetRenderState(RenderState::ZWriteEnable, 0);
+            device->SetRenderState(RenderState::ZEnable, ZBufferType::kFalse);
+            device->BeginScene();
+            device->Clear(0, nullptr, ClearFlag::kTarget, kBackground, 1.0f, 0);
+            window.Render(device);
+            device->EndScene();
+            pixels = gl.PresentAndRead();
+        }
+        cache.ReleaseFont(font);
+        EXPECT_EQ(pixels.size(), static_cast<size_t>(kWidth * kHeight));
+        if (pixels.size() != static_cast<size_t>(kWidth * kHeight))
+            return {};
         const Image picture =
             MakeImage(kWidth, kHeight, false, [&](uint32_t x, uint32_t y) { return gl.Pixel(pixels, x, y); });
-        std::ofstream(PictureBesideTheTest(name), std::ios::binary) << PngFileBytes(picture);
+        std::ofstream(TestPicturePath(name), std::ios::binary) << PngFileBytes(picture);
+        return pixels;
     }
 
     // Pixels of the box whose colour the test picks.
@@ -103,16 +106,6 @@ class WindowPictureGl : public ::testing::Test
     static bool White(Rgb c) { return c.r > 200 && c.g > 200 && c.b > 200; }
     static bool Bronze(Rgb c) { return c.r > c.g + 20 && c.g > c.b + 10; }
 
-    // The interface owner's font set-up.
-    void UseInterfaceFont(RefManager& cache, ResourceId& font)
-    {
-        font = cache.AddFont("FONT/font.ini");
-        BitmapFont* metrics = FromId<BitmapFont>(font);
-        metrics->spacing = -4.0f;
-        metrics->extraWidth = 4;
-        metrics->lineHeight = 24.0f;
-    }
-
     TempFolder folder;
     HardwareInfo hardware;
     Settings settings{hardware, folder.Path(), folder.Path()};
@@ -123,25 +116,18 @@ TEST_F(WindowPictureGl, PauseMenuShowsItsPopupButtonsAndCaptions)
 {
     GlTestDevice gl(kWidth, kHeight);
     REQUIRE_GL_DEVICE(gl);
-    std::vector<uint32_t> pixels;
-    {
-        RefManager cache(&settings, nullptr, folder.Path());
-        ResourceId font = 0;
-        UseInterfaceFont(cache, font);
-        {
-            PauseMenu menu(gl.device, &cache, &settings, &stateQueue);
-            menu.open = true;
-            // The cursor rests on "Resume Game": its hover art and plain caption show.
-            menu.mouse.cursorX = 512;
-            menu.mouse.cursorY = 424;
-            menu.UpdateHover();
-            pixels = DrawOverlay(gl, [&] { menu.Render(gl.device); });
-        }
-        cache.ReleaseFont(font);
-    }
-    ASSERT_EQ(pixels.size(), static_cast<size_t>(kWidth * kHeight));
-    Leave(gl, pixels, "ui_pause_menu.png");
-    SCOPED_TRACE("picture: " + PictureBesideTheTest("ui_pause_menu.png"));
+    const std::vector<uint32_t> pixels = Picture<PauseMenu>(gl, "ui_pause_menu.png",
+                                                            [](PauseMenu& menu)
+                                                            {
+                                                                menu.open = true;
+                                                                // The cursor rests on "Resume Game": its
+                                                                // hover art and plain caption show.
+                                                                menu.mouse.cursorX = 512;
+                                                                menu.mouse.cursorY = 424;
+                                                                menu.UpdateHover();
+                                                            });
+    ASSERT_FALSE(pixels.empty());
+    SCOPED_TRACE("picture: " + TestPicturePath("ui_pause_menu.png"));
 
     EXPECT_TRUE(ColorsNear(gl.Pixel(pixels, 100, 100), kBackground, 2));
     EXPECT_TRUE(ColorsNear(gl.Pixel(pixels, 250, 384), kBackground, 2));
@@ -167,23 +153,18 @@ TEST_F(WindowPictureGl, TallConfirmDialogCentresItsMessage)
 {
     GlTestDevice gl(kWidth, kHeight);
     REQUIRE_GL_DEVICE(gl);
-    std::vector<uint32_t> pixels;
-    {
-        RefManager cache(&settings, nullptr, folder.Path());
-        ResourceId font = 0;
-        UseInterfaceFont(cache, font);
+    bool tall = false;
+    const std::vector<uint32_t> pixels = Picture<ConfirmDialog>(
+        gl, "ui_confirm_dialog.png",
+        [&](ConfirmDialog& dialog)
         {
-            ConfirmDialog dialog(gl.device, &cache, &settings, &stateQueue);
             dialog.Show(gl.device, "Advance to the\nnext fame rank\nfor \b5000\b gold?\nThe offer\nstands.",
                         "Yes", 26, "No", 27, 1.0f);
-            EXPECT_TRUE(dialog.tall);
-            pixels = DrawOverlay(gl, [&] { dialog.Render(gl.device); });
-        }
-        cache.ReleaseFont(font);
-    }
-    ASSERT_EQ(pixels.size(), static_cast<size_t>(kWidth * kHeight));
-    Leave(gl, pixels, "ui_confirm_dialog.png");
-    SCOPED_TRACE("picture: " + PictureBesideTheTest("ui_confirm_dialog.png"));
+            tall = dialog.tall;
+        });
+    ASSERT_FALSE(pixels.empty());
+    EXPECT_TRUE(tall);
+    SCOPED_TRACE("picture: " + TestPicturePath("ui_confirm_dialog.png"));
 
     // The tall pop-up spans y 128 to 640.
     EXPECT_FALSE(ColorsNear(gl.Pixel(pixels, 512, 140), kBackground, 8));
