@@ -244,7 +244,7 @@ void TextLabel::Layout(GraphicsDevice* device, const std::string& newText, float
     vertexBuffer->Unlock();
 
     // A buffer that was kept keeps its indices; they depend on the glyph count alone.
-    if (indexBuffer)
+    if (indexBuffer || device == nullptr)
         return;
     if (Failed(device->CreateIndexBuffer(glyphs * kIndicesPerGlyph * sizeof(uint16_t), Usage::kWriteOnly,
                                          PixelFormat::Index16, MemoryPool::Managed, indexBuffer.Receive())))
