@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 
 GlTestDevice::GlTestDevice(uint32_t w, uint32_t h, PixelFormat depth, MultiSampleType samples)
     : width(w), height(h)
@@ -93,4 +94,11 @@ std::string ColorText(uint32_t color)
     char text[16];
     std::snprintf(text, sizeof text, "0x%08X", color);
     return text;
+}
+
+std::string TestPicturePath(const std::string& name)
+{
+    std::error_code error;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    return (error ? std::filesystem::current_path() : self.parent_path()).string() + "/" + name;
 }

@@ -48,5 +48,8 @@ void MakeTwoTexelTexture(GlTestDevice& gl, uint32_t left, uint32_t right, Device
 bool ColorsNear(uint32_t a, uint32_t b, int step = 1);
 std::string ColorText(uint32_t color);
 
+// Where a picture test leaves a PNG to be looked at: beside the test program.
+std::string TestPicturePath(const std::string& name);
+
 // Asserts the fixture has a device, with the reason when it has none.
 #define REQUIRE_GL_DEVICE(fixture) ASSERT_TRUE((fixture).Ok()) << (fixture).Failure()

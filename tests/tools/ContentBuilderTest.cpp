@@ -75,7 +75,8 @@ TEST(ContentBuilderTest, MakesTheFilesTheGameAsksFor)
                               "MONSTERS/RAT/rat.sms", "MONSTERS/RAT/walk.clp", "MONSTERS/RAT/animation.dat",
                               "TOWN/town.scn",        "TOWN/town.col",         "TOWN/splash.scn",
                               "SOUNDS/UI/click.wav",  "PARTICLES/spark.png",   "PARTICLES/smoke.png",
-                              "PARTICLES/flare.png"};
+                              "PARTICLES/flare.png",  "MENUS/popup.png",       "MENUS/popup2.png",
+                              "MENUS/popup3.png",     "MENUS/buttons.png",     "MENUS/buttonsa.png"};
     for (const char* name : expected)
     {
         SCOPED_TRACE(name);
@@ -134,4 +135,62 @@ TEST(ContentBuilderTest, FontGlyphsSitInTheBandTheTextLayoutReads)
             }
         EXPECT_GT(inked, 0);
     }
+}
+
+TEST(ContentBuilderTest, MenuArtIsKeyedOutsideItsPanelsAndCutWhereTheWindowsReadIt)
+{
+    TempFolder folder;
+    content::ContentTree tree(folder.Path());
+    content::BuildMenuContent(tree);
+    ASSERT_TRUE(tree.Ok());
+    const auto decode = [&](const char* name)
+    {
+        const auto bytes = FileBytes(folder.Path() + name);
+        Image image;
+        EXPECT_TRUE(DecodePng(bytes.data(), bytes.size(), image)) << name;
+        return image;
+    };
+    const struct
+    {
+        const char* name;
+        uint32_t width, height;
+    } frames[] = {
+        {"MENUS/popup.png", 512, 256}, {"MENUS/popup2.png", 256, 512}, {"MENUS/popup3.png", 512, 512}};
+    for (const auto& frame : frames)
+    {
+        SCOPED_TRACE(frame.name);
+        const Image image = decode(frame.name);
+        ASSERT_EQ(image.width, frame.width);
+        ASSERT_EQ(image.height, frame.height);
+        // The windows key their frames on opaque magenta: the rounded corners vanish, the panel stays.
+        EXPECT_EQ(image.At(0, 0), 0xFFFF00FFu);
+        EXPECT_EQ(image.At(frame.width - 1, frame.height - 1), 0xFFFF00FFu);
+        for (uint32_t y = 0; y < frame.height; y += 7)
+            for (uint32_t x = 24; x < frame.width - 24; x += 7)
+                ASSERT_NE(image.At(x, y), 0xFFFF00FFu) << x << "," << y;
+    }
+
+    // Coverage where each button's rectangle lies, none between or beside them.
+    const Image coverage = decode("MENUS/buttonsa.png");
+    const Image buttons = decode("MENUS/buttons.png");
+    ASSERT_EQ(coverage.width, 256u);
+    const auto green = [&](uint32_t x, uint32_t y) { return (coverage.At(x, y) >> 8) & 0xFF; };
+    const auto red = [&](uint32_t x, uint32_t y) { return (buttons.At(x, y) >> 16) & 0xFF; };
+    const struct
+    {
+        uint32_t left, top, width;
+    } rects[] = {{0, 0, 256}, {0, 49, 256}, {108, 97, 148}, {108, 145, 148}};
+    for (const auto& rect : rects)
+    {
+        SCOPED_TRACE(rect.top);
+        EXPECT_EQ(green(rect.left + rect.width / 2, rect.top + 24), 255u);
+        EXPECT_EQ(green(rect.left + 12, rect.top + 4), 255u);
+        EXPECT_EQ(green(rect.left, rect.top), 0u);
+    }
+    EXPECT_EQ(green(128, 48), 0u);
+    EXPECT_EQ(green(50, 120), 0u);
+    EXPECT_EQ(green(128, 220), 0u);
+    // The hover form above each button is the brighter one.
+    EXPECT_GT(red(128, 24), red(128, 73));
+    EXPECT_GT(red(182, 121), red(182, 169));
 }

@@ -1,0 +1,186 @@
+// The pause menu and a tall confirm dialog drawn for real on the GL device with the sample font and menu
+// art, in the overlay pass the game draws its interface in. Each picture is left beside the test program
+// ("ui_pause_menu.png", "ui_confirm_dialog.png") to be looked at; the checks find the pop-ups, the buttons
+// and the glyphs where the layout puts them.
+#include "ui/ConfirmDialog.h"
+#include "ui/PauseMenu.h"
+
+#include "WindowFixture.h"
+#include "app/AppStateQueue.h"
+#include "app/BitmapFont.h"
+#include "app/HardwareInfo.h"
+#include "app/RefManager.h"
+#include "app/Settings.h"
+#include "support/GlTestDevice.h"
+#include "support/TempFolder.h"
+#include "support/TextureFixtures.h"
+#include "tools/content/Modules.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace
+{
+constexpr uint32_t kWidth = 1024;
+constexpr uint32_t kHeight = 768;
+constexpr uint32_t kBackground = 0xFF102030u;
+
+struct Rgb
+{
+    int r, g, b;
+};
+
+Rgb ChannelsOf(uint32_t argb)
+{
+    return {static_cast<int>((argb >> 16) & 0xFF), static_cast<int>((argb >> 8) & 0xFF),
+            static_cast<int>(argb & 0xFF)};
+}
+
+class WindowPictureGl : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        content::ContentTree tree(folder.Path());
+        content::BuildFontContent(tree);
+        content::BuildMenuContent(tree);
+        content::BuildSoundContent(tree);
+        ASSERT_TRUE(tree.Ok());
+        settings.SetInt(IntSetting::ScreenWidth, static_cast<int>(kWidth));
+        settings.SetInt(IntSetting::ScreenHeight, static_cast<int>(kHeight));
+    }
+
+    // The window made on the GL device with the interface's font set-up, prepared by the test, then drawn
+    // in the overlay pass the game draws its interface in and left beside the test as `name`.
+    template <class Window, class Prepare>
+    std::vector<uint32_t> Picture(GlTestDevice& gl, const std::string& name, Prepare prepare)
+    {
+        GraphicsDevice* device = gl.device;
+        std::vector<uint32_t> pixels;
+        RefManager cache(&settings, nullptr, folder.Path());
+        const ResourceId font = LoadInterfaceFont(cache);
+        {
+            Window window(device, &cache, &settings, &stateQueue);
+            prepare(window);
+            device->SetTransform(TransformType::Projection, MatrixOrthoLH(1024.0f, 768.0f, 1.0f, 10.0f));
+            device->SetTransform(TransformType::World, MatrixIdentity());
+            device->SetTransform(TransformType::View, MatrixIdentity());
+            device->SetRenderState(RenderState::Lighting, 0);
+            device->SetRenderState(RenderState::AlphaBlendEnable, 1);
+            device->SetTextureStageState(0, TextureStageState::AlphaArg1, TextureArg::kTexture);
+            device->SetRenderState(RenderState::SrcBlend, static_cast<uint32_t>(Blend::SrcAlpha));
+            device->SetRenderState(RenderState::DestBlend, static_cast<uint32_t>(Blend::InvSrcAlpha));
+            device->SetRenderState(RenderState::ZWriteEnable, 0);
+            device->SetRenderState(RenderState::ZEnable, ZBufferType::kFalse);
+            device->BeginScene();
+            device->Clear(0, nullptr, ClearFlag::kTarget, kBackground, 1.0f, 0);
+            window.Render(device);
+            device->EndScene();
+            pixels = gl.PresentAndRead();
+        }
+        cache.ReleaseFont(font);
+        EXPECT_EQ(pixels.size(), static_cast<size_t>(kWidth * kHeight));
+        if (pixels.size() != static_cast<size_t>(kWidth * kHeight))
+            return {};
+        const Image picture =
+            MakeImage(kWidth, kHeight, false, [&](uint32_t x, uint32_t y) { return gl.Pixel(pixels, x, y); });
+        std::ofstream(TestPicturePath(name), std::ios::binary) << PngFileBytes(picture);
+        return pixels;
+    }
+
+    // Pixels of the box whose colour the test picks.
+    template <class Pick>
+    static int Count(const GlTestDevice& gl, const std::vector<uint32_t>& pixels, int x0, int y0, int x1,
+                     int y1, Pick pick)
+    {
+        int count = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                if (pick(ChannelsOf(gl.Pixel(pixels, static_cast<uint32_t>(x), static_cast<uint32_t>(y)))))
+                    ++count;
+        return count;
+    }
+
+    static bool Gold(Rgb c) { return c.r > 180 && c.g > 140 && c.b < 120; }
+    static bool White(Rgb c) { return c.r > 200 && c.g > 200 && c.b > 200; }
+    static bool Bronze(Rgb c) { return c.r > c.g + 20 && c.g > c.b + 10; }
+
+    TempFolder folder;
+    HardwareInfo hardware;
+    Settings settings{hardware, folder.Path(), folder.Path()};
+    AppStateQueue stateQueue;
+};
+
+TEST_F(WindowPictureGl, PauseMenuShowsItsPopupButtonsAndCaptions)
+{
+    GlTestDevice gl(kWidth, kHeight);
+    REQUIRE_GL_DEVICE(gl);
+    const std::vector<uint32_t> pixels = Picture<PauseMenu>(gl, "ui_pause_menu.png",
+                                                            [](PauseMenu& menu)
+                                                            {
+                                                                menu.open = true;
+                                                                // The cursor rests on "Resume Game": its
+                                                                // hover art and plain caption show.
+                                                                menu.mouse.cursorX = 512;
+                                                                menu.mouse.cursorY = 424;
+                                                                menu.UpdateHover();
+                                                            });
+    ASSERT_FALSE(pixels.empty());
+    SCOPED_TRACE("picture: " + TestPicturePath("ui_pause_menu.png"));
+
+    EXPECT_TRUE(ColorsNear(gl.Pixel(pixels, 100, 100), kBackground, 2));
+    EXPECT_TRUE(ColorsNear(gl.Pixel(pixels, 250, 384), kBackground, 2));
+    // The panel fills the pop-up between and around the buttons.
+    EXPECT_FALSE(ColorsNear(gl.Pixel(pixels, 300, 300), kBackground, 8));
+    EXPECT_FALSE(ColorsNear(gl.Pixel(pixels, 700, 480), kBackground, 8));
+    // Both buttons' ends, beside their captions; the hovered one the brighter.
+    const Rgb save = ChannelsOf(gl.Pixel(pixels, 396, 364));
+    const Rgb resume = ChannelsOf(gl.Pixel(pixels, 396, 424));
+    EXPECT_TRUE(Bronze(save));
+    EXPECT_TRUE(Bronze(resume));
+    EXPECT_GT(resume.r, save.r);
+    // The captions' glyphs: "Save and Exit" from the gold highlight half, "Resume Game" plain white, each
+    // centred on its button and none outside the caption's band.
+    EXPECT_GT(Count(gl, pixels, 440, 349, 584, 381, Gold), 150);
+    EXPECT_EQ(Count(gl, pixels, 384, 341, 430, 387, Gold), 0);
+    EXPECT_GT(Count(gl, pixels, 440, 409, 584, 441, White), 150);
+    EXPECT_EQ(Count(gl, pixels, 384, 401, 430, 447, White), 0);
+    EXPECT_EQ(Count(gl, pixels, 440, 409, 584, 441, Gold), 0);
+}
+
+TEST_F(WindowPictureGl, TallConfirmDialogCentresItsMessage)
+{
+    GlTestDevice gl(kWidth, kHeight);
+    REQUIRE_GL_DEVICE(gl);
+    bool tall = false;
+    const std::vector<uint32_t> pixels = Picture<ConfirmDialog>(
+        gl, "ui_confirm_dialog.png",
+        [&](ConfirmDialog& dialog)
+        {
+            dialog.Show(gl.device, "Advance to the\nnext fame rank\nfor \b5000\b gold?\nThe offer\nstands.",
+                        "Yes", 26, "No", 27, 1.0f);
+            tall = dialog.tall;
+        });
+    ASSERT_FALSE(pixels.empty());
+    EXPECT_TRUE(tall);
+    SCOPED_TRACE("picture: " + TestPicturePath("ui_confirm_dialog.png"));
+
+    // The tall pop-up spans y 128 to 640.
+    EXPECT_FALSE(ColorsNear(gl.Pixel(pixels, 512, 140), kBackground, 8));
+    EXPECT_FALSE(ColorsNear(gl.Pixel(pixels, 512, 630), kBackground, 8));
+    EXPECT_TRUE(ColorsNear(gl.Pixel(pixels, 512, 100), kBackground, 2));
+    EXPECT_TRUE(ColorsNear(gl.Pixel(pixels, 512, 670), kBackground, 2));
+    // Five lines, 24 apart and 32 high: 128 units centred on 384.
+    EXPECT_GT(Count(gl, pixels, 400, 320, 624, 448, White), 400);
+    EXPECT_EQ(Count(gl, pixels, 300, 290, 724, 318, White), 0);
+    EXPECT_EQ(Count(gl, pixels, 300, 452, 724, 560, White), 0);
+    EXPECT_GT(Count(gl, pixels, 400, 368, 624, 400, Gold), 20);
+    // The buttons moved down with the tall layout, their captions in gold.
+    EXPECT_TRUE(Bronze(ChannelsOf(gl.Pixel(pixels, 360, 588))));
+    EXPECT_TRUE(Bronze(ChannelsOf(gl.Pixel(pixels, 664, 588))));
+    EXPECT_GT(Count(gl, pixels, 400, 573, 448, 605, Gold), 30);
+    EXPECT_GT(Count(gl, pixels, 580, 573, 620, 605, Gold), 20);
+    EXPECT_FALSE(Bronze(ChannelsOf(gl.Pixel(pixels, 360, 460))));
+}
+} // namespace

@@ -1,0 +1,107 @@
+// The art of the in-game windows: the pop-up frames "MENUS/popup.png" (512 x 256), "MENUS/popup2.png"
+// (256 x 512) and "MENUS/popup3.png" (512 x 512), keyed on opaque magenta outside their rounded panels, and
+// the button atlas "MENUS/buttons.png" with its alpha image "MENUS/buttonsa.png" (coverage in the green
+// channel). The atlas holds, each in its hover form above its normal form, the 256 x 48 menu button at
+// rows 0 and 49 and the 148 x 48 dialog button from column 108 at rows 97 and 145.
+#include "tools/content/ContentArt.h"
+#include "tools/content/Modules.h"
+
+#include <algorithm>
+#include <cmath>
+
+using formats::RgbaImage;
+
+namespace content
+{
+namespace
+{
+constexpr int kAtlasSize = 256;
+constexpr int kFrameRadius = 24;
+constexpr int kButtonRadius = 10;
+
+struct Colour
+{
+    float r, g, b;
+};
+
+// How far inside a rounded rectangle of the given corner radius a pixel lies, in pixels; negative outside.
+float InsideRoundedRect(int x, int y, int width, int height, int radius)
+{
+    const float px = static_cast<float>(x) + 0.5f, py = static_cast<float>(y) + 0.5f;
+    const auto r = static_cast<float>(radius);
+    const float cx = std::clamp(px, r, static_cast<float>(width) - r);
+    const float cy = std::clamp(py, r, static_cast<float>(height) - r);
+    const float edge = std::min({px, py, static_cast<float>(width) - px, static_cast<float>(height) - py});
+    if (px == cx || py == cy)
+        return edge;
+    return r - std::hypot(px - cx, py - cy);
+}
+
+// A stone panel with a bevelled border and a thin gold line inside it; magenta where the panel is not.
+RgbaImage Frame(int width, int height, std::uint32_t seed)
+{
+    RgbaImage image(width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+        {
+            const float depth = InsideRoundedRect(x, y, width, height, kFrameRadius);
+            if (depth < 0.0f)
+            {
+                SetPixel(image, x, y, 1, 0, 1);
+                continue;
+            }
+            const float grain =
+                TileFractal(static_cast<float>(x) / 16, static_cast<float>(y) / 16, 64, 4, seed);
+            Colour c{0.10f + 0.06f * grain, 0.11f + 0.06f * grain, 0.16f + 0.08f * grain};
+            if (depth < 8.0f)
+            {
+                // Lit from the top left.
+                const float light = y < height - x * height / width ? 1.35f : 0.7f;
+                c = {0.30f * light, 0.27f * light, 0.22f * light};
+            }
+            else if (depth >= 11.0f && depth < 13.0f)
+            {
+                c = {0.75f, 0.60f, 0.25f};
+            }
+            SetPixel(image, x, y, c.r, c.g, c.b);
+        }
+    return image;
+}
+
+// One button of the atlas: bronze with a lighter top edge, brighter in its hover form.
+void Button(RgbaImage& picture, RgbaImage& coverage, int left, int top, int width, int height, bool hover)
+{
+    const float glow = hover ? 1.45f : 1.0f;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+        {
+            const float depth = InsideRoundedRect(x, y, width, height, kButtonRadius);
+            if (depth < 0.0f)
+                continue;
+            const float shade = depth < 3.0f ? (y < height / 2 ? 1.4f : 0.55f) : 1.0f - 0.35f * y / height;
+            SetPixel(picture, left + x, top + y, 0.42f * shade * glow, 0.28f * shade * glow,
+                     0.12f * shade * glow);
+            const float a = std::min(1.0f, depth);
+            SetPixel(coverage, left + x, top + y, a, a, a);
+        }
+}
+} // namespace
+
+void BuildMenuContent(ContentTree& tree)
+{
+    tree.Write("MENUS/popup.png", formats::WritePng(Frame(512, 256, 41), false));
+    tree.Write("MENUS/popup2.png", formats::WritePng(Frame(256, 512, 42), false));
+    tree.Write("MENUS/popup3.png", formats::WritePng(Frame(512, 512, 43), false));
+
+    RgbaImage picture(kAtlasSize, kAtlasSize);
+    RgbaImage coverage(kAtlasSize, kAtlasSize);
+    for (std::size_t i = 0; i < coverage.pixels.size(); i += 4)
+        coverage.pixels[i + 3] = picture.pixels[i + 3] = 255;
+    Button(picture, coverage, 0, 0, 256, 48, true);
+    Button(picture, coverage, 0, 49, 256, 48, false);
+    Button(picture, coverage, 108, 97, 148, 48, true);
+    Button(picture, coverage, 108, 145, 148, 48, false);
+    tree.Write("MENUS/buttons.png", formats::WritePng(picture, false));
+    tree.Write("MENUS/buttonsa.png", formats::WritePng(coverage, false));
+}
+} // namespace content

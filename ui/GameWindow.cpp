@@ -1,0 +1,232 @@
+#include "ui/GameWindow.h"
+
+#include "app/BitmapFont.h"
+#include "app/Material.h"
+#include "app/RefManager.h"
+#include "app/Settings.h"
+#include "platform/device/GraphicsDevice.h"
+
+namespace
+{
+constexpr float kCaptionOffsetX = 0.0f;
+constexpr float kCaptionOffsetY = -15.0f;
+constexpr float kCaptionScale = 1.0f;
+
+template <class Widget> const Material* TextureOf(const Widget& widget);
+template <> const Material* TextureOf(const UiImage& image)
+{
+    return image.material;
+}
+template <> const Material* TextureOf(const TextLabel& label)
+{
+    return label.GetFontTexture();
+}
+
+// Binds a texture only for the first widget of each run that shares one; nothing counts as bound at first.
+template <class Widget> void RenderBatched(const PointerList<Widget>& list, GraphicsDevice* device)
+{
+    const Material* bound = nullptr;
+    for (auto* node = list.Head(); node; node = node->next)
+    {
+        const Widget* widget = node->element;
+        if (widget == nullptr)
+            continue;
+        if (TextureOf(*widget) != bound)
+        {
+            widget->Render(device);
+            bound = TextureOf(*widget);
+        }
+        else
+        {
+            widget->RenderWithBoundTexture(device);
+        }
+    }
+}
+} // namespace
+
+GameWindow::GameWindow(GraphicsDevice* device, RefManager* resources, Settings* settings,
+                       AppStateQueue* stateQueue)
+    : settings(settings), resources(resources), stateQueue(stateQueue)
+{
+    fontTexture = resources->AddTexture(device, "FONT/font.png", "FONT/fonta.png", false, true);
+    font = resources->AddFont("FONT/font.ini");
+}
+
+GameWindow::~GameWindow()
+{
+    sprites.Clear();
+    texts.Clear();
+    buttons.Clear();
+    resources->ReleaseSample(clickSample);
+    resources->ReleaseFont(font);
+    resources->ReleaseTexture(fontTexture);
+    for (const ResourceId texture : ownTextures)
+        resources->ReleaseTexture(texture);
+}
+
+Material* GameWindow::FontTexture() const
+{
+    return FromId<Material>(fontTexture);
+}
+
+const BitmapFont* GameWindow::Font() const
+{
+    return FromId<BitmapFont>(font);
+}
+
+ResourceId GameWindow::LoadTexture(GraphicsDevice* device, const std::string& colourName,
+                                   const std::string& alphaName)
+{
+    return ownTextures.emplace_back(resources->AddTexture(device, colourName, alphaName, false, true));
+}
+
+ResourceId GameWindow::LoadColorKeyedTexture(GraphicsDevice* device, const std::string& name)
+{
+    return ownTextures.emplace_back(
+        resources->AddColorKeyedTexture(device, name, true, kDefaultColorKey, false, true));
+}
+
+void GameWindow::LoadClickSample()
+{
+    clickSample = resources->AddSample("SOUNDS/UI/click.wav", false);
+}
+
+UiButton* GameWindow::AddCaptionedButton(GraphicsDevice* device, Material* art, float x, float y, float width,
+                                         float height, const TextureRect& normalRect,
+                                         const TextureRect& hoverRect, int id, const std::string& caption)
+{
+    auto* button =
+        buttons.AddToFront(new UiButton(device, art, 0, clickSample, x, y, width, height, normalRect,
+                                        hoverRect, kAnchorCentre, id, kVirtualWidth, kVirtualHeight));
+    SetCaptions(device, *button, caption);
+    return button;
+}
+
+void GameWindow::SetCaptions(GraphicsDevice* device, UiButton& button, const std::string& caption)
+{
+    button.SetCaption(device, caption, FontTexture(), Font(), kCaptionOffsetX, kCaptionOffsetY, kCaptionScale,
+                      true, TextLabel::kAlignCentre, kVirtualWidth, kVirtualHeight);
+    button.SetHoverCaption(device, caption, FontTexture(), Font(), kCaptionOffsetX, kCaptionOffsetY,
+                           kCaptionScale, false, TextLabel::kAlignCentre, kVirtualWidth, kVirtualHeight);
+}
+
+void GameWindow::SetAnswer(GraphicsDevice* device, UiButton& button, const std::string& caption, int id)
+{
+    SetCaptions(device, button, caption);
+    button.id = id;
+}
+
+MousePoint GameWindow::ScaledCursor()
+{
+    return mouse.ScaledPosition(static_cast<float>(settings->GetInt(IntSetting::ScreenWidth)),
+                                static_cast<float>(settings->GetInt(IntSetting::ScreenHeight)),
+                                static_cast<float>(kVirtualWidth), static_cast<float>(kVirtualHeight));
+}
+
+bool GameWindow::CursorInside(float left, float top, float right, float bottom)
+{
+    if (!open)
+        return false;
+    const MousePoint point = ScaledCursor();
+    const auto px = static_cast<float>(point.x);
+    const auto py = static_cast<float>(point.y);
+    return left <= px && px <= right && top <= py && py <= bottom;
+}
+
+void GameWindow::KeyEvent(unsigned message, WParam key)
+{
+    if (open)
+        keyboard.OnKeyMessage(message, key);
+}
+
+void GameWindow::MouseEvent(unsigned message, WParam wParam)
+{
+    if (open)
+        mouse.OnMouseMessage(message, wParam);
+}
+
+void GameWindow::UpdateHover()
+{
+    if (!open)
+        return;
+    const MousePoint point = ScaledCursor();
+    for (auto* node = buttons.Head(); node; node = node->next)
+        if (node->element)
+            node->element->UpdateHover(point);
+}
+
+UiButton* GameWindow::ButtonUnderCursor()
+{
+    if (!open)
+        return nullptr;
+    const MousePoint point = ScaledCursor();
+    for (auto* node = buttons.Head(); node; node = node->next)
+        if (node->element && node->element->HitId(point) != -1)
+            return node->element;
+    return nullptr;
+}
+
+int GameWindow::HoveredButton()
+{
+    const UiButton* button = ButtonUnderCursor();
+    return button ? button->id : -1;
+}
+
+int GameWindow::ClickedButton(bool clicked)
+{
+    if (!clicked)
+        return -1;
+    const UiButton* button = ButtonUnderCursor();
+    if (!button)
+        return -1;
+    button->PlayClickSound();
+    return button->id;
+}
+
+int GameWindow::HoveredTooltip(std::string& text)
+{
+    const UiButton* button = ButtonUnderCursor();
+    if (!button)
+        return -1;
+    text = button->GetTooltip();
+    return button->id;
+}
+
+void GameWindow::Update(Window* window, float)
+{
+    if (!open)
+        return;
+    mouse.UpdateCursor(window);
+    UpdateHover();
+    keyboard.ClearPressed();
+    mouse.ClearPressed();
+}
+
+void GameWindow::ResetInput()
+{
+    mouse.Reset();
+    keyboard.Clear();
+}
+
+void GameWindow::Render(GraphicsDevice* device) const
+{
+    if (!open || device == nullptr)
+        return;
+    device->SetRenderState(RenderState::AlphaBlendEnable, 0);
+    RenderWidgetList(*this, device);
+    device->SetRenderState(RenderState::AlphaBlendEnable, 1);
+    for (auto* node = buttons.Head(); node; node = node->next)
+        if (node->element)
+            node->element->Render(device);
+    RenderTexts(device);
+}
+
+void GameWindow::RenderTexts(GraphicsDevice* device) const
+{
+    RenderBatched(texts, device);
+}
+
+void RenderWidgetList(const GameWindow& window, GraphicsDevice* device)
+{
+    RenderBatched(window.sprites, device);
+}

@@ -1,0 +1,109 @@
+#pragma once
+
+#include "app/CacheList.h"
+#include "app/KeyboardState.h"
+#include "app/MouseState.h"
+#include "app/PointerList.h"
+#include "app/widgets/TextLabel.h"
+#include "app/widgets/UiButton.h"
+#include "app/widgets/UiImage.h"
+
+#include <string>
+#include <vector>
+
+class AppStateQueue;
+struct BitmapFont;
+class GraphicsDevice;
+class Material;
+class RefManager;
+class Settings;
+class Window;
+
+// The frame every in-game window is built on: its own key and mouse state, the services it was made with,
+// its three widget lists (which own their widgets) and the interface font. A window class derives from it,
+// adds its own fields and widgets in its Build and its own IsMouseOver; there are no virtual operations,
+// the interface owner calls every window by its class.
+//
+// New widgets go to the head of their list, so every walk (drawing, hover, hit tests) meets the widget made
+// last first: of two overlapping buttons the later one answers. A closed window ignores input, draws
+// nothing and answers -1 or false to every query. All positions are on the 1024 x 768 virtual screen; the
+// cursor is scaled to it from the screen size in the settings at every use.
+//
+// The art, font and samples are cache references the window holds and gives back when it is destroyed,
+// after its widgets: the frame's click sample, font and font texture, then the window's own textures in
+// the order it loaded them.
+class GameWindow
+{
+  public:
+    // Loads the interface font texture and font; the window's Build runs after.
+    GameWindow(GraphicsDevice* device, RefManager* resources, Settings* settings, AppStateQueue* stateQueue);
+    ~GameWindow();
+    GameWindow(const GameWindow&) = delete;
+    GameWindow& operator=(const GameWindow&) = delete;
+
+    void KeyEvent(unsigned message, WParam key);
+    void MouseEvent(unsigned message, WParam wParam);
+    // Hands the scaled cursor to every button (hover state, hover sound on entering).
+    void UpdateHover();
+    // -1 when `clicked` is false, the window is closed or no button is under the cursor; else the id of the
+    // first button under it, whose click sound plays.
+    int ClickedButton(bool clicked);
+    // As ClickedButton with no click asked for and no sound.
+    int HoveredButton();
+    // The first button under the cursor: its tooltip (empty ones too) goes into `text` and its id comes
+    // back; -1 and `text` untouched when there is none.
+    int HoveredTooltip(std::string& text);
+    // The cursor from the window, the hover, then the pressed flags cleared for the next frame.
+    void Update(Window* window, float seconds);
+    // Clears every pressed, held and double-click flag and the wheel.
+    void ResetInput();
+    // Sprites without blending, then buttons and texts blended; blending is left on.
+    void Render(GraphicsDevice* device) const;
+    // The text list, binding a font texture only when it changes from one label to the next.
+    void RenderTexts(GraphicsDevice* device) const;
+
+    // The cursor on the virtual screen.
+    MousePoint ScaledCursor();
+
+    KeyboardState keyboard;
+    MouseState mouse;
+    Settings* settings;
+    RefManager* resources;
+    AppStateQueue* stateQueue;
+    PointerList<UiButton> buttons;
+    PointerList<UiImage> sprites;
+    PointerList<TextLabel> texts;
+    ResourceId fontTexture = 0;
+    ResourceId font = 0;
+    bool open = false;
+    ResourceId clickSample = 0;
+
+  protected:
+    Material* FontTexture() const;
+    const BitmapFont* Font() const;
+    // The interface's usual art: a colour image with its alpha image, or a picture keyed on opaque magenta.
+    // The window gives them back when it goes.
+    ResourceId LoadTexture(GraphicsDevice* device, const std::string& colourName,
+                           const std::string& alphaName);
+    ResourceId LoadColorKeyedTexture(GraphicsDevice* device, const std::string& name);
+    void LoadClickSample();
+    // The dialogs' button: centred, the click sound on click and none on hover, the caption in the
+    // highlight glyphs and the hover caption in the plain ones.
+    UiButton* AddCaptionedButton(GraphicsDevice* device, Material* art, float x, float y, float width,
+                                 float height, const TextureRect& normalRect, const TextureRect& hoverRect,
+                                 int id, const std::string& caption);
+    void SetCaptions(GraphicsDevice* device, UiButton& button, const std::string& caption);
+    // A dialog's button takes the caption and the id its caller asked for.
+    void SetAnswer(GraphicsDevice* device, UiButton& button, const std::string& caption, int id);
+    // Whether the cursor lies in the rectangle, edges included; false while closed.
+    bool CursorInside(float left, float top, float right, float bottom);
+
+  private:
+    // The first button of the list under the cursor; null while closed.
+    UiButton* ButtonUnderCursor();
+
+    std::vector<ResourceId> ownTextures;
+};
+
+// Draws the window's sprite list, binding a texture only when it changes from one image to the next.
+void RenderWidgetList(const GameWindow& window, GraphicsDevice* device);

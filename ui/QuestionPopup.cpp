@@ -1,0 +1,118 @@
+#include "ui/QuestionPopup.h"
+
+#include "app/Material.h"
+#include "data/Item.h"
+#include "data/LevelServices.h"
+#include "ui/DialogButtons.h"
+
+namespace
+{
+constexpr float kCentreX = 256.0f;
+constexpr float kFirstY = 532.0f;
+constexpr float kSecondY = 582.0f;
+constexpr float kPopupY = 384.0f;
+constexpr float kPopupWidth = 256.0f;
+constexpr float kPopupHeight = 512.0f;
+constexpr float kTextY = 174.0f;
+constexpr float kTextScale = 0.8f;
+constexpr float kWrapWidth = 210.0f;
+constexpr float kSlotLeft = 208.0f;
+constexpr float kSlotTop = 318.0f;
+constexpr float kSlotWidth = 96.0f;
+constexpr float kSlotHeight = 192.0f;
+constexpr float kIconCentreY = 414.0f;
+// Item icons are this many virtual units per cell of the inventory grid they take.
+constexpr float kIconCell = 48.0f;
+// The pop-up owns the screen's left half up to and including this column.
+constexpr int kLastClaimedX = 512;
+} // namespace
+
+QuestionPopup::QuestionPopup(GraphicsDevice* device, RefManager* resources, Settings* settings,
+                             AppStateQueue* stateQueue)
+    : GameWindow(device, resources, settings, stateQueue)
+{
+    Build(device);
+}
+
+QuestionPopup::~QuestionPopup() = default;
+
+void QuestionPopup::Build(GraphicsDevice* device)
+{
+    LoadClickSample();
+    buttonsTexture = LoadTexture(device, "MENUS/buttons.png", "MENUS/buttonsa.png");
+    popupTexture = LoadColorKeyedTexture(device, "MENUS/popup2.png");
+    auto* art = FromId<Material>(buttonsTexture);
+    const DialogButtonArt rects = DialogButtonRects(art);
+    firstButton = AddCaptionedButton(device, art, kCentreX, kFirstY, kDialogButtonWidth, kDialogButtonHeight,
+                                     rects.normal, rects.hover, kDialogYes, "Yes");
+    secondButton = AddCaptionedButton(device, art, kCentreX, kSecondY, kDialogButtonWidth,
+                                      kDialogButtonHeight, rects.normal, rects.hover, kDialogNo, "No");
+    sprites.AddToFront(new UiImage(device, FromId<Material>(popupTexture), kCentreX, kPopupY, kPopupWidth,
+                                   kPopupHeight, 0.0f, 0.0f, 1.0f, 1.0f, kAnchorCentre, kVirtualWidth,
+                                   kVirtualHeight));
+    messageLabel = texts.AddToFront(new TextLabel(device, FontTexture(), Font(), "This is a tip", kCentreX,
+                                                  kTextY, kTextScale, false, TextLabel::kAlignCentre,
+                                                  kVirtualWidth, kVirtualHeight));
+    messageLabel->SetWrapWidth(device, kWrapWidth);
+    UiButton* slot =
+        buttons.AddToFront(new UiButton(device, nullptr, kSlotLeft, kSlotTop, kSlotWidth, kSlotHeight, {}, {},
+                                        kAnchorTopLeft, kItemSlot, kVirtualWidth, kVirtualHeight));
+    slot->inclusiveEdges = true;
+    slotIcon = std::make_unique<UiImage>(device, nullptr, 0.0f, 0.0f, kIconCell, kIconCell, 0.0f, 0.0f, 1.0f,
+                                         1.0f, kAnchorTopLeft, kVirtualWidth, kVirtualHeight);
+}
+
+void QuestionPopup::Show(GraphicsDevice* device, const Vec3& position, const std::string& text,
+                         const std::string& firstCaption, int firstId, const std::string& secondCaption,
+                         int secondId, float textScale)
+{
+    dropPosition = position;
+    open = true;
+    messageLabel->SetText(device, text);
+    messageLabel->SetScale(device, textScale);
+    SetAnswer(device, *firstButton, firstCaption, firstId);
+    SetAnswer(device, *secondButton, secondCaption, secondId);
+    ResetInput();
+}
+
+void QuestionPopup::SetText(GraphicsDevice* device, const std::string& text)
+{
+    messageLabel->SetText(device, text);
+}
+
+void QuestionPopup::SetOpen(LevelServices& level, bool flag)
+{
+    if (!flag && pendingItem)
+    {
+        Item* item = level.AddItem(std::move(pendingItem), dropPosition);
+        pendingItemOwner = nullptr;
+        if (item)
+            item->Drop(level);
+    }
+    open = flag;
+}
+
+bool QuestionPopup::IsMouseOver()
+{
+    return open && ScaledCursor().x <= kLastClaimedX;
+}
+
+void QuestionPopup::Render(GraphicsDevice* device) const
+{
+    if (!open)
+        return;
+    GameWindow::Render(device);
+    RenderPendingItem(device);
+}
+
+void QuestionPopup::RenderPendingItem(GraphicsDevice* device) const
+{
+    if (!pendingItem || pendingItem->iconMaterial == 0)
+        return;
+    const auto width = static_cast<float>(pendingItem->iconWidth) * kIconCell;
+    const auto height = static_cast<float>(pendingItem->iconHeight) * kIconCell;
+    slotIcon->material = FromId<Material>(pendingItem->iconMaterial);
+    slotIcon->SetSize(width, height);
+    slotIcon->RenderAt(device, kCentreX - width / 2, kIconCentreY - height / 2, kVirtualWidth,
+                       kVirtualHeight);
+}

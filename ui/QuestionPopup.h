@@ -1,0 +1,53 @@
+#pragma once
+
+#include "platform/core/Math.h"
+#include "ui/GameWindow.h"
+
+#include <memory>
+
+class CharacterServices;
+class Item;
+class LevelServices;
+
+// The tall two-button pop-up on the left half of the screen, beside the inventory, with a slot (id 999)
+// for one item the player drops in. It holds that item until it closes, when the item goes back into the
+// level at the drop position the Show named, so closing never loses it. While open it claims the whole
+// left half of the screen, so clicks there never reach the world.
+class QuestionPopup : public GameWindow
+{
+  public:
+    static constexpr int kItemSlot = 999;
+
+    QuestionPopup(GraphicsDevice* device, RefManager* resources, Settings* settings,
+                  AppStateQueue* stateQueue);
+    ~QuestionPopup();
+
+    // Opens with the message and the two buttons and clears the pop-up's own input; the layout stays.
+    void Show(GraphicsDevice* device, const Vec3& dropPosition, const std::string& text,
+              const std::string& firstCaption, int firstId, const std::string& secondCaption, int secondId,
+              float textScale);
+    void SetText(GraphicsDevice* device, const std::string& text);
+    // Closing puts a pending item into the level at the drop position, dropped the usual way. Opening here
+    // leaves the input as it is.
+    void SetOpen(LevelServices& level, bool flag);
+    bool IsMouseOver();
+    void Render(GraphicsDevice* device) const;
+    // The pending item's icon centred on the slot.
+    void RenderPendingItem(GraphicsDevice* device) const;
+
+    Vec3 dropPosition;
+    ResourceId popupTexture = 0;
+    ResourceId buttonsTexture = 0;
+    TextLabel* messageLabel = nullptr;
+    UiButton* firstButton = nullptr;
+    UiButton* secondButton = nullptr;
+    // Set by the interface owner together with its owner; deleted with the pop-up if it is still here.
+    std::unique_ptr<Item> pendingItem;
+    CharacterServices* pendingItemOwner = nullptr;
+
+  private:
+    void Build(GraphicsDevice* device);
+
+    // One image, given the pending item's icon art and size when drawn.
+    std::unique_ptr<UiImage> slotIcon;
+};
