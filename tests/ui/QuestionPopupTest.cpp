@@ -35,11 +35,14 @@ class QuestionPopupTest : public ::testing::Test
         source->SetIcon("ITEMS/sword.png", "");
         source->iconWidth = 48;
         source->iconHeight = 96;
-        return Item::CreateFromTemplate(f.device, f.cache.get(), &f.settings, nullptr, nullptr, nullptr,
-                                        *source);
+        services.device = f.device;
+        services.cache = f.cache.get();
+        services.settings = &f.settings;
+        return Item::CreateFromTemplate(services, *source);
     }
 
     WindowFixture f;
+    GameServices services;
     std::unique_ptr<QuestionPopup> popup;
 };
 
