@@ -11,8 +11,8 @@
 #include "engine/mesh/CollisionMesh.h"
 #include "engine/mesh/MeshMaterialRecord.h"
 #include "engine/render/SceneLight.h"
-#include "engine/scene/Path.h"
 #include "engine/scene/Marker.h"
+#include "engine/scene/Path.h"
 #include "platform/core/Paths.h"
 
 #include <bit>
@@ -519,18 +519,11 @@ void StaticMesh::Load(GraphicsDevice* device, const std::string& path, const std
         if (slot.visible == 0)
             newGeometry->SetSegmentVisible(index, false);
     }
-    const bool built = newGeometry->BuildBuffers(device);
-    // The segments hold their own references now; the loader's go back either way.
+    newGeometry->BuildBuffers(device);
+    // The segments hold their own references now.
     for (SlotInfo& slot : file.slots)
         if (slot.material && cache)
             cache->ReleaseTexture(IdOf(slot.material));
-    if (!built)
-    {
-        std::fprintf(stderr,
-                     "Static mesh %s has more vertices than 16-bit indices reach and was not loaded.\n",
-                     path.c_str());
-        return;
-    }
 
     auto collision = std::make_unique<CollisionMesh>();
     const std::vector<uint32_t> welded = WeldPositions(file.positions, *collision);
