@@ -329,10 +329,7 @@ bool SkinnedMesh::Load(GraphicsDevice* device, const std::string& path, const st
         slot.visible = record.visible != 0;
     }
     if (parsed.materials.empty())
-    {
         materialNames[0] = "NONE";
-        slots[0].visible = true;
-    }
 
     skin = std::make_unique<MeshSkin>();
     skin->name = parsed.geometryName;
@@ -341,8 +338,9 @@ bool SkinnedMesh::Load(GraphicsDevice* device, const std::string& path, const st
                        std::move(parsed.vertices), parsed.texCoords);
     boundsMin = skin->boundsMin;
     boundsMax = skin->boundsMax;
-    // Every used slot, the single slot of a file without materials included, gets its segment.
-    for (std::uint32_t s = 0; s < materialSlotCount; ++s)
+    // Only slots a material record names get segments: the single slot of a file without
+    // materials has none, and such a mesh draws nothing.
+    for (std::uint32_t s = 0; s < parsed.materials.size(); ++s)
     {
         if (!parsed.slotUsed[s])
             continue;

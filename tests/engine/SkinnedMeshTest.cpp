@@ -148,24 +148,22 @@ TEST_F(SkinnedMeshTest, AnUnchangedPoseWritesNoVertexBytes)
     EXPECT_TRUE(Near({0, 3, 0}, PositionsByU(skin)[2]));
 }
 
-TEST_F(SkinnedMeshTest, AFileWithoutMaterialsDrawsItsSingleSlot)
+TEST_F(SkinnedMeshTest, AFileWithoutMaterialsLoadsWithItsNoneSlotAndDrawsNothing)
 {
     SkinnedMesh mesh(world.cache, &world.settings);
     ASSERT_TRUE(mesh.Load(world.device, Save("tri.sms", TwoBoneTriangle()), world.files.Path()));
     EXPECT_EQ((std::vector<std::string>{"NONE"}), mesh.materialNames);
     EXPECT_EQ(1u, mesh.materialSlotCount);
-    ASSERT_EQ(1u, mesh.GetSkin()->Segments().size());
-    EXPECT_EQ(1u, mesh.renderGroups[0].size());
-    EXPECT_TRUE(mesh.renderGroups[0][0]->enabled);
+    EXPECT_TRUE(mesh.GetSkin()->Segments().empty());
+    for (const auto& group : mesh.renderGroups)
+        EXPECT_TRUE(group.empty());
     EXPECT_EQ(nullptr, mesh.GetMaterialTexture(0));
 
     world.device->ClearLog();
     SkeletonPose pose(2);
     mesh.RenderPlain(world.device, MatrixIdentity(), pose, false, {0, -1, 0});
-    bool drawn = false;
     for (const std::string& call : world.device->TakeLog())
-        drawn = drawn || call.rfind("DrawIndexedPrimitive", 0) == 0;
-    EXPECT_TRUE(drawn);
+        EXPECT_NE(0u, call.rfind("DrawIndexedPrimitive", 0)) << call;
 }
 
 TEST_F(SkinnedMeshTest, TagsMaterialsAndSlotsAreReadAsStored)
