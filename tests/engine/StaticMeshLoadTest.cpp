@@ -232,6 +232,26 @@ TEST(StaticMeshLoad, MaterialValuesReachTheSharedMaterial)
     EXPECT_EQ(mesh.GetSegmentTexture(1), nullptr);
 }
 
+TEST(StaticMeshLoad, RecordsSharingACachedMaterialLeaveTheValuesOfTheOneReadLast)
+{
+    StaticMeshFixture fx;
+    fx.Texture("MODELS/colour.png");
+    StaticMeshFile file;
+    file.objects = {QuadObject(FloorQuad(0, 0), 0), QuadObject(FloorQuad(2, 0), 1)};
+    file.textures = {{"colour.png", 0}};
+    // The first record names the higher slot.
+    MaterialRecord first = MaterialWith("FIRST", 1, {{MaterialRecord::Colour, 0}});
+    MaterialRecord last = MaterialWith("LAST", 0, {{MaterialRecord::Colour, 0}});
+    first.materialValue = 1;
+    last.materialValue = 2;
+    file.materials = {first, last};
+    const StaticMesh& mesh = fx.Load(file);
+    Material* material = mesh.GetMaterialTexture(0);
+    ASSERT_NE(material, nullptr);
+    EXPECT_EQ(material, mesh.GetMaterialTexture(1));
+    EXPECT_EQ(material->sceneValue, 2);
+}
+
 TEST(StaticMeshLoad, TextureNamesStayInsideTheTextureFolder)
 {
     StaticMeshFixture fx;
