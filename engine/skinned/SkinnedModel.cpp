@@ -2,8 +2,8 @@
 
 #include "app/FileUtils.h"
 #include "app/RefManager.h"
-#include "engine/skinned/AnimationClip.h"
 #include "engine/mesh/AnimationListText.h"
+#include "engine/skinned/AnimationClip.h"
 #include "engine/skinned/SkinnedMesh.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "engine/skinned/SkinnedResources.h"
 
-#include "engine/skinned/AnimationClip.h"
 #include "engine/mesh/AnimationListText.h"
+#include "engine/skinned/AnimationClip.h"
 #include "engine/skinned/SkinnedMesh.h"
 #include "engine/skinned/SkinnedModel.h"
 
