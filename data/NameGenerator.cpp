@@ -23,10 +23,16 @@ constexpr WordFile kWordFiles[] = {
 constexpr char kWordSeparators[] = "\n\t\r";
 constexpr char kRemark = '#';
 
-int DrawModulo1000() { return GameRand() % 1000; }
+int DrawModulo1000()
+{
+    return GameRand() % 1000;
+}
 } // namespace
 
-NameGenerator::NameGenerator(const std::string& folder) { Load(folder); }
+NameGenerator::NameGenerator(const std::string& folder)
+{
+    Load(folder);
+}
 
 void NameGenerator::Load(const std::string& folder)
 {

@@ -25,7 +25,7 @@ inline constexpr int kNameListCount = 5;
 
 class NameGenerator
 {
-public:
+  public:
     // The folder is taken relative to the program folder; one that is absolute or climbs
     // with ".." counts as missing.
     explicit NameGenerator(const std::string& folder);
@@ -40,7 +40,7 @@ public:
 
     const std::vector<std::string>& Words(NameList list) const;
 
-private:
+  private:
     void Load(const std::string& folder);
     std::string Pick(NameList list) const;
 

@@ -42,14 +42,20 @@ int KindIndex(QuestKind kind)
 }
 } // namespace
 
-std::string ResolveLineBreaks(const std::string& text) { return ReplaceEscape(text, 'n', '\n'); }
+std::string ResolveLineBreaks(const std::string& text)
+{
+    return ReplaceEscape(text, 'n', '\n');
+}
 
 std::string ResolveTextEscapes(std::string text)
 {
     return ReplaceEscape(ReplaceEscape(text, 'n', '\n'), 'b', '\x08');
 }
 
-QuestTextTable::QuestTextTable(const std::string& fileName) { Load(fileName); }
+QuestTextTable::QuestTextTable(const std::string& fileName)
+{
+    Load(fileName);
+}
 
 void QuestTextTable::Load(const std::string& fileName)
 {

@@ -30,7 +30,7 @@ std::string ResolveLineBreaks(const std::string& text);
 
 class QuestTextTable
 {
-public:
+  public:
     // The name is taken relative to the program folder; a name that is absolute or climbs
     // with ".." counts as missing.
     explicit QuestTextTable(const std::string& fileName);
@@ -41,7 +41,7 @@ public:
     // The kind's texts in file order (empty for an unknown kind).
     const std::vector<std::string>& Texts(QuestKind kind) const;
 
-private:
+  private:
     void Load(const std::string& fileName);
 
     std::array<std::vector<std::string>, kQuestKindCount> texts;

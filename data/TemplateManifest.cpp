@@ -4,7 +4,10 @@
 #include "app/FileUtils.h"
 #include "platform/core/Paths.h"
 
-TemplateManifest::TemplateManifest(const std::string& path) { Load(path); }
+TemplateManifest::TemplateManifest(const std::string& path)
+{
+    Load(path);
+}
 
 void TemplateManifest::Load(const std::string& path)
 {

@@ -9,7 +9,7 @@
 // A missing manifest gives no entries; nothing is reported.
 class TemplateManifest
 {
-public:
+  public:
     // The path is resolved against the program folder (app/FileUtils.h ResolveDataPath).
     explicit TemplateManifest(const std::string& path);
 
@@ -23,6 +23,6 @@ public:
     const std::string& Entry(int index) const;
     const std::vector<std::string>& Entries() const { return entries; }
 
-private:
+  private:
     std::vector<std::string> entries;
 };

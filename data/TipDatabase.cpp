@@ -13,13 +13,16 @@ namespace
 {
 // Indexed by TipContext.
 constexpr std::array<std::string_view, kTipContextCount> kTipContextNames = {
-    "INVENTORY", "PETINVENTORY", "IDENTIFY", "INVENTORYFULL", "HEALTHLOW", "SHOPPING", "LEVELUP",
-    "LEVELUP2",  "SPELL",        "WRITESPELL", "GAMBLE",      "WELCOME",   "FISH",     "GEM",
-    "STATS",     "PETFLEE",      "STAMINA",  "PETFULL",       "STASH",
+    "INVENTORY", "PETINVENTORY", "IDENTIFY",   "INVENTORYFULL", "HEALTHLOW", "SHOPPING", "LEVELUP",
+    "LEVELUP2",  "SPELL",        "WRITESPELL", "GAMBLE",        "WELCOME",   "FISH",     "GEM",
+    "STATS",     "PETFLEE",      "STAMINA",    "PETFULL",       "STASH",
 };
 } // namespace
 
-TipDatabase::TipDatabase(const std::string& fileName) { Load(fileName); }
+TipDatabase::TipDatabase(const std::string& fileName)
+{
+    Load(fileName);
+}
 
 void TipDatabase::Load(const std::string& fileName)
 {
@@ -67,4 +70,7 @@ std::string TipDatabase::GetRandomTip() const
     return pick < static_cast<int>(generalTips.size()) ? generalTips[pick] : std::string();
 }
 
-void TipDatabase::ResetShown() { shown.fill(false); }
+void TipDatabase::ResetShown()
+{
+    shown.fill(false);
+}

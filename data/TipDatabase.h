@@ -35,7 +35,7 @@ inline constexpr int kTipContextCount = 19;
 
 class TipDatabase
 {
-public:
+  public:
     // The name is taken relative to the program folder; a name that is absolute or climbs
     // with ".." counts as missing.
     explicit TipDatabase(const std::string& fileName);
@@ -54,7 +54,7 @@ public:
     // tests and sets it; the saved game keeps all of them.
     std::array<bool, kTipContextCount> shown{};
 
-private:
+  private:
     void Load(const std::string& fileName);
 
     std::array<std::string, kTipContextCount> contextTips;

@@ -15,7 +15,7 @@ using Words = std::vector<std::string>;
 
 class NameGeneratorTest : public ::testing::Test
 {
-protected:
+  protected:
     void SetUp() override { SetProgramDirectoryForTesting(dir.Path()); }
     void TearDown() override { SetProgramDirectoryForTesting(""); }
 

@@ -2,10 +2,10 @@
 #include "app/RandomUtils.h"
 #include "app/RefManager.h"
 #include "app/SoundEmitterList.h"
-#include "tests/support/FakeSoundLibrary.h"
 #include "platform/core/Random.h"
 #include "support/SoundFixtures.h"
 #include "support/TempFolder.h"
+#include "tests/support/FakeSoundLibrary.h"
 
 #include <gtest/gtest.h>
 

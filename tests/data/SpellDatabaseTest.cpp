@@ -7,10 +7,10 @@
 #include "data/EffectTables.h"
 #include "data/ItemEffect.h"
 #include "data/SoundSet.h"
-#include "tests/support/FakeSoundLibrary.h"
 #include "platform/core/Paths.h"
 #include "support/SoundFixtures.h"
 #include "support/TempFolder.h"
+#include "tests/support/FakeSoundLibrary.h"
 #include "tools/formats/BlockTextWriter.h"
 
 #include <gtest/gtest.h>

@@ -15,7 +15,7 @@ using Entries = std::vector<std::string>;
 
 class TemplateManifestTest : public ::testing::Test
 {
-protected:
+  protected:
     void SetUp() override { SetProgramDirectoryForTesting(dir.Path()); }
     void TearDown() override { SetProgramDirectoryForTesting(""); }
 

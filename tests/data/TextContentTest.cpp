@@ -15,7 +15,7 @@ namespace
 {
 class TextContentTest : public ::testing::Test
 {
-protected:
+  protected:
     void SetUp() override
     {
         content::BuildTextContent(tree);

@@ -17,7 +17,7 @@ using Texts = std::vector<std::string>;
 
 class TipDatabaseTest : public ::testing::Test
 {
-protected:
+  protected:
     void SetUp() override { SetProgramDirectoryForTesting(dir.Path()); }
     void TearDown() override { SetProgramDirectoryForTesting(""); }
 
