@@ -35,8 +35,8 @@ uint32_t MaskedChannel(uint32_t value, uint32_t mask)
 // Run-length pixels (8 or 4 bits an index) into a bottom-up picture. Runs past the right edge
 // are clipped, pixels no run reaches keep palette entry 0, and data that stops early leaves
 // the rest as it is: the run codes cannot make a write leave the picture.
-bool DecodeRunLength(const uint8_t* src, size_t size, uint32_t bitCount, const std::array<uint32_t, 256>& palette,
-                     Image& out)
+bool DecodeRunLength(const uint8_t* src, size_t size, uint32_t bitCount,
+                     const std::array<uint32_t, 256>& palette, Image& out)
 {
     std::fill(out.pixels.begin(), out.pixels.end(), palette[0]);
     uint32_t x = 0, y = 0; // y counts rows from the bottom

@@ -14,7 +14,8 @@ int SquishFlags(uint32_t format)
     // Range fit: the first run compresses every picture of the game while the player
     // waits, and the library's cluster fit took about forty times as long (0.2 s for one
     // 256 x 256 picture with its mips) for a difference hardly visible on our art.
-    return (format == kDxt1 ? squish::kDxt1 : squish::kDxt3) | squish::kColourRangeFit;
+    const int layout = format == kDxt1 ? squish::kDxt1 : format == kDxt5 ? squish::kDxt5 : squish::kDxt3;
+    return layout | squish::kColourRangeFit;
 }
 
 // Block by block on this thread: the library's whole-image calls fan out to a thread pool
@@ -148,7 +149,7 @@ bool IsSupported(uint32_t format)
 
 bool IsBlockCompressed(uint32_t format)
 {
-    return format == kDxt1 || format == kDxt2 || format == kDxt3;
+    return format == kDxt1 || format == kDxt2 || format == kDxt3 || format == kDxt5;
 }
 
 bool Encode(uint32_t format, const Image& image, std::vector<uint8_t>& out)
