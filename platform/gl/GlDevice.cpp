@@ -106,6 +106,8 @@ GlDevice::GlDevice(GraphicsSystem* system, const GlContextInfo& contextInfo,
 
 GlDevice::~GlDevice()
 {
+    if (displayRampTouched && GetPresentParameters().deviceWindow)
+        GetPresentParameters().deviceWindow->RestoreDisplayGammaRamp();
     MakeCurrent();
     programs->Clear();
     ReleaseBackBuffer();

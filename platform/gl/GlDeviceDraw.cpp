@@ -169,7 +169,8 @@ HResult GlDevice::OnDraw(const DrawCall& call)
         // starts on a whole stride, so the attributes set up once serve every such draw
         // of the format and the copy's place is only a base vertex.
         const size_t bytes =
-            static_cast<size_t>(call.vertexRangeEnd - call.vertexRangeBegin - 1) * call.stride + layout.stride;
+            static_cast<size_t>(call.vertexRangeEnd - call.vertexRangeBegin - 1) * call.stride +
+            layout.stride;
         const uint32_t offset = StreamWrite(
             streamVertices, GL_ARRAY_BUFFER,
             call.vertexMemory + static_cast<size_t>(call.vertexRangeBegin) * call.stride, bytes, call.stride);

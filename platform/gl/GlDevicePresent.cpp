@@ -46,8 +46,9 @@ bool GlDevice::BuildOwnBackBuffer(std::string& error)
     if (samples == 0)
     {
         // A texture, so the gamma pass reads the frame where it was drawn.
-        backTexture = MakePlainTexture(colorFormat, static_cast<GLsizei>(backWidth),
-                                       static_cast<GLsizei>(backHeight), GL_BGRA, GL_UNSIGNED_BYTE, GL_LINEAR);
+        backTexture =
+            MakePlainTexture(colorFormat, static_cast<GLsizei>(backWidth), static_cast<GLsizei>(backHeight),
+                             GL_BGRA, GL_UNSIGNED_BYTE, GL_LINEAR);
         for (uint32_t& bound : boundTextures)
             bound = 0xFFFFFFFFu;
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, backTexture, 0);
@@ -56,8 +57,8 @@ bool GlDevice::BuildOwnBackBuffer(std::string& error)
     {
         glGenRenderbuffers(1, &backColor);
         glBindRenderbuffer(GL_RENDERBUFFER, backColor);
-        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, colorFormat, static_cast<GLsizei>(backWidth),
-                                         static_cast<GLsizei>(backHeight));
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, colorFormat,
+                                         static_cast<GLsizei>(backWidth), static_cast<GLsizei>(backHeight));
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, backColor);
     }
     if (params.enableAutoDepthStencil)
@@ -90,8 +91,8 @@ bool GlDevice::BuildFrontCopy()
 {
     if (frontFramebuffer)
         return true;
-    frontTexture = MakePlainTexture(GL_RGBA8, static_cast<GLsizei>(backWidth), static_cast<GLsizei>(backHeight),
-                                    GL_BGRA, GL_UNSIGNED_BYTE, GL_LINEAR);
+    frontTexture = MakePlainTexture(GL_RGBA8, static_cast<GLsizei>(backWidth),
+                                    static_cast<GLsizei>(backHeight), GL_BGRA, GL_UNSIGNED_BYTE, GL_LINEAR);
     for (uint32_t& bound : boundTextures)
         bound = 0xFFFFFFFFu;
     glGenFramebuffers(1, &frontFramebuffer);
@@ -136,13 +137,16 @@ bool GlDevice::WindowSuitsBackBuffer()
 {
     const PresentParameters& params = GetPresentParameters();
     if (!clipControl || params.multiSampleType != MultiSampleType::None || !params.enableAutoDepthStencil ||
-        (params.backBufferFormat != PixelFormat::X8R8G8B8 && params.backBufferFormat != PixelFormat::A8R8G8B8))
+        (params.backBufferFormat != PixelFormat::X8R8G8B8 &&
+         params.backBufferFormat != PixelFormat::A8R8G8B8))
         return false;
     bool stencil = false;
     const GLenum depthFormat = DepthInternalFormat(params.autoDepthStencilFormat, stencil);
     if (!depthFormat)
         return false;
-    const GLint depthBits = depthFormat == GL_DEPTH_COMPONENT16 ? 16 : depthFormat == GL_DEPTH_COMPONENT32 ? 32 : 24;
+    const GLint depthBits = depthFormat == GL_DEPTH_COMPONENT16   ? 16
+                            : depthFormat == GL_DEPTH_COMPONENT32 ? 32
+                                                                  : 24;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     auto bits = [](GLenum attachment, GLenum what)
     {
@@ -261,7 +265,7 @@ HResult GlDevice::OnPresent()
     // to the window unchanged.
     // A multisampled back buffer is resolved into the front copy and shown through the pass.
     const bool multisampled = GetPresentParameters().multiSampleType != MultiSampleType::None;
-    const bool gammaPass = (!gammaIdentity || multisampled) && (presentProgram || BuildPresentProgram());
+    const bool gammaPass = (rampPass || multisampled) && (presentProgram || BuildPresentProgram());
     if (!gammaPass && !multisampled)
     {
         // One pass: the back buffer goes upside down straight to the window, and the front
@@ -370,9 +374,35 @@ HResult GlDevice::OnReadFrontBuffer(std::vector<uint32_t>& pixels, uint32_t& wid
     return kResultOk;
 }
 
+bool GlDevice::GammaPassWanted()
+{
+    Window* window = GetPresentParameters().deviceWindow;
+    // A windowed swap chain has no gamma ramp: the desktop keeps the display's own.
+    if (gammaIdentity || GetPresentParameters().windowed || !window)
+    {
+        if (displayRampTouched && window)
+            window->RestoreDisplayGammaRamp();
+        displayRampTouched = displayRampSet = false;
+        return false;
+    }
+    // Without the focus the display shows its own ramp, and the pass stands in for ours.
+    if (!window->HasInputFocus())
+        return true;
+    if (!displayRampSet && !displayRampRefused)
+    {
+        const GammaRamp& ramp = CurrentGammaRamp();
+        displayRampSet = window->SetDisplayGammaRamp(ramp.red, ramp.green, ramp.blue);
+        displayRampRefused = !displayRampSet;
+        displayRampTouched = displayRampTouched || displayRampSet;
+    }
+    return !displayRampSet;
+}
+
 void GlDevice::OnGammaRampChanged()
 {
     gammaDirty = true;
+    // The display is handed the new ramp at the next frame.
+    displayRampSet = false;
     // A ramp that gives every 8-bit level back unchanged needs no gamma pass.
     const GammaRamp& ramp = CurrentGammaRamp();
     gammaIdentity = true;

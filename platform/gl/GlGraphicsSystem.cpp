@@ -146,9 +146,10 @@ HResult GlGraphicsSystem::GetAdapterIdentifier(uint32_t adapter, uint32_t, Adapt
     Probe();
     const char* display = SDL_GetDisplayName(static_cast<int>(adapter));
     CopyFixedText(identifier.description, sizeof identifier.description,
-             contextInfo.renderer.empty() ? std::string(display ? display : "display")
-                                          : contextInfo.renderer);
-    CopyFixedText(identifier.driver, sizeof identifier.driver, contextInfo.vendor + " " + contextInfo.version);
+                  contextInfo.renderer.empty() ? std::string(display ? display : "display")
+                                               : contextInfo.renderer);
+    CopyFixedText(identifier.driver, sizeof identifier.driver,
+                  contextInfo.vendor + " " + contextInfo.version);
     return kResultOk;
 }
 
