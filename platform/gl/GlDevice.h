@@ -72,6 +72,9 @@ struct GlContextInfo
     uint64_t videoMemoryBytes = 256ull << 20;
 };
 
+// Whether the renderer string names a rasteriser that runs on the processor.
+bool IsSoftwareRasteriser(const std::string& renderer);
+
 // Storage for what draws from caller memory bring along: written front to back over a
 // frame without waiting for the GPU (each draw gets bytes no queued draw reads), and given
 // fresh storage when full and at each frame's start.
@@ -98,6 +101,8 @@ class GlDevice : public BasicDevice
     uint64_t GetProgramSwitchCount() const { return programSwitches; }
     // The key the next draw with this vertex format would use.
     ProgramKey CurrentProgramKey(uint32_t fvf) const { return BuildProgramKey(GetState(), fvf); }
+
+    const std::string& GetRenderer() const { return info.renderer; }
 
     // The frame in progress (or the last one presented) is drawn straight into the window.
     bool DrawsStraightToWindow() const { return drawToWindow; }

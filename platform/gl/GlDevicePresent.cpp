@@ -262,10 +262,10 @@ HResult GlDevice::OnPresent()
         return kResultOk;
     }
     // The gamma pass is built the first time a ramp needs it; without it the frame goes
-    // to the window unchanged.
-    // A multisampled back buffer is resolved into the front copy and shown through the pass.
+    // to the window unchanged. A multisampled back buffer is resolved into the front copy
+    // first, and shown from there through the pass or by a blit.
     const bool multisampled = GetPresentParameters().multiSampleType != MultiSampleType::None;
-    const bool gammaPass = (rampPass || multisampled) && (presentProgram || BuildPresentProgram());
+    const bool gammaPass = rampPass && (presentProgram || BuildPresentProgram());
     if (!gammaPass && !multisampled)
     {
         // One pass: the back buffer goes upside down straight to the window, and the front
