@@ -96,6 +96,31 @@ class PictureFolder
     GraphicsDevice* device = nullptr;
 };
 
+// Each iteration prepares untimed, then runs the game's way and the plain way one after the
+// other; the iteration's time is the game's, and the counters give the plain time and the
+// ratio game / plain of the same run.
+template <typename Prepare, typename Game, typename Plain>
+void RunAgainstPlain(benchmark::State& state, Prepare prepare, Game game, Plain plain)
+{
+    using Clock = std::chrono::steady_clock;
+    double projectSeconds = 0.0;
+    double plainSeconds = 0.0;
+    for (auto _ : state)
+    {
+        prepare();
+        const auto t0 = Clock::now();
+        game();
+        const auto t1 = Clock::now();
+        plain();
+        const auto t2 = Clock::now();
+        projectSeconds += std::chrono::duration<double>(t1 - t0).count();
+        plainSeconds += std::chrono::duration<double>(t2 - t1).count();
+        state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+    }
+    state.counters["plain_ms"] = plainSeconds / static_cast<double>(state.iterations()) * 1e3;
+    state.counters["ratio"] = plainSeconds > 0.0 ? projectSeconds / plainSeconds : 0.0;
+}
+
 void LoadPngsWithoutCaches(benchmark::State& state)
 {
     PictureFolder folder;
@@ -192,24 +217,13 @@ size_t PlainPngToDxt1Cache(const std::string& name)
 void LoadPngsWithoutCachesAgainstThePlainJob(benchmark::State& state)
 {
     PictureFolder folder;
-    using Clock = std::chrono::steady_clock;
-    double projectSeconds = 0.0;
-    double plainSeconds = 0.0;
-    for (auto _ : state)
-    {
-        folder.DeleteCaches();
-        const auto t0 = Clock::now();
-        benchmark::DoNotOptimize(folder.LoadAll(true));
-        const auto t1 = Clock::now();
-        for (const std::string& name : folder.names)
-            benchmark::DoNotOptimize(PlainPngToDxt1Cache(name));
-        const auto t2 = Clock::now();
-        projectSeconds += std::chrono::duration<double>(t1 - t0).count();
-        plainSeconds += std::chrono::duration<double>(t2 - t1).count();
-        state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
-    }
-    state.counters["plain_ms"] = plainSeconds / static_cast<double>(state.iterations()) * 1e3;
-    state.counters["ratio"] = plainSeconds > 0.0 ? projectSeconds / plainSeconds : 0.0;
+    RunAgainstPlain(
+        state, [&] { folder.DeleteCaches(); }, [&] { benchmark::DoNotOptimize(folder.LoadAll(true)); },
+        [&]
+        {
+            for (const std::string& name : folder.names)
+                benchmark::DoNotOptimize(PlainPngToDxt1Cache(name));
+        });
 }
 
 // 20 pictures of 512 x 512 as JPEG, made with the library at quality 90.
@@ -289,27 +303,21 @@ size_t PlainJpegDecode(const std::vector<uint8_t>& file)
 void DecodeJpegsAgainstTheLibrary(benchmark::State& state)
 {
     const std::vector<std::vector<uint8_t>> files = MakeJpegs();
-    using Clock = std::chrono::steady_clock;
-    double projectSeconds = 0.0;
-    double plainSeconds = 0.0;
-    for (auto _ : state)
-    {
-        const auto t0 = Clock::now();
-        for (const auto& file : files)
+    RunAgainstPlain(
+        state, [] {},
+        [&]
         {
-            Image image;
-            benchmark::DoNotOptimize(DecodeJpeg(file.data(), file.size(), image));
-        }
-        const auto t1 = Clock::now();
-        for (const auto& file : files)
-            benchmark::DoNotOptimize(PlainJpegDecode(file));
-        const auto t2 = Clock::now();
-        projectSeconds += std::chrono::duration<double>(t1 - t0).count();
-        plainSeconds += std::chrono::duration<double>(t2 - t1).count();
-        state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
-    }
-    state.counters["plain_ms"] = plainSeconds / static_cast<double>(state.iterations()) * 1e3;
-    state.counters["ratio"] = plainSeconds > 0.0 ? projectSeconds / plainSeconds : 0.0;
+            for (const auto& file : files)
+            {
+                Image image;
+                benchmark::DoNotOptimize(DecodeJpeg(file.data(), file.size(), image));
+            }
+        },
+        [&]
+        {
+            for (const auto& file : files)
+                benchmark::DoNotOptimize(PlainJpegDecode(file));
+        });
 }
 } // namespace
 
