@@ -240,6 +240,10 @@ class AppFramework
     bool antialiasSwitchable = false;
     bool fullscreenPermitted = true;
     bool multiSampleWanted = true;
+    // False starts a device that cannot switch multisampling per frame without it: the
+    // application would otherwise make it again without at its first frame (it sets this from
+    // its antialiasing setting, and later changes go through its own remaking of the device).
+    bool fixedDeviceStartsMultiSampled = true;
 
     int consecutiveFailedFrames = 0;
     float framesPerSecond = 0.0f;

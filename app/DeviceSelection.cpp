@@ -100,6 +100,8 @@ bool AppFramework::FindBestWindowedSettings()
 
     windowedMultiSampleInUse = false;
     antialiasSwitchable = (bestDevice->caps.rasterCaps & RasterCap::kStretchBltMultiSample) == 0;
+    if (!antialiasSwitchable && !fixedDeviceStartsMultiSampled)
+        multiSampleWanted = false;
     for (size_t i = 1; i < bestCombo->multiSampleTypes.size(); ++i)
     {
         if (bestCombo->multiSampleTypes[i] != MultiSampleType::Samples2)
@@ -171,6 +173,8 @@ bool AppFramework::FindBestFullscreenSettings()
 
     fullscreenMultiSampleInUse = false;
     antialiasSwitchable = (best.device->caps.rasterCaps & RasterCap::kStretchBltMultiSample) == 0;
+    if (!antialiasSwitchable && !fixedDeviceStartsMultiSampled)
+        multiSampleWanted = false;
     for (size_t i = 1; i < best.combo->multiSampleTypes.size(); ++i)
     {
         if (best.combo->multiSampleTypes[i] != MultiSampleType::Samples2)

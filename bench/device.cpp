@@ -25,6 +25,7 @@
 #include "platform/core/Window.h"
 #include "platform/gl/GlDevice.h"
 #include "platform/gl/GlGraphicsSystem.h"
+#include "tests/support/GlTestDevice.h"
 #include "tests/support/NullDevice.h"
 
 namespace
@@ -61,12 +62,15 @@ double Seconds(BenchClock::time_point from, BenchClock::time_point to)
 // The device with two small textures and a quad buffer, set up as the batches draw.
 struct DeviceScene
 {
-    explicit DeviceScene(int width = 256, int height = 256)
+    // fullScreen presents as a full-screen swap chain (where the gamma ramp counts); focused
+    // shows the window and waits for the input focus, so the display can take the ramp.
+    explicit DeviceScene(int width = 256, int height = 256, bool fullScreen = false, bool focused = false)
     {
         window = Window::Create("device bench", width, height, WindowFlag::kHidden);
-        if (!window)
+        if (!window || (focused && !FocusTestWindow(*window)))
             return;
         PresentParameters params;
+        params.windowed = !fullScreen;
         params.backBufferWidth = static_cast<uint32_t>(width);
         params.backBufferHeight = static_cast<uint32_t>(height);
         params.backBufferFormat = PixelFormat::X8R8G8B8;
@@ -404,16 +408,27 @@ void DeviceCallerMemoryQuads(benchmark::State& state)
 
 // The idle frame at 1024 x 768: a clear and a present, against a program that clears its
 // window and swaps. frame_rate_ratio is the device's frame rate over the plain one's. The
-// game's own ramp (the default brightness setting, exponent 241 / 255) is no identity, so
-// its frames go through the gamma pass: the second form.
-void DeviceIdleFrame(benchmark::State& state, bool gameRamp)
+// game's own ramp (the default brightness setting, exponent 241 / 255) is no identity: a
+// window shows it nowhere, full screen the display takes it where the window system offers
+// that (a window with the input focus here), and the gamma pass draws it where it does not
+// (a window without the focus).
+enum class IdleRamp
 {
-    DeviceScene scene(1024, 768);
+    Identity,
+    GameWindowed,
+    GameFullScreenDisplay,
+    GameFullScreenPass
+};
+
+void DeviceIdleFrame(benchmark::State& state, IdleRamp mode)
+{
+    const bool fullScreen = mode == IdleRamp::GameFullScreenDisplay || mode == IdleRamp::GameFullScreenPass;
+    DeviceScene scene(1024, 768, fullScreen, mode == IdleRamp::GameFullScreenDisplay);
     if (SkipWithoutDevice(state, scene))
         return;
     RawScene raw(scene.window.get(), 1024, 768);
     GraphicsDevice* device = scene.device;
-    if (gameRamp)
+    if (mode != IdleRamp::Identity)
     {
         GammaRamp ramp;
         for (int i = 0; i < 256; ++i)
@@ -583,6 +598,16 @@ BENCHMARK_CAPTURE(NullDeviceDrawChecks, plain, false)->Arg(3000);
 BENCHMARK(DeviceTransformOnlyBatches)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
 BENCHMARK(DeviceSmallStateChangingBatches)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(3.0);
 BENCHMARK(DeviceCallerMemoryQuads)->Unit(benchmark::kMillisecond)->UseManualTime();
-BENCHMARK_CAPTURE(DeviceIdleFrame, identity_ramp, false)->Unit(benchmark::kMillisecond)->UseManualTime();
-BENCHMARK_CAPTURE(DeviceIdleFrame, game_ramp, true)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK_CAPTURE(DeviceIdleFrame, identity_ramp, IdleRamp::Identity)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
+BENCHMARK_CAPTURE(DeviceIdleFrame, game_ramp_windowed, IdleRamp::GameWindowed)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
+BENCHMARK_CAPTURE(DeviceIdleFrame, game_ramp_full_screen_display, IdleRamp::GameFullScreenDisplay)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
+BENCHMARK_CAPTURE(DeviceIdleFrame, game_ramp_full_screen_pass, IdleRamp::GameFullScreenPass)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
 BENCHMARK(DeviceFirstFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);

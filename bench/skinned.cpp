@@ -2,7 +2,9 @@
 // 40 bones) each skinning the shared buffer in its own pose and drawing it, on the null
 // device (the processor's share) and on the GL device (with the upload; argument 0 draws
 // the same frames without skinning, so the difference is the skinning and its upload); and
-// 50 instances of the 40-bone skeleton updating two cross-fading channels each.
+// 50 instances of the 40-bone skeleton updating two cross-fading channels each; and loading a
+// mesh of a bone chain listed child first (each pass over the bones adds one), beside the same
+// chain listed parent first (one pass).
 #include "engine/skinned/SkinnedMesh.h"
 #include "engine/skinned/SkinnedModel.h"
 
@@ -152,4 +154,31 @@ void BM_Update50ModelsTwoChannels(benchmark::State& state)
     device->Release();
 }
 BENCHMARK(BM_Update50ModelsTwoChannels)->Unit(benchmark::kMicrosecond);
+
+// Argument: bones in the chain; second argument 1 lists them child first.
+void BM_LoadBoneChain(benchmark::State& state)
+{
+    const auto bones = static_cast<int>(state.range(0));
+    const bool childFirst = state.range(1) != 0;
+    formats::SkinnedMeshFile file;
+    for (int i = 0; i < bones; ++i)
+    {
+        const int k = childFirst ? bones - 1 - i : i;
+        const int parent = k == 0 ? -1 : (childFirst ? i + 1 : i - 1);
+        file.bones.push_back({"BONE" + std::to_string(k), parent, {0, 0.1f, 0}, IdentityRotation()});
+    }
+    NullDevice* device = NullDevice::CreateStandalone();
+    {
+        SkinnedWorld world;
+        const std::string path = world.Write("BENCH/chain.sms", formats::WriteSkinnedMesh(file));
+        for (auto _ : state)
+        {
+            SkinnedMesh mesh(world.cache, &world.settings);
+            if (!mesh.Load(device, path, world.files.Path()))
+                state.SkipWithError("the chain did not load");
+        }
+    }
+    device->Release();
+}
+BENCHMARK(BM_LoadBoneChain)->Args({1600, 1})->Args({1600, 0})->Args({1000, 1})->Unit(benchmark::kMillisecond);
 } // namespace

@@ -1,6 +1,8 @@
 // Loading the game's pictures: 100 pictures of 256 x 256 straight from PNG (decoded,
 // mip-mapped and compressed to DXT1, writing each cache) against the same pictures from
-// the .dds caches the first run left behind.
+// the .dds caches the first run left behind, and against the same job done plainly in one
+// run (the libraries' own PNG decode, a box-filtered mip chain, the compression library
+// called block by block, one file written per picture).
 
 #include "app/Texture.h"
 #include "platform/core/Paths.h"
@@ -10,11 +12,14 @@
 #include <benchmark/benchmark.h>
 
 #include <jpeglib.h>
+#include <png.h>
+#include <squish.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -91,6 +96,31 @@ class PictureFolder
     GraphicsDevice* device = nullptr;
 };
 
+// Each iteration prepares untimed, then runs the game's way and the plain way one after the
+// other; the iteration's time is the game's, and the counters give the plain time and the
+// ratio game / plain of the same run.
+template <typename Prepare, typename Game, typename Plain>
+void RunAgainstPlain(benchmark::State& state, Prepare prepare, Game game, Plain plain)
+{
+    using Clock = std::chrono::steady_clock;
+    double projectSeconds = 0.0;
+    double plainSeconds = 0.0;
+    for (auto _ : state)
+    {
+        prepare();
+        const auto t0 = Clock::now();
+        game();
+        const auto t1 = Clock::now();
+        plain();
+        const auto t2 = Clock::now();
+        projectSeconds += std::chrono::duration<double>(t1 - t0).count();
+        plainSeconds += std::chrono::duration<double>(t2 - t1).count();
+        state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+    }
+    state.counters["plain_ms"] = plainSeconds / static_cast<double>(state.iterations()) * 1e3;
+    state.counters["ratio"] = plainSeconds > 0.0 ? projectSeconds / plainSeconds : 0.0;
+}
+
 void LoadPngsWithoutCaches(benchmark::State& state)
 {
     PictureFolder folder;
@@ -122,6 +152,80 @@ void LoadPngsUncompressed(benchmark::State& state)
         benchmark::DoNotOptimize(folder.LoadAll(false));
     state.SetItemsProcessed(state.iterations() * kPictureCount);
 }
+// The plain job for one picture: what the cached load does, written without the game's
+// layers. Returns the bytes written.
+size_t PlainPngToDxt1Cache(const std::string& name)
+{
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&png, name.c_str()))
+        return 0;
+    png.format = PNG_FORMAT_RGBA;
+    std::vector<uint8_t> level(PNG_IMAGE_SIZE(png));
+    if (!png_image_finish_read(&png, nullptr, level.data(), 0, nullptr))
+        return 0;
+    uint32_t width = png.width, height = png.height;
+    std::vector<uint8_t> file(128, 0); // the header's bytes; its fields do not change the cost
+    for (;;)
+    {
+        for (uint32_t by = 0; by < height; by += 4)
+            for (uint32_t bx = 0; bx < width; bx += 4)
+            {
+                uint8_t block[64] = {};
+                int mask = 0;
+                for (uint32_t py = 0; py < 4; ++py)
+                    for (uint32_t px = 0; px < 4; ++px)
+                        if (bx + px < width && by + py < height)
+                        {
+                            std::memcpy(block + (py * 4 + px) * 4, &level[((by + py) * width + bx + px) * 4],
+                                        4);
+                            mask |= 1 << (py * 4 + px);
+                        }
+                uint8_t out[8];
+                squish::CompressMasked(block, mask, out, squish::kDxt1 | squish::kColourRangeFit);
+                file.insert(file.end(), out, out + 8);
+            }
+        if (width == 1 && height == 1)
+            break;
+        const uint32_t w = std::max(1u, width / 2), h = std::max(1u, height / 2);
+        std::vector<uint8_t> next(size_t(w) * h * 4);
+        for (uint32_t y = 0; y < h; ++y)
+            for (uint32_t x = 0; x < w; ++x)
+                for (uint32_t c = 0; c < 4; ++c)
+                {
+                    const uint32_t x0 = std::min(2 * x, width - 1), x1 = std::min(2 * x + 1, width - 1);
+                    const uint32_t y0 = std::min(2 * y, height - 1), y1 = std::min(2 * y + 1, height - 1);
+                    const uint32_t sum = level[(y0 * width + x0) * 4 + c] + level[(y0 * width + x1) * 4 + c] +
+                                         level[(y1 * width + x0) * 4 + c] + level[(y1 * width + x1) * 4 + c];
+                    next[(y * w + x) * 4 + c] = static_cast<uint8_t>((sum + 2) / 4);
+                }
+        level = std::move(next);
+        width = w;
+        height = h;
+    }
+    const std::string cache = name.substr(0, name.size() - 4) + "_plain.dds";
+    std::FILE* out = std::fopen(cache.c_str(), "wb");
+    if (out == nullptr)
+        return 0;
+    std::fwrite(file.data(), 1, file.size(), out);
+    std::fclose(out);
+    std::remove(cache.c_str());
+    return file.size();
+}
+
+// The cached load from PNG against the plain job in one run; ratio = game / plain.
+void LoadPngsWithoutCachesAgainstThePlainJob(benchmark::State& state)
+{
+    PictureFolder folder;
+    RunAgainstPlain(
+        state, [&] { folder.DeleteCaches(); }, [&] { benchmark::DoNotOptimize(folder.LoadAll(true)); },
+        [&]
+        {
+            for (const std::string& name : folder.names)
+                benchmark::DoNotOptimize(PlainPngToDxt1Cache(name));
+        });
+}
+
 // 20 pictures of 512 x 512 as JPEG, made with the library at quality 90.
 std::vector<std::vector<uint8_t>> MakeJpegs()
 {
@@ -199,31 +303,29 @@ size_t PlainJpegDecode(const std::vector<uint8_t>& file)
 void DecodeJpegsAgainstTheLibrary(benchmark::State& state)
 {
     const std::vector<std::vector<uint8_t>> files = MakeJpegs();
-    using Clock = std::chrono::steady_clock;
-    double projectSeconds = 0.0;
-    double plainSeconds = 0.0;
-    for (auto _ : state)
-    {
-        const auto t0 = Clock::now();
-        for (const auto& file : files)
+    RunAgainstPlain(
+        state, [] {},
+        [&]
         {
-            Image image;
-            benchmark::DoNotOptimize(DecodeJpeg(file.data(), file.size(), image));
-        }
-        const auto t1 = Clock::now();
-        for (const auto& file : files)
-            benchmark::DoNotOptimize(PlainJpegDecode(file));
-        const auto t2 = Clock::now();
-        projectSeconds += std::chrono::duration<double>(t1 - t0).count();
-        plainSeconds += std::chrono::duration<double>(t2 - t1).count();
-        state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
-    }
-    state.counters["plain_ms"] = plainSeconds / static_cast<double>(state.iterations()) * 1e3;
-    state.counters["ratio"] = plainSeconds > 0.0 ? projectSeconds / plainSeconds : 0.0;
+            for (const auto& file : files)
+            {
+                Image image;
+                benchmark::DoNotOptimize(DecodeJpeg(file.data(), file.size(), image));
+            }
+        },
+        [&]
+        {
+            for (const auto& file : files)
+                benchmark::DoNotOptimize(PlainJpegDecode(file));
+        });
 }
 } // namespace
 
 BENCHMARK(DecodeJpegsAgainstTheLibrary)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(LoadPngsWithoutCaches)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(LoadPngsWithoutCachesAgainstThePlainJob)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(5);
 BENCHMARK(LoadPngsFromCaches)->Unit(benchmark::kMillisecond);
 BENCHMARK(LoadPngsUncompressed)->Unit(benchmark::kMillisecond);

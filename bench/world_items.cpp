@@ -41,6 +41,11 @@ class GridLevel final : public LevelServices
     }
     void CreateGold(int32_t, const Vec3&) override {}
     float GetCellSize() const override { return kCell; }
+    void GetGridBounds(Vec3& minimum, Vec3& maximum) const override
+    {
+        minimum = {0.0f, 0.0f, 0.0f};
+        maximum = {kGrid * kCell, 0.0f, kGrid * kCell};
+    }
     void AddOccupant(const Vec3& p) override
     {
         if (uint16_t* c = Cell(p))

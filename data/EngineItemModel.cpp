@@ -29,34 +29,15 @@ Vec3 EngineCollisionMesh::GetBoundsMax() const
     return mesh->collisionMesh->GetBoxMax();
 }
 
-namespace
-{
-// The box the segment (or the sphere along it) sweeps: the mesh tests only triangles whose boxes meet it.
-void SweptBox(const Vec3& start, const Vec3& end, float grow, Vec3& boxMin, Vec3& boxMax)
-{
-    boxMin = {std::min(start.x, end.x) - grow, std::min(start.y, end.y) - grow,
-              std::min(start.z, end.z) - grow};
-    boxMax = {std::max(start.x, end.x) + grow, std::max(start.y, end.y) + grow,
-              std::max(start.z, end.z) + grow};
-}
-} // namespace
-
 bool EngineCollisionMesh::Raycast(const Vec3& start, const Vec3& end, Vec3& point, Vec3& normal) const
 {
-    Vec3 boxMin, boxMax;
-    SweptBox(start, end, 0.0f, boxMin, boxMax);
-    float best = CollisionMesh::kNoHit;
-    return mesh->collisionMesh->Raycast(start, end, boxMin, boxMax, point, normal, best);
+    return mesh->Raycast(start, end, point, normal);
 }
 
 bool EngineCollisionMesh::SweepSphere(const Vec3& start, const Vec3& end, float radius, Vec3& contact,
                                       Vec3& centre, Vec3& normal) const
 {
-    Vec3 boxMin, boxMax;
-    SweptBox(start, end, radius, boxMin, boxMax);
-    float best = CollisionMesh::kNoHit;
-    return mesh->collisionMesh->SweepSphere(start, end, boxMin, boxMax, radius, centre, contact, normal,
-                                            best);
+    return mesh->SweepSphere(start, end, radius, centre, contact, normal);
 }
 
 std::unique_ptr<ModelHandle> EngineItemModelFactory::CreateModel(GraphicsDevice* device, RefManager* cache,

@@ -458,11 +458,11 @@ Item* Inventory::FindMatching(const ItemRecord& record) const
 
 int32_t Inventory::GetEquippedArmor() const
 {
-    int32_t total = 0;
+    int64_t total = 0;
     for (const auto& e : entries)
         if (e->equipped && IsCategory(*e->item, ItemCategory::Armor))
             total += e->item->GetArmorValue();
-    return total;
+    return ClampedInt(total);
 }
 
 float Inventory::SumEquippedEffect(int32_t type) const

@@ -10,6 +10,7 @@
 #include "engine/scene/BoundingBox.h"
 #include "platform/core/Math.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -242,10 +243,10 @@ class Item
     int32_t category = 0;
     bool grounded = false;
     bool footprintMarked = false;
-    // Where and how wide the footprint was marked, so that removing it visits exactly the counted cells even
-    // when the item was moved or resized in between.
+    // Where the footprint was marked and which steps of it lay on the grid, so that removing it visits
+    // exactly the counted cells even when the item was moved or resized in between.
     Vec3 markedPosition;
-    int32_t markedRadius = 0;
+    int32_t markedFirstX = 0, markedLastX = -1, markedFirstZ = 0, markedLastZ = -1;
     std::vector<std::unique_ptr<Item>> contents;
     std::unique_ptr<Path> dropPath;
     float flightDistance = 0.0f;
@@ -298,6 +299,16 @@ inline int32_t SaturatedInt(float x)
         return INT32_MIN;
     return static_cast<int32_t>(x);
 }
+
+// An int32 sum or difference held to the int32 range, as damaged saves can hold values at its ends.
+inline int32_t ClampedInt(int64_t x)
+{
+    return static_cast<int32_t>(std::clamp<int64_t>(x, INT32_MIN, INT32_MAX));
+}
+
+// One use taken off a count of uses left: unlimited uses stay unlimited, and a count a damaged save left at
+// the bottom of the range stays there.
+int32_t UsesLeftAfterOne(int32_t usesLeft);
 
 // The sign used throughout item magic: -1 below 0, else +1 (so the sign of 0 is +1).
 inline int32_t MagicSign(float x)

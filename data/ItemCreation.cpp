@@ -3,6 +3,7 @@
 #include "app/RandomUtils.h"
 #include "app/RefManager.h"
 #include "data/Attack.h"
+#include "data/Inventory.h"
 #include "data/ItemTemplate.h"
 #include "data/SoundSet.h"
 #include "data/SpellSfx.h"
@@ -46,11 +47,17 @@ AttackAnimations AttackAnimationsOf(int32_t type)
 inline constexpr Color kLightColorKey = 0xFFFF00FF;
 inline constexpr int32_t kIconCellPixels = 48;
 
-// Cells an icon covers. A width or height of 0 (or less) still takes one cell, or the item could never be
-// found in a grid.
-int32_t IconCells(int32_t pixels)
+// The most cells an icon covers across and down: the backpack's ten columns, and the rows of the largest
+// backpack, a merchant's. A larger icon could never be placed anywhere.
+inline constexpr int32_t kMaxIconColumns = Slots::kColumns;
+inline constexpr int32_t kMaxIconRows = kMerchantBackpackCells / Slots::kColumns;
+
+// Cells an icon covers, counted in 64 bits so a size near the int32 limit cannot overflow. A width or
+// height of 0 (or less) still takes one cell, or the item could never be found in a grid.
+int32_t IconCells(int32_t pixels, int32_t most)
 {
-    return std::max(1, (pixels + kIconCellPixels - 1) / kIconCellPixels);
+    const int64_t cells = (int64_t{pixels} + kIconCellPixels - 1) / kIconCellPixels;
+    return static_cast<int32_t>(std::clamp<int64_t>(cells, 1, most));
 }
 
 ResourceId LoadSample(RefManager* cache, const std::string& path)
@@ -248,8 +255,8 @@ std::unique_ptr<Item> Item::CreateFromTemplate(const GameServices& services, con
         if (cache)
             it.iconMaterial =
                 cache->AddMaterial(device, source.iconImage, source.iconAlphaImage, "", "", "", false, false);
-        it.iconWidth = IconCells(source.iconWidth);
-        it.iconHeight = IconCells(source.iconHeight);
+        it.iconWidth = IconCells(source.iconWidth, kMaxIconColumns);
+        it.iconHeight = IconCells(source.iconHeight, kMaxIconRows);
         if (ItemWidgetFactory* widgets = services.itemWidgets)
             it.icon = widgets->CreateUiImage(device, it.iconMaterial, 0.0f, 0.0f,
                                              static_cast<float>(source.iconWidth),

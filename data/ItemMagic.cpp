@@ -300,7 +300,8 @@ void Item::AddKindBonus(int32_t damageType, int32_t amount)
     const auto found = std::find(damageKinds.begin(), damageKinds.end(), damageType);
     if (found != damageKinds.end())
     {
-        damageKindValues[static_cast<std::size_t>(found - damageKinds.begin())] += amount;
+        int32_t& value = damageKindValues[static_cast<std::size_t>(found - damageKinds.begin())];
+        value = ClampedInt(int64_t{value} + amount);
         return;
     }
     damageKinds.push_back(damageType);
@@ -313,7 +314,7 @@ void Item::RemoveKindBonus(int32_t damageType, int32_t amount)
     if (found == damageKinds.end())
         return;
     const std::size_t i = static_cast<std::size_t>(found - damageKinds.begin());
-    damageKindValues[i] -= amount;
+    damageKindValues[i] = ClampedInt(int64_t{damageKindValues[i]} - amount);
     if (damageKindValues[i] != 0)
         return;
     damageKinds[i] = damageKinds.back();

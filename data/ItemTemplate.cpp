@@ -229,6 +229,8 @@ void ReadItemBlock(ItemTemplate& item, const DataBlock& block, ItemVariant varia
     ReadRange(block, "ARMOR", info.combatFactor, log, item.armorMin, item.armorMax);
     ReadRange(block, "DAMAGE", info.combatFactor, log, item.damageMin, item.damageMax);
     ReadIntKey(block, "COLLISION_MASK_RADIUS", log, item.collisionMaskRadius);
+    // The footprint is walked every frame: no item covers more cells than a level could hold.
+    item.collisionMaskRadius = std::min(item.collisionMaskRadius, kMaxCollisionMaskRadius);
     ReadScaledDecimal(block, "TOHITBONUS", info.combatFactor, log, item.toHitBonus);
     ReadScaledDecimal(block, "SOCKETS", info.combatFactor, log, item.sockets);
     if (const std::string* v = FirstValue(block, "SPEED", log))

@@ -163,6 +163,8 @@ inline constexpr ItemVariantInfo kItemVariants[] = {
 static_assert(std::size(kItemVariants) == kItemVariantCount);
 
 inline constexpr int32_t kUnlimitedUses = -9999;
+// The widest footprint an item file may give, in cells from its centre.
+inline constexpr int32_t kMaxCollisionMaskRadius = 64;
 
 // The fixed description of one kind of item, one per ITEM block and reading pass. Every item is built from
 // one; templates never change after loading. The template owns its effects and visual-effect records.
@@ -208,7 +210,7 @@ class ItemTemplate
     bool shadow;
     int32_t type;
     int32_t category;
-    int32_t collisionMaskRadius = 1;
+    int32_t collisionMaskRadius = 1; // at most kMaxCollisionMaskRadius; below 0 marks no cell
     int32_t toHitBonus = 0;
     int32_t value;
     int32_t uses = kUnlimitedUses;

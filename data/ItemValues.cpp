@@ -52,12 +52,6 @@ uint32_t ToPrice(double x)
     return static_cast<uint32_t>(x);
 }
 
-int32_t ClampToInt(int64_t x)
-{
-    return static_cast<int32_t>(
-        std::clamp<int64_t>(x, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
-}
-
 int32_t GemDamageType(const std::string& effectName)
 {
     const std::string upper = StringToUpper(effectName);
@@ -76,24 +70,33 @@ bool HasUsageOfType(const Item& item, int32_t type)
 }
 } // namespace
 
+int32_t UsesLeftAfterOne(int32_t usesLeft)
+{
+    return usesLeft == kUnlimitedUses ? usesLeft : ClampedInt(int64_t{usesLeft} - 1);
+}
+
 int32_t Item::GetArmorValue() const
 {
     const int64_t base = grade != 0 ? armorMax : armor;
-    return ClampToInt(base + GradeBonus(base, grade));
+    return ClampedInt(base + GradeBonus(base, grade));
 }
 
 int32_t Item::GetMinDamage() const
 {
-    return ClampToInt(damageMin + GradeBonus(damageMax, grade));
+    return ClampedInt(damageMin + GradeBonus(damageMax, grade));
 }
 
 int32_t Item::GetMaxDamage() const
 {
-    return ClampToInt(static_cast<int64_t>(damageMax) + GradeBonus(damageMax, grade));
+    return ClampedInt(static_cast<int64_t>(damageMax) + GradeBonus(damageMax, grade));
 }
 
 uint32_t Item::GetValue() const
 {
+    // Unsigned 32-bit prices, except that a sum past the top stops there: a wrapped price would make the
+    // dearest item cheap.
+    const auto plus = [](uint32_t a, uint64_t b)
+    { return static_cast<uint32_t>(std::min<uint64_t>(a + b, std::numeric_limits<uint32_t>::max())); };
     uint32_t v = value;
     uint32_t weighted = 0;
     for (const std::unique_ptr<ItemEffect>& effect : effects[Activations::kPassive])
@@ -101,18 +104,19 @@ uint32_t Item::GetValue() const
             ++weighted;
     if (weighted > 0)
     {
-        v = weighted * value;
+        v = plus(0, uint64_t{weighted} * value);
         if (v < 1000)
             v = v / 10 + 1000;
     }
     for (const std::unique_ptr<ItemEffect>& effect : effects[Activations::kPassive])
-        v += ToPrice(std::floor(static_cast<double>(value) * effect->valueWeight));
+        v = plus(v, ToPrice(std::floor(static_cast<double>(value) * effect->valueWeight)));
     for (const int32_t amount : damageKindValues)
-        v += ToPrice(std::floor(static_cast<double>(amount) * value * 0.1));
-    v += 500u * static_cast<uint32_t>(sockets);
-    v += ToPrice(std::trunc(static_cast<double>(sockets) * v * 0.5));
+        v = plus(v, ToPrice(std::floor(static_cast<double>(amount) * value * 0.1)));
+    const uint64_t socketCount = static_cast<uint64_t>(std::max(sockets, 0));
+    v = plus(v, 500 * socketCount);
+    v = plus(v, ToPrice(std::trunc(static_cast<double>(socketCount) * v * 0.5)));
     // A grade doubles, triples or quadruples the value.
-    v += v * static_cast<uint32_t>(GradePercent(grade) / 20);
+    v = plus(v, uint64_t{v} * static_cast<uint64_t>(GradePercent(grade) / 20));
     if (uses == kUnlimitedUses)
         return v;
     // No uses at all, or a count gone below nothing, is worth nothing rather than a division by zero.
@@ -291,8 +295,7 @@ void Item::UseOnItem(LevelServices& level, CharacterServices& character, Item& t
         services.soundEmitters->PlaySoundAt(useSample, where, soundVolume, soundRadius);
     if (HasUsageOfType(*this, EffectTypes::kIdentify))
         targetItem.identified = true;
-    if (usesLeft != kUnlimitedUses)
-        --usesLeft;
+    usesLeft = UsesLeftAfterOne(usesLeft);
     for (const std::unique_ptr<SpellSfx>& sfx : spellEffects)
         level.AddSpellInstance(*sfx, &character, &character, where, where, 0.0f);
 }

@@ -23,6 +23,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 namespace
@@ -203,11 +205,26 @@ void Item::SetAmbientSound(const std::string& path)
 
 namespace
 {
-// Whole-numbered steps, so that rounding of a running float sum never leaves out the last row of cells.
-template <typename Visit> void VisitFootprint(const Vec3& centre, int32_t radius, float cell, Visit visit)
+// The steps from -radius to radius along one axis whose points can lie on the grid, with one to spare on
+// each side for rounding: the level ignores points off the grid, so leaving those out changes no count,
+// while a huge radius no longer walks cells that are not there. A negative radius, like a position that is
+// no number, has no steps.
+std::pair<int32_t, int32_t> StepsOnGrid(float centre, int32_t radius, float cell, float low, float high)
 {
-    for (int32_t i = -radius; i <= radius; ++i)
-        for (int32_t j = -radius; j <= radius; ++j)
+    const double first = std::max(-static_cast<double>(radius), std::ceil((low - centre) / cell) - 1.0);
+    const double last = std::min(static_cast<double>(radius), std::floor((high - centre) / cell) + 1.0);
+    if (!(first <= last))
+        return {0, -1};
+    return {static_cast<int32_t>(first), static_cast<int32_t>(last)};
+}
+
+// Whole-numbered steps, so that rounding of a running float sum never leaves out the last row of cells.
+template <typename Visit>
+void VisitFootprint(const Vec3& centre, float cell, int32_t firstX, int32_t lastX, int32_t firstZ,
+                    int32_t lastZ, Visit visit)
+{
+    for (int64_t i = firstX; i <= lastX; ++i)
+        for (int64_t j = firstZ; j <= lastZ; ++j)
             visit(
                 Vec3{centre.x + static_cast<float>(i) * cell, 0.0f, centre.z + static_cast<float>(j) * cell});
 }
@@ -218,11 +235,20 @@ void Item::AddToOccupancy(LevelServices& level)
     if (!inWorld || !collideable || footprintMarked)
         return;
     const float cell = level.GetCellSize();
-    const int32_t radius = std::max(footprintRadius, 0);
-    if (cell > 0.0f)
-        VisitFootprint(position, radius, cell, [&level](const Vec3& p) { level.AddOccupant(p); });
     markedPosition = position;
-    markedRadius = radius;
+    markedFirstX = markedFirstZ = 0;
+    markedLastX = markedLastZ = -1;
+    if (cell > 0.0f)
+    {
+        Vec3 gridMin, gridMax;
+        level.GetGridBounds(gridMin, gridMax);
+        std::tie(markedFirstX, markedLastX) =
+            StepsOnGrid(position.x, footprintRadius, cell, gridMin.x, gridMax.x);
+        std::tie(markedFirstZ, markedLastZ) =
+            StepsOnGrid(position.z, footprintRadius, cell, gridMin.z, gridMax.z);
+        VisitFootprint(position, cell, markedFirstX, markedLastX, markedFirstZ, markedLastZ,
+                       [&level](const Vec3& p) { level.AddOccupant(p); });
+    }
     footprintMarked = true;
 }
 
@@ -232,7 +258,7 @@ void Item::RemoveFromOccupancy(LevelServices& level)
         return;
     const float cell = level.GetCellSize();
     if (cell > 0.0f)
-        VisitFootprint(markedPosition, markedRadius, cell,
+        VisitFootprint(markedPosition, cell, markedFirstX, markedLastX, markedFirstZ, markedLastZ,
                        [&level](const Vec3& p) { level.RemoveOccupant(p); });
     footprintMarked = false;
 }
@@ -433,8 +459,7 @@ void Item::UseOn(LevelServices& level, CharacterServices& character)
     const Vec3 where = character.GetPosition();
     if (services.soundEmitters && useSample)
         services.soundEmitters->PlaySoundAt(useSample, where, soundVolume, soundRadius);
-    if (usesLeft != kUnlimitedUses)
-        --usesLeft;
+    usesLeft = UsesLeftAfterOne(usesLeft);
     for (const std::unique_ptr<ItemEffect>& effect : effects[Activations::kUsage])
         character.ApplyEffect(level, std::make_unique<ItemEffect>(*effect), level.GetDepth(), nullptr, false);
     for (const std::unique_ptr<SpellSfx>& sfx : spellEffects)

@@ -35,6 +35,8 @@ class LevelServices
 
     // The occupancy grid: add or subtract 1 in the count of the cell under the position; ignored outside.
     virtual float GetCellSize() const = 0;
+    // The world box (x and z) that the occupancy grid covers; positions outside it are ignored.
+    virtual void GetGridBounds(Vec3& minimum, Vec3& maximum) const = 0;
     virtual void AddOccupant(const Vec3& position) = 0;
     virtual void RemoveOccupant(const Vec3& position) = 0;
 

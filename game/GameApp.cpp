@@ -141,6 +141,9 @@ GameApp::GameApp(const std::string& /*commandLine*/, GraphicsSystemFactory graph
     SetScreenSize(settings->GetInt(IntSetting::ScreenWidth), settings->GetInt(IntSetting::ScreenHeight));
     startFullscreen = settings->GetInt(IntSetting::Fullscreen) == 1;
     vsyncWanted = settings->GetInt(IntSetting::Vsync) == 1;
+    // Without antialiasing a device that cannot switch it per frame starts without it, rather
+    // than being made twice (the second time at the first frame).
+    fixedDeviceStartsMultiSampled = settings->GetInt(IntSetting::Fsaa) != 0;
 
     soundManager = std::make_unique<SoundManager>(*settings, programFolder);
     refManager =
@@ -228,6 +231,9 @@ HResult GameApp::InitDeviceObjects()
 
     if (settings->GetInt(IntSetting::Vsync) != 0)
         vsyncWanted = settings->GetInt(IntSetting::Vsync) == 1;
+    // Without antialiasing a device that cannot switch it per frame starts without it, rather
+    // than being made twice (the second time at the first frame).
+    fixedDeviceStartsMultiSampled = settings->GetInt(IntSetting::Fsaa) != 0;
 
     for (const DisplaySizeFlag& size : kDisplaySizeFlags)
         if (!HasDisplayMode(size.width, size.height))
@@ -365,6 +371,9 @@ HResult GameApp::FrameMove()
         fpsLabel->SetText(GetFpsText() + std::string("\n"));
 
     vsyncWanted = settings->GetInt(IntSetting::Vsync) == 1;
+    // Without antialiasing a device that cannot switch it per frame starts without it, rather
+    // than being made twice (the second time at the first frame).
+    fixedDeviceStartsMultiSampled = settings->GetInt(IntSetting::Fsaa) != 0;
     return kResultOk;
 }
 

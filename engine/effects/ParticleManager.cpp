@@ -191,7 +191,11 @@ void ParticleManager::EmitWithChance(int32_t type, float chance, const Matrix* t
         RandomFloat(static_cast<float>(t.minStartingFrame), static_cast<float>(t.maxStartingFrame));
     const float rotationSpeed = RandomFloat(t.minRotationSpeed, t.maxRotationSpeed);
     const float rotation = RandomFloat(t.minStartingZOrientation, t.maxStartingZOrientation);
-    const float lifetime = RandomFloat(t.minLifetime, t.maxLifetime);
+    // A life that is no number or below nothing would never reach its end: such a particle
+    // lives for no time.
+    float lifetime = RandomFloat(t.minLifetime, t.maxLifetime);
+    if (!(lifetime >= 0.0f))
+        lifetime = 0.0f;
     const float drawnScale = RandomFloat(t.minStartingScale, t.maxStartingScale);
 
     Vec3 bornAt = position + offset;

@@ -1,7 +1,5 @@
 #include "engine/mesh/Mesh.h"
 
-#include "engine/mesh/VertexCacheScore.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -29,111 +27,94 @@ bool IndicesValid(std::span<const uint16_t> indices, uint32_t vertexCount)
     return std::all_of(indices.begin(), indices.end(), [&](uint16_t i) { return i < vertexCount; });
 }
 
+// The cache the face order aims at. Sixteen entries suit the small first-in-first-out caches
+// of older cards and lose little on larger ones.
+constexpr uint32_t kOrderCacheSize = 16;
+
 // Orders faces (indices into corners, three per face, local vertex ids below vertexCount)
-// for the vertex cache; returns the face order.
+// for the vertex cache; returns the face order. One pass in linear time: the faces round one
+// vertex are drawn as a fan, then the fan moves to a vertex of those faces that still has
+// faces left and will still be in the cache once they are drawn (the one longest in it),
+// else back to the most recent such vertex, else to the lowest vertex with faces left. A
+// scoring of every cached vertex's faces after every face took most of a large mesh's load.
 std::vector<uint32_t> OrderFacesForCache(const std::vector<uint32_t>& corners, uint32_t vertexCount)
 {
     const auto faceCount = static_cast<uint32_t>(corners.size() / 3);
     std::vector<uint32_t> order;
     order.reserve(faceCount);
+    if (faceCount == 0)
+        return order;
 
-    // Faces of each vertex; the first remaining[v] entries of its range are the faces not
-    // yet drawn.
+    // The faces of each vertex, in face order, and how many of them are not drawn yet.
     std::vector<uint32_t> firstFace(vertexCount + 1, 0);
     for (const uint32_t v : corners)
         ++firstFace[v + 1];
     std::partial_sum(firstFace.begin(), firstFace.end(), firstFace.begin());
     std::vector<uint32_t> vertexFaces(corners.size());
-    std::vector<uint32_t> remaining(vertexCount, 0);
+    std::vector<uint32_t> live(vertexCount, 0);
     for (uint32_t f = 0; f < faceCount; ++f)
         for (int k = 0; k < 3; ++k)
         {
             const uint32_t v = corners[f * 3 + k];
-            vertexFaces[firstFace[v] + remaining[v]++] = f;
+            vertexFaces[firstFace[v] + live[v]++] = f;
         }
 
-    std::vector<int> cachePosition(vertexCount, -1);
-    std::vector<float> vertexScore(vertexCount);
-    for (uint32_t v = 0; v < vertexCount; ++v)
-        vertexScore[v] = VertexScore(-1, remaining[v]);
-    std::vector<float> faceScore(faceCount);
+    // A vertex is in the cache while fewer than kOrderCacheSize vertices entered after it.
+    std::vector<uint32_t> entered(vertexCount, 0);
+    uint32_t clock = kOrderCacheSize + 1;
     std::vector<bool> drawn(faceCount, false);
-    for (uint32_t f = 0; f < faceCount; ++f)
-        faceScore[f] =
-            vertexScore[corners[f * 3]] + vertexScore[corners[f * 3 + 1]] + vertexScore[corners[f * 3 + 2]];
-
-    std::vector<uint32_t> cache;
-    std::vector<uint32_t> nextCache;
-    cache.reserve(kOrderCacheSize + 3);
-    nextCache.reserve(kOrderCacheSize + 3);
+    std::vector<uint32_t> recent;
+    recent.reserve(corners.size());
+    std::vector<uint32_t> touched;
     uint32_t cursor = 0;
-    uint32_t best = faceCount;
-    float bestScore = -1.0f;
-    for (uint32_t f = 0; f < faceCount; ++f)
-        if (faceScore[f] > bestScore)
-        {
-            bestScore = faceScore[f];
-            best = f;
-        }
-
-    while (order.size() < faceCount)
+    int64_t fan = corners[0];
+    while (fan >= 0)
     {
-        if (best == faceCount)
+        touched.clear();
+        for (uint32_t j = firstFace[fan]; j < firstFace[fan + 1]; ++j)
         {
-            // Nothing in the cache leads on: start again from the first face not drawn.
-            while (drawn[cursor])
-                ++cursor;
-            best = cursor;
+            const uint32_t f = vertexFaces[j];
+            if (drawn[f])
+                continue;
+            drawn[f] = true;
+            order.push_back(f);
+            for (int k = 0; k < 3; ++k)
+            {
+                const uint32_t v = corners[f * 3 + k];
+                recent.push_back(v);
+                touched.push_back(v);
+                --live[v];
+                if (clock - entered[v] > kOrderCacheSize)
+                    entered[v] = clock++;
+            }
         }
-        const uint32_t face = best;
-        drawn[face] = true;
-        order.push_back(face);
-
-        nextCache.clear();
-        for (int k = 0; k < 3; ++k)
+        fan = -1;
+        int64_t bestPriority = -1;
+        for (const uint32_t v : touched)
         {
-            const uint32_t v = corners[face * 3 + k];
-            // Take the face out of the vertex's remaining faces.
-            uint32_t* begin = &vertexFaces[firstFace[v]];
-            uint32_t* end = begin + remaining[v];
-            uint32_t* it = std::find(begin, end, face);
-            if (it != end)
+            if (live[v] == 0)
+                continue;
+            const int64_t age = clock - entered[v];
+            const int64_t priority = age + 2 * int64_t{live[v]} <= kOrderCacheSize ? age : 0;
+            if (priority > bestPriority)
             {
-                *it = *(end - 1);
-                --remaining[v];
+                bestPriority = priority;
+                fan = v;
             }
-            if (std::find(nextCache.begin(), nextCache.end(), v) == nextCache.end())
-                nextCache.push_back(v);
         }
-        for (const uint32_t v : cache)
-            if (std::find(nextCache.begin(), nextCache.end(), v) == nextCache.end())
-                nextCache.push_back(v);
-
-        // Vertices pushed past the cache lose their cache score.
-        for (size_t p = 0; p < nextCache.size(); ++p)
-            cachePosition[nextCache[p]] = p < static_cast<size_t>(kOrderCacheSize) ? static_cast<int>(p) : -1;
-        for (const uint32_t v : nextCache)
-            vertexScore[v] = VertexScore(cachePosition[v], remaining[v]);
-
-        best = faceCount;
-        bestScore = -1.0f;
-        for (const uint32_t v : nextCache)
-            for (uint32_t j = 0; j < remaining[v]; ++j)
-            {
-                const uint32_t f = vertexFaces[firstFace[v] + j];
-                const float s = vertexScore[corners[f * 3]] + vertexScore[corners[f * 3 + 1]] +
-                                vertexScore[corners[f * 3 + 2]];
-                faceScore[f] = s;
-                if (s > bestScore || (s == bestScore && f < best))
-                {
-                    bestScore = s;
-                    best = f;
-                }
-            }
-
-        if (nextCache.size() > static_cast<size_t>(kOrderCacheSize))
-            nextCache.resize(kOrderCacheSize);
-        std::swap(cache, nextCache);
+        while (fan < 0 && !recent.empty())
+        {
+            const uint32_t v = recent.back();
+            recent.pop_back();
+            if (live[v] > 0)
+                fan = v;
+        }
+        while (fan < 0 && cursor < vertexCount)
+        {
+            if (live[cursor] > 0)
+                fan = cursor;
+            ++cursor;
+        }
     }
     return order;
 }

@@ -1,6 +1,6 @@
 #include "engine/morph/AnimatedMeshChannel.h"
 
-#include <cmath>
+#include "engine/mesh/LoopTime.h"
 
 void AnimatedMeshChannel::Update(float dt)
 {
@@ -39,20 +39,10 @@ void AnimatedMeshChannel::Update(float dt)
         fraction = rate * elapsed;
         return;
     }
-    // A long pause (or a tiny frame time) must not cost one step per frame passed: whole
-    // loops of a looping channel are taken off at once.
     // A span the wrong way round wraps on every step.
     const int span = lastFrame > firstFrame ? lastFrame - firstFrame : 1;
-    if (looping)
-    {
-        const double steps = std::floor(static_cast<double>(elapsed) / frameTime);
-        if (steps > 2.0 * span + 2.0)
-        {
-            const double loops = std::floor((steps - span - 1.0) / span);
-            elapsed = static_cast<float>(elapsed - loops * span * static_cast<double>(frameTime));
-            looped = true;
-        }
-    }
+    if (looping && TakeWholeLoopsOff(elapsed, frameTime, span))
+        looped = true;
     while (elapsed >= frameTime)
     {
         currentFrame = nextFrame;

@@ -138,8 +138,12 @@ Vec3& Path::SmoothPositionAt(Vec3& out, float distance) const
         out = origin_;
         return out;
     }
-    distance = WrapDistance(distance);
     const std::size_t count = points_.size();
+    // One point has no neighbours to curve through (its length is only not 0 when the point
+    // is no number or infinite).
+    if (count < 2)
+        return PointAt(out, 0);
+    distance = WrapDistance(distance);
     std::size_t i = 0;
     for (std::size_t k = count; k-- > 0;)
     {
@@ -158,12 +162,7 @@ Vec3& Path::SmoothPositionAt(Vec3& out, float distance) const
     const auto neighbour = [this, n](long long index) -> std::size_t
     {
         if (closed_)
-        {
-            if (index < 0)
-                index += n;
-            else if (index >= n)
-                index -= n;
-        }
+            index = (index % n + n) % n;
         else
         {
             index = std::clamp(index, 0LL, n - 1);

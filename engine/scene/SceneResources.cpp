@@ -1,5 +1,6 @@
 #include "engine/scene/SceneResources.h"
 
+#include "app/RefManager.h"
 #include "engine/scene/CollisionModel.h"
 #include "engine/scene/Scene.h"
 
@@ -8,6 +9,8 @@ Scene* CreateSceneResource(RefManager& cache, Settings* settings, GraphicsDevice
                            bool reflectionTargets, int useQuadtree)
 {
     auto* scene = new Scene(&cache, settings);
+    // The record the game detected on its device sizes the reflection targets.
+    scene->hardware = cache.GetHardware();
     scene->Load(device, name, folder, collide, reflectionTargets, useQuadtree != 0);
     return scene;
 }

@@ -1,5 +1,6 @@
 #include "engine/skinned/AnimationChannel.h"
 
+#include "engine/mesh/LoopTime.h"
 #include "engine/skinned/AnimationClip.h"
 #include "engine/skinned/Bone.h"
 
@@ -100,6 +101,8 @@ void AnimationChannel::Update(float dt)
         }
     }
     timeInFrame += dt;
+    if (loop && TakeWholeLoopsOff(timeInFrame, secondsPerFrame, endFrame - restartFrame))
+        wrapped = true;
     // A frame time that is not positive (a speed of 0 or less) never steps, rather than
     // stepping for ever.
     while (secondsPerFrame > 0.0f && timeInFrame > secondsPerFrame)

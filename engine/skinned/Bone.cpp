@@ -40,13 +40,16 @@ BoneHierarchy::BoneHierarchy() : root(std::make_unique<Bone>("SCRoot", MatrixIde
 
 bool BoneHierarchy::AddBone(std::unique_ptr<Bone> bone, int index, const std::string& parentName)
 {
+    Bone* parent = parentName.empty() ? root.get() : root->FindByName(parentName);
+    return parent && AddBone(std::move(bone), index, *parent);
+}
+
+bool BoneHierarchy::AddBone(std::unique_ptr<Bone> bone, int index, Bone& parent)
+{
     if (!bone || index < 0)
         return false;
-    Bone* parent = parentName.empty() ? root.get() : root->FindByName(parentName);
-    if (!parent)
-        return false;
     Bone* added = bone.get();
-    parent->AddChild(std::move(bone));
+    parent.AddChild(std::move(bone));
     const auto needed = static_cast<std::size_t>(index) + 1;
     if (bones.size() < needed)
     {

@@ -51,6 +51,8 @@ class BoneHierarchy
     // that name. False, and the bone dropped, when no bone has that name or the index is
     // negative.
     bool AddBone(std::unique_ptr<Bone> bone, int index, const std::string& parentName);
+    // The same under a parent already found: the root or a bone of this tree.
+    bool AddBone(std::unique_ptr<Bone> bone, int index, Bone& parent);
     void UpdateTransforms();
     // The smallest index whose bone hangs directly under the root; 0 when none does.
     int FindFirstTopLevelBone() const;

@@ -9,7 +9,9 @@
 #include "engine/mesh/Mesh.h"
 #include "engine/mesh/MeshMaterialRecord.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <unordered_map>
 
 namespace
 {
@@ -246,8 +248,62 @@ ResolvedMaterial ResolveMaterial(RefManager& cache, GraphicsDevice* device, cons
 // Adds the bones in passes until every one hangs in the tree: a bone goes in once its parent
 // (found by name, so file order does not matter) is there. A pass that adds nothing means a
 // parent chain that never reaches the top.
+// True when a comes before b in the depth-first order of their tree (a bone before its
+// children, children in order).
+bool DepthFirstBefore(const Bone& a, const Bone& b)
+{
+    std::vector<const Bone*> pathA, pathB; // from the root down
+    for (const Bone* bone = &a; bone; bone = bone->parent)
+        pathA.push_back(bone);
+    for (const Bone* bone = &b; bone; bone = bone->parent)
+        pathB.push_back(bone);
+    std::reverse(pathA.begin(), pathA.end());
+    std::reverse(pathB.begin(), pathB.end());
+    std::size_t k = 0;
+    while (k < pathA.size() && k < pathB.size() && pathA[k] == pathB[k])
+        ++k;
+    if (k == pathA.size() || k == pathB.size())
+        return pathA.size() < pathB.size(); // an ancestor comes first
+    for (const std::unique_ptr<Bone>& child : pathA[k - 1]->children)
+    {
+        if (child.get() == pathA[k])
+            return true;
+        if (child.get() == pathB[k])
+            return false;
+    }
+    return false;
+}
+
+// The bone each name finds in the tree, the first of that name depth first as
+// Bone::FindByName finds it, kept up to date as bones are added: asking the tree for every
+// parent test walked all of it, and a long chain listed child first asks once per bone and
+// pass.
+class FirstBoneByName
+{
+  public:
+    explicit FirstBoneByName(Bone& root) { Added(root); }
+    void Added(Bone& bone)
+    {
+        const auto [it, inserted] = first.try_emplace(bone.name, &bone);
+        if (!inserted && DepthFirstBefore(bone, *it->second))
+            it->second = &bone;
+    }
+    Bone* Find(const std::string& name) const
+    {
+        const auto it = first.find(name);
+        return it == first.end() ? nullptr : it->second;
+    }
+
+  private:
+    std::unordered_map<std::string, Bone*> first;
+};
+
+// Passes over the bones in file order until one adds nothing: a bone goes in once its parent
+// is -1 or a bone of its parent's name is in the tree, under the first such bone.
 bool BuildHierarchy(const std::vector<ParsedBone>& bones, BoneHierarchy& hierarchy)
 {
+    static const std::string kNoParentName;
+    FirstBoneByName byName(hierarchy.Root());
     std::vector<bool> added(bones.size(), false);
     for (;;)
     {
@@ -259,11 +315,17 @@ bool BuildHierarchy(const std::vector<ParsedBone>& bones, BoneHierarchy& hierarc
                 continue;
             allAdded = false;
             const ParsedBone& bone = bones[i];
-            const std::string parentName = bone.parent == -1 ? std::string() : bones[bone.parent].name;
-            if (bone.parent != -1 && !hierarchy.Root().ContainsName(parentName))
+            const std::string& parentName = bone.parent == -1 ? kNoParentName : bones[bone.parent].name;
+            Bone* parent = bone.parent == -1 ? &hierarchy.Root() : byName.Find(parentName);
+            if (!parent)
                 continue;
-            hierarchy.AddBone(std::make_unique<Bone>(bone.name, bone.matrix), static_cast<int>(i),
-                              parentName);
+            // An empty parent name means the root, even where a bone of no name exists.
+            if (parentName.empty())
+                parent = &hierarchy.Root();
+            auto made = std::make_unique<Bone>(bone.name, bone.matrix);
+            Bone& placed = *made;
+            hierarchy.AddBone(std::move(made), static_cast<int>(i), *parent);
+            byName.Added(placed);
             added[i] = true;
             progress = true;
         }
@@ -329,10 +391,7 @@ bool SkinnedMesh::Load(GraphicsDevice* device, const std::string& path, const st
         slot.visible = record.visible != 0;
     }
     if (parsed.materials.empty())
-    {
         materialNames[0] = "NONE";
-        slots[0].visible = true;
-    }
 
     skin = std::make_unique<MeshSkin>();
     skin->name = parsed.geometryName;
@@ -341,8 +400,9 @@ bool SkinnedMesh::Load(GraphicsDevice* device, const std::string& path, const st
                        std::move(parsed.vertices), parsed.texCoords);
     boundsMin = skin->boundsMin;
     boundsMax = skin->boundsMax;
-    // Every used slot, the single slot of a file without materials included, gets its segment.
-    for (std::uint32_t s = 0; s < materialSlotCount; ++s)
+    // Only slots a material record names get segments: the single slot of a file without
+    // materials has none, and such a mesh draws nothing.
+    for (std::uint32_t s = 0; s < parsed.materials.size(); ++s)
     {
         if (!parsed.slotUsed[s])
             continue;

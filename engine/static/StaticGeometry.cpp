@@ -1,5 +1,6 @@
 #include "engine/static/StaticMesh.h"
 
+#include "app/Geometry.h"
 #include "app/Material.h"
 #include "app/RefManager.h"
 #include "engine/mesh/CollisionMesh.h"
@@ -149,17 +150,11 @@ void StaticGeometry::SetSegmentVisible(size_t segment, bool flag)
         segments[segment]->visible = flag;
 }
 
-bool StaticGeometry::BuildBuffers(GraphicsDevice* device)
+bool StaticGeometry::Optimise()
 {
-    const auto faces = static_cast<uint32_t>(indices.size() / 3);
-    if (faces == 0)
-    {
-        // Nothing to draw: keep no vertices and make no buffers.
-        vertices.clear();
-        return true;
-    }
     Mesh mesh;
-    if (!mesh.Create(faces, static_cast<uint32_t>(vertices.size()), kStaticMeshFvf))
+    if (!mesh.Create(static_cast<uint32_t>(indices.size() / 3), static_cast<uint32_t>(vertices.size()),
+                     kStaticMeshFvf))
         return false;
     std::memcpy(mesh.GetVertices().data(), vertices.data(), vertices.size() * sizeof(StaticVertex));
     std::copy(indices.begin(), indices.end(), mesh.GetIndices().begin());
@@ -186,9 +181,22 @@ bool StaticGeometry::BuildBuffers(GraphicsDevice* device)
         segment.firstVertex = range.vertexStart;
         segment.lastVertex = range.vertexStart + range.vertexCount - 1;
     }
+    return true;
+}
+
+void StaticGeometry::BuildBuffers(GraphicsDevice* device)
+{
+    if (indices.empty())
+    {
+        // Nothing to draw: keep no vertices and make no buffers.
+        vertices.clear();
+        return;
+    }
+    // A mesh the optimiser cannot take still draws, from the ranges each segment wrote.
+    Optimise();
 
     if (!device)
-        return true;
+        return;
     const auto vertexBytes = static_cast<uint32_t>(vertices.size() * sizeof(StaticVertex));
     const auto indexBytes = static_cast<uint32_t>(indices.size() * sizeof(uint16_t));
     uint8_t* data = nullptr;
@@ -197,7 +205,7 @@ bool StaticGeometry::BuildBuffers(GraphicsDevice* device)
         Failed(vertexBuffer->Lock(0, vertexBytes, &data, 0)) || !data)
     {
         vertexBuffer.Drop();
-        return true;
+        return;
     }
     std::memcpy(data, vertices.data(), vertexBytes);
     vertexBuffer->Unlock();
@@ -208,11 +216,12 @@ bool StaticGeometry::BuildBuffers(GraphicsDevice* device)
     {
         vertexBuffer.Drop();
         indexBuffer.Drop();
-        return true;
     }
-    std::memcpy(data, indices.data(), indexBytes);
-    indexBuffer->Unlock();
-    return true;
+    else
+    {
+        std::memcpy(data, indices.data(), indexBytes);
+        indexBuffer->Unlock();
+    }
 }
 
 void StaticGeometry::InvalidateDeviceObjects()
@@ -251,6 +260,29 @@ void StaticMesh::Clear()
     faceGroupCount = 0;
     boxMin = Vec3{};
     boxMax = Vec3{};
+}
+
+bool StaticMesh::Raycast(const Vec3& start, const Vec3& end, Vec3& point, Vec3& normal) const
+{
+    if (!collisionMesh)
+        return false;
+    Vec3 boxMin = start, boxMax = start;
+    GrowBox(boxMin, boxMax, end);
+    float best = CollisionMesh::kNoHit;
+    return collisionMesh->Raycast(start, end, boxMin, boxMax, point, normal, best);
+}
+
+bool StaticMesh::SweepSphere(const Vec3& start, const Vec3& end, float radius, Vec3& centre, Vec3& contact,
+                             Vec3& normal) const
+{
+    if (!collisionMesh)
+        return false;
+    Vec3 boxMin = start, boxMax = start;
+    GrowBox(boxMin, boxMax, end);
+    boxMin = Vec3{boxMin.x - radius, boxMin.y - radius, boxMin.z - radius};
+    boxMax = Vec3{boxMax.x + radius, boxMax.y + radius, boxMax.z + radius};
+    float best = CollisionMesh::kNoHit;
+    return collisionMesh->SweepSphere(start, end, boxMin, boxMax, radius, centre, contact, normal, best);
 }
 
 bool StaticMesh::UsesEnvironmentMap() const

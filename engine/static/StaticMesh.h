@@ -15,6 +15,8 @@
 //   split), leaves the mesh in one state: no geometry, no collision mesh, no records, no
 //   material names, slot count 0. It draws nothing and every query answers none; nothing of
 //   such a file is ever half kept. The rejection is written to stderr once.
+// - A mesh whose vertex-cache optimisation would pass the 16-bit limit (vertices shared by
+//   several slots are copied per slot) keeps its buffers in file order instead.
 // - Drawing expects the frame's default render and stage states on entry and hands them
 //   back. The matrix given to a draw goes to the view transform; the world transform is
 //   never touched, so callers pass the world matrix already combined with the view.
@@ -163,10 +165,11 @@ class StaticGeometry
                       bool doubleSided);
     void SetSegmentMaterial(Material* material, size_t segment);
     void SetSegmentVisible(size_t segment, bool flag);
-    // Optimises the faces per segment for the vertex cache and makes the device buffers. False
-    // when the mesh cannot be optimised within the vertex limit; a failed buffer creation
-    // leaves the geometry without buffers (it then draws nothing) and still answers true.
-    bool BuildBuffers(GraphicsDevice* device);
+    // Optimises the faces per segment for the vertex cache and makes the device buffers. A
+    // mesh that cannot be optimised within the vertex limit keeps the vertices, indices and
+    // segment ranges it had; a failed buffer creation leaves the geometry without buffers (it
+    // then draws nothing).
+    void BuildBuffers(GraphicsDevice* device);
 
     void InvalidateDeviceObjects();
     void RestoreDeviceObjects(GraphicsDevice* device);
@@ -181,6 +184,8 @@ class StaticGeometry
     bool dynamicEnabled = false;
 
   private:
+    bool Optimise();
+
     // System-memory copies, final after BuildBuffers.
     std::vector<StaticVertex> vertices;
     std::vector<uint16_t> indices;
@@ -218,6 +223,12 @@ class StaticMesh
     void RestoreDeviceObjects(GraphicsDevice* device);
 
     bool IsLoaded() const { return geometry != nullptr; }
+
+    // The nearest hit of the segment, or of a sphere of the radius swept along it, against the
+    // collision mesh, in the mesh's own space. A mesh without a collision mesh hits nothing.
+    bool Raycast(const Vec3& start, const Vec3& end, Vec3& point, Vec3& normal) const;
+    bool SweepSphere(const Vec3& start, const Vec3& end, float radius, Vec3& centre, Vec3& contact,
+                     Vec3& normal) const;
 
     std::vector<std::unique_ptr<Marker>> markers;
     std::vector<std::unique_ptr<Path>> paths;

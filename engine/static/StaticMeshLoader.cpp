@@ -443,27 +443,33 @@ std::string TexturePath(const std::string& folder, const ParsedFile& file, int32
     return IsSafeDataName(name) ? folder + name : std::string();
 }
 
-// Asks the cache for the slot's material and lets what loaded refine the kind. The loader
-// holds the reference it gets until the end of the load.
-void LoadSlotMaterial(RefManager& cache, GraphicsDevice* device, const std::string& folder,
-                      const ParsedFile& file, const MeshMaterialRecord& m, SlotInfo& slot)
+// Asks the cache for the record's material, gives it to the record's slot and lets what
+// loaded refine the slot's kind. Records are resolved in file order, so where two of them
+// share one cached material the values of the later one stay; a slot named again gives
+// back what the earlier record got. The loader holds the references until the end of the
+// load.
+void LoadRecordMaterial(RefManager& cache, GraphicsDevice* device, const std::string& folder,
+                        const ParsedFile& file, const MeshMaterialRecord& m, SlotInfo& slot)
 {
     std::array<std::string, Slot::kTextureSlotCount> paths;
     for (size_t t = 0; t < paths.size(); ++t)
         paths[t] = TexturePath(folder, file, m.textures[t]);
     const MeshMaterialTextures textures = ChooseMeshMaterialTextures(m, paths);
     const ResourceId id =
-        slot.colourKeyed
-            ? cache.AddColorKeyedTexture(device, textures.colour, true, slot.keyColour, false, true)
+        m.colourKeyFlag > 0
+            ? cache.AddColorKeyedTexture(device, textures.colour, true, m.keyColour, false, true)
             : cache.AddMaterial(device, textures.colour, textures.alpha, textures.second, textures.normal,
                                 textures.environment, false, true);
+    if (slot.material)
+        cache.ReleaseTexture(IdOf(slot.material));
     Material* material = FromId<Material>(id);
+    slot.material = material;
+    slot.kind = MeshMaterialKindFromTextures(m);
     if (!material)
         return;
 
     const uint32_t kind = RefineMeshMaterialKind(m, slot.kind, *material);
     ApplyMeshMaterialSettings(m, *material);
-    slot.material = material;
     slot.kind = FinishMeshMaterialKind(m, kind, *material);
 }
 } // namespace
@@ -501,10 +507,8 @@ void StaticMesh::Load(GraphicsDevice* device, const std::string& path, const std
     }
 
     if (loadMaterials && cache)
-        for (SlotInfo& slot : file.slots)
-            if (slot.record >= 0)
-                LoadSlotMaterial(*cache, device, folder, file,
-                                 file.materials[static_cast<size_t>(slot.record)], slot);
+        for (const MeshMaterialRecord& m : file.materials)
+            LoadRecordMaterial(*cache, device, folder, file, m, file.slots[static_cast<size_t>(m.slot)]);
 
     for (uint32_t s = 0; s < file.slotCount; ++s)
     {
@@ -517,16 +521,11 @@ void StaticMesh::Load(GraphicsDevice* device, const std::string& path, const std
         if (slot.visible == 0)
             newGeometry->SetSegmentVisible(index, false);
     }
-    const bool built = newGeometry->BuildBuffers(device);
-    // The segments hold their own references now; the loader's go back either way.
+    newGeometry->BuildBuffers(device);
+    // The segments hold their own references now.
     for (SlotInfo& slot : file.slots)
         if (slot.material && cache)
             cache->ReleaseTexture(IdOf(slot.material));
-    if (!built)
-    {
-        LogLine("Static mesh " + path + " has more vertices than 16-bit indices reach and was not loaded.");
-        return;
-    }
 
     auto collision = std::make_unique<CollisionMesh>();
     const std::vector<uint32_t> welded = WeldPositions(file.positions, *collision);

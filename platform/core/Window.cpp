@@ -149,6 +149,39 @@ bool Window::IsFullscreen() const
     return (SDL_GetWindowFlags(window) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP)) != 0;
 }
 
+bool Window::HasInputFocus() const
+{
+    return (SDL_GetWindowFlags(window) & SDL_WINDOW_INPUT_FOCUS) != 0;
+}
+
+bool Window::SetDisplayGammaRamp(const uint16_t* red, const uint16_t* green, const uint16_t* blue)
+{
+    // Without the focus the window system only keeps a ramp for later and answers yes
+    // whether it could ever apply it or not.
+    if (!HasInputFocus())
+        return false;
+    if (!displayRampSaved)
+    {
+        if (SDL_GetWindowGammaRamp(window, displayRamp.data(), displayRamp.data() + 256,
+                                   displayRamp.data() + 512) != 0)
+            return false;
+        displayRampSaved = true;
+    }
+    return SDL_SetWindowGammaRamp(window, red, green, blue) == 0;
+}
+
+void Window::RestoreDisplayGammaRamp()
+{
+    if (displayRampSaved)
+        SDL_SetWindowGammaRamp(window, displayRamp.data(), displayRamp.data() + 256,
+                               displayRamp.data() + 512);
+}
+
+void Window::GetDisplayGammaRamp(uint16_t* red, uint16_t* green, uint16_t* blue) const
+{
+    SDL_GetWindowGammaRamp(window, red, green, blue);
+}
+
 int Window::GetDisplayIndex() const
 {
     const int index = SDL_GetWindowDisplayIndex(window);

@@ -3,6 +3,7 @@
 // The game's one top-level window, an SDL window that a GL device can draw into. Event
 // translation and cursor handling live beside it in their own files.
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -49,7 +50,20 @@ class Window
     // The display the window is on (the adapter ordinal).
     int GetDisplayIndex() const;
 
+    bool HasInputFocus() const;
+    // The display's own gamma ramp (256 entries a channel) while the window has the input
+    // focus; the window system puts the display's ramp back while the focus is elsewhere and
+    // applies this one again when it returns. False while the window lacks the focus, or
+    // where the window system offers no ramp for the window.
+    bool SetDisplayGammaRamp(const uint16_t* red, const uint16_t* green, const uint16_t* blue);
+    // The ramp the display had before the first SetDisplayGammaRamp, back again.
+    void RestoreDisplayGammaRamp();
+    // The ramp the window asks of the display (its own when none was set); for tests.
+    void GetDisplayGammaRamp(uint16_t* red, uint16_t* green, uint16_t* blue) const;
+
   private:
     explicit Window(SDL_Window* window);
     SDL_Window* window;
+    std::array<uint16_t, 3 * 256> displayRamp{};
+    bool displayRampSaved = false;
 };

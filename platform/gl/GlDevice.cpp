@@ -63,8 +63,20 @@ GlDevice* GlDevice::Create(GraphicsSystem* system, const GlContextInfo& info,
         return nullptr;
     }
     device->ApplyPresentationMode(stored);
-    device->WarmUpPrograms();
+    // A software rasteriser builds its code for a state combination at the first draw with it,
+    // whatever was linked before (the first frame measured the same with and without): linking
+    // ahead would only hold memory there, most of the program's at start.
+    if (!IsSoftwareRasteriser(info.renderer))
+        device->WarmUpPrograms();
     return device;
+}
+
+bool IsSoftwareRasteriser(const std::string& renderer)
+{
+    for (const char* name : {"llvmpipe", "softpipe", "Software Rasterizer", "SWR"})
+        if (renderer.find(name) != std::string::npos)
+            return true;
+    return false;
 }
 
 GlDevice::GlDevice(GraphicsSystem* system, const GlContextInfo& contextInfo,
@@ -106,6 +118,8 @@ GlDevice::GlDevice(GraphicsSystem* system, const GlContextInfo& contextInfo,
 
 GlDevice::~GlDevice()
 {
+    if (displayRampTouched && GetPresentParameters().deviceWindow)
+        GetPresentParameters().deviceWindow->RestoreDisplayGammaRamp();
     MakeCurrent();
     programs->Clear();
     ReleaseBackBuffer();

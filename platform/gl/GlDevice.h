@@ -1,13 +1,15 @@
 #pragma once
 
-// The device over OpenGL on an SDL window. When the window's own buffers match the back
-// buffer (size, colour and depth-stencil bits, no multisampling) and the gamma ramp is the
-// identity, the scene is drawn straight into the window with an upper-left clip origin, and
-// Present only swaps. Otherwise it is drawn into a back buffer of our own (a framebuffer
-// with the requested depth-stencil format and multisampling) whose row 0 is the top row, the
-// way the game's textures and screen coordinates count, and Present shows it upright in one
-// blit, or through a gamma pass. Either way the rasteriser sees the same rows, so both give
-// the same pixels. The front copy (read by screenshots) is made when asked for before a
+// The device over OpenGL on an SDL window. The gamma ramp counts in full-screen presentation
+// only (a windowed swap chain has none): there the display applies it itself where the window
+// system offers that (while the window has the input focus), and a gamma pass over the frame
+// stands in where it does not. When the window's own buffers match the back buffer (size,
+// colour and depth-stencil bits, no multisampling) and no gamma pass is needed, the scene is
+// drawn straight into the window with an upper-left clip origin, and Present only swaps. Otherwise it is
+// drawn into a back buffer of our own (a framebuffer with the requested depth-stencil format and
+// multisampling) whose row 0 is the top row, the way the game's textures and screen coordinates count, and
+// Present shows it upright in one blit, or through a gamma pass. Either way the rasteriser sees the same
+// rows, so both give the same pixels. The front copy (read by screenshots) is made when asked for before a
 // Present, or from our own back buffer while it still holds the frame. Fixed-function state
 // becomes generated programs, one per state combination, cached by key; GL state is only
 // touched when it differs.
@@ -70,6 +72,9 @@ struct GlContextInfo
     uint64_t videoMemoryBytes = 256ull << 20;
 };
 
+// Whether the renderer string names a rasteriser that runs on the processor.
+bool IsSoftwareRasteriser(const std::string& renderer);
+
 // Storage for what draws from caller memory bring along: written front to back over a
 // frame without waiting for the GPU (each draw gets bytes no queued draw reads), and given
 // fresh storage when full and at each frame's start.
@@ -96,6 +101,8 @@ class GlDevice : public BasicDevice
     uint64_t GetProgramSwitchCount() const { return programSwitches; }
     // The key the next draw with this vertex format would use.
     ProgramKey CurrentProgramKey(uint32_t fvf) const { return BuildProgramKey(GetState(), fvf); }
+
+    const std::string& GetRenderer() const { return info.renderer; }
 
     // The frame in progress (or the last one presented) is drawn straight into the window.
     bool DrawsStraightToWindow() const { return drawToWindow; }
@@ -146,6 +153,9 @@ class GlDevice : public BasicDevice
     // The framebuffer this frame's back buffer is: the window (0) or our own.
     uint32_t BackBufferTarget();
     bool WindowSuitsBackBuffer();
+    // Whether this frame goes through the gamma pass; hands the ramp to the display first
+    // where it can take it, and gives the display its own back when no ramp counts.
+    bool GammaPassWanted();
     void SetClipOrigin(bool upperLeft);
     // The viewport for the bound target: the window counts its rows from the bottom.
     void ApplyViewport();
@@ -181,6 +191,13 @@ class GlDevice : public BasicDevice
     // a read makes one until the next frame draws over it.
     bool frontInBack = false;
     bool gammaIdentity = true;
+    // This frame goes through the gamma pass (settled with the back buffer). The display
+    // applies the current ramp itself, its window system refused one, or its own ramp was
+    // changed and is owed back.
+    bool rampPass = false;
+    bool displayRampSet = false;
+    bool displayRampRefused = false;
+    bool displayRampTouched = false;
     // The window's buffers could be the back buffer (settled with the back buffer), this
     // frame's back buffer is the window, and that choice is made for the frame in progress
     // (at its first use of the back buffer, so a gamma change between frames counts).

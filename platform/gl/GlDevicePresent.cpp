@@ -262,10 +262,10 @@ HResult GlDevice::OnPresent()
         return kResultOk;
     }
     // The gamma pass is built the first time a ramp needs it; without it the frame goes
-    // to the window unchanged.
-    // A multisampled back buffer is resolved into the front copy and shown through the pass.
+    // to the window unchanged. A multisampled back buffer is resolved into the front copy
+    // first, and shown from there through the pass or by a blit.
     const bool multisampled = GetPresentParameters().multiSampleType != MultiSampleType::None;
-    const bool gammaPass = (!gammaIdentity || multisampled) && (presentProgram || BuildPresentProgram());
+    const bool gammaPass = rampPass && (presentProgram || BuildPresentProgram());
     if (!gammaPass && !multisampled)
     {
         // One pass: the back buffer goes upside down straight to the window, and the front
@@ -374,9 +374,35 @@ HResult GlDevice::OnReadFrontBuffer(std::vector<uint32_t>& pixels, uint32_t& wid
     return kResultOk;
 }
 
+bool GlDevice::GammaPassWanted()
+{
+    Window* window = GetPresentParameters().deviceWindow;
+    // A windowed swap chain has no gamma ramp: the desktop keeps the display's own.
+    if (gammaIdentity || GetPresentParameters().windowed || !window)
+    {
+        if (displayRampTouched && window)
+            window->RestoreDisplayGammaRamp();
+        displayRampTouched = displayRampSet = false;
+        return false;
+    }
+    // Without the focus the display shows its own ramp, and the pass stands in for ours.
+    if (!window->HasInputFocus())
+        return true;
+    if (!displayRampSet && !displayRampRefused)
+    {
+        const GammaRamp& ramp = CurrentGammaRamp();
+        displayRampSet = window->SetDisplayGammaRamp(ramp.red, ramp.green, ramp.blue);
+        displayRampRefused = !displayRampSet;
+        displayRampTouched = displayRampTouched || displayRampSet;
+    }
+    return !displayRampSet;
+}
+
 void GlDevice::OnGammaRampChanged()
 {
     gammaDirty = true;
+    // The display is handed the new ramp at the next frame.
+    displayRampSet = false;
     // A ramp that gives every 8-bit level back unchanged needs no gamma pass.
     const GammaRamp& ramp = CurrentGammaRamp();
     gammaIdentity = true;

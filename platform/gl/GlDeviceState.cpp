@@ -198,7 +198,8 @@ uint32_t GlDevice::BackBufferTarget()
 {
     if (!backChosen)
     {
-        drawToWindow = windowSuitsBack && gammaIdentity;
+        rampPass = GammaPassWanted();
+        drawToWindow = windowSuitsBack && !rampPass;
         if (drawToWindow)
         {
             int w = 0;

@@ -3,8 +3,6 @@
 #include "platform/image/ImageOps.h"
 #include "platform/image/SurfaceCodec.h"
 
-#include <squish.h>
-
 #include <cstring>
 
 namespace
@@ -40,39 +38,22 @@ uint32_t Read32(const uint8_t* p)
     return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
 }
 
-// Layouts the device does not take but common tools write (DXT5 is the usual choice for a
-// picture with alpha, 24-bit for one without): their levels become 32-bit ones on load.
-constexpr uint32_t kDxt5 = surface::FourCC('D', 'X', 'T', '5');
+// A layout the device does not take but common tools write for a picture without alpha: its
+// levels become 32-bit ones on load.
 constexpr uint32_t kR8G8B8 = 20;
 
 size_t StoredLevelSize(uint32_t stored, uint32_t width, uint32_t height)
 {
-    if (stored == kDxt5)
-        return surface::LevelSize(surface::kDxt3, width, height); // the same 16 bytes a block
     if (stored == kR8G8B8)
         return size_t(width) * height * 3;
     return surface::LevelSize(stored, width, height);
 }
 
-bool ConvertLevel(uint32_t stored, uint32_t width, uint32_t height, const uint8_t* data,
-                  std::vector<uint8_t>& out)
+bool ConvertLevel(uint32_t width, uint32_t height, const uint8_t* data, std::vector<uint8_t>& out)
 {
     Image image;
     if (!ResizeImageStorage(image, width, height))
         return false;
-    if (stored == kDxt5)
-    {
-        std::vector<uint8_t> rgba(size_t(width) * height * 4);
-        squish::DecompressImage(rgba.data(), static_cast<int>(width), static_cast<int>(height), data,
-                                squish::kDxt5);
-        for (size_t i = 0; i < image.pixels.size(); ++i)
-        {
-            const uint8_t* p = &rgba[i * 4];
-            image.pixels[i] = (uint32_t(p[3]) << 24) | (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | p[2];
-        }
-        image.hasAlpha = true;
-        return surface::Encode(surface::kA8R8G8B8, image, out);
-    }
     for (size_t i = 0; i < image.pixels.size(); ++i)
     {
         const uint8_t* p = data + i * 3; // blue, green, red
@@ -113,15 +94,11 @@ bool ReadDds(const uint8_t* data, size_t size, DdsTexture& out)
     uint32_t stored = 0;
     if (pfFlags & kFourCC)
     {
-        if (fourCC == kDxt5)
-        {
-            stored = kDxt5;
-            format = surface::kA8R8G8B8;
-        }
-        else if (!surface::IsBlockCompressed(fourCC))
+        // DXT5, the usual choice of tools for a picture with alpha, stays DXT5; the texture
+        // loader converts it only for a device that does not take it.
+        if (!surface::IsBlockCompressed(fourCC))
             return false;
-        else
-            format = fourCC;
+        format = fourCC;
     }
     else if (pfFlags & kRgb)
     {
@@ -178,7 +155,7 @@ bool ReadDds(const uint8_t* data, size_t size, DdsTexture& out)
             if (stored)
             {
                 std::vector<uint8_t> converted;
-                if (!ConvertLevel(stored, levelWidth, levelHeight, data + offset, converted))
+                if (!ConvertLevel(levelWidth, levelHeight, data + offset, converted))
                 {
                     out = DdsTexture{};
                     return false;

@@ -97,6 +97,8 @@ bool FormatHasAlpha(PixelFormat format)
     case PixelFormat::A8P8:
     case PixelFormat::Dxt2:
     case PixelFormat::Dxt3:
+    case PixelFormat::Dxt4:
+    case PixelFormat::Dxt5:
         return true;
     default:
         return false;

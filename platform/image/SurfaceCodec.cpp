@@ -14,15 +14,20 @@ int SquishFlags(uint32_t format)
     // Range fit: the first run compresses every picture of the game while the player
     // waits, and the library's cluster fit took about forty times as long (0.2 s for one
     // 256 x 256 picture with its mips) for a difference hardly visible on our art.
-    return (format == kDxt1 ? squish::kDxt1 : squish::kDxt3) | squish::kColourRangeFit;
+    const int layout = format == kDxt1 ? squish::kDxt1 : format == kDxt5 ? squish::kDxt5 : squish::kDxt3;
+    return layout | squish::kColourRangeFit;
 }
 
 // Block by block on this thread: the library's whole-image calls fan out to a thread pool
 // whose idle threads spin; on a busy machine that made compression about twenty times
-// slower than doing the same blocks here.
-void CompressBlocks(const uint8_t* rgba, uint32_t width, uint32_t height, uint8_t* blocks, int flags)
+// slower than doing the same blocks here. Each block is gathered straight from the picture's
+// pixels (DXT2 with its colours multiplied by their alpha), with no copy of the whole picture
+// in the library's byte order first.
+void CompressBlocks(const Image& image, uint32_t format, uint8_t* blocks)
 {
+    const int flags = SquishFlags(format);
     const size_t blockBytes = (flags & squish::kDxt1) ? 8 : 16;
+    const uint32_t width = image.width, height = image.height;
     uint8_t* target = blocks;
     for (uint32_t by = 0; by < height; by += 4)
     {
@@ -30,14 +35,25 @@ void CompressBlocks(const uint8_t* rgba, uint32_t width, uint32_t height, uint8_
         {
             uint8_t block[16 * 4] = {};
             int mask = 0;
-            for (uint32_t py = 0; py < 4; ++py)
+            for (uint32_t py = 0; py < 4 && by + py < height; ++py)
             {
-                for (uint32_t px = 0; px < 4; ++px)
+                const uint32_t* row = image.pixels.data() + size_t(by + py) * width;
+                for (uint32_t px = 0; px < 4 && bx + px < width; ++px)
                 {
-                    const uint32_t x = bx + px, y = by + py;
-                    if (x >= width || y >= height)
-                        continue;
-                    std::memcpy(block + (py * 4 + px) * 4, rgba + (size_t(y) * width + x) * 4, 4);
+                    const uint32_t p = row[bx + px];
+                    const uint32_t a = p >> 24;
+                    uint32_t r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+                    if (format == kDxt2)
+                    {
+                        r = (r * a + 127) / 255;
+                        g = (g * a + 127) / 255;
+                        b = (b * a + 127) / 255;
+                    }
+                    uint8_t* texel = block + (py * 4 + px) * 4;
+                    texel[0] = uint8_t(r);
+                    texel[1] = uint8_t(g);
+                    texel[2] = uint8_t(b);
+                    texel[3] = uint8_t(a);
                     mask |= 1 << (py * 4 + px);
                 }
             }
@@ -148,7 +164,7 @@ bool IsSupported(uint32_t format)
 
 bool IsBlockCompressed(uint32_t format)
 {
-    return format == kDxt1 || format == kDxt2 || format == kDxt3;
+    return format == kDxt1 || format == kDxt2 || format == kDxt3 || format == kDxt5;
 }
 
 bool Encode(uint32_t format, const Image& image, std::vector<uint8_t>& out)
@@ -159,26 +175,8 @@ bool Encode(uint32_t format, const Image& image, std::vector<uint8_t>& out)
     out.resize(LevelSize(format, image.width, image.height));
     if (IsBlockCompressed(format))
     {
-        std::vector<uint8_t> rgba(image.pixels.size() * 4);
-        for (size_t i = 0; i < image.pixels.size(); ++i)
-        {
-            uint32_t p = image.pixels[i];
-            uint32_t a = p >> 24;
-            uint32_t r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
-            if (format == kDxt2)
-            {
-                // DXT2 stores colours already multiplied by their alpha.
-                r = (r * a + 127) / 255;
-                g = (g * a + 127) / 255;
-                b = (b * a + 127) / 255;
-            }
-            rgba[i * 4 + 0] = uint8_t(r);
-            rgba[i * 4 + 1] = uint8_t(g);
-            rgba[i * 4 + 2] = uint8_t(b);
-            rgba[i * 4 + 3] = uint8_t(a);
-        }
         // DXT1 keeps pixels with alpha below one half as its one-bit transparency.
-        CompressBlocks(rgba.data(), image.width, image.height, out.data(), SquishFlags(format));
+        CompressBlocks(image, format, out.data());
         return true;
     }
     const uint32_t bpp = BytesPerPixel(format);

@@ -26,6 +26,7 @@ constexpr uint32_t kA4R4G4B4 = static_cast<uint32_t>(PixelFormat::A4R4G4B4);
 constexpr uint32_t kDxt1 = static_cast<uint32_t>(PixelFormat::Dxt1);
 constexpr uint32_t kDxt2 = static_cast<uint32_t>(PixelFormat::Dxt2);
 constexpr uint32_t kDxt3 = static_cast<uint32_t>(PixelFormat::Dxt3);
+constexpr uint32_t kDxt5 = static_cast<uint32_t>(PixelFormat::Dxt5);
 
 // The layouts this code packs and unpacks.
 bool IsSupported(uint32_t format);

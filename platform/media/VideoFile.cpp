@@ -7,23 +7,19 @@
 #include <utility>
 #include <vector>
 
-extern "C"
-{
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/imgutils.h>
-#include <libswscale/swscale.h>
-}
+#include "platform/media/VideoLibrary.h"
 
 namespace
 {
+// Loaded at the first open; every other call comes after an open that found it.
+const VideoLibrary* video = nullptr;
 
 // Damaged files make the decoders chatty; what matters reaches the caller as a failed result.
 void QuietLibraryLog()
 {
     static const bool once = []
     {
-        av_log_set_level(AV_LOG_FATAL);
+        video->av_log_set_level(AV_LOG_FATAL);
         return true;
     }();
     (void)once;
@@ -73,24 +69,24 @@ struct VideoFile::State
 
     ~State()
     {
-        sws_freeContext(scaler);
-        av_frame_free(&converted);
-        av_frame_free(&frame);
-        av_packet_free(&packet);
-        avcodec_free_context(&decoder);
-        avformat_close_input(&format);
+        video->sws_freeContext(scaler);
+        video->av_frame_free(&converted);
+        video->av_frame_free(&frame);
+        video->av_packet_free(&packet);
+        video->avcodec_free_context(&decoder);
+        video->avformat_close_input(&format);
     }
 
     bool AllocateConverted()
     {
-        av_frame_free(&converted);
-        converted = av_frame_alloc();
+        video->av_frame_free(&converted);
+        converted = video->av_frame_alloc();
         if (!converted)
             return false;
         converted->format = ToLibraryFormat(output);
         converted->width = width;
         converted->height = height;
-        return av_frame_get_buffer(converted, 0) >= 0;
+        return video->av_frame_get_buffer(converted, 0) >= 0;
     }
 
     bool Seek(int64_t index)
@@ -99,9 +95,9 @@ struct VideoFile::State
         // pictures, and the frames after it may lean on pictures before it; such streams go back
         // to their start and count from there.
         const int64_t target = decoder->has_b_frames > 0 ? 0 : index;
-        if (av_seek_frame(format, stream, firstTimestamp + target, AVSEEK_FLAG_BACKWARD) < 0)
+        if (video->av_seek_frame(format, stream, firstTimestamp + target, AVSEEK_FLAG_BACKWARD) < 0)
             return false;
-        avcodec_flush_buffers(decoder);
+        video->avcodec_flush_buffers(decoder);
         sequential = true;
         nextFrame = 0;
         lastFrame = -1;
@@ -119,7 +115,7 @@ struct VideoFile::State
         if (outputBase < 0)
             outputBase = number >= 0 ? number : 0;
         size_t paletteSize = 0;
-        const uint8_t* palette = av_packet_get_side_data(p, AV_PKT_DATA_PALETTE, &paletteSize);
+        const uint8_t* palette = video->av_packet_get_side_data(p, AV_PKT_DATA_PALETTE, &paletteSize);
         if (palette && paletteSize > 0)
         {
             if (number >= 0 && (palettes.empty() || palettes.back().first < number))
@@ -137,7 +133,7 @@ struct VideoFile::State
                 inForce = &change.second;
         if (!inForce)
             return;
-        uint8_t* added = av_packet_new_side_data(p, AV_PKT_DATA_PALETTE, inForce->size());
+        uint8_t* added = video->av_packet_new_side_data(p, AV_PKT_DATA_PALETTE, inForce->size());
         if (added)
             std::memcpy(added, inForce->data(), inForce->size());
     }
@@ -161,15 +157,15 @@ struct VideoFile::State
     {
         if (frame->width <= 0 || frame->height <= 0 || frame->format < 0)
             return false;
-        scaler = sws_getCachedContext(scaler, frame->width, frame->height,
-                                      static_cast<AVPixelFormat>(frame->format), width, height,
-                                      ToLibraryFormat(output), SWS_POINT, nullptr, nullptr, nullptr);
+        scaler = video->sws_getCachedContext(scaler, frame->width, frame->height,
+                                             static_cast<AVPixelFormat>(frame->format), width, height,
+                                             ToLibraryFormat(output), SWS_POINT, nullptr, nullptr, nullptr);
         if (!scaler)
             return false;
-        if (av_frame_make_writable(converted) < 0)
+        if (video->av_frame_make_writable(converted) < 0)
             return false;
-        sws_scale(scaler, frame->data, frame->linesize, 0, frame->height, converted->data,
-                  converted->linesize);
+        video->sws_scale(scaler, frame->data, frame->linesize, 0, frame->height, converted->data,
+                         converted->linesize);
         const size_t rowBytes = static_cast<size_t>(width) * BytesPerPixel(output);
         for (int y = 0; y < height; ++y)
             std::memcpy(pixels + y * stride,
@@ -184,9 +180,11 @@ VideoFile::~VideoFile() = default;
 bool VideoFile::Open(const std::string& path)
 {
     Close();
+    if (!video && !(video = LoadVideoLibrary()))
+        return false;
     QuietLibraryLog();
     auto s = std::make_unique<State>();
-    if (avformat_open_input(&s->format, path.c_str(), nullptr, nullptr) < 0)
+    if (video->avformat_open_input(&s->format, path.c_str(), nullptr, nullptr) < 0)
         return false;
     // The first video stream, as the AVI headers describe it; probing packets would only slow the open and
     // fail on short files.
@@ -198,7 +196,7 @@ bool VideoFile::Open(const std::string& path)
         return false;
     AVStream* st = s->format->streams[s->stream];
     const AVCodecParameters* par = st->codecpar;
-    const AVCodec* codec = avcodec_find_decoder(par->codec_id);
+    const AVCodec* codec = video->avcodec_find_decoder(par->codec_id);
     // The picture limit holds for videos too: a tiny file whose header claims a huge frame would
     // otherwise have us allocate gigabytes for the converted frame.
     if (!codec || par->width <= 0 || par->height <= 0 ||
@@ -206,14 +204,14 @@ bool VideoFile::Open(const std::string& path)
         return false;
     if (st->time_base.num <= 0 || st->time_base.den <= 0)
         return false;
-    s->decoder = avcodec_alloc_context3(codec);
-    if (!s->decoder || avcodec_parameters_to_context(s->decoder, par) < 0)
+    s->decoder = video->avcodec_alloc_context3(codec);
+    if (!s->decoder || video->avcodec_parameters_to_context(s->decoder, par) < 0)
         return false;
     s->decoder->thread_count = 1;
-    if (avcodec_open2(s->decoder, codec, nullptr) < 0)
+    if (video->avcodec_open2(s->decoder, codec, nullptr) < 0)
         return false;
-    s->packet = av_packet_alloc();
-    s->frame = av_frame_alloc();
+    s->packet = video->av_packet_alloc();
+    s->frame = video->av_frame_alloc();
     if (!s->packet || !s->frame)
         return false;
 
@@ -225,7 +223,7 @@ bool VideoFile::Open(const std::string& path)
     s->firstTimestamp = st->start_time == AV_NOPTS_VALUE ? 0 : st->start_time;
     int64_t frames = st->nb_frames;
     if (frames <= 0)
-        frames = avformat_index_get_entries_count(st);
+        frames = video->avformat_index_get_entries_count(st);
     if (frames < 0)
         frames = 0;
     s->frameCount = frames > std::numeric_limits<uint32_t>::max() ? std::numeric_limits<uint32_t>::max()
@@ -276,7 +274,7 @@ bool VideoFile::SetOutputFormat(VideoPixelFormat format)
 {
     if (!state)
         return false;
-    if (!sws_isSupportedOutput(ToLibraryFormat(format)))
+    if (!video->sws_isSupportedOutput(ToLibraryFormat(format)))
         return false;
     const VideoPixelFormat previous = state->output;
     state->output = format;
@@ -311,18 +309,18 @@ bool VideoFile::DecodeFrame(uint32_t index, uint8_t* pixels, size_t stride)
     bool draining = false;
     for (;;)
     {
-        const int received = avcodec_receive_frame(s.decoder, s.frame);
+        const int received = video->avcodec_receive_frame(s.decoder, s.frame);
         if (received == 0)
         {
             const int64_t number = s.FrameNumber();
             s.nextFrame = number + 1;
             if (number < index)
             {
-                av_frame_unref(s.frame);
+                video->av_frame_unref(s.frame);
                 continue;
             }
             const bool ok = number == index && s.Convert(pixels, stride);
-            av_frame_unref(s.frame);
+            video->av_frame_unref(s.frame);
             return ok;
         }
         if (received != AVERROR(EAGAIN))
@@ -336,20 +334,20 @@ bool VideoFile::DecodeFrame(uint32_t index, uint8_t* pixels, size_t stride)
             s.sequential = false;
             return false;
         }
-        const int read = av_read_frame(s.format, s.packet);
+        const int read = video->av_read_frame(s.format, s.packet);
         if (read < 0)
         {
             // Out of packets: let the decoder hand out the frames it still holds.
-            avcodec_send_packet(s.decoder, nullptr);
+            video->avcodec_send_packet(s.decoder, nullptr);
             draining = true;
             continue;
         }
         if (s.packet->stream_index == s.stream)
         {
             s.BeforeSend(s.packet);
-            avcodec_send_packet(s.decoder,
-                                s.packet); // a damaged packet is dropped; later ones may still decode
+            video->avcodec_send_packet(s.decoder,
+                                       s.packet); // a damaged packet is dropped; later ones may still decode
         }
-        av_packet_unref(s.packet);
+        video->av_packet_unref(s.packet);
     }
 }

@@ -31,6 +31,7 @@ class SelectionFrame : public AppFramework
 
     using AppFramework::deviceSettings;
     using AppFramework::enumeration;
+    using AppFramework::fixedDeviceStartsMultiSampled;
     using AppFramework::fullscreen2SampleAvailable;
     using AppFramework::fullscreenMultiSampleInUse;
     using AppFramework::multiSampleWanted;
@@ -201,6 +202,36 @@ TEST(DeviceEnumerationTest, MultisamplingNotWantedKeepsNoneButRecordsTwoSamples)
         EXPECT_EQ(frame.fullscreen2SampleAvailable, c.available);
         EXPECT_EQ(frame.windowedMultiSampleInUse, c.expected == MultiSampleType::Samples2);
         EXPECT_EQ(frame.fullscreenMultiSampleInUse, c.expected == MultiSampleType::Samples2);
+    }
+}
+
+TEST(DeviceEnumerationTest, ADeviceThatCannotSwitchMultisamplingStartsWithoutItWhenAsked)
+{
+    const struct
+    {
+        const char* what;
+        bool switchable, startsMultiSampled;
+        MultiSampleType expected;
+    } cases[] = {
+        {"fixed, asked to start without", false, false, MultiSampleType::None},
+        {"fixed, asked to start with", false, true, MultiSampleType::Samples2},
+        {"switchable keeps it either way", true, false, MultiSampleType::Samples2},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        FakeGraphicsSystem fake;
+        fake.adapters[0].maxSamples = 4;
+        if (!c.switchable)
+            fake.adapters[0].caps.rasterCaps |= RasterCap::kStretchBltMultiSample;
+        SelectionFrame frame(fake);
+        frame.fixedDeviceStartsMultiSampled = c.startsMultiSampled;
+        ASSERT_EQ(frame.Choose(), kResultOk);
+        EXPECT_EQ(frame.deviceSettings.windowed.multiSampleType, c.expected);
+        EXPECT_EQ(frame.deviceSettings.fullscreen.multiSampleType, c.expected);
+        // Two samples stay on offer, so turning antialiasing on later makes the device again with them.
+        EXPECT_TRUE(frame.windowed2SampleAvailable);
+        EXPECT_EQ(frame.multiSampleWanted, c.expected == MultiSampleType::Samples2);
     }
 }
 

@@ -214,6 +214,22 @@ TEST_F(InventoryTest, AnEntryOfAnotherInventoryIsNotEquipped)
     EXPECT_TRUE(mine.Entries().empty());
 }
 
+TEST_F(InventoryTest, EquippedArmourStopsAtTheTopOfTheRange)
+{
+    Inventory inv(&hero, kCharacterBackpackCells);
+    OpenUp(inv);
+    // Restored from a damaged save: two pieces each at the top of the range.
+    for (const auto& [type, slot] :
+         {std::pair{ItemType::Helmet, Slots::kHelmet}, {ItemType::Boots, Slots::kBoots}})
+    {
+        std::unique_ptr<Item> piece = Make(type);
+        piece->armor = INT32_MAX;
+        Place(inv, std::move(piece), slot);
+        inv.MarkEquipped(slot);
+    }
+    EXPECT_EQ(INT32_MAX, inv.GetEquippedArmor());
+}
+
 TEST_F(InventoryTest, RemovingGivesTheItemBackAndCancelsItsAttack)
 {
     Inventory inv(&hero, kCharacterBackpackCells);

@@ -560,10 +560,12 @@ TEST_F(ItemDatabaseTest, ScaledNumbersStayInRange)
                 .Line("TOHITBONUS", "nan")
                 .Line("SOCKETS", "1e30")
                 .Line("REQUIRES", "MAGIC", "-inf")
-                .Line("MINIMUM_DEPTH", "-99999999999");
+                .Line("MINIMUM_DEPTH", "-99999999999")
+                .Line("COLLISION_MASK_RADIUS", "2147483647");
         });
     ASSERT_EQ(3u, db->all.size());
     const ItemTemplate& legendary = *db->all[2];
+    EXPECT_EQ(kMaxCollisionMaskRadius, legendary.collisionMaskRadius);
     EXPECT_EQ(2147483647, legendary.value);
     EXPECT_EQ(0, legendary.toHitBonus);
     EXPECT_EQ(2147483647, legendary.sockets);

@@ -325,9 +325,17 @@ TEST_F(ItemTest, IconCellsAndSockets)
         int width, height, sockets;
         int cellsWide, cellsHigh, socketsGot;
     };
-    // A 48 x 96 icon is one cell by two, so SOCKETS 4 gives 2; an empty icon still takes a cell.
-    const Case cases[] = {{48, 96, 4, 1, 2, 2}, {96, 144, 1, 2, 3, 1}, {49, 48, 3, 2, 1, 1},
-                          {0, 0, 2, 1, 1, 1},   {-48, 0, 0, 1, 1, 0},  {48, 48, -2, 1, 1, 0}};
+    // A 48 x 96 icon is one cell by two, so SOCKETS 4 gives 2; an empty icon still takes a cell; no icon
+    // is wider than the backpack's ten columns or taller than a merchant's eleven rows.
+    const Case cases[] = {{48, 96, 4, 1, 2, 2},
+                          {96, 144, 1, 2, 3, 1},
+                          {49, 48, 3, 2, 1, 1},
+                          {0, 0, 2, 1, 1, 1},
+                          {-48, 0, 0, 1, 1, 0},
+                          {48, 48, -2, 1, 1, 0},
+                          {2147483647, 2147483600, 99, 10, 11, 11},
+                          {480, 528, 20, 10, 11, 11},
+                          {481, 529, 0, 10, 11, 0}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);

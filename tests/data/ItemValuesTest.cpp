@@ -118,6 +118,28 @@ TEST_F(ItemValuesTest, PriceTable)
         {"potion used up", 100, {}, {}, 0, 0, 5, 0, 0},
         {"no uses at all", 100, {}, {}, 0, 0, 0, 0, 0},
         {"uses left below nothing", 100, {}, {}, 0, 0, 5, -4, 0},
+        // Past the top of the range a price stops there.
+        {"ten million sockets", 1000, {}, {}, 10000000, 0, kUnlimitedUses, 0, 4294967295u},
+        {"three weighted properties of a dear item",
+         2000000000,
+         {0.0001f, 0.0001f, 0.0001f},
+         {},
+         0,
+         0,
+         kUnlimitedUses,
+         0,
+         4294967295u},
+        {"a flawless dear item", 2000000000, {}, {}, 0, 3, kUnlimitedUses, 0, 4294967295u},
+        {"a damage kind worth more than the range",
+         2000000000,
+         {},
+         {30},
+         0,
+         0,
+         kUnlimitedUses,
+         0,
+         4294967295u},
+        {"half the uses of the top price", 2000000000, {}, {}, 0, 3, 2, 1, 2147483647u},
     };
     for (const Case& c : cases)
     {
@@ -162,7 +184,33 @@ TEST_F(ItemValuesTest, HugeValuesSaturateInsteadOfWrapping)
     item->AddEffectOwned(Passive(EffectTypes::kStrength, 1, 30.0f));
     item->uses = 1;
     item->usesLeft = 1;
-    EXPECT_GT(item->GetValue(), 0u);
+    EXPECT_EQ(item->GetValue(), 4294967295u);
+}
+
+TEST_F(ItemValuesTest, SavedExtremesStopAtTheEndsOfTheRange)
+{
+    RecordingLevel level;
+    RecordingCharacter hero;
+    // Uses left at the bottom of the range stay there, on an item and in the world; unlimited stays so.
+    for (const int32_t left : {INT32_MIN, kUnlimitedUses})
+    {
+        SCOPED_TRACE(left);
+        auto scroll = Make(ItemType::Scroll, 10);
+        auto target = Make(ItemType::Ring, 10);
+        scroll->usesLeft = left;
+        scroll->UseOnItem(level, hero, *target);
+        EXPECT_EQ(left, scroll->usesLeft);
+        scroll->UseOn(level, hero);
+        EXPECT_EQ(left, scroll->usesLeft);
+    }
+    auto sword = Make(ItemType::Sword, 10);
+    sword->AddKindBonus(DamageTypes::kFire, INT32_MAX);
+    sword->AddKindBonus(DamageTypes::kFire, 5);
+    EXPECT_EQ(std::vector<int32_t>{INT32_MAX}, sword->damageKindValues);
+    sword->AddKindBonus(DamageTypes::kIce, INT32_MIN);
+    sword->RemoveKindBonus(DamageTypes::kIce, 5);
+    sword->RemoveKindBonus(DamageTypes::kIce, INT32_MAX);
+    EXPECT_EQ((std::vector<int32_t>{INT32_MAX, INT32_MIN}), sword->damageKindValues);
 }
 
 TEST_F(ItemValuesTest, SocketsRollUpToTheIconHeight)

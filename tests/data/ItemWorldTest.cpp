@@ -72,6 +72,48 @@ TEST_F(ItemWorldTest, FootprintOfRadiusTwoMarksAndClearsTheSameCells)
     EXPECT_FALSE(carried->footprintMarked) << "only items lying in the world mark the grid";
 }
 
+TEST_F(ItemWorldTest, FootprintsStayOnTheLevelsGrid)
+{
+    // A grid of 10 x 10 cells of 4 units.
+    level.gridMin = {0.0f, 0.0f, 0.0f};
+    level.gridMax = {40.0f, 0.0f, 40.0f};
+    struct Case
+    {
+        const char* what;
+        int32_t radius;
+        Vec3 position;
+        size_t cells;
+    };
+    const Case cases[] = {
+        {"the largest radius covers the grid once", 2147483647, {20.0f, 0.0f, 20.0f}, 100},
+        {"a huge radius from off the grid", 1000000, {-5000.0f, 0.0f, 9000.0f}, 100},
+        {"a corner keeps its cells on the grid", 2, {2.0f, 0.0f, 2.0f}, 9},
+        {"a negative radius marks no cell", -1, {20.0f, 0.0f, 20.0f}, 0},
+        {"far off the grid nothing is asked", 2, {-500.0f, 0.0f, 20.0f}, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        level.occupancy.clear();
+        level.occupantCalls = 0;
+        std::unique_ptr<Item> item = Make(ItemType::Statue);
+        item->inWorld = true;
+        item->collideable = true;
+        item->footprintRadius = c.radius;
+        item->position = c.position;
+        item->AddToOccupancy(level);
+        EXPECT_TRUE(item->footprintMarked);
+        EXPECT_EQ(level.occupancy.size(), c.cells);
+        for (const auto& entry : level.occupancy)
+            EXPECT_EQ(entry.second, 1);
+        // Only a row of steps beside the grid is ever asked about on each side.
+        EXPECT_LE(level.occupantCalls, 14 * 14);
+        item->RemoveFromOccupancy(level);
+        for (const auto& entry : level.occupancy)
+            EXPECT_EQ(entry.second, 0);
+    }
+}
+
 TEST_F(ItemWorldTest, FlyingDropLandsAfterItsPathLength)
 {
     std::unique_ptr<Item> item = Make(ItemType::Sword);

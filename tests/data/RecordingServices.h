@@ -126,9 +126,28 @@ class RecordingLevel final : public LevelServices
     void CreateGold(int32_t amount, const Vec3& position) override { gold.push_back({amount, position}); }
 
     float GetCellSize() const override { return cellSize; }
-    // Counts per cell, keyed by the cell's column and row.
-    void AddOccupant(const Vec3& p) override { ++occupancy[CellOf(p)]; }
-    void RemoveOccupant(const Vec3& p) override { --occupancy[CellOf(p)]; }
+    void GetGridBounds(Vec3& minimum, Vec3& maximum) const override
+    {
+        minimum = gridMin;
+        maximum = gridMax;
+    }
+    // Counts per cell, keyed by the cell's column and row; points off the grid are ignored but counted.
+    void AddOccupant(const Vec3& p) override
+    {
+        ++occupantCalls;
+        if (OnGrid(p))
+            ++occupancy[CellOf(p)];
+    }
+    void RemoveOccupant(const Vec3& p) override
+    {
+        ++occupantCalls;
+        if (OnGrid(p))
+            --occupancy[CellOf(p)];
+    }
+    bool OnGrid(const Vec3& p) const
+    {
+        return p.x >= gridMin.x && p.x < gridMax.x && p.z >= gridMin.z && p.z < gridMax.z;
+    }
     std::pair<int, int> CellOf(const Vec3& p) const
     {
         return {static_cast<int>(std::floor(p.x / cellSize)), static_cast<int>(std::floor(p.z / cellSize))};
@@ -200,7 +219,9 @@ class RecordingLevel final : public LevelServices
     std::vector<Vec3> itemPositions;
     std::vector<std::pair<int32_t, Vec3>> gold;
     float cellSize = 4.0f;
+    Vec3 gridMin{-1000.0f, 0.0f, -1000.0f}, gridMax{1000.0f, 0.0f, 1000.0f};
     std::map<std::pair<int, int>, int> occupancy;
+    int occupantCalls = 0;
     float floorHeight = 0.0f;
     bool noFloor = false;
     int raycasts = 0;

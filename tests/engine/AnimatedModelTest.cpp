@@ -394,15 +394,18 @@ TEST(AnimatedModel, DegenerateSpansAndSpeedsEndEveryUpdate)
     AnimationListWriter list;
     list.Animated("ONE", 2, 3, 10).Animated("SAME", 4, 4, 10).Animated("BACK", 1, -2, 10);
     list.Animated("REVERSE", 6, 2, 10).Animated("STOP", 0, 5, 0).Animated("FAST", 0, 5, 1e30f);
+    // Frames shorter than a float step of the time in frame.
+    list.Animated("1E7", 0, 5, 1e7f).Animated("1E26", 0, 5, 1e26f).Animated("3E26", 0, 5, 3e26f);
+    list.Animated("1E36", 0, 7, 1e36f);
     // A negative speed cannot be written by the writer's number form; it goes in by hand.
     AnimatedModel* model = world.Make(list.Str() + "NEG:0:5:-10\r\n", 8);
-    ASSERT_EQ(model->GetAnimationCount(), 7);
-    for (int a = 0; a < 7; ++a)
+    ASSERT_EQ(model->GetAnimationCount(), 11);
+    for (int a = 0; a < 11; ++a)
         for (const bool looping : {true, false})
         {
             SCOPED_TRACE(model->AnimationName(a) + (looping ? " looping" : ""));
             model->PlayAnimation(a, looping, 1.0f);
-            for (const float dt : {0.05f, 1e6f, 1e30f, 0.05f})
+            for (const float dt : {0.05f, 0.016f, 1e6f, 1e30f, 0.05f})
             {
                 model->Update(dt);
                 ASSERT_EQ(model->channels.size(), 1u);

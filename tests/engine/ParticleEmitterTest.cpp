@@ -135,6 +135,25 @@ TEST(ParticleEmission, TypesOutsideTheTableDoNothing)
     EXPECT_EQ(manager.Emitter(0), nullptr);
 }
 
+TEST(ParticleEmission, ALifetimeDrawnAsNoNumberOrBelowZeroEndsAtTheFirstUpdate)
+{
+    const char* lives[][2] = {{"nan", "nan"}, {"-3", "-1"}, {"0", "0"}};
+    for (const auto& life : lives)
+    {
+        SCOPED_TRACE(life[0]);
+        EffectsFixture fx;
+        EffectDescription d;
+        d.name = "A";
+        d.Set("FREQUENCY", 1.0f).Set("MIN_LIFETIME", life[0]).Set("MAX_LIFETIME", life[1]);
+        ParticleManager manager(fx.device, fx.cache.get(), &fx.s.settings, fx.WriteParticles({d}));
+        manager.Emit(0, Vec3{}, Vec3{}, 1.0f);
+        ASSERT_NE(manager.Emitter(0)->particles.Head(), nullptr);
+        EXPECT_EQ(manager.Emitter(0)->particles.Head()->element->lifetime, 0.0f);
+        manager.Update(0.01f);
+        EXPECT_EQ(manager.Emitter(0)->particles.Head(), nullptr);
+    }
+}
+
 int CountBirths(ParticleManager& manager, bool atTransform, int calls)
 {
     manager.ClearAll();

@@ -118,6 +118,31 @@ TEST(PathTest, HugeDistancesStillWrapOntoThePath)
     }
 }
 
+TEST(PathTest, ASinglePointWhoseLengthIsNoNumberIsItsOwnSmoothPosition)
+{
+    // A coordinate past the float range (a huge scale) or no number makes the closing segment's
+    // length no number.
+    const float inf = INFINITY;
+    const float nan = NAN;
+    const struct
+    {
+        const char* name;
+        Vec3 point;
+    } cases[] = {{"infinite", {inf, 1, 2}}, {"no number", {nan, 1, 2}}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const Path path = MakePath({c.point}, true, {1, 0, 0});
+        for (const float distance : {0.0f, 1.0f, -5.0f, 1e30f})
+        {
+            Vec3 out;
+            path.SmoothPositionAt(out, distance);
+            EXPECT_EQ(out.y, 1.0f);
+            EXPECT_EQ(out.z, 2.0f);
+        }
+    }
+}
+
 TEST(PathTest, ClearKeepsNameOriginAndBoundsUntilTheNextPoint)
 {
     Path path("DROP", false, kOrigin);

@@ -627,6 +627,32 @@ TEST(Scene, NormalMappedMeshesGetTangentFramesAndReflectiveMaterialsTheirTargets
     EXPECT_FALSE(scene->materials[0]->renderTargetWanted);
 }
 
+TEST(Scene, ReflectionTargetsTakeTheirSideFromTheCachesHardwareRecord)
+{
+    struct SmallTargets : HardwareInfo
+    {
+        SmallTargets() { capValues[CapValue::ShadowTextureSize] = 256; }
+    };
+    const SmallTargets hardware;
+    SceneFixture f;
+    RefManager cache(&f.s.settings, &hardware, f.s.folder.Path());
+    cache.SetEngineResources(&GetEngineLoaders());
+    f.Texture("TOWN/grass.png");
+    SceneFile file = MinimalScene();
+    MaterialRecord mirror = MaterialWith(0, 0);
+    mirror.textures[MaterialRecord::ReflectionMask] = 0;
+    file.materials = {mirror};
+    f.WriteScene(file, "TOWN/mirror.scn");
+    const ResourceId id = cache.AddScene(f.device, "TOWN/mirror.scn", "", true, true, 1, false);
+    const Scene* scene = FromId<Scene>(id);
+    ASSERT_NE(scene, nullptr);
+    ASSERT_EQ(scene->materials.size(), 1u);
+    EXPECT_TRUE(scene->materials[0]->renderTargetWanted);
+    EXPECT_EQ(scene->materials[0]->renderTargetWidth, 256u);
+    EXPECT_EQ(scene->materials[0]->renderTargetHeight, 256u);
+    cache.ReleaseScene(id);
+}
+
 TEST(Scene, TheCacheSharesScenesAndCollisionModelsByPathAndGivesBackTheirMaterials)
 {
     SceneFixture f;

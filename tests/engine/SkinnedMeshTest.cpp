@@ -90,6 +90,57 @@ TEST_F(SkinnedMeshTest, AChainListedChildFirstLoadsWithTheHandWorkedBindPose)
     ExpectMatrixNear(c, bones.bones[0]->combinedTransform);
 }
 
+TEST_F(SkinnedMeshTest, ParentNamesFindTheFirstBoneOfTheirNameDepthFirst)
+{
+    // X(3) hangs on A and X(2) on B, so X(3) comes first depth first although X(2) went in
+    // first; C names X and hangs on X(3). E's parent has no name, which means the root, even
+    // with the nameless D in the tree; F hangs on a bone named as the root.
+    SkinnedMeshFile file;
+    file.bones = {{"A", -1, {}, IdentityRotation()}, {"B", -1, {}, IdentityRotation()},
+                  {"X", 1, {}, IdentityRotation()},  {"X", 0, {}, IdentityRotation()},
+                  {"C", 2, {}, IdentityRotation()},  {"", -1, {}, IdentityRotation()},
+                  {"E", 5, {}, IdentityRotation()},  {"SCRoot", 0, {}, IdentityRotation()},
+                  {"F", 7, {}, IdentityRotation()}};
+    SkinnedMesh mesh(world.cache, &world.settings);
+    ASSERT_TRUE(mesh.Load(world.device, Save("names.sms", file), world.files.Path()));
+    const BoneHierarchy& bones = *mesh.GetHierarchy();
+    ASSERT_EQ(9u, bones.BoneCount());
+    EXPECT_EQ(bones.bones[1], bones.bones[2]->parent);
+    EXPECT_EQ(bones.bones[0], bones.bones[3]->parent);
+    EXPECT_EQ(bones.bones[3], bones.bones[4]->parent);
+    EXPECT_EQ(&bones.Root(), bones.bones[6]->parent);
+    EXPECT_EQ(bones.bones[0], bones.bones[7]->parent);
+    EXPECT_EQ(&bones.Root(), bones.bones[8]->parent);
+}
+
+TEST_F(SkinnedMeshTest, ALongChainListedChildFirstEqualsTheSameChainParentFirst)
+{
+    constexpr int kBones = 400;
+    // Bone k of the chain hangs on bone k - 1 and stands k units along z; the child-first file
+    // lists bone k at index kBones - 1 - k.
+    SkinnedMeshFile childFirst, parentFirst;
+    for (int i = 0; i < kBones; ++i)
+    {
+        const int k = kBones - 1 - i;
+        childFirst.bones.push_back({"B" + std::to_string(k), k == 0 ? -1 : i + 1,
+                                    formats::Vec3f{0, 0, static_cast<float>(k)}, IdentityRotation()});
+        parentFirst.bones.push_back({"B" + std::to_string(i), i - 1,
+                                     formats::Vec3f{0, 0, static_cast<float>(i)}, IdentityRotation()});
+    }
+    SkinnedMesh a(world.cache, &world.settings), b(world.cache, &world.settings);
+    ASSERT_TRUE(a.Load(world.device, Save("child.sms", childFirst), world.files.Path()));
+    ASSERT_TRUE(b.Load(world.device, Save("parent.sms", parentFirst), world.files.Path()));
+    for (int i = 0; i < kBones; ++i)
+    {
+        SCOPED_TRACE(i);
+        const Bone& x = *a.GetHierarchy()->bones[kBones - 1 - i];
+        const Bone& y = *b.GetHierarchy()->bones[i];
+        ASSERT_EQ(x.name, y.name);
+        ASSERT_EQ(x.parent->name, y.parent->name);
+        EXPECT_EQ(0, std::memcmp(&x.combinedTransform, &y.combinedTransform, sizeof(Matrix)));
+    }
+}
+
 TEST_F(SkinnedMeshTest, RestPoseComesFromTheFirstInfluenceAndAHalfAndHalfVertexFollowsBothBones)
 {
     SkinnedMesh mesh(world.cache, &world.settings);
@@ -148,24 +199,22 @@ TEST_F(SkinnedMeshTest, AnUnchangedPoseWritesNoVertexBytes)
     EXPECT_TRUE(Near({0, 3, 0}, PositionsByU(skin)[2]));
 }
 
-TEST_F(SkinnedMeshTest, AFileWithoutMaterialsDrawsItsSingleSlot)
+TEST_F(SkinnedMeshTest, AFileWithoutMaterialsLoadsWithItsNoneSlotAndDrawsNothing)
 {
     SkinnedMesh mesh(world.cache, &world.settings);
     ASSERT_TRUE(mesh.Load(world.device, Save("tri.sms", TwoBoneTriangle()), world.files.Path()));
     EXPECT_EQ((std::vector<std::string>{"NONE"}), mesh.materialNames);
     EXPECT_EQ(1u, mesh.materialSlotCount);
-    ASSERT_EQ(1u, mesh.GetSkin()->Segments().size());
-    EXPECT_EQ(1u, mesh.renderGroups[0].size());
-    EXPECT_TRUE(mesh.renderGroups[0][0]->enabled);
+    EXPECT_TRUE(mesh.GetSkin()->Segments().empty());
+    for (const auto& group : mesh.renderGroups)
+        EXPECT_TRUE(group.empty());
     EXPECT_EQ(nullptr, mesh.GetMaterialTexture(0));
 
     world.device->ClearLog();
     SkeletonPose pose(2);
     mesh.RenderPlain(world.device, MatrixIdentity(), pose, false, {0, -1, 0});
-    bool drawn = false;
     for (const std::string& call : world.device->TakeLog())
-        drawn = drawn || call.rfind("DrawIndexedPrimitive", 0) == 0;
-    EXPECT_TRUE(drawn);
+        EXPECT_NE(0u, call.rfind("DrawIndexedPrimitive", 0)) << call;
 }
 
 TEST_F(SkinnedMeshTest, TagsMaterialsAndSlotsAreReadAsStored)

@@ -1,6 +1,7 @@
 #include "engine/skinned/SkinnedModel.h"
 
 #include "engine/mesh/AnimationListText.h"
+#include "engine/skinned/AnimationChannel.h"
 #include "engine/skinned/AnimationClip.h"
 #include "engine/skinned/SkinnedMesh.h"
 #include "tests/engine/SkinnedFixtures.h"
@@ -203,6 +204,31 @@ TEST_F(SkinnedModelTest, KeysFireOncePerLoopAndAKeyAtTheFirstFrameFiresInTheWrap
         SCOPED_TRACE(i);
         model->Update(0.3125f);
         EXPECT_EQ(fired[i], model->firedKeys);
+    }
+}
+
+TEST_F(SkinnedModelTest, AnyLoopingSpeedEndsEachUpdateOnAFrameOfTheClip)
+{
+    WriteClip("walk.clp", 4, 0, 1);
+    formats::AnimationListWriter list;
+    list.Skinned("WALK", "walk.clp", 4);
+    SkinnedModel* model = Model(list.Str());
+    // From 1e7 on a frame is shorter than half a float step of a frame's time.
+    for (const float speed : {1.0f, 1e7f, 1e12f, 1e26f, 1e38f})
+    {
+        SCOPED_TRACE(speed);
+        model->PlayAnimation(0, true, speed);
+        for (const float dt : {0.016f, 0.25f, 1.0f, 1e6f})
+        {
+            model->Update(dt);
+            ASSERT_EQ(model->channels.size(), 1u);
+            const AnimationChannel& c = *model->channels.front();
+            EXPECT_TRUE(c.playing);
+            EXPECT_GE(c.currentFrame, 0);
+            EXPECT_LT(c.currentFrame, 4);
+            EXPECT_GE(c.nextFrame, 0);
+            EXPECT_LT(c.nextFrame, 4);
+        }
     }
 }
 

@@ -232,6 +232,26 @@ TEST(StaticMeshLoad, MaterialValuesReachTheSharedMaterial)
     EXPECT_EQ(mesh.GetSegmentTexture(1), nullptr);
 }
 
+TEST(StaticMeshLoad, RecordsSharingACachedMaterialLeaveTheValuesOfTheOneReadLast)
+{
+    StaticMeshFixture fx;
+    fx.Texture("MODELS/colour.png");
+    StaticMeshFile file;
+    file.objects = {QuadObject(FloorQuad(0, 0), 0), QuadObject(FloorQuad(2, 0), 1)};
+    file.textures = {{"colour.png", 0}};
+    // The first record names the higher slot.
+    MaterialRecord first = MaterialWith("FIRST", 1, {{MaterialRecord::Colour, 0}});
+    MaterialRecord last = MaterialWith("LAST", 0, {{MaterialRecord::Colour, 0}});
+    first.materialValue = 1;
+    last.materialValue = 2;
+    file.materials = {first, last};
+    const StaticMesh& mesh = fx.Load(file);
+    Material* material = mesh.GetMaterialTexture(0);
+    ASSERT_NE(material, nullptr);
+    EXPECT_EQ(material, mesh.GetMaterialTexture(1));
+    EXPECT_EQ(material->sceneValue, 2);
+}
+
 TEST(StaticMeshLoad, TextureNamesStayInsideTheTextureFolder)
 {
     StaticMeshFixture fx;
@@ -616,6 +636,105 @@ TEST(StaticMeshLoad, AVertexSplitPastSixteenBitIndicesIsRejected)
     for (int32_t& i : file.objects[0].positionIndices)
         i %= 3 * kTriangles / 2;
     EXPECT_TRUE(fx.Load(file, false).IsLoaded());
+}
+
+TEST(StaticMeshLoad, AMeshTheOptimiserCannotTakeDrawsInFileOrder)
+{
+    // 36,000 vertices shared by the triangles of two slots: the optimiser would give each slot
+    // its own copies, 72,000 in all.
+    constexpr int32_t kTriangles = 12000;
+    StaticMeshFile file;
+    StaticMeshFile::Object object;
+    StaticMeshFile::FaceGroup first, second;
+    second.slot = 1;
+    for (int32_t t = 0; t < kTriangles; ++t)
+        for (int k = 0; k < 3; ++k)
+            object.positions.push_back({static_cast<float>(t), static_cast<float>(k), 0});
+    for (int copy = 0; copy < 2; ++copy)
+        for (int32_t t = 0; t < kTriangles; ++t)
+        {
+            const auto corner = static_cast<int32_t>(object.positionIndices.size());
+            for (int k = 0; k < 3; ++k)
+                object.positionIndices.push_back(3 * t + k);
+            (copy == 0 ? first : second).triangles.push_back({corner, corner + 1, corner + 2});
+        }
+    object.groups = {first, second};
+    file.objects = {object};
+    file.materials = {MaterialWith("A", 0, {}), MaterialWith("B", 1, {})};
+    StaticMeshFixture fx;
+    const StaticMesh& mesh = fx.Load(file, false);
+    ASSERT_TRUE(mesh.IsLoaded());
+    const StaticGeometry& g = *mesh.geometry;
+    EXPECT_NE(g.vertexBuffer.Get(), nullptr);
+    EXPECT_NE(g.indexBuffer.Get(), nullptr);
+    EXPECT_EQ(g.Vertices().size(), size_t{3 * kTriangles});
+    ASSERT_EQ(g.Indices().size(), size_t{6 * kTriangles});
+    ASSERT_EQ(g.segments.size(), 2u);
+    for (uint32_t s = 0; s < 2; ++s)
+    {
+        SCOPED_TRACE(s);
+        const MeshSegment& segment = *g.segments[s];
+        EXPECT_EQ(segment.startIndex, s * 3 * kTriangles);
+        EXPECT_EQ(segment.primitiveCount, uint32_t{kTriangles});
+        EXPECT_EQ(segment.firstVertex, 0u);
+        EXPECT_EQ(segment.lastVertex, uint32_t{3 * kTriangles - 1});
+    }
+    for (size_t i = 0; i < g.Indices().size(); i += 997)
+        EXPECT_EQ(g.Indices()[i], i % (3 * kTriangles));
+    EXPECT_EQ(mesh.collisionMesh->GetTriangleCount(), size_t{2 * kTriangles});
+}
+
+TEST(StaticMeshCollision, QueriesTestTheSegmentBoxGrownByTheRadius)
+{
+    StaticMeshFixture fx;
+    const StaticMesh& cube = fx.Load(CubeFile());
+    ASSERT_TRUE(cube.IsLoaded());
+    struct Case
+    {
+        const char* name;
+        Vec3 start, end;
+        float radius; // below 0: a ray
+        bool hit;
+        Vec3 point, centre;
+    };
+    const Case cases[] = {
+        {"ray down onto the top", {0.25f, 5, -0.5f}, {0.25f, -5, -0.5f}, -1, true, {0.25f, 1, -0.5f}, {}},
+        {"ray out of the inside", {0.25f, 0.5f, -0.5f}, {0.25f, 5, -0.5f}, -1, false, {}, {}},
+        {"ray beside the cube", {3, 5, 0}, {3, -5, 0}, -1, false, {}, {}},
+        {"sphere dropped onto the top", {0, 4, 0}, {0, 1.5f, 0}, 1, true, {0, 1, 0}, {0, 2, 0}},
+        // The segment's own box lies above the top face: only the radius brings the face in.
+        {"sphere sliding over the top", {-0.5f, 1.5f, 0}, {0.5f, 1.5f, 0}, 1, true, {0, 1, 0}, {0, 2, 0}},
+        {"sphere far beside the cube", {5, 0, 0}, {5, 1, 0}, 1, false, {}, {}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Vec3 point{7, 7, 7}, centre{7, 7, 7}, normal{7, 7, 7};
+        const bool hit = c.radius < 0 ? cube.Raycast(c.start, c.end, point, normal)
+                                      : cube.SweepSphere(c.start, c.end, c.radius, centre, point, normal);
+        ASSERT_EQ(hit, c.hit);
+        if (!hit)
+        {
+            EXPECT_EQ(point.x, 7.0f); // outputs untouched
+            continue;
+        }
+        EXPECT_NEAR(point.x, c.point.x, 1e-5f);
+        EXPECT_NEAR(point.y, c.point.y, 1e-5f);
+        EXPECT_NEAR(point.z, c.point.z, 1e-5f);
+        EXPECT_NEAR(normal.y, 1.0f, 1e-5f);
+        if (c.radius >= 0)
+        {
+            EXPECT_NEAR(centre.x, c.centre.x, 1e-5f);
+            EXPECT_NEAR(centre.y, c.centre.y, 1e-5f);
+            EXPECT_NEAR(centre.z, c.centre.z, 1e-5f);
+        }
+    }
+
+    // A mesh without a collision mesh hits nothing.
+    const StaticMesh& missing = fx.Load(std::vector<uint8_t>{1, 2, 3});
+    Vec3 point, centre, normal;
+    EXPECT_FALSE(missing.Raycast({0, 5, 0}, {0, -5, 0}, point, normal));
+    EXPECT_FALSE(missing.SweepSphere({0, 5, 0}, {0, -5, 0}, 1, centre, point, normal));
 }
 
 TEST(StaticMeshLoad, TheCacheLoadsMeshesThroughTheEngineLoadersItIsGiven)

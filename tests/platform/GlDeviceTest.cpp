@@ -95,9 +95,9 @@ TEST(GlDevice, ScreenQuadCoversExactlyItsRectangle)
 
 TEST(GlDevice, ClearRectanglesAndViewportsLandWhereTheyAreCountedFromTheTop)
 {
-    GlTestDevice gl;
+    GlTestDevice gl(64, 64, PixelFormat::D24S8, MultiSampleType::None, true);
     REQUIRE_GL_DEVICE(gl);
-    // Straight into the window, then through our own back buffer (a ramp that is no
+    // Straight into the window, then through our own back buffer (a full-screen ramp that is no
     // identity; the front copy holds the frame before the ramp).
     for (const uint16_t step : {uint16_t(257), uint16_t(128)})
     {
@@ -575,7 +575,7 @@ TEST(GlDevice, CallerMemoryDrawsStayRightWhenTheirStorageFillsUpMidFrame)
 
 TEST(GlDevice, AKeptFrontCopyHoldsThePresentedFrameWhileTheNextIsDrawn)
 {
-    GlTestDevice gl;
+    GlTestDevice gl(64, 64, PixelFormat::D24S8, MultiSampleType::None, true);
     REQUIRE_GL_DEVICE(gl);
     auto clear = [&](uint32_t color)
     { gl.device->Clear(0, nullptr, ClearFlag::kTarget | ClearFlag::kZBuffer, color, 1.0f, 0); };
@@ -633,30 +633,90 @@ uint32_t WindowPixel(GlTestDevice& gl, uint32_t x, uint32_t y)
     return pixel | 0xFF000000u;
 }
 
-TEST(GlDevice, TheWindowShowsTheFrameUprightAndThroughTheGammaRamp)
+// Half the identity: each level comes out at half its value.
+GammaRamp HalfRamp()
 {
-    GlTestDevice gl;
-    REQUIRE_GL_DEVICE(gl);
-    gl.device->Clear(0, nullptr, ClearFlag::kTarget | ClearFlag::kZBuffer, 0xFF804020u, 1.0f, 0);
-    gl.device->SetRenderState(RenderState::ZEnable, 0);
-    DrawQuad(gl.device, 0, 0, 64, 16, 0.5f, 0xFFFFFFFFu); // the top quarter
-    gl.device->Present();
-    if (WindowPixel(gl, 32, 40) != 0xFF804020u)
-        GTEST_SKIP() << "this renderer does not keep the window's buffer after a swap";
-    EXPECT_EQ(WindowPixel(gl, 32, 8), 0xFFFFFFFFu);
-    // Half the identity: each level comes out at half its value.
     GammaRamp ramp;
     for (int i = 0; i < 256; ++i)
         ramp.red[i] = ramp.green[i] = ramp.blue[i] = static_cast<uint16_t>(i * 128);
-    gl.device->SetGammaRamp(0, ramp);
+    return ramp;
+}
+
+// A grey background with a white band across the top quarter, presented.
+void DrawBandFrame(GlTestDevice& gl)
+{
+    gl.device->Clear(0, nullptr, ClearFlag::kTarget | ClearFlag::kZBuffer, 0xFF804020u, 1.0f, 0);
+    gl.device->SetRenderState(RenderState::ZEnable, 0);
+    DrawQuad(gl.device, 0, 0, 64, 16, 0.5f, 0xFFFFFFFFu);
+    gl.device->Present();
+}
+
+TEST(GlDevice, AFullScreenFrameGoesThroughTheGammaPassWhereTheDisplayTakesNoRamp)
+{
+    // The hidden test window never has the input focus, so the display cannot take the ramp.
+    GlTestDevice gl(64, 64, PixelFormat::D24S8, MultiSampleType::None, true);
+    REQUIRE_GL_DEVICE(gl);
+    DrawBandFrame(gl);
+    if (WindowPixel(gl, 32, 40) != 0xFF804020u)
+        GTEST_SKIP() << "this renderer does not keep the window's buffer after a swap";
+    EXPECT_EQ(WindowPixel(gl, 32, 8), 0xFFFFFFFFu);
+    gl.device->SetGammaRamp(0, HalfRamp());
     for (int frame = 0; frame < 2; ++frame)
     {
         SCOPED_TRACE(frame);
-        gl.device->Clear(0, nullptr, ClearFlag::kTarget | ClearFlag::kZBuffer, 0xFF804020u, 1.0f, 0);
-        DrawQuad(gl.device, 0, 0, 64, 16, 0.5f, 0xFFFFFFFFu);
-        gl.device->Present();
+        DrawBandFrame(gl);
+        EXPECT_FALSE(gl.device->DrawsStraightToWindow());
         EXPECT_TRUE(ColorsNear(WindowPixel(gl, 32, 40), 0xFF402010u)) << ColorText(WindowPixel(gl, 32, 40));
         EXPECT_TRUE(ColorsNear(WindowPixel(gl, 32, 8), 0xFF7F7F7Fu)) << ColorText(WindowPixel(gl, 32, 8));
+    }
+}
+
+TEST(GlDevice, AMultisampledWindowShowsItsFrameWithoutTheRamp)
+{
+    GlTestDevice gl(64, 64, PixelFormat::D24S8, MultiSampleType::Samples4);
+    REQUIRE_GL_DEVICE(gl);
+    gl.device->SetGammaRamp(0, HalfRamp());
+    for (int frame = 0; frame < 2; ++frame)
+    {
+        SCOPED_TRACE(frame);
+        DrawBandFrame(gl);
+        if (WindowPixel(gl, 32, 40) == 0xFF000000u)
+            GTEST_SKIP() << "this renderer does not keep the window's buffer after a swap";
+        EXPECT_EQ(WindowPixel(gl, 32, 40), 0xFF804020u);
+        EXPECT_EQ(WindowPixel(gl, 32, 8), 0xFFFFFFFFu);
+    }
+}
+
+TEST(GlDevice, AFullScreenRampGoesToTheDisplayWhereItTakesOneAndAWindowedOneNowhere)
+{
+    for (const bool fullScreen : {true, false})
+    {
+        SCOPED_TRACE(fullScreen ? "full screen" : "windowed");
+        GlTestDevice gl(64, 64, PixelFormat::D24S8, MultiSampleType::None, fullScreen);
+        REQUIRE_GL_DEVICE(gl);
+        ASSERT_TRUE(FocusTestWindow(*gl.window)) << "the window system gave the window no focus";
+        uint16_t before[3][256];
+        gl.window->GetDisplayGammaRamp(before[0], before[1], before[2]);
+        gl.device->SetGammaRamp(0, HalfRamp());
+        DrawBandFrame(gl);
+        uint16_t shown[3][256];
+        gl.window->GetDisplayGammaRamp(shown[0], shown[1], shown[2]);
+        if (fullScreen && shown[0][200] == before[0][200])
+            GTEST_SKIP() << "this window system offers no gamma ramp for the window";
+        // The frame itself is drawn unchanged, straight into the window.
+        EXPECT_TRUE(gl.device->DrawsStraightToWindow());
+        EXPECT_EQ(WindowPixel(gl, 32, 40), 0xFF804020u);
+        EXPECT_EQ(WindowPixel(gl, 32, 8), 0xFFFFFFFFu);
+        for (int i : {1, 100, 255})
+            EXPECT_EQ(shown[0][i], fullScreen ? HalfRamp().red[i] : before[0][i]) << i;
+        // Back to the identity, the display has its own ramp again.
+        GammaRamp identity;
+        for (int i = 0; i < 256; ++i)
+            identity.red[i] = identity.green[i] = identity.blue[i] = static_cast<uint16_t>(i * 257);
+        gl.device->SetGammaRamp(0, identity);
+        DrawBandFrame(gl);
+        gl.window->GetDisplayGammaRamp(shown[0], shown[1], shown[2]);
+        EXPECT_EQ(shown[0][200], before[0][200]);
     }
 }
 
@@ -711,7 +771,12 @@ TEST(GlDevice, TheFrameSetUpsAreBuiltWithTheDeviceAndItComesUpInItsDefaults)
 {
     GlTestDevice gl;
     REQUIRE_GL_DEVICE(gl);
-    EXPECT_GE(gl.device->GetProgramCount(), 18u) << "static meshes, particles, overlay, motion blur";
+    // A software rasteriser builds its code at the first draw: nothing is linked ahead there.
+    const bool software = IsSoftwareRasteriser(gl.device->GetRenderer());
+    if (software)
+        EXPECT_EQ(gl.device->GetProgramCount(), 0u);
+    else
+        EXPECT_GE(gl.device->GetProgramCount(), 18u) << "static meshes, particles, overlay, motion blur";
     EXPECT_EQ(gl.device->GetLiveResourceCount(), 0u);
     EXPECT_EQ(gl.device->GetDrawCount(), 0u);
     uint32_t lighting = 0;
@@ -720,7 +785,8 @@ TEST(GlDevice, TheFrameSetUpsAreBuiltWithTheDeviceAndItComesUpInItsDefaults)
     DeviceBaseTexture* bound = nullptr;
     gl.device->GetTexture(0, bound);
     EXPECT_EQ(bound, nullptr);
-    // A textured overlay quad of the frame's defaults finds its program ready.
+    // A textured overlay quad of the frame's defaults finds its program ready (where programs
+    // were linked ahead).
     const size_t programs = gl.device->GetProgramCount();
     DeviceTexture* texture = nullptr;
     ASSERT_NO_FATAL_FAILURE(MakeTwoTexelTexture(gl, 0xFFFFFFFFu, 0xFFFFFFFFu, texture));
@@ -744,6 +810,6 @@ TEST(GlDevice, TheFrameSetUpsAreBuiltWithTheDeviceAndItComesUpInItsDefaults)
     gl.device->SetVertexFormat(0x144);
     ASSERT_EQ(gl.device->DrawPrimitiveUser(PrimitiveType::TriangleStrip, 2, quad, sizeof(OverlayVertex)),
               kResultOk);
-    EXPECT_EQ(gl.device->GetProgramCount(), programs);
+    EXPECT_EQ(gl.device->GetProgramCount(), software ? programs + 1 : programs);
     texture->Release();
 }

@@ -1,6 +1,7 @@
 #include "platform/device/TextureLoader.h"
 
 #include "platform/core/Paths.h"
+#include "platform/image/DdsFile.h"
 #include "platform/image/SurfaceCodec.h"
 #include "support/TempFolder.h"
 #include "support/TextureFixtures.h"
@@ -119,6 +120,36 @@ TEST(TextureLoaderTest, DdsLevelsGoOverVerbatimAndMissingOnesAreBuilt)
     EXPECT_EQ(captured.surfaces[0], dds.surfaces[0]);
     EXPECT_EQ(captured.surfaces[1], dds.surfaces[1]); // the file's own level 1, not a rebuilt one
     EXPECT_EQ(captured.surfaces[2], std::vector<uint8_t>(4, 0x40));
+}
+
+TEST(TextureLoaderTest, ADxt5FileStaysDxt5WhereTheDeviceTakesIt)
+{
+    const std::string file = DdsFileBytes(surface::kDxt5, 8, 8, {0x80FF0000u}, false);
+    DdsTexture stored;
+    ASSERT_TRUE(ReadDds(reinterpret_cast<const uint8_t*>(file.data()), file.size(), stored));
+    EXPECT_EQ(stored.format, surface::kDxt5);
+    for (const bool takes : {true, false})
+    {
+        SCOPED_TRACE(takes ? "the device takes DXT5" : "it does not");
+        std::vector<PixelFormat> formats = {PixelFormat::A8R8G8B8, PixelFormat::X8R8G8B8, PixelFormat::Dxt1,
+                                            PixelFormat::Dxt3};
+        if (takes)
+            formats.push_back(PixelFormat::Dxt5);
+        TextureTestDevice device(formats);
+        TexturePtr texture = Load(device.Get(), file);
+        ASSERT_NE(texture, nullptr);
+        EXPECT_EQ(Desc(texture.get()).format, takes ? PixelFormat::Dxt5 : PixelFormat::A8R8G8B8);
+        DdsTexture captured;
+        ASSERT_EQ(CaptureTexture(texture.get(), captured), kResultOk);
+        if (takes)
+        {
+            EXPECT_EQ(captured.surfaces[0], stored.surfaces[0]); // a quarter of the 32-bit level's bytes
+        }
+        Image top;
+        ASSERT_TRUE(surface::Decode(captured.format, 8, 8, captured.surfaces[0].data(),
+                                    captured.surfaces[0].size(), top));
+        EXPECT_EQ(top.At(5, 2), 0x80FF0000u);
+    }
 }
 
 TEST(TextureLoaderTest, FillGivesTexelCentresAndEveryLevel)

@@ -1,4 +1,5 @@
 #include "platform/media/VideoFile.h"
+#include "platform/media/VideoLibrary.h"
 
 #include "support/TempFolder.h"
 #include "support/TestVideo.h"
@@ -40,6 +41,15 @@ Rgb Pixel32(const std::vector<uint8_t>& pixels, size_t stride, int x, int y)
 {
     const uint8_t* p = pixels.data() + y * stride + x * 4;
     return {p[2], p[1], p[0]};
+}
+
+TEST(VideoLibrary, LoadsEveryFunctionOnce)
+{
+    const VideoLibrary* library = LoadVideoLibrary();
+    ASSERT_NE(library, nullptr);
+    EXPECT_EQ(library, LoadVideoLibrary());
+    EXPECT_NE(library->avformat_open_input, nullptr);
+    EXPECT_NE(library->sws_scale, nullptr);
 }
 
 TEST_F(VideoFileTest, OpensStreamHeaderValues)

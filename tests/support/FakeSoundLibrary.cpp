@@ -1,6 +1,18 @@
 #include "tests/support/FakeSoundLibrary.h"
 
 #include <algorithm>
+#include <cstdint>
+
+namespace
+{
+// A handle is never the address of the record behind it: a freed record's memory comes back
+// for the next one, and a test asking whether an old handle is still open would see the new
+// one. Serials never repeat.
+uintptr_t HandleOf(long long serial)
+{
+    return static_cast<uintptr_t>(serial) * 16;
+}
+} // namespace
 
 bool FakeSoundLibrary::Init(int mixRate, int maxChannels, unsigned flags)
 {
@@ -47,7 +59,7 @@ SoundSample* FakeSoundLibrary::LoadSample(const std::string& path, bool loop)
     sample->serial = nextSerial++;
     sample->path = path;
     sample->loop = loop;
-    SoundSample* handle = reinterpret_cast<SoundSample*>(sample.get());
+    SoundSample* handle = reinterpret_cast<SoundSample*>(HandleOf(sample->serial));
     samples.emplace(handle, std::move(sample));
     return handle;
 }
@@ -144,7 +156,7 @@ SoundStream* FakeSoundLibrary::OpenStream(const std::string& path, bool loop)
     stream->serial = nextSerial++;
     stream->path = path;
     stream->loop = loop;
-    SoundStream* handle = reinterpret_cast<SoundStream*>(stream.get());
+    SoundStream* handle = reinterpret_cast<SoundStream*>(HandleOf(stream->serial));
     streams.emplace(handle, std::move(stream));
     return handle;
 }

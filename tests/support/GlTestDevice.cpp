@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
-GlTestDevice::GlTestDevice(uint32_t w, uint32_t h, PixelFormat depth, MultiSampleType samples)
+GlTestDevice::GlTestDevice(uint32_t w, uint32_t h, PixelFormat depth, MultiSampleType samples,
+                           bool fullScreen)
     : width(w), height(h)
 {
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
@@ -26,7 +29,7 @@ GlTestDevice::GlTestDevice(uint32_t w, uint32_t h, PixelFormat depth, MultiSampl
     params.backBufferHeight = h;
     params.backBufferFormat = PixelFormat::X8R8G8B8;
     params.deviceWindow = window.get();
-    params.windowed = true;
+    params.windowed = !fullScreen;
     params.enableAutoDepthStencil = depth != PixelFormat::Unknown;
     params.autoDepthStencilFormat = depth;
     params.multiSampleType = samples;
@@ -58,6 +61,20 @@ std::vector<uint32_t> GlTestDevice::PresentAndRead()
     uint32_t h = 0;
     device->GetFrontBufferData(pixels, w, h);
     return pixels;
+}
+
+bool FocusTestWindow(Window& window)
+{
+    SDL_Window* sdl = window.GetSdlWindow();
+    SDL_ShowWindow(sdl);
+    SDL_RaiseWindow(sdl);
+    SDL_SetWindowInputFocus(sdl);
+    for (int round = 0; round < 1000 && !window.HasInputFocus(); ++round)
+    {
+        SDL_PumpEvents();
+        SDL_Delay(5);
+    }
+    return window.HasInputFocus();
 }
 
 void UseDiffuseColor(GraphicsDevice* device)

@@ -15,8 +15,10 @@
 
 struct GlTestDevice
 {
+    // fullScreen presents as a full-screen swap chain would (where the gamma ramp counts), on
+    // the same small hidden window.
     explicit GlTestDevice(uint32_t width = 64, uint32_t height = 64, PixelFormat depth = PixelFormat::D24S8,
-                          MultiSampleType samples = MultiSampleType::None);
+                          MultiSampleType samples = MultiSampleType::None, bool fullScreen = false);
     ~GlTestDevice();
 
     bool Ok() const { return device != nullptr; }
@@ -36,6 +38,10 @@ struct GlTestDevice
     GlDevice* device = nullptr;
     std::string failure;
 };
+
+// Shows the window and waits, a bounded number of event rounds, for the window system to
+// give it the input focus; whether it has it.
+bool FocusTestWindow(Window& window);
 
 // Stage 0 colour straight from the diffuse colour.
 void UseDiffuseColor(GraphicsDevice* device);
