@@ -42,10 +42,14 @@ inline formats::LevelStyleFile::WallSet Wall(int tileLevel, const std::string& t
 inline formats::LevelStyleFile MinimalStyle()
 {
     formats::LevelStyleFile style;
-    style.keys.Set("TILEWIDTH", 8.0f).Set("TILEHEIGHT", 10.0f).Set("HEIGHT_DISTORTION", 1.5f).Set("XY_DISTORTION", 1.0f);
+    style.keys.Set("TILEWIDTH", 8.0f)
+        .Set("TILEHEIGHT", 10.0f)
+        .Set("HEIGHT_DISTORTION", 1.5f)
+        .Set("XY_DISTORTION", 1.0f);
     style.walls = {Wall(0, "WALLS/stone.png"), Wall(0, "WALLS/stone.png")};
     style.ground = std::vector<formats::LevelStyleFile::GroundTile>{{0, 1, 0, "GROUND/floor.png", ""}};
-    style.props = {FourWays("PROPS/stairs_up.mdl", "STAIRSUP"), FourWays("PROPS/stairs_down.mdl", "STAIRSDOWN")};
+    style.props = {FourWays("PROPS/stairs_up.mdl", "STAIRSUP"),
+                   FourWays("PROPS/stairs_down.mdl", "STAIRSDOWN")};
     return style;
 }
 
@@ -96,8 +100,9 @@ inline formats::LevelStyleFile FullStyle(const formats::StyleLines& ranges = Ful
         .Set("WATER_SOUND_RADIUS", 48.0f);
     style.keys.lines.insert(style.keys.lines.end(), ranges.lines.begin(), ranges.lines.end());
     style.walls = {Wall(1, "WALLS/stone.png"), Wall(2, "WALLS/brick.png")};
-    style.ground = std::vector<formats::LevelStyleFile::GroundTile>{
-        {0, 1, 0, "GROUND/floor.png", ""}, {1, 1, 500, "GROUND/moss.png", ""}, {2, 0, 0, "GROUND/rim.png", ""}};
+    style.ground = std::vector<formats::LevelStyleFile::GroundTile>{{0, 1, 0, "GROUND/floor.png", ""},
+                                                                    {1, 1, 500, "GROUND/moss.png", ""},
+                                                                    {2, 0, 0, "GROUND/rim.png", ""}};
 
     formats::StyleLines pillar = Prop("PROPS/pillar.mdl");
     pillar.Set("LOCATION", "ROOM").Set("BUFFER_N", 1).Set("BUFFER_S", 1).Set("ROTATEABLE", 0);

@@ -69,19 +69,30 @@ TEST_F(StyleTest, AGroundOnlyFileKeepsEveryDefault)
         const char* name;
         int32_t actual, expected;
     } ints[] = {
-        {"minWidth", style.minWidth, 24},         {"maxWidth", style.maxWidth, 48},
-        {"minHeight", style.minHeight, 24},       {"maxHeight", style.maxHeight, 48},
-        {"minRooms", style.minRooms, 4},          {"maxRooms", style.maxRooms, 12},
-        {"minRoomWidth", style.minRoomWidth, 3},  {"maxRoomWidth", style.maxRoomWidth, 9},
-        {"minRoomHeight", style.minRoomHeight, 3}, {"maxRoomHeight", style.maxRoomHeight, 9},
-        {"minPits", style.minPits, 0},            {"maxPits", style.maxPits, 12},
-        {"minTwistiness", style.minTwistiness, 0}, {"maxTwistiness", style.maxTwistiness, 1000},
+        {"minWidth", style.minWidth, 24},
+        {"maxWidth", style.maxWidth, 48},
+        {"minHeight", style.minHeight, 24},
+        {"maxHeight", style.maxHeight, 48},
+        {"minRooms", style.minRooms, 4},
+        {"maxRooms", style.maxRooms, 12},
+        {"minRoomWidth", style.minRoomWidth, 3},
+        {"maxRoomWidth", style.maxRoomWidth, 9},
+        {"minRoomHeight", style.minRoomHeight, 3},
+        {"maxRoomHeight", style.maxRoomHeight, 9},
+        {"minPits", style.minPits, 0},
+        {"maxPits", style.maxPits, 12},
+        {"minTwistiness", style.minTwistiness, 0},
+        {"maxTwistiness", style.maxTwistiness, 1000},
         {"minConnectedness", style.minConnectedness, 0},
         {"maxConnectedness", style.maxConnectedness, 1000},
-        {"minSparseness", style.minSparseness, 0}, {"maxSparseness", style.maxSparseness, 1000},
-        {"minRoundedness", style.minRoundedness, 0}, {"maxRoundedness", style.maxRoundedness, 1000},
-        {"ceilingTile", style.ceilingTile, 0},    {"ground tiles", style.GroundTileCount(), 1},
-        {"wall sets", style.WallSetCount(), 0},   {"props", static_cast<int32_t>(style.props.size()), 0},
+        {"minSparseness", style.minSparseness, 0},
+        {"maxSparseness", style.maxSparseness, 1000},
+        {"minRoundedness", style.minRoundedness, 0},
+        {"maxRoundedness", style.maxRoundedness, 1000},
+        {"ceilingTile", style.ceilingTile, 0},
+        {"ground tiles", style.GroundTileCount(), 1},
+        {"wall sets", style.WallSetCount(), 0},
+        {"props", static_cast<int32_t>(style.props.size()), 0},
     };
     for (const auto& c : ints)
     {
@@ -112,8 +123,9 @@ TEST_F(StyleTest, TopLevelKeysFollowTheirReadingRules)
     EXPECT_EQ(plain.tileWidth, 1.2f);
     EXPECT_EQ(plain.tileHeight, 0.0f); // a key inside a block is not a top-level key
 
-    const LevelStyle& wet = LoadText("<WATER>:WATER/a.png:../b.png:WATER/c.png\n<WATER_SOUND>:SOUNDS/drip.wav\n"
-                                     "<WATER_DEPTH>:-6.5\n<WATER_SOUND_RADIUS>:12\n");
+    const LevelStyle& wet =
+        LoadText("<WATER>:WATER/a.png:../b.png:WATER/c.png\n<WATER_SOUND>:SOUNDS/drip.wav\n"
+                 "<WATER_DEPTH>:-6.5\n<WATER_SOUND_RADIUS>:12\n");
     EXPECT_TRUE(wet.hasWater);
     EXPECT_EQ(wet.waterTextures, (std::array<std::string, 3>{"WATER/a.png", "", "WATER/c.png"}));
     EXPECT_EQ(wet.waterSound, "SOUNDS/drip.wav");
@@ -167,7 +179,9 @@ TEST_F(StyleTest, PropKeysTakeTheirValueRules)
         .Set("AMBIENT_SOUND", "SOUNDS/hum.wav")
         .Set("LOCATION", "WATER");
     StyleLines hostile = Prop("../escape.mdl");
-    hostile.Set("MINIMUM_BUNCH", -1).Set("LIGHT", "IMAGES/glow.png", 2.0f, "STEADY").Set("LOCATION", "CEILING");
+    hostile.Set("MINIMUM_BUNCH", -1)
+        .Set("LIGHT", "IMAGES/glow.png", 2.0f, "STEADY")
+        .Set("LOCATION", "CEILING");
     StyleLines twice = Prop("PROPS/b.mdl");
     twice.Set("LOCATION", "anywhere").Set("LOCATION", "ROOM").Set("RARITY", 1200);
     LevelStyle& style = Load(WithProps({shaped, hostile, twice}));
@@ -277,7 +291,8 @@ TEST_F(StyleTest, WallBlocksLoadEveryPieceLineAsItsOwnModels)
     EXPECT_EQ(style.GetWallCollisionModel(0, corner, 1)->boundsMax.x, 1.0f);
     EXPECT_EQ(style.GetWallModel(0, vertical, 0)->positions.size(), 24u);
     // A name that climbs out of the program folder is a missing file: an empty model in its place.
-    EXPECT_TRUE(style.GetWallModel(0, static_cast<int32_t>(WallPieceKind::SeVerticalCorner), 0)->positions.empty());
+    EXPECT_TRUE(
+        style.GetWallModel(0, static_cast<int32_t>(WallPieceKind::SeVerticalCorner), 0)->positions.empty());
 }
 
 TEST_F(StyleTest, GroundTilesFillTheirListsByIndexAndThePickerByLine)

@@ -188,15 +188,46 @@ TEST(TileModelLoad, MaterialRecordsAskTheCacheAndSetTheFlagsOfTheirRenderType)
         {"colour key", {{M::Colour, 0}, {M::Opacity, 1}}, 1, 0, true, {0, -1, -1, -1, -1}},
         {"negative colour key keys too", {{M::Colour, 0}}, -1, 0, true, {0, -1, -1, -1, -1}},
         {"additive layer", {{M::Colour, 0}, {M::AdditiveLayer, 3}}, 0, 0, false, {0, -1, 3, -1, -1}},
-        {"multiply layer", {{M::MultiplyLayer, 6}}, 0, 0, false, {-1, -1, 6, -1, -1}, false, true, false,
-         false, 7},
+        {"multiply layer",
+         {{M::MultiplyLayer, 6}},
+         0,
+         0,
+         false,
+         {-1, -1, 6, -1, -1},
+         false,
+         true,
+         false,
+         false,
+         7},
         {"mask reflects", {{M::Colour, 0}, {M::ReflectionMask, 2}}, 0, 0, false, {0, 2, -1, -1, -1}, true},
-        {"mask with opacity blends", {{M::Colour, 0}, {M::Opacity, 1}, {M::ReflectionMask, 2}}, 0, 0, false,
-         {0, 2, -1, -1, -1}, true, true, false, true},
-        {"mask without depth writes", {{M::Colour, 0}, {M::Opacity, 1}, {M::ReflectionMask, 2}}, 0, 1, false,
-         {0, 2, -1, -1, -1}, true, false, false, true},
-        {"mask and environment", {{M::Colour, 0}, {M::ReflectionMask, 2}, {M::EnvironmentMap, 5}}, 0, 1, false,
-         {0, 2, -1, -1, 5}, false, false},
+        {"mask with opacity blends",
+         {{M::Colour, 0}, {M::Opacity, 1}, {M::ReflectionMask, 2}},
+         0,
+         0,
+         false,
+         {0, 2, -1, -1, -1},
+         true,
+         true,
+         false,
+         true},
+        {"mask without depth writes",
+         {{M::Colour, 0}, {M::Opacity, 1}, {M::ReflectionMask, 2}},
+         0,
+         1,
+         false,
+         {0, 2, -1, -1, -1},
+         true,
+         false,
+         false,
+         true},
+        {"mask and environment",
+         {{M::Colour, 0}, {M::ReflectionMask, 2}, {M::EnvironmentMap, 5}},
+         0,
+         1,
+         false,
+         {0, 2, -1, -1, 5},
+         false,
+         false},
         {"normal map", {{M::Colour, 0}, {M::NormalMap, 4}}, 0, 1, false, {0, -1, -1, 4, -1}},
         // A loaded normal map beside a mask is type 5: no reflection, but the blend rules of a mask.
         {"normal map and mask",
@@ -209,10 +240,19 @@ TEST(TileModelLoad, MaterialRecordsAskTheCacheAndSetTheFlagsOfTheirRenderType)
          false,
          false,
          true},
-        {"all seven", {{0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}, {6, 6}}, 0, 0, false, {0, 2, 3, 4, 5},
-         false, true, false, true, 7},
+        {"all seven",
+         {{0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}, {6, 6}},
+         0,
+         0,
+         false,
+         {0, 2, 3, 4, 5},
+         false,
+         true,
+         false,
+         true,
+         7},
     };
-    const std::vector<std::string> pictures = {"colour.png", "opacity.png", "mask.png", "layer.png",
+    const std::vector<std::string> pictures = {"colour.png", "opacity.png", "mask.png",    "layer.png",
                                                "normal.png", "env.png",     "multiply.png"};
     for (const MaterialCase& c : cases)
     {
@@ -234,8 +274,9 @@ TEST(TileModelLoad, MaterialRecordsAskTheCacheAndSetTheFlagsOfTheirRenderType)
         const auto expectName = [&](const std::string& actual, int index)
         {
             EXPECT_EQ(actual, index < 0 ? std::string()
-                                        : fx.cache->CanonicalName(fx.s.folder.Path() + "MODELS/" +
-                                                                  StringToUpper(pictures[static_cast<size_t>(index)])));
+                                        : fx.cache->CanonicalName(
+                                              fx.s.folder.Path() + "MODELS/" +
+                                              StringToUpper(pictures[static_cast<size_t>(index)])));
         };
         expectName(material->name, c.names[0]);
         expectName(material->alphaName, c.names[1]);
@@ -258,8 +299,9 @@ TEST(TileModelLoad, AVideoBehindAMaskDrawsAdditive)
     ASSERT_TRUE(WriteTestVideo(fx.s.folder.Path() + "MODELS/flow.avi", TestVideoSpec{}));
     StaticMeshFile file = CubeFile();
     file.textures = {{"flow.avi", 0}, {"mask.png", 1}};
-    file.materials = {MaterialWith("M", 0, {{MaterialRecord::Colour, 0}, {MaterialRecord::Opacity, 1},
-                                            {MaterialRecord::ReflectionMask, 1}})};
+    file.materials = {MaterialWith(
+        "M", 0,
+        {{MaterialRecord::Colour, 0}, {MaterialRecord::Opacity, 1}, {MaterialRecord::ReflectionMask, 1}})};
     const TileModel& model = fx.LoadTile(file);
     ASSERT_NE(model.materials[0], nullptr);
     ASSERT_NE(model.materials[0]->GetMainVideo(), nullptr);
@@ -429,7 +471,8 @@ TEST(TileModelLoad, EveryTruncationLeavesTheEmptyModelAndAsksNoMaterial)
     for (size_t size = 0; size < bytes.size(); ++size)
     {
         SCOPED_TRACE(size);
-        ExpectEmpty(fx.LoadTile(std::vector<uint8_t>(bytes.begin(), bytes.begin() + static_cast<long>(size))));
+        ExpectEmpty(
+            fx.LoadTile(std::vector<uint8_t>(bytes.begin(), bytes.begin() + static_cast<long>(size))));
         EXPECT_EQ(fx.cache->Materials().Size(), 0u);
         fx.tiles.clear();
     }
@@ -448,13 +491,20 @@ TEST(TileModelLoad, BadCountsAndIndexesLeaveTheEmptyModel)
         {"texture index outside the table",
          [](StaticMeshFile& f) { f.materials[0].textures[MaterialRecord::NormalMap] = 1; }},
         {"texture table position outside the table", [](StaticMeshFile& f) { f.textures[0].slot = 3; }},
-        {"corner outside the segment's vertices", [](StaticMeshFile& f) { f.objects[0].positionIndices[2] = 24; }},
-        {"coordinate index outside the segment", [](StaticMeshFile& f) { f.objects[0].texCoords->indices[1] = 24; }},
-        {"normal index outside the segment", [](StaticMeshFile& f) { f.objects[0].normals->indices[0] = -1; }},
-        {"triangle corner outside the segment", [](StaticMeshFile& f) { f.objects[0].groups[0].triangles[0][2] = 24; }},
+        {"corner outside the segment's vertices",
+         [](StaticMeshFile& f) { f.objects[0].positionIndices[2] = 24; }},
+        {"coordinate index outside the segment",
+         [](StaticMeshFile& f) { f.objects[0].texCoords->indices[1] = 24; }},
+        {"normal index outside the segment",
+         [](StaticMeshFile& f) { f.objects[0].normals->indices[0] = -1; }},
+        {"triangle corner outside the segment",
+         [](StaticMeshFile& f) { f.objects[0].groups[0].triangles[0][2] = 24; }},
         {"more colours than corners",
-         [](StaticMeshFile& f) { f.objects[0].colours.assign(25, formats::Colour16{1, 1, 1}); }},
-        {"vertex count past the end", [](StaticMeshFile& f) { f.objects[0].positionCountOverride = 1 << 28; }},
+         [](StaticMeshFile& f) {
+             f.objects[0].colours.assign(25, formats::Colour16{1, 1, 1});
+         }},
+        {"vertex count past the end",
+         [](StaticMeshFile& f) { f.objects[0].positionCountOverride = 1 << 28; }},
         {"negative segment count", [](StaticMeshFile& f) { f.objectCountOverride = -1; }},
         {"path record without a line", [](StaticMeshFile& f) { f.records.paths[0].subPaths.clear(); }},
     };

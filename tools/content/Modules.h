@@ -14,6 +14,7 @@ void BuildSoundContent(ContentTree& tree);
 void BuildParticlePictureContent(ContentTree& tree);
 void BuildParticleContent(ContentTree& tree);
 void BuildTemplateContent(ContentTree& tree);
+void BuildLevelStyleContent(ContentTree& tree);
 
 // The content builder (and the determinism test) run every module in this order; a new
 // module is its declaration above and one entry here.
@@ -21,7 +22,7 @@ using ContentModule = void (*)(ContentTree&);
 inline constexpr ContentModule kContentModules[] = {
     BuildFontContent,  BuildPropContent,     BuildMonsterContent,          BuildTownContent,
     BuildSoundContent, BuildParticleContent, BuildParticlePictureContent, BuildTextContent,
-    BuildTemplateContent,
+    BuildTemplateContent, BuildLevelStyleContent,
 };
 
 inline void BuildAllContent(ContentTree& tree)

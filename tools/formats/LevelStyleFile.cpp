@@ -14,6 +14,8 @@ void WriteLines(BlockTextWriter& writer, const StyleLines& lines)
 BlockTextWriter WriteLevelStyle(const LevelStyleFile& style)
 {
     BlockTextWriter writer;
+    if (!style.comment.empty())
+        writer.Comment(style.comment);
     WriteLines(writer, style.keys);
     for (const LevelStyleFile::WallSet& wall : style.walls)
     {

@@ -51,6 +51,8 @@ struct LevelStyleFile
         std::string second; // empty: no second texture
     };
 
+    // Written first as a comment line when not empty.
+    std::string comment;
     StyleLines keys;
     std::vector<WallSet> walls;
     // Without a value the file has no GROUND block.

@@ -77,6 +77,7 @@ void Maze::Allocate()
     visited.assign(cells, 0);
     kinds.assign(cells, MazeCellKind::Solid);
     visitedCount = 0;
+    corridorStepLimit = int64_t{kCorridorStepsPerCell} * static_cast<int64_t>(cells);
 }
 
 int16_t Maze::GetLevel(int32_t x, int32_t y) const
@@ -259,13 +260,16 @@ bool Maze::HasEdgeCorner(int32_t x, int32_t y) const
 {
     const auto edge = [](WallPieceKind kind, WallPieceKind solid)
     { return kind != WallPieceKind::Open && kind != solid; };
-    return edge(CornerShapeNW(x, y), WallPieceKind::NwSolid) || edge(CornerShapeNE(x, y), WallPieceKind::NeSolid) ||
-           edge(CornerShapeSW(x, y), WallPieceKind::SwSolid) || edge(CornerShapeSE(x, y), WallPieceKind::SeSolid);
+    return edge(CornerShapeNW(x, y), WallPieceKind::NwSolid) ||
+           edge(CornerShapeNE(x, y), WallPieceKind::NeSolid) ||
+           edge(CornerShapeSW(x, y), WallPieceKind::SwSolid) ||
+           edge(CornerShapeSE(x, y), WallPieceKind::SeSolid);
 }
 
 bool Maze::HasNoCornerPiece(int32_t x, int32_t y) const
 {
-    for (const WallPieceKind kind : {CornerShapeNW(x, y), CornerShapeNE(x, y), CornerShapeSW(x, y), CornerShapeSE(x, y)})
+    for (const WallPieceKind kind :
+         {CornerShapeNW(x, y), CornerShapeNE(x, y), CornerShapeSW(x, y), CornerShapeSE(x, y)})
         if (kind >= WallPieceKind::NwCorner && kind <= WallPieceKind::SeCornerJoin)
             return false;
     return true;
@@ -273,7 +277,8 @@ bool Maze::HasNoCornerPiece(int32_t x, int32_t y) const
 
 bool Maze::HasCornerJoin(int32_t x, int32_t y) const
 {
-    for (const WallPieceKind kind : {CornerShapeNW(x, y), CornerShapeNE(x, y), CornerShapeSW(x, y), CornerShapeSE(x, y)})
+    for (const WallPieceKind kind :
+         {CornerShapeNW(x, y), CornerShapeNE(x, y), CornerShapeSW(x, y), CornerShapeSE(x, y)})
         if (kind >= WallPieceKind::NwCornerJoin && kind <= WallPieceKind::SeCornerJoin)
             return true;
     return false;

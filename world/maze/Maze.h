@@ -31,10 +31,10 @@ class PropTemplate;
 
 enum class MazeCellKind : int32_t
 {
-    Room = 0,  // room floor, and floor opened at a pit's rim or around the stairs down
-    RoomWall,  // rock around a room, and pillars along its edge
-    Hall,      // corridor floor
-    Solid,     // untouched rock
+    Room = 0, // room floor, and floor opened at a pit's rim or around the stairs down
+    RoomWall, // rock around a room, and pillars along its edge
+    Hall,     // corridor floor
+    Solid,    // untouched rock
     Pit,
     NsDoor,    // doorway crossed north-south
     EwDoor,    // doorway crossed east-west
@@ -68,15 +68,15 @@ class Maze
     Maze& operator=(const Maze&) = delete;
 
     // Bounded accessors.
-    int16_t GetLevel(int32_t x, int32_t y) const;        // 1 outside
-    uint16_t GetWallSet(int32_t x, int32_t y) const;     // 1 outside
-    int32_t GetGroundTile(int32_t x, int32_t y) const;   // 1 outside
-    float GetHeightOffset(int32_t x, int32_t y) const;   // 0 outside
-    float GetXOffset(int32_t x, int32_t y) const;        // 0 outside
-    float GetZOffset(int32_t x, int32_t y) const;        // 0 outside
-    uint8_t IsWater(int32_t x, int32_t y) const;         // 0 outside
-    uint8_t IsFishingSpot(int32_t x, int32_t y) const;   // 0 outside
-    uint8_t HasProp(int32_t x, int32_t y) const;         // 0 outside
+    int16_t GetLevel(int32_t x, int32_t y) const;         // 1 outside
+    uint16_t GetWallSet(int32_t x, int32_t y) const;      // 1 outside
+    int32_t GetGroundTile(int32_t x, int32_t y) const;    // 1 outside
+    float GetHeightOffset(int32_t x, int32_t y) const;    // 0 outside
+    float GetXOffset(int32_t x, int32_t y) const;         // 0 outside
+    float GetZOffset(int32_t x, int32_t y) const;         // 0 outside
+    uint8_t IsWater(int32_t x, int32_t y) const;          // 0 outside
+    uint8_t IsFishingSpot(int32_t x, int32_t y) const;    // 0 outside
+    uint8_t HasProp(int32_t x, int32_t y) const;          // 0 outside
     MazeCellKind GetCellKind(int32_t x, int32_t y) const; // of the nearest inside cell
     int32_t GetRoomId(int32_t x, int32_t y) const;
     void SetLevel(int32_t x, int32_t y, int16_t level);
@@ -142,6 +142,8 @@ class Maze
     // per cell of the maze, the relaxed stairs search after this many scans.
     static constexpr int32_t kCorridorStepsPerCell = 100;
     static constexpr int32_t kStairsScanLimit = 1000;
+    // The corridor walk's limit for this maze, kCorridorStepsPerCell per cell.
+    int64_t corridorStepLimit = 0;
 
     int32_t width = 0;
     int32_t height = 0;

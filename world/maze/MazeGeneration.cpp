@@ -8,6 +8,7 @@
 #include "world/style/LevelStyle.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace
 {
@@ -19,6 +20,33 @@ float DistortionOf(int draw, float distortion)
 {
     return (static_cast<float>(draw % 1000) * 0.001f - 0.5f) * distortion;
 }
+
+// Sums of a per-cell value over any rectangle of the grid, from one pass over it. The room
+// and pit scores are such sums, so a search of every position costs one pass per room, not
+// one pass per position.
+class RectSums
+{
+  public:
+    template <typename Value>
+    RectSums(int32_t width, int32_t height, Value value)
+        : stride(static_cast<size_t>(width) + 1), sums(stride * (static_cast<size_t>(height) + 1), 0)
+    {
+        for (int32_t y = 0; y < height; ++y)
+            for (int32_t x = 0; x < width; ++x)
+                sums[At(x + 1, y + 1)] =
+                    value(x, y) + sums[At(x, y + 1)] + sums[At(x + 1, y)] - sums[At(x, y)];
+    }
+    // The rectangle lies inside the grid.
+    int64_t Sum(int32_t x, int32_t y, int32_t w, int32_t h) const
+    {
+        return sums[At(x + w, y + h)] - sums[At(x, y + h)] - sums[At(x + w, y)] + sums[At(x, y)];
+    }
+
+  private:
+    size_t At(int32_t x, int32_t y) const { return static_cast<size_t>(y) * stride + static_cast<size_t>(x); }
+    size_t stride;
+    std::vector<int64_t> sums;
+};
 
 enum class RoomShape
 {
@@ -128,14 +156,13 @@ void Maze::CarveCorridors()
     if (visitedCount >= cells - 4)
         return;
     const auto floor = [this](int32_t x, int32_t y) { return Inside(x, y) && GetLevel(x, y) == 0; };
-    // Cells the walk cannot reach under its rules would keep it going for ever; after this
-    // many steps carving stops with the maze as it is.
-    const int64_t stepLimit = int64_t{kCorridorStepsPerCell} * cells;
+    // Cells the walk cannot reach under its rules would keep it going for ever; after its
+    // step limit carving stops with the maze as it is.
     int64_t steps = 0;
     int32_t stall = 0;
     do
     {
-        if (stall >= 10000 || ++steps > stepLimit)
+        if (stall >= 10000 || ++steps > corridorStepLimit)
             return;
         if (visitedCount > cells - 20)
             ++stall;
@@ -190,7 +217,8 @@ void Maze::RemoveDeadEnds()
         bool removed = false;
         for (int32_t x = 0; x < width; ++x)
             for (int32_t y = 0; y < height; ++y)
-                if (floorCount > 100 && FloorNeighbourCount(x, y) == 1 && GetCellKind(x, y) != MazeCellKind::Room)
+                if (floorCount > 100 && FloorNeighbourCount(x, y) == 1 &&
+                    GetCellKind(x, y) != MazeCellKind::Room)
                 {
                     --floorCount;
                     SetLevel(x, y, 1);
@@ -222,14 +250,37 @@ void Maze::PlaceRooms(int32_t count)
             w = std::max(w, 5);
             h = std::max(h, 5);
         }
+        // ScoreRoomPlacement of every position, each rectangle read from the sums (every
+        // position searched lies inside the grid).
+        const auto floor = [this](int32_t cx, int32_t cy) { return Inside(cx, cy) && GetLevel(cx, cy) == 0; };
+        const RectSums score(width, height,
+                             [&](int32_t i, int32_t j)
+                             {
+                                 const MazeCellKind kind = GetCellKind(i, j);
+                                 return 100 * (floor(i, j) + floor(i, j - 1) + floor(i, j + 1) +
+                                               floor(i - 1, j) + floor(i + 1, j)) -
+                                        (GetLevel(i, j) == 1 ? 500 : 0) +
+                                        (kind == MazeCellKind::Room || kind == MazeCellKind::RoomWall ? 200
+                                                                                                      : 0);
+                             });
+        const RectSums marked(width, height,
+                              [&](int32_t i, int32_t j)
+                              {
+                                  const MazeCellKind kind = GetCellKind(i, j);
+                                  return kind == MazeCellKind::Hall || kind == MazeCellKind::Room ||
+                                                 kind == MazeCellKind::RoomWall
+                                             ? 1
+                                             : 0;
+                              });
         int32_t best = 9999999, bestX = 1, bestY = 1;
         for (int32_t x = 1; x < width - w - 1; ++x)
             for (int32_t y = 1; y < height - h - 1; ++y)
             {
-                const int32_t score = ScoreRoomPlacement(x, y, w, h);
-                if (score < best && score != -999)
+                const auto value =
+                    marked.Sum(x, y, w, h) > 0 ? static_cast<int32_t>(score.Sum(x, y, w, h)) : -999;
+                if (value < best && value != -999)
                 {
-                    best = score;
+                    best = value;
                     bestX = x;
                     bestY = y;
                 }
@@ -253,7 +304,8 @@ int32_t Maze::ScoreRoomPlacement(int32_t x, int32_t y, int32_t w, int32_t h) con
     for (int32_t i = x; i < x + w; ++i)
         for (int32_t j = y; j < y + h; ++j)
         {
-            score += 100 * (floor(i, j) + floor(i, j - 1) + floor(i, j + 1) + floor(i - 1, j) + floor(i + 1, j));
+            score +=
+                100 * (floor(i, j) + floor(i, j - 1) + floor(i, j + 1) + floor(i - 1, j) + floor(i + 1, j));
             if (!Inside(i, j) || GetLevel(i, j) == 1)
                 score -= 500;
             const MazeCellKind kind = GetCellKind(i, j);
@@ -304,7 +356,8 @@ void Maze::AddRectRoom(int32_t x, int32_t y, int32_t w, int32_t h)
             SetLevel(i, j, 0);
             SetCellKind(i, j, MazeCellKind::Room);
             const bool edge = j == y || j == y + h - 1 || i == x || i == x + w - 1;
-            const auto hall = [this](int32_t a, int32_t b) { return GetCellKind(a, b) == MazeCellKind::Hall; };
+            const auto hall = [this](int32_t a, int32_t b)
+            { return GetCellKind(a, b) == MazeCellKind::Hall; };
             const int32_t id = GetRoomId(i, j);
             if (doors && edge && !hall(i, j - 1) && !hall(i, j + 1) && !hall(i - 1, j) && !hall(i + 1, j) &&
                 (id < 0 || id == n) && (i + j) % 2 == 1)
@@ -376,7 +429,8 @@ void Maze::AddRoundRoom(int32_t x, int32_t y, int32_t w, int32_t h, bool ring)
                 wallSets[Index(i, j)] = wallSet;
     for (int32_t i = x - 1; i <= x + w + 1; ++i)
         for (int32_t j = y - 1; j <= y + h + 1; ++j)
-            if (!inside(i, j) && Inside(i, j) && GetCellKind(i, j) != MazeCellKind::Room && GetLevel(i, j) > 0)
+            if (!inside(i, j) && Inside(i, j) && GetCellKind(i, j) != MazeCellKind::Room &&
+                GetLevel(i, j) > 0)
                 SetCellKind(i, j, MazeCellKind::RoomWall);
     for (int32_t i = x; i < x + w; ++i)
         for (int32_t j = y; j < y + h; ++j)
@@ -478,7 +532,8 @@ void Maze::ConnectIsolatedRooms()
 void Maze::ConnectDeadEnds()
 {
     int32_t dir = GameRand() % 4;
-    const auto inner = [this](int32_t x, int32_t y) { return x >= 1 && y >= 1 && x <= width - 2 && y <= height - 2; };
+    const auto inner = [this](int32_t x, int32_t y)
+    { return x >= 1 && y >= 1 && x <= width - 2 && y <= height - 2; };
     for (int32_t x = 1; x < width - 1; ++x)
         for (int32_t y = 1; y < height - 1; ++y)
         {
@@ -515,11 +570,14 @@ void Maze::PlacePits(int32_t count)
     {
         const int32_t w = GameRand() % (maxPitWidth - minPitWidth) + minPitWidth;
         const int32_t h = GameRand() % (maxPitHeight - minPitHeight) + minPitHeight;
+        // ScorePitPlacement of every position, read from the sums.
+        const RectSums scores(width, height,
+                              [this](int32_t i, int32_t j) { return ScorePitPlacement(i, j, 1, 1); });
         int32_t best = 9999999, bestX = 1, bestY = 1;
         for (int32_t x = 1; x < width - w - 1; ++x)
             for (int32_t y = 1; y < height - h - 1; ++y)
             {
-                const int32_t score = ScorePitPlacement(x, y, w, h);
+                const auto score = static_cast<int32_t>(scores.Sum(x, y, w, h));
                 if (score < best)
                 {
                     best = score;
@@ -697,8 +755,8 @@ void Maze::MarkDoors()
             if (floor(x - 1, y) && floor(x + 1, y) && raised(x, y - 1) && raised(x, y + 1))
             {
                 const MazeCellKind west = GetCellKind(x - 1, y), east = GetCellKind(x + 1, y);
-                if ((west == MazeCellKind::Room || east == MazeCellKind::Room) && west != MazeCellKind::EwDoor &&
-                    east != MazeCellKind::EwDoor)
+                if ((west == MazeCellKind::Room || east == MazeCellKind::Room) &&
+                    west != MazeCellKind::EwDoor && east != MazeCellKind::EwDoor)
                     SetCellKind(x, y, MazeCellKind::EwDoor);
             }
             else if (floor(x, y - 1) && floor(x, y + 1) && raised(x - 1, y) && raised(x + 1, y))

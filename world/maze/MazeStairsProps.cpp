@@ -17,7 +17,8 @@ bool IsStairs(MazeCellKind kind)
 }
 } // namespace
 
-PropPlacement::PropPlacement(const PropTemplate* propTemplate, int32_t cellX, int32_t cellY, const Vec3& offset)
+PropPlacement::PropPlacement(const PropTemplate* propTemplate, int32_t cellX, int32_t cellY,
+                             const Vec3& offset)
     : propTemplate(propTemplate), offset(offset), cellX(cellX), cellY(cellY)
 {
     rotation = propTemplate->baseRotation;
@@ -263,7 +264,8 @@ void Maze::PlaceProps()
                 if (doorBeside(x, y) || IsStairs(kind(x - 1, y)) || IsStairs(kind(x + 1, y)) ||
                     IsStairs(kind(x, y - 1)) || IsStairs(kind(x, y + 1)))
                     allowed = false;
-                next = (HasEdgeCorner(x, y) && primary == Location::Room) || !allowed ? Next::Secondary : Next::Place;
+                next = (HasEdgeCorner(x, y) && primary == Location::Room) || !allowed ? Next::Secondary
+                                                                                      : Next::Place;
             }
             else if (k == MazeCellKind::Hall)
             {
@@ -324,8 +326,8 @@ void Maze::PlaceProps()
                 {
                     bool set;
                     int32_t x, y;
-                } buffers[8] = {{prop->bufferN, x, y - 1},     {prop->bufferS, x, y + 1},
-                                {prop->bufferE, x + 1, y},     {prop->bufferW, x - 1, y},
+                } buffers[8] = {{prop->bufferN, x, y - 1},      {prop->bufferS, x, y + 1},
+                                {prop->bufferE, x + 1, y},      {prop->bufferW, x - 1, y},
                                 {prop->bufferNW, x - 1, y - 1}, {prop->bufferNE, x + 1, y - 1},
                                 {prop->bufferSW, x - 1, y + 1}, {prop->bufferSE, x + 1, y + 1}};
                 for (const auto& buffer : buffers)
@@ -367,6 +369,7 @@ void Maze::PlaceProps()
 
     for (int32_t x = 1; x < width - 1; ++x)
         for (int32_t y = 1; y < height - 1; ++y)
-            if (IsWater(x, y) == 1 && !HasEdgeCorner(x, y) && FishingSpotAllowed(x, y) && RandomInt(0, 1000) < 75)
+            if (IsWater(x, y) == 1 && !HasEdgeCorner(x, y) && FishingSpotAllowed(x, y) &&
+                RandomInt(0, 1000) < 75)
                 SetFishingSpot(x, y, 1);
 }

@@ -156,10 +156,9 @@ void LevelStyle::Load(GraphicsDevice* device, const std::string& path)
         if (const std::string* texture = FirstValue(wall, "TEXTURE", &log))
         {
             const std::string name = FileValue("TEXTURE", *texture, log);
-            wallTextures.push_back(
-                resources ? FromId<Material>(resources->AddColorKeyedTexture(device, name, false, kDefaultColorKey,
-                                                                             false, true))
-                          : nullptr);
+            wallTextures.push_back(resources ? FromId<Material>(resources->AddColorKeyedTexture(
+                                                   device, name, false, kDefaultColorKey, false, true))
+                                             : nullptr);
         }
         for (int32_t kind = 0; kind < kWallPieceKindCount; ++kind)
         {
@@ -167,7 +166,8 @@ void LevelStyle::Load(GraphicsDevice* device, const std::string& path)
             for (const DataBlock* line : KeyLines(wall, key, 1, &log))
             {
                 const std::string visual = modelPath(key, line->values[0]);
-                const std::string collision = line->values.size() > 1 ? modelPath(key, line->values[1]) : visual;
+                const std::string collision =
+                    line->values.size() > 1 ? modelPath(key, line->values[1]) : visual;
                 wallModels[static_cast<size_t>(set)][static_cast<size_t>(kind)].push_back(loadModel(visual));
                 wallCollisionModels[static_cast<size_t>(set)][static_cast<size_t>(kind)].push_back(
                     loadModel(collision));
@@ -199,8 +199,8 @@ void LevelStyle::Load(GraphicsDevice* device, const std::string& path)
             if (material)
                 resources->ReleaseTexture(IdOf(material));
             const std::string second = v.size() > 4 ? FileValue("TILES", v[4], log) : std::string();
-            material = FromId<Material>(resources->AddTexture(device, FileValue("TILES", v[3], log), second,
-                                                              false, true));
+            material = FromId<Material>(
+                resources->AddTexture(device, FileValue("TILES", v[3], log), second, false, true));
             if (material)
                 SetGroundLighting(*material);
         }
@@ -227,9 +227,9 @@ void LevelStyle::Load(GraphicsDevice* device, const std::string& path)
         const uint32_t maxBunch = std::min(ReadUnsigned(block, "MAXIMUM_BUNCH", log, 1), kMaxBunch);
         ReadVectorKey(block, "MINIMUM_OFFSET", log, minOffset);
         ReadVectorKey(block, "MAXIMUM_OFFSET", log, maxOffset);
-        props.push_back(std::make_unique<PropTemplate>(name, model, collision, collideable, shadow, rotateable,
-                                                       minBunch, maxBunch, minOffset, maxOffset, baseRotation,
-                                                       scaleVariation));
+        props.push_back(std::make_unique<PropTemplate>(name, model, collision, collideable, shadow,
+                                                       rotateable, minBunch, maxBunch, minOffset, maxOffset,
+                                                       baseRotation, scaleVariation));
         PropTemplate& prop = *props.back();
 
         ReadPathKey(block, "TEXTUREPATH", &log, prop.texturePath);
@@ -302,8 +302,9 @@ TileModel* LevelStyle::GetWallCollisionModel(int32_t set, int32_t kind, int32_t 
 {
     if (index < 0 || index >= CountWallModels(set, kind))
         return nullptr;
-    return wallCollisionModels[static_cast<size_t>(set)][static_cast<size_t>(kind)][static_cast<size_t>(index)]
-        .get();
+    return wallCollisionModels[static_cast<size_t>(set)][static_cast<size_t>(kind)]
+                              [static_cast<size_t>(index)]
+                                  .get();
 }
 
 int32_t LevelStyle::CountWallModels(int32_t set, int32_t kind) const

@@ -123,11 +123,11 @@ enum class PropLocation : int32_t
 inline constexpr int32_t kPropLocationCount = 31;
 
 inline constexpr std::string_view kPropLocationNames[kPropLocationCount] = {
-    "ROOM",           "HALL",           "NORTHHALLWALL",   "SOUTHHALLWALL",   "EASTHALLWALL",
-    "WESTHALLWALL",   "NORTHROOMWALL",  "SOUTHROOMWALL",   "EASTROOMWALL",    "WESTROOMWALL",
-    "NORTHWALL",      "SOUTHWALL",      "EASTWALL",        "WESTWALL",        "NORTHSTAIRSUP",
-    "SOUTHSTAIRSUP",  "EASTSTAIRSUP",   "WESTSTAIRSUP",    "NORTHSTAIRSDOWN", "SOUTHSTAIRSDOWN",
-    "EASTSTAIRSDOWN", "WESTSTAIRSDOWN", "NSDOOR",          "EWDOOR",          "NORTHTORCH",
-    "SOUTHTORCH",     "EASTTORCH",      "WESTTORCH",       "WATER",           "PIT",
+    "ROOM",           "HALL",           "NORTHHALLWALL", "SOUTHHALLWALL",   "EASTHALLWALL",
+    "WESTHALLWALL",   "NORTHROOMWALL",  "SOUTHROOMWALL", "EASTROOMWALL",    "WESTROOMWALL",
+    "NORTHWALL",      "SOUTHWALL",      "EASTWALL",      "WESTWALL",        "NORTHSTAIRSUP",
+    "SOUTHSTAIRSUP",  "EASTSTAIRSUP",   "WESTSTAIRSUP",  "NORTHSTAIRSDOWN", "SOUTHSTAIRSDOWN",
+    "EASTSTAIRSDOWN", "WESTSTAIRSDOWN", "NSDOOR",        "EWDOOR",          "NORTHTORCH",
+    "SOUTHTORCH",     "EASTTORCH",      "WESTTORCH",     "WATER",           "PIT",
     "ANYWHERE",
 };

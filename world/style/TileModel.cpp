@@ -125,7 +125,8 @@ void TileModel::Load(GraphicsDevice* device, const std::string& fileName, const 
         const MeshMaterialTextures textures = ChooseMeshMaterialTextures(keyed, paths);
         const ResourceId id =
             record.colourKeyFlag != 0
-                ? resources->AddColorKeyedTexture(device, textures.colour, true, record.keyColour, false, true)
+                ? resources->AddColorKeyedTexture(device, textures.colour, true, record.keyColour, false,
+                                                  true)
                 : resources->AddMaterial(device, textures.colour, textures.alpha, textures.second,
                                          textures.normal, textures.environment, false, true);
         // Two records may name one slot; the later one holds it, so the earlier reference goes back.
