@@ -431,36 +431,11 @@ TEST(TileModelLoad, RecordsBecomeLightsMarkersAndPaths)
     EXPECT_EQ(model.paths[0]->DataText(), "SLOW");
 }
 
-// Every section filled, for the truncation and corruption tables.
-StaticMeshFile FullTile()
-{
-    StaticMeshFile file = CubeFile();
-    file.textures = {{"colour.png", 0}};
-    MaterialRecord m = MaterialWith("WALL", 0, {{MaterialRecord::Colour, 0}});
-    m.colourKeyFlag = 1;
-    m.stage1Flipbook = MaterialRecord::Flipbook{2, 2, 0.1f};
-    file.materials = {m};
-    file.objects[0].colours = {{1, 2, 3}, {4, 5, 6}};
-    formats::LightRecord light;
-    light.name = "L";
-    light.data = "D";
-    file.records.lights = {light};
-    formats::MarkerRecord marker;
-    marker.name = "M";
-    file.records.markers = {marker};
-    formats::PathRecord path;
-    path.name = "P";
-    path.subPaths = {{false, {{0, 0, 0}, {1, 1, 1}}, {}}};
-    path.data = "T";
-    file.records.paths = {path};
-    return file;
-}
-
 TEST(TileModelLoad, EveryTruncationLeavesTheEmptyModelAndAsksNoMaterial)
 {
     TileFixture fx;
     fx.Texture("MODELS/colour.png");
-    const std::vector<uint8_t> bytes = formats::WriteStaticMesh(FullTile());
+    const std::vector<uint8_t> bytes = formats::WriteStaticMesh(FullFile());
     {
         const TileModel& whole = fx.LoadTile(bytes);
         ASSERT_EQ(whole.paths.size(), 1u);
@@ -513,7 +488,7 @@ TEST(TileModelLoad, BadCountsAndIndexesLeaveTheEmptyModel)
         SCOPED_TRACE(c.name);
         TileFixture fx;
         fx.Texture("MODELS/colour.png");
-        StaticMeshFile file = FullTile();
+        StaticMeshFile file = FullFile();
         c.spoil(file);
         ExpectEmpty(fx.LoadTile(file));
         EXPECT_EQ(fx.cache->Materials().Size(), 0u);

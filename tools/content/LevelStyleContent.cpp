@@ -42,36 +42,6 @@ std::string PieceFile(const std::string& kind)
     return "TILES/" + name + ".mdl";
 }
 
-// A static mesh object of the given faces, two triangles each, in one face group of slot 0.
-StaticMeshFile::Object FacesObject(const std::vector<Quad>& quads)
-{
-    StaticMeshFile::Object object;
-    StaticMeshFile::TexCoords tex;
-    StaticMeshFile::Normals normals;
-    StaticMeshFile::FaceGroup group;
-    for (const Quad& quad : quads)
-    {
-        const auto base = static_cast<std::int32_t>(object.positions.size());
-        const auto normal = static_cast<std::int32_t>(normals.normals.size());
-        normals.normals.push_back(EncodeAngleNormal(quad.normal));
-        for (int k = 0; k < 4; ++k)
-        {
-            object.positions.push_back(quad.corners[k]);
-            object.positionIndices.push_back(base + k);
-            // The loader negates v; store it so the picture is upright.
-            tex.coords.push_back({kQuadUv[k].u, -kQuadUv[k].v});
-            tex.indices.push_back(base + k);
-            normals.indices.push_back(normal);
-        }
-        group.triangles.push_back({base, base + 1, base + 2});
-        group.triangles.push_back({base, base + 2, base + 3});
-    }
-    object.texCoords = tex;
-    object.normals = normals;
-    object.groups.push_back(group);
-    return object;
-}
-
 // One corner piece of a rock cell, around the cell's centre: the rock over the corner's
 // quadrant, its top and the faces toward the lower ground. A horizontal edge faces north or
 // south, a vertical one west or east; an inner corner is the top alone.
@@ -92,7 +62,7 @@ StaticMeshFile CornerPiece(const std::string& kind)
     if (vertical)
         faces.push_back(box[west ? 2 : 3]);
     StaticMeshFile file;
-    file.objects.push_back(FacesObject(faces));
+    file.objects.push_back(QuadsObject(faces));
     return file;
 }
 
@@ -110,7 +80,7 @@ std::vector<std::uint8_t> BoxProp(const std::string& picture,
     for (const auto& [lo, hi] : boxes)
         for (const Quad& quad : BoxQuads(lo, hi))
             quads.push_back(quad);
-    file.objects.push_back(FacesObject(quads));
+    file.objects.push_back(QuadsObject(quads));
     return WriteStaticMesh(file);
 }
 

@@ -22,6 +22,7 @@
 #include "world/style/StyleKeywords.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -201,6 +202,12 @@ class Maze
     void MarkVisited(int32_t x, int32_t y);
     WallPieceKind CornerShape(int32_t x, int32_t y, int32_t dx, int32_t dy) const;
     int32_t GroundBlend(int32_t x, int32_t y, int32_t dx, int32_t dy) const;
+    using CellTest = std::function<bool(int32_t, int32_t)>;
+    // The steps every room shape shares over the block around its rectangle; gives whether
+    // the room touches no corridor.
+    bool PrepareRoomBlock(int32_t x, int32_t y, int32_t w, int32_t h, const CellTest& inside,
+                          const CellTest& takesSet, const CellTest& wall);
+    void AddRoomRecord(bool isolated, int32_t centreX, int32_t centreY, int32_t w, int32_t h);
     void AddRoundRoom(int32_t x, int32_t y, int32_t w, int32_t h, bool ring);
     int32_t RandomSide(int32_t lo, int32_t hi) const;
     bool TryStairsUp(int32_t x, int32_t y, bool relaxed);

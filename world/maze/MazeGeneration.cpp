@@ -8,6 +8,8 @@
 #include "world/style/LevelStyle.h"
 
 #include <algorithm>
+#include <functional>
+#include <optional>
 #include <vector>
 
 namespace
@@ -47,6 +49,23 @@ class RectSums
     size_t stride;
     std::vector<int64_t> sums;
 };
+
+// The first position, x outer and y inner, of the lowest score among those the search may
+// take; (1, 1) when there is none.
+template <typename Score>
+void BestPosition(int32_t xEnd, int32_t yEnd, Score score, int32_t& bestX, int32_t& bestY)
+{
+    int32_t best = 9999999;
+    bestX = bestY = 1;
+    for (int32_t x = 1; x < xEnd; ++x)
+        for (int32_t y = 1; y < yEnd; ++y)
+            if (const std::optional<int32_t> value = score(x, y); value && *value < best)
+            {
+                best = *value;
+                bestX = x;
+                bestY = y;
+            }
+}
 
 enum class RoomShape
 {
@@ -272,19 +291,17 @@ void Maze::PlaceRooms(int32_t count)
                                              ? 1
                                              : 0;
                               });
-        int32_t best = 9999999, bestX = 1, bestY = 1;
-        for (int32_t x = 1; x < width - w - 1; ++x)
-            for (int32_t y = 1; y < height - h - 1; ++y)
+        int32_t bestX = 1, bestY = 1;
+        BestPosition(
+            width - w - 1, height - h - 1,
+            [&](int32_t x, int32_t y) -> std::optional<int32_t>
             {
-                const auto value =
-                    marked.Sum(x, y, w, h) > 0 ? static_cast<int32_t>(score.Sum(x, y, w, h)) : -999;
-                if (value < best && value != -999)
-                {
-                    best = value;
-                    bestX = x;
-                    bestY = y;
-                }
-            }
+                const auto value = static_cast<int32_t>(score.Sum(x, y, w, h));
+                if (marked.Sum(x, y, w, h) == 0 || value == -999)
+                    return std::nullopt;
+                return value;
+            },
+            bestX, bestY);
         if (shape == RoomShape::Rectangle)
             AddRectRoom(bestX, bestY, w, h);
         else if (shape == RoomShape::Oval)
@@ -320,17 +337,15 @@ int32_t Maze::ScoreRoomPlacement(int32_t x, int32_t y, int32_t w, int32_t h) con
     return holdsHall || touchesRoom ? score : -999;
 }
 
-void Maze::AddRectRoom(int32_t x, int32_t y, int32_t w, int32_t h)
+bool Maze::PrepareRoomBlock(int32_t x, int32_t y, int32_t w, int32_t h, const CellTest& inside,
+                            const CellTest& takesSet, const CellTest& wall)
 {
-    const auto n = static_cast<int32_t>(roomWidths.size());
-    const bool doors = RandomInt(0, 100) < 70;
     bool isolated = true;
     uint16_t wallSet = 0;
-    const auto inRoom = [&](int32_t i, int32_t j) { return i >= x && i < x + w && j >= y && j < y + h; };
     for (int32_t i = x - 1; i <= x + w + 1; ++i)
         for (int32_t j = y - 1; j <= y + h + 1; ++j)
         {
-            if (inRoom(i, j) && GetCellKind(i, j) == MazeCellKind::Hall)
+            if (inside(i, j) && GetCellKind(i, j) == MazeCellKind::Hall)
                 isolated = false;
             if (GetCellKind(i, j) == MazeCellKind::Room)
             {
@@ -341,13 +356,34 @@ void Maze::AddRectRoom(int32_t x, int32_t y, int32_t w, int32_t h)
     // A room touching an older room takes that room's wall set.
     for (int32_t i = x - 1; i <= x + w + 1; ++i)
         for (int32_t j = y - 1; j <= y + h + 1; ++j)
-            if (Inside(i, j) && GetCellKind(i, j) != MazeCellKind::Room)
+            if (takesSet(i, j) && Inside(i, j) && GetCellKind(i, j) != MazeCellKind::Room)
                 wallSets[Index(i, j)] = wallSet;
     for (int32_t i = x - 1; i <= x + w + 1; ++i)
         for (int32_t j = y - 1; j <= y + h + 1; ++j)
-            if ((i == x - 1 || i == x + w + 1 || j == y - 1 || j == y + h + 1) && Inside(i, j) &&
-                GetCellKind(i, j) != MazeCellKind::Room && GetLevel(i, j) > 0)
+            if (wall(i, j) && Inside(i, j) && GetCellKind(i, j) != MazeCellKind::Room && GetLevel(i, j) > 0)
                 SetCellKind(i, j, MazeCellKind::RoomWall);
+    return isolated;
+}
+
+void Maze::AddRoomRecord(bool isolated, int32_t centreX, int32_t centreY, int32_t w, int32_t h)
+{
+    roomIsolated.push_back(isolated);
+    roomCentreX.push_back(centreX);
+    roomCentreY.push_back(centreY);
+    roomWidths.push_back(w);
+    roomHeights.push_back(h);
+    roomExits.push_back(0);
+}
+
+void Maze::AddRectRoom(int32_t x, int32_t y, int32_t w, int32_t h)
+{
+    const auto n = static_cast<int32_t>(roomWidths.size());
+    const bool doors = RandomInt(0, 100) < 70;
+    // Column x + w and row y + h belong to neither the room nor its wall ring.
+    const bool isolated = PrepareRoomBlock(
+        x, y, w, h, [&](int32_t i, int32_t j) { return i >= x && i < x + w && j >= y && j < y + h; },
+        [](int32_t, int32_t) { return true; },
+        [&](int32_t i, int32_t j) { return i == x - 1 || i == x + w + 1 || j == y - 1 || j == y + h + 1; });
     for (int32_t i = x; i < x + w; ++i)
         for (int32_t j = y; j < y + h; ++j)
         {
@@ -386,12 +422,7 @@ void Maze::AddRectRoom(int32_t x, int32_t y, int32_t w, int32_t h)
         if (floor(x1, y0) && !floor(x1, y0 + 1) && !floor(x1 - 1, y0))
             open(x1, y0 + 1);
     }
-    roomIsolated.push_back(isolated);
-    roomCentreX.push_back(x + w / 2);
-    roomCentreY.push_back(y + h / 2);
-    roomWidths.push_back(w);
-    roomHeights.push_back(h);
-    roomExits.push_back(0);
+    AddRoomRecord(isolated, x + w / 2, y + h / 2, w, h);
 }
 
 void Maze::AddOvalRoom(int32_t x, int32_t y, int32_t w, int32_t h)
@@ -410,28 +441,8 @@ void Maze::AddRoundRoom(int32_t x, int32_t y, int32_t w, int32_t h, bool ring)
     const Oval oval(x, y, w, h);
     const auto inside = [&oval](int32_t i, int32_t j) { return oval.At(i, j) < 50.0f; };
     int32_t centreX = x + w / 2, centreY = y + h / 2;
-    bool isolated = true;
-    uint16_t wallSet = 0;
-    for (int32_t i = x - 1; i <= x + w + 1; ++i)
-        for (int32_t j = y - 1; j <= y + h + 1; ++j)
-        {
-            if (inside(i, j) && GetCellKind(i, j) == MazeCellKind::Hall)
-                isolated = false;
-            if (GetCellKind(i, j) == MazeCellKind::Room)
-            {
-                wallSet = GetWallSet(i, j);
-                break;
-            }
-        }
-    for (int32_t i = x - 1; i <= x + w + 1; ++i)
-        for (int32_t j = y - 1; j <= y + h + 1; ++j)
-            if (inside(i, j) && Inside(i, j) && GetCellKind(i, j) != MazeCellKind::Room)
-                wallSets[Index(i, j)] = wallSet;
-    for (int32_t i = x - 1; i <= x + w + 1; ++i)
-        for (int32_t j = y - 1; j <= y + h + 1; ++j)
-            if (!inside(i, j) && Inside(i, j) && GetCellKind(i, j) != MazeCellKind::Room &&
-                GetLevel(i, j) > 0)
-                SetCellKind(i, j, MazeCellKind::RoomWall);
+    const bool isolated = PrepareRoomBlock(x, y, w, h, inside, inside,
+                                           [&inside](int32_t i, int32_t j) { return !inside(i, j); });
     for (int32_t i = x; i < x + w; ++i)
         for (int32_t j = y; j < y + h; ++j)
         {
@@ -454,12 +465,7 @@ void Maze::AddRoundRoom(int32_t x, int32_t y, int32_t w, int32_t h, bool ring)
                 centreY = j;
             }
         }
-    roomIsolated.push_back(isolated);
-    roomCentreX.push_back(centreX);
-    roomCentreY.push_back(centreY);
-    roomWidths.push_back(w);
-    roomHeights.push_back(h);
-    roomExits.push_back(0);
+    AddRoomRecord(isolated, centreX, centreY, w, h);
 }
 
 void Maze::CountRoomExits()
@@ -573,18 +579,12 @@ void Maze::PlacePits(int32_t count)
         // ScorePitPlacement of every position, read from the sums.
         const RectSums scores(width, height,
                               [this](int32_t i, int32_t j) { return ScorePitPlacement(i, j, 1, 1); });
-        int32_t best = 9999999, bestX = 1, bestY = 1;
-        for (int32_t x = 1; x < width - w - 1; ++x)
-            for (int32_t y = 1; y < height - h - 1; ++y)
-            {
-                const auto score = static_cast<int32_t>(scores.Sum(x, y, w, h));
-                if (score < best)
-                {
-                    best = score;
-                    bestX = x;
-                    bestY = y;
-                }
-            }
+        int32_t bestX = 1, bestY = 1;
+        BestPosition(
+            width - w - 1, height - h - 1,
+            [&](int32_t x, int32_t y)
+            { return std::optional<int32_t>(static_cast<int32_t>(scores.Sum(x, y, w, h))); },
+            bestX, bestY);
         AddPit(bestX, bestY, w, h);
     }
 }

@@ -11,10 +11,6 @@ namespace
 {
 using Location = PropLocation;
 
-bool IsStairs(MazeCellKind kind)
-{
-    return kind == MazeCellKind::StairUp || kind == MazeCellKind::StairDown;
-}
 } // namespace
 
 PropPlacement::PropPlacement(const PropTemplate* propTemplate, int32_t cellX, int32_t cellY,
@@ -228,6 +224,23 @@ void Maze::PlaceProps()
     const Side north{0, -1, Location::NorthWall, Location::NorthHallWall, Location::NorthTorch};
     const Side roomSides[4] = {south, east, west, north};
     const Side hallSides[4] = {south, east, north, west};
+    const auto nextTo = [&](int32_t x, int32_t y, MazeCellKind wanted)
+    {
+        return kind(x - 1, y) == wanted || kind(x + 1, y) == wanted || kind(x, y - 1) == wanted ||
+               kind(x, y + 1) == wanted;
+    };
+    // Later sides override earlier ones; every side found rolls for its torch.
+    const auto findWalls = [&](const Side(&sides)[4], MazeCellKind wall, Location Side::*place, int32_t x,
+                               int32_t y, Location& primary, Location& secondary)
+    {
+        for (const Side& side : sides)
+            if (kind(x + side.dx, y + side.dy) == wall)
+            {
+                primary = side.*place;
+                if (RandomInt(0, 100) < 50)
+                    secondary = side.torch;
+            }
+    };
 
     for (int32_t x = 1; x < width - 1; ++x)
         for (int32_t y = 1; y < height - 1; ++y)
@@ -253,16 +266,10 @@ void Maze::PlaceProps()
             }
             else if (k == MazeCellKind::Room)
             {
-                for (const Side& side : roomSides)
-                    if (kind(x + side.dx, y + side.dy) == MazeCellKind::RoomWall)
-                    {
-                        primary = side.wall;
-                        if (RandomInt(0, 100) < 50)
-                            secondary = side.torch;
-                    }
+                findWalls(roomSides, MazeCellKind::RoomWall, &Side::wall, x, y, primary, secondary);
                 bool allowed = RandomFloat(0.0f, 100.0f) > 70.0f;
-                if (doorBeside(x, y) || IsStairs(kind(x - 1, y)) || IsStairs(kind(x + 1, y)) ||
-                    IsStairs(kind(x, y - 1)) || IsStairs(kind(x, y + 1)))
+                if (doorBeside(x, y) || nextTo(x, y, MazeCellKind::StairUp) ||
+                    nextTo(x, y, MazeCellKind::StairDown))
                     allowed = false;
                 next = (HasEdgeCorner(x, y) && primary == Location::Room) || !allowed ? Next::Secondary
                                                                                       : Next::Place;
@@ -270,22 +277,11 @@ void Maze::PlaceProps()
             else if (k == MazeCellKind::Hall)
             {
                 primary = Location::Hall;
-                for (const Side& side : hallSides)
-                    if (kind(x + side.dx, y + side.dy) == MazeCellKind::Solid)
-                    {
-                        primary = side.hallWall;
-                        if (RandomInt(0, 100) < 50)
-                            secondary = side.torch;
-                    }
+                findWalls(hallSides, MazeCellKind::Solid, &Side::hallWall, x, y, primary, secondary);
                 bool allowed = RandomFloat(0.0f, 100.0f) > 50.0f;
-                const auto nextTo = [&](MazeCellKind wanted)
-                {
-                    return kind(x - 1, y) == wanted || kind(x + 1, y) == wanted || kind(x, y - 1) == wanted ||
-                           kind(x, y + 1) == wanted;
-                };
-                if (doorBeside(x, y) || nextTo(MazeCellKind::StairUp))
+                if (doorBeside(x, y) || nextTo(x, y, MazeCellKind::StairUp))
                     allowed = false;
-                next = nextTo(MazeCellKind::StairDown) || !allowed ? Next::Secondary : Next::Place;
+                next = nextTo(x, y, MazeCellKind::StairDown) || !allowed ? Next::Secondary : Next::Place;
             }
             else if (k == MazeCellKind::Pit)
             {

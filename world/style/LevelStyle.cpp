@@ -291,20 +291,22 @@ void LevelStyle::AddToLocation(PropTemplate* prop, int32_t location)
     list.push_back(prop);
 }
 
-TileModel* LevelStyle::GetWallModel(int32_t set, int32_t kind, int32_t index) const
+TileModel* LevelStyle::Piece(const std::vector<PieceLists>& sets, int32_t set, int32_t kind,
+                             int32_t index) const
 {
     if (index < 0 || index >= CountWallModels(set, kind))
         return nullptr;
-    return wallModels[static_cast<size_t>(set)][static_cast<size_t>(kind)][static_cast<size_t>(index)].get();
+    return sets[static_cast<size_t>(set)][static_cast<size_t>(kind)][static_cast<size_t>(index)].get();
+}
+
+TileModel* LevelStyle::GetWallModel(int32_t set, int32_t kind, int32_t index) const
+{
+    return Piece(wallModels, set, kind, index);
 }
 
 TileModel* LevelStyle::GetWallCollisionModel(int32_t set, int32_t kind, int32_t index) const
 {
-    if (index < 0 || index >= CountWallModels(set, kind))
-        return nullptr;
-    return wallCollisionModels[static_cast<size_t>(set)][static_cast<size_t>(kind)]
-                              [static_cast<size_t>(index)]
-                                  .get();
+    return Piece(wallCollisionModels, set, kind, index);
 }
 
 int32_t LevelStyle::CountWallModels(int32_t set, int32_t kind) const

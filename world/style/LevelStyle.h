@@ -103,6 +103,7 @@ class LevelStyle
   private:
     void Load(GraphicsDevice* device, const std::string& path);
     void AddToLocation(PropTemplate* prop, int32_t location);
+    TileModel* Piece(const std::vector<PieceLists>& sets, int32_t set, int32_t kind, int32_t index) const;
 
     // What only the reading can see: a GROUND block at all, TILES out of order.
     bool hasGround = false;
