@@ -18,30 +18,8 @@
 // An object made of quads, two triangles each, all in one face group of the given slot.
 inline formats::StaticMeshFile::Object QuadObject(const std::vector<content::Quad>& quads, int16_t slot = 0)
 {
-    formats::StaticMeshFile::Object object;
-    formats::StaticMeshFile::TexCoords tex;
-    formats::StaticMeshFile::Normals normals;
-    formats::StaticMeshFile::FaceGroup group;
-    group.slot = slot;
-    for (const content::Quad& quad : quads)
-    {
-        const auto base = static_cast<int32_t>(object.positions.size());
-        const auto normal = static_cast<int32_t>(normals.normals.size());
-        normals.normals.push_back(formats::EncodeAngleNormal(quad.normal));
-        for (int k = 0; k < 4; ++k)
-        {
-            object.positions.push_back(quad.corners[k]);
-            object.positionIndices.push_back(base + k);
-            tex.coords.push_back({content::kQuadUv[k].u, -content::kQuadUv[k].v});
-            tex.indices.push_back(base + k);
-            normals.indices.push_back(normal);
-        }
-        group.triangles.push_back({base, base + 1, base + 2});
-        group.triangles.push_back({base, base + 2, base + 3});
-    }
-    object.texCoords = tex;
-    object.normals = normals;
-    object.groups.push_back(group);
+    formats::StaticMeshFile::Object object = content::QuadsObject(quads);
+    object.groups[0].slot = slot;
     return object;
 }
 
