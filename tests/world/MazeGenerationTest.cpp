@@ -383,48 +383,68 @@ TEST_F(MazeGenerationTest, PitsTakeTheFirstWallSetWhenThereIsOnlyOne)
 
 TEST_F(MazeGenerationTest, TheStairsDownOpenTheirBlockAndSinkIntoAHole)
 {
-    auto style = Style(maze_styles::MinimalStyle());
-    auto maze = Maze::Blank(*style, 16, 16);
-    // A room wall at (5, 4) with room floor south of it: the stairs face north.
-    for (int32_t x = 2; x <= 8; ++x)
-        for (int32_t y = 5; y <= 8; ++y)
-        {
-            maze->SetLevel(x, y, 0);
-            maze->SetCellKind(x, y, MazeCellKind::Room);
-        }
-    for (int32_t x = 1; x <= 9; ++x)
-        maze->SetCellKind(x, 4, MazeCellKind::RoomWall);
-    maze->waterCells.assign(maze->waterCells.size(), 1);
-    GameSrand(3);
-    maze->PlaceStairs();
-    int32_t downX = -1, downY = -1;
-    for (int32_t x = 0; x < 16; ++x)
-        for (int32_t y = 0; y < 16; ++y)
-            if (maze->GetCellKind(x, y) == MazeCellKind::StairDown)
+    const struct
+    {
+        const char* name;
+        std::vector<int> tileLevels;
+        int32_t tile;
+        uint16_t set;
+    } cases[] = {{"two wall sets", {3, 7}, 7, 1}, {"one wall set", {5}, 5, 0}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        LevelStyleFile file = maze_styles::MinimalStyle();
+        file.walls.clear();
+        for (const int level : c.tileLevels)
+            file.walls.push_back(maze_styles::Wall(level, "WALLS/stone.png"));
+        auto style = Style(file);
+        auto maze = Maze::Blank(*style, 16, 16);
+        // Room walls along row 4 with room floor south of them: the stairs face north.
+        for (int32_t x = 2; x <= 8; ++x)
+            for (int32_t y = 5; y <= 8; ++y)
             {
-                downX = x;
-                downY = y;
+                maze->SetLevel(x, y, 0);
+                maze->SetCellKind(x, y, MazeCellKind::Room);
             }
-    ASSERT_GE(downX, 0);
-    EXPECT_EQ(maze->GetLevel(downX, downY), -1);
-    EXPECT_EQ(maze->IsWater(downX, downY), 1);
-    for (int32_t i = downX - 2; i <= downX + 2; ++i)
-        for (int32_t j = downY - 2; j <= downY + 2; ++j)
-        {
-            if (i == downX && j == downY)
-                continue;
-            SCOPED_TRACE(std::to_string(i) + "," + std::to_string(j));
-            if (i >= 2 && i <= 14 && j >= 2 && j <= 14)
+        for (int32_t x = 1; x <= 9; ++x)
+            maze->SetCellKind(x, 4, MazeCellKind::RoomWall);
+        maze->waterCells.assign(maze->waterCells.size(), 1);
+        maze->xOffsets.assign(maze->xOffsets.size(), 0.5f);
+        GameSrand(3);
+        maze->PlaceStairs();
+        ASSERT_EQ(maze->props.size(), 2u);
+        int32_t downX = -1, downY = -1;
+        for (int32_t x = 0; x < 16; ++x)
+            for (int32_t y = 0; y < 16; ++y)
+                if (maze->GetCellKind(x, y) == MazeCellKind::StairDown)
+                {
+                    downX = x;
+                    downY = y;
+                }
+        ASSERT_GE(downX, 0);
+        EXPECT_EQ(maze->GetLevel(downX, downY), -1);
+        EXPECT_EQ(maze->IsWater(downX, downY), 1);
+        EXPECT_EQ(maze->GetGroundTile(downX, downY), c.tile);
+        for (int32_t i = downX - 2; i <= downX + 2; ++i)
+            for (int32_t j = downY - 2; j <= downY + 2; ++j)
             {
-                EXPECT_EQ(maze->GetLevel(i, j), 0);
+                if (i == downX && j == downY)
+                    continue;
+                SCOPED_TRACE(std::to_string(i) + "," + std::to_string(j));
+                if (i >= 2 && i <= 14 && j >= 2 && j <= 14)
+                {
+                    EXPECT_EQ(maze->GetLevel(i, j), 0);
+                }
+                const MazeCellKind kind = maze->GetCellKind(i, j);
+                EXPECT_TRUE(kind == MazeCellKind::Room || kind == MazeCellKind::StairUp);
+                const bool near = std::abs(i - downX) <= 1 && std::abs(j - downY) <= 1;
+                EXPECT_EQ(maze->IsWater(i, j), near ? 0 : 1);
+                if (near)
+                {
+                    EXPECT_EQ(maze->GetWallSet(i, j), c.set);
+                    EXPECT_EQ(maze->GetXOffset(i, j), 0.0f);
+                }
             }
-            const MazeCellKind kind = maze->GetCellKind(i, j);
-            EXPECT_TRUE(kind == MazeCellKind::Room || kind == MazeCellKind::StairUp);
-            if (std::abs(i - downX) <= 1 && std::abs(j - downY) <= 1)
-            {
-                EXPECT_EQ(maze->IsWater(i, j), 0);
-            }
-        }
-    ASSERT_EQ(maze->props.size(), 2u);
+    }
 }
 } // namespace
