@@ -18,30 +18,8 @@
 // An object made of quads, two triangles each, all in one face group of the given slot.
 inline formats::StaticMeshFile::Object QuadObject(const std::vector<content::Quad>& quads, int16_t slot = 0)
 {
-    formats::StaticMeshFile::Object object;
-    formats::StaticMeshFile::TexCoords tex;
-    formats::StaticMeshFile::Normals normals;
-    formats::StaticMeshFile::FaceGroup group;
-    group.slot = slot;
-    for (const content::Quad& quad : quads)
-    {
-        const auto base = static_cast<int32_t>(object.positions.size());
-        const auto normal = static_cast<int32_t>(normals.normals.size());
-        normals.normals.push_back(formats::EncodeAngleNormal(quad.normal));
-        for (int k = 0; k < 4; ++k)
-        {
-            object.positions.push_back(quad.corners[k]);
-            object.positionIndices.push_back(base + k);
-            tex.coords.push_back({content::kQuadUv[k].u, -content::kQuadUv[k].v});
-            tex.indices.push_back(base + k);
-            normals.indices.push_back(normal);
-        }
-        group.triangles.push_back({base, base + 1, base + 2});
-        group.triangles.push_back({base, base + 2, base + 3});
-    }
-    object.texCoords = tex;
-    object.normals = normals;
-    object.groups.push_back(group);
+    formats::StaticMeshFile::Object object = content::QuadsObject(quads);
+    object.groups[0].slot = slot;
     return object;
 }
 
@@ -69,6 +47,32 @@ inline formats::MaterialRecord MaterialWith(std::string name, int32_t slot,
     for (const auto& [which, index] : textures)
         m.textures[static_cast<size_t>(which)] = index;
     return m;
+}
+
+// A file with every section filled, for the truncation and corruption tables.
+inline formats::StaticMeshFile FullFile()
+{
+    formats::StaticMeshFile file = CubeFile();
+    file.textures = {{"colour.png", 0}};
+    formats::MaterialRecord m = MaterialWith("CRATE", 0, {{formats::MaterialRecord::Colour, 0}});
+    m.colourKeyFlag = -1;
+    m.stage0Scroll = formats::MaterialRecord::Scroll{1, 2};
+    m.stage1Flipbook = formats::MaterialRecord::Flipbook{2, 2, 0.1f};
+    file.materials = {m};
+    file.objects[0].colours = {{1, 2, 3}, {4, 5, 6}};
+    formats::LightRecord light;
+    light.name = "L";
+    light.data = "D";
+    file.records.lights = {light};
+    formats::MarkerRecord marker;
+    marker.name = "M";
+    file.records.markers = {marker};
+    formats::PathRecord path;
+    path.name = "P";
+    path.subPaths = {{false, {{0, 0, 0}, {1, 1, 1}}, {}}};
+    path.data = "T";
+    file.records.paths = {path};
+    return file;
 }
 
 class StaticMeshFixture

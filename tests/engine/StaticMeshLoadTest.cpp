@@ -465,32 +465,6 @@ TEST(StaticMeshLoad, LightsMarkersAndPathsKeepTheirFileForm)
     EXPECT_EQ(mesh.paths[0]->PointCount(), 2u);
 }
 
-// A file with every section filled, for the truncation and corruption tables.
-StaticMeshFile FullFile()
-{
-    StaticMeshFile file = CubeFile();
-    file.textures = {{"colour.png", 0}};
-    MaterialRecord m = MaterialWith("CRATE", 0, {{MaterialRecord::Colour, 0}});
-    m.colourKeyFlag = -1;
-    m.stage0Scroll = MaterialRecord::Scroll{1, 2};
-    m.stage1Flipbook = MaterialRecord::Flipbook{2, 2, 0.1f};
-    file.materials = {m};
-    file.objects[0].colours = {{1, 2, 3}, {4, 5, 6}};
-    formats::LightRecord light;
-    light.name = "L";
-    light.data = "D";
-    file.records.lights = {light};
-    formats::MarkerRecord marker;
-    marker.name = "M";
-    file.records.markers = {marker};
-    formats::PathRecord path;
-    path.name = "P";
-    path.subPaths = {{false, {{0, 0, 0}, {1, 1, 1}}, {}}};
-    path.data = "T";
-    file.records.paths = {path};
-    return file;
-}
-
 TEST(StaticMeshLoad, EveryTruncationIsRejectedWhole)
 {
     StaticMeshFixture fx;

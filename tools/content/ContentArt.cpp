@@ -72,4 +72,33 @@ std::vector<Quad> BoxQuads(const formats::Vec3f& lo, const formats::Vec3f& hi)
         {{{lo.x, lo.y, hi.z}, {lo.x, lo.y, lo.z}, {hi.x, lo.y, lo.z}, {hi.x, lo.y, hi.z}}, {0, -1, 0}},
     };
 }
+
+formats::StaticMeshFile::Object QuadsObject(const std::vector<Quad>& quads)
+{
+    formats::StaticMeshFile::Object object;
+    formats::StaticMeshFile::TexCoords tex;
+    formats::StaticMeshFile::Normals normals;
+    formats::StaticMeshFile::FaceGroup group;
+    for (const Quad& quad : quads)
+    {
+        const auto base = static_cast<std::int32_t>(object.positions.size());
+        const auto normal = static_cast<std::int32_t>(normals.normals.size());
+        normals.normals.push_back(formats::EncodeAngleNormal(quad.normal));
+        for (int k = 0; k < 4; ++k)
+        {
+            object.positions.push_back(quad.corners[k]);
+            object.positionIndices.push_back(base + k);
+            // The loader negates v; store it so the picture is upright.
+            tex.coords.push_back({kQuadUv[k].u, -kQuadUv[k].v});
+            tex.indices.push_back(base + k);
+            normals.indices.push_back(normal);
+        }
+        group.triangles.push_back({base, base + 1, base + 2});
+        group.triangles.push_back({base, base + 2, base + 3});
+    }
+    object.texCoords = tex;
+    object.normals = normals;
+    object.groups.push_back(group);
+    return object;
+}
 } // namespace content

@@ -2,6 +2,7 @@
 
 #include "tools/formats/MeshRecords.h"
 #include "tools/formats/PngWriter.h"
+#include "tools/formats/StaticMeshFile.h"
 
 #include <cstdint>
 #include <vector>
@@ -31,4 +32,7 @@ struct Quad
 std::vector<Quad> BoxQuads(const formats::Vec3f& minimum, const formats::Vec3f& maximum);
 // Texture coordinates of a quad's corners, in corner order.
 extern const formats::Vec2f kQuadUv[4];
+// A static mesh object of the faces, two triangles each, in one face group of slot 0, one
+// normal per face and coordinates stored so that pictures stand upright.
+formats::StaticMeshFile::Object QuadsObject(const std::vector<Quad>& quads);
 } // namespace content

@@ -15,6 +15,7 @@ void BuildParticlePictureContent(ContentTree& tree);
 void BuildParticleContent(ContentTree& tree);
 void BuildTemplateContent(ContentTree& tree);
 void BuildMenuContent(ContentTree& tree);
+void BuildLevelStyleContent(ContentTree& tree);
 
 // The content builder (and the determinism test) run every module in this order; a new
 // module is its declaration above and one entry here.
@@ -22,7 +23,7 @@ using ContentModule = void (*)(ContentTree&);
 inline constexpr ContentModule kContentModules[] = {
     BuildFontContent,     BuildPropContent,     BuildMonsterContent,         BuildTownContent,
     BuildSoundContent,    BuildParticleContent, BuildParticlePictureContent, BuildTextContent,
-    BuildTemplateContent, BuildMenuContent,
+    BuildTemplateContent, BuildMenuContent,     BuildLevelStyleContent,
 };
 
 inline void BuildAllContent(ContentTree& tree)

@@ -32,36 +32,6 @@ RgbaImage WoodPicture(int size, std::uint32_t seed, float r, float g, float b)
     return image;
 }
 
-void AddQuads(StaticMeshFile::Object& object, const std::vector<Quad>& quads)
-{
-    StaticMeshFile::TexCoords tex;
-    StaticMeshFile::Normals normals;
-    for (const Quad& quad : quads)
-    {
-        const auto base = static_cast<std::int32_t>(object.positions.size());
-        const auto normal = static_cast<std::int32_t>(normals.normals.size());
-        normals.normals.push_back(EncodeAngleNormal(quad.normal));
-        for (int k = 0; k < 4; ++k)
-        {
-            object.positions.push_back(quad.corners[k]);
-            object.positionIndices.push_back(base + k);
-            // The loader negates v; store it so the picture is upright.
-            tex.coords.push_back({kQuadUv[k].u, -kQuadUv[k].v});
-            tex.indices.push_back(base + k);
-            normals.indices.push_back(normal);
-        }
-    }
-    object.texCoords = tex;
-    object.normals = normals;
-    StaticMeshFile::FaceGroup group;
-    for (std::int32_t q = 0; q < static_cast<std::int32_t>(quads.size()); ++q)
-    {
-        group.triangles.push_back({q * 4, q * 4 + 1, q * 4 + 2});
-        group.triangles.push_back({q * 4, q * 4 + 2, q * 4 + 3});
-    }
-    object.groups.push_back(group);
-}
-
 void BuildCrate(ContentTree& tree)
 {
     StaticMeshFile crate;
@@ -70,9 +40,7 @@ void BuildCrate(ContentTree& tree)
     material.name = "CRATE";
     material.textures[MaterialRecord::Colour] = 0;
     crate.materials = {material};
-    StaticMeshFile::Object object;
-    AddQuads(object, BoxQuads({-1, 0, -1}, {1, 2, 1}));
-    crate.objects.push_back(object);
+    crate.objects.push_back(QuadsObject(BoxQuads({-1, 0, -1}, {1, 2, 1})));
     tree.Write("PROPS/crate.mdl", WriteStaticMesh(crate));
     tree.Write("PROPS/crate.png", WritePng(WoodPicture(128, 11, 0.62f, 0.45f, 0.26f), false));
 }
