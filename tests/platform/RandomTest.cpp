@@ -36,3 +36,24 @@ TEST(RandomTest, ValuesStayInRangeForLargeSeeds)
         ASSERT_LE(v, kGameRandMax);
     }
 }
+
+// Tests choose the draws a rule sees; the seeded sequence is neither advanced nor disturbed by them.
+TEST(RandomTest, ScriptedDrawsComeFirstThenTheSequenceResumes)
+{
+    GameSrand(1);
+    ScriptGameRand({0, 32767, 40000, -1});
+    ScriptGameRand({7});
+    EXPECT_EQ(5, GameRandScriptLeft());
+    std::vector<int> values;
+    for (int i = 0; i < 7; ++i)
+        values.push_back(GameRand());
+    EXPECT_EQ((std::vector<int>{0, 32767, 40000 & 32767, 32767, 7, 41, 18467}), values);
+    EXPECT_EQ(0, GameRandScriptLeft());
+
+    ScriptGameRand({1, 2});
+    GameSrand(12345);
+    EXPECT_EQ(1, GameRand());
+    ClearGameRandScript();
+    EXPECT_EQ(0, GameRandScriptLeft());
+    EXPECT_EQ(7584, GameRand());
+}
