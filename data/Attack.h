@@ -47,7 +47,9 @@ class Attack
     bool armed;
     int32_t damageMin;
     int32_t damageMax;
-    int32_t reservedCount = 0;
+    // The index of the animation in the model of the character that strikes with it; whoever takes the
+    // attack into use looks it up by name.
+    int32_t animationIndex = 0;
     float attackRadius;
     float strikeRadius;
     float speedFactor;

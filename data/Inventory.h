@@ -73,6 +73,8 @@ class Inventory
     void SetHasBelt(bool flag) { hasBelt = flag; }
 
     void AddGold(uint32_t amount);
+    // Takes the amount out of the purse, never below empty.
+    void RemoveGold(uint32_t amount) { gold = amount < gold ? gold - amount : 0; }
     void DropGold(LevelServices& level);
     uint32_t GetGold() const { return gold; }
 

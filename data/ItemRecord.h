@@ -12,10 +12,13 @@
 
 // The saved form of one item, with its contents nested. The saved game writes and reads it; the fields are in
 // the order the writer keeps them. An item fills it with Item::FillRecord and is restored from it with
-// Item::ApplyRecord.
+// Item::ApplyRecord. A copy is deep: its effects and contents are its own, so a quest or a save may keep it
+// after the source is gone.
 struct ItemRecord
 {
     ItemRecord() = default;
+    ItemRecord(const ItemRecord& other);
+    ItemRecord& operator=(const ItemRecord& other);
     ItemRecord(ItemRecord&&) = default;
     ItemRecord& operator=(ItemRecord&&) = default;
 

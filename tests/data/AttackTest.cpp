@@ -37,7 +37,7 @@ TEST(AttackTest, AFreshAttackCarriesNothing)
     EXPECT_EQ(attack.damageMax, 9);
     EXPECT_EQ(attack.toHitBonus, 12);
     EXPECT_FLOAT_EQ(attack.speedFactor, 1.1f);
-    EXPECT_EQ(attack.reservedCount, 0);
+    EXPECT_EQ(attack.animationIndex, 0);
     EXPECT_EQ(attack.damageType, DamageTypes::kSlashing);
     EXPECT_TRUE(attack.effects[Activations::kPassive].empty());
     EXPECT_TRUE(attack.effects[Activations::kUsage].empty());
