@@ -29,6 +29,12 @@ int ToLibraryVolume(float fraction)
 }
 } // namespace
 
+int EffectsMasterVolume(int effectsPercent, int masterPercent)
+{
+    const float master = static_cast<float>(Percentage(masterPercent)) * 0.01f;
+    return ToLibraryVolume(static_cast<float>(Percentage(effectsPercent)) * 0.01f * master);
+}
+
 SoundManager::SoundManager(Settings& settings, const std::string& baseFolder)
     : settings(settings), baseFolder(baseFolder), musicChannel(kNoChannel)
 {
@@ -74,10 +80,9 @@ void SoundManager::ApplyVolumes()
         return;
     }
     const float master = static_cast<float>(Percentage(masterVolume)) * 0.01f;
-    const float effects = static_cast<float>(Percentage(effectsVolume)) * 0.01f * master;
     const float music = static_cast<float>(Percentage(musicVolume)) * 0.01f * master;
     SoundLibrary& library = GetSoundLibrary();
-    library.SetEffectsMasterVolume(ToLibraryVolume(effects));
+    library.SetEffectsMasterVolume(EffectsMasterVolume(effectsVolume, masterVolume));
     if (musicChannel != kNoChannel)
     {
         library.SetChannelVolumeAbsolute(musicChannel, ToLibraryVolume(music));

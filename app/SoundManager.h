@@ -5,6 +5,11 @@
 class Settings;
 struct SoundStream;
 
+// The library's effects master volume (0..255) for an effects percentage under the master percentage, each
+// held to 0..100: what the sound manager sets, and what anyone who turns the effects down for a while (the
+// narrator) restores.
+int EffectsMasterVolume(int effectsPercent, int masterPercent);
+
 // Starts and stops the sound output, turns the three volume percentages of the settings
 // into the library's volumes, silences everything while the game is in the background
 // and plays one music stream at a time. Effects are played by whoever owns them; this
