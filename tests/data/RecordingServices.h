@@ -5,7 +5,7 @@
 #include "data/Item.h"
 #include "data/ItemEffect.h"
 #include "data/LevelServices.h"
-#include "engine/effects/ParticleLookup.h"
+#include "tests/support/TableParticles.h"
 
 #include <algorithm>
 #include <cmath>
@@ -241,33 +241,4 @@ class RecordingLevel final : public LevelServices
     const MonsterTemplateSet* monsters = nullptr;
     const SpellDatabase* spells = nullptr;
     int32_t depth = 1;
-};
-
-// Particle types by name, and every name asked for.
-class TableParticles final : public ParticleLookup
-{
-  public:
-    explicit TableParticles(std::map<std::string, int32_t> types = {}) : types(std::move(types)) {}
-
-    int32_t FindByName(const std::string& name) const override
-    {
-        asked.push_back(name);
-        const auto found = types.find(name);
-        return found == types.end() ? -1 : found->second;
-    }
-
-    void EmitAtTransform(int32_t type, const Matrix& transform, const Vec3&, float rate) override
-    {
-        emitted.push_back({type, transform, rate});
-    }
-    struct Emitted
-    {
-        int32_t type;
-        Matrix transform;
-        float rate;
-    };
-
-    std::map<std::string, int32_t> types;
-    mutable std::vector<std::string> asked;
-    std::vector<Emitted> emitted;
 };

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "engine/effects/ParticleLookup.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+// Particle types by name, and every name asked for.
+class TableParticles final : public ParticleLookup
+{
+  public:
+    explicit TableParticles(std::map<std::string, int32_t> types = {}) : types(std::move(types)) {}
+
+    int32_t FindByName(const std::string& name) const override
+    {
+        asked.push_back(name);
+        const auto found = types.find(name);
+        return found == types.end() ? -1 : found->second;
+    }
+
+    void EmitAtTransform(int32_t type, const Matrix& transform, const Vec3&, float rate) override
+    {
+        emitted.push_back({type, transform, rate});
+    }
+    struct Emitted
+    {
+        int32_t type;
+        Matrix transform;
+        float rate;
+    };
+
+    std::map<std::string, int32_t> types;
+    mutable std::vector<std::string> asked;
+    std::vector<Emitted> emitted;
+};
