@@ -1,0 +1,521 @@
+#pragma once
+
+// Every creature of the game: the hero (Player), the pet, monsters, summoned creatures, merchants and quest
+// givers (Monster). A character is plain state that the operations of the character code, the level, the
+// running game and the interface read and write directly; its fields are grouped below by what they serve.
+//
+// Ownership: the level that holds a character deletes it; the game object only points at the hero. A
+// character owns its models, path, path finder, inventory, sound sets, attacks, effects, quests, master
+// quest, visited-level snapshots and name plate. Its target, master, minions, objects and spells are
+// references it never deletes. Missing sounds, models and particle names are no errors: the sound stays
+// silent, the model absent and the particle -1.
+
+#include "app/CacheList.h"
+#include "characters/CharacterTables.h"
+#include "data/CharacterServices.h"
+#include "data/CharacterTypes.h"
+#include "data/EffectTables.h"
+#include "data/GameServices.h"
+#include "platform/core/Math.h"
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+class Attack;
+struct BoundingBox;
+class Inventory;
+class Item;
+class ItemEffect;
+class Level;
+class ModelInstance;
+class MonsterTemplate;
+class Path;
+class PathGrid;
+class SoundSet;
+class SpellTemplate;
+class TextLabel;
+class UiImage;
+class VisitedLevel;
+struct Glow;
+struct Quest;
+
+// The path finder's body lives with the path finder.
+struct PathGridDeleter
+{
+    void operator()(PathGrid* grid) const;
+};
+
+inline constexpr int32_t kSkillCount = 15;
+inline constexpr int32_t kSpellRowLength = 6;
+inline constexpr int32_t kAttachmentPointCount = 9;
+// The places of the part models, after the body.
+namespace PartModels
+{
+inline constexpr int32_t kUpperBody = 0;
+inline constexpr int32_t kGloves = 1;
+inline constexpr int32_t kArmor = 2;
+inline constexpr int32_t kBoots = 3;
+inline constexpr int32_t kHead = 4;
+inline constexpr int32_t kHair = 5;
+inline constexpr int32_t kCount = 6;
+} // namespace PartModels
+// A master re-links this many minions with itself; more minions move on their own.
+inline constexpr int32_t kLinkedMinionSlots = 10;
+
+class Character : public CharacterServices
+{
+  public:
+    // Names, template, transformation and the hero's looks.
+    struct Identity
+    {
+        std::string name = "UNKNOWN";
+        // The text of the name plate.
+        std::string mimicName;
+        // Upper case; the hero is "Human".
+        std::string family;
+        std::string templateName;
+        // The template before a transformation.
+        std::string ownTemplateName;
+        float transformTimer = 0.0f;
+        // 0 normal, 1 "Elite ", 2 "Legendary ".
+        int32_t rarity = 0;
+        bool isMimic = false;
+        bool isBoss = false;
+        std::vector<std::string> greetings;
+        std::vector<std::string> uniqueIdles;
+        // The hero's: 0 male, 1 female, and its head and hair numbers. headIndex is -1 for every other
+        // character, which is how the whole game tells the hero (IsHero).
+        int32_t gender = 0;
+        int32_t headIndex = -1;
+        int32_t hairIndex = -1;
+        // The hero line's generation (one more per descendant) and the game's difficulty 0-3.
+        int32_t generation = 0;
+        int32_t difficulty = 1;
+    };
+
+    // Where the character is and how it moves: placement, orientation, path following and physics.
+    struct Placement
+    {
+        Matrix world = MatrixRotationY(3.14159265f);
+        Vec3 position;
+        // The feet: position lowered by collisionRadius.
+        Vec3 groundPoint;
+        // One unit ahead along the path; the position while not moving.
+        Vec3 pathAnchor;
+        Vec3 destinationPoint;
+        Vec3 boxMin;
+        Vec3 boxMax;
+        // The rows of world.
+        Vec3 right{1.0f, 0.0f, 0.0f};
+        Vec3 up{0.0f, 1.0f, 0.0f};
+        Vec3 forward{0.0f, 0.0f, 1.0f};
+        Vec3 velocity;
+        Vec3 knockback;
+        float collisionRadius = 1.5f;
+        // On walkable ground, or on an item, after the last physics step.
+        bool physicsFlag = false;
+        bool physicsContact = false;
+        // In the level's segment and sphere tests against characters, and in its occupancy grid.
+        bool collidable = false;
+        bool linked = false;
+        bool moving = false;
+        bool running = false;
+        bool canRun = false;
+        bool turning = false;
+        bool faceDestination = false;
+        float turnRate = 10.0f;
+        float walkSpeed = 15.0f;
+        float runSpeed = 22.0f;
+        std::unique_ptr<Path> path;
+        std::unique_ptr<PathGrid, PathGridDeleter> pathGrid;
+        // Clocks held at 100 by the timer step.
+        float sinceCollisionRepath = 10.0f;
+        float sincePathRequest = 10.0f;
+        // The least time between two re-plans.
+        float repathDelay = 2.0f;
+        // Whether each minion was in the grid when its master left it.
+        std::array<bool, kLinkedMinionSlots> minionWasLinked{};
+        // Off: the minions are linked and unlinked with their master.
+        bool minionsCollide = false;
+    };
+
+    // What the AI is doing and what it looks at.
+    struct Ai
+    {
+        // AiStates.
+        int32_t aiState = 0;
+        Character* target = nullptr;
+        // The object to walk to and use or pick up.
+        Item* interactionObject = nullptr;
+        // Close enough to the hero to be stepped this frame.
+        bool active = true;
+        float viewRadius = 40.0f;
+        float motionRadius = 10.0f;
+        float attentionRadius = 48.0f;
+        float followRadius = 72.0f;
+        // 0 FIGHTER, 1 MAGE, 2 FIGHTERMAGE, 3 DARTER.
+        int32_t tactics = 0;
+        // The flee threshold.
+        float bravery = 1.0f;
+        // Clocks held at 100 by the timer step.
+        float sinceIdleAnimation = 10.0f;
+        float sinceGreeting = 10.0f;
+        float sinceWander = 0.0f;
+    };
+
+    // Owner and minions, the side and the trade roles.
+    struct Party
+    {
+        Character* master = nullptr;
+        std::vector<Character*> minions;
+        Alignment alignment = Alignment::Good;
+        // The side to return to when the master goes.
+        Alignment baseAlignment = Alignment::Good;
+        bool isPet = false;
+        bool isMerchant = false;
+        // MerchantKinds.
+        int32_t merchantKind = 0;
+        // The stash, or a mimic lying in wait: no creature to the interface and the view-cone search.
+        bool isStash = false;
+        bool isQuestGiver = false;
+    };
+
+    // Level, base statistics, vitals, skills, resistances and the hero's play statistics. The *Saved values
+    // hold, while transformed, the own template's value minus the worn template's.
+    struct Statistics
+    {
+        int32_t level = 1;
+        int32_t experience = 0;
+        int32_t fame = 0;
+        int32_t fameRank = 1;
+        int32_t statPoints = 0;
+        int32_t skillPoints = 0;
+        int32_t strength = 16;
+        int32_t strengthSaved = 0;
+        int32_t dexterity = 16;
+        int32_t dexteritySaved = 0;
+        int32_t vitality = 16;
+        int32_t vitalitySaved = 0;
+        int32_t magic = 16;
+        int32_t magicSaved = 0;
+        float life = 16.0f;
+        int32_t maxLife = 16;
+        // Life gained per level when a monster is raised.
+        int32_t minLife = 0;
+        // Stamina ran out; cleared above half.
+        bool exhausted = false;
+        float stamina = 50.0f;
+        // -1: no stamina at all (monsters).
+        int32_t maxStamina = 50;
+        float mana = 0.0f;
+        int32_t maxMana = 0;
+        int32_t toHit = 20;
+        int32_t toHitSaved = 0;
+        int32_t armor = 0;
+        int32_t armorSaved = 0;
+        // What a kill of this character is worth.
+        int32_t experienceValue = 0;
+        int32_t fameValue = 0;
+        int32_t baseLevel = 1;
+        // Sword, club, hammer, axe, spear, staff, polearm, bow, critical strike, spell casting, dual wield,
+        // shield, attack magic, defense magic, charm magic.
+        std::array<int32_t, kSkillCount> skills{};
+        // Per damage type; the UNDEAD entry is 0 for the undead family, 100 for everyone else.
+        std::array<int32_t, DamageTypes::kCount> resistances{0, 0, 0, 0, 0, 0, 0, 100};
+        // kStatisticNames; only the hero counts them.
+        std::array<int32_t, kStatisticCount> statistics{};
+    };
+
+    // Attacks, their clocks and what a blow and a death show.
+    struct Combat
+    {
+        // Natural attacks.
+        std::vector<std::unique_ptr<Attack>> attacks;
+        Attack* currentAttack = nullptr;
+        Item* weaponInUse = nullptr;
+        float attackTimer = 0.0f;
+        float reachBonus = 0.0f;
+        // The strike of the current swing is done.
+        bool swingFlag = false;
+        // Dual wielding: the next swing uses the other hand.
+        bool useOffHand = false;
+        bool breathFlag = false;
+        int32_t deathAnimation = 0;
+        // On death the inventory drops at all, and then all of it.
+        bool dropsLoot = true;
+        bool dropsEverything = true;
+        int32_t bloodParticle = -1;
+        int32_t hitSparkParticle = -1;
+        int32_t dustParticle = -1;
+        // Per damage type; -1 for none.
+        std::array<int32_t, DamageTypes::kCount> damageTypeParticles{};
+        std::array<int32_t, DamageTypes::kCount> damageTypeSparks{};
+        // Swing, hit and miss sounds, keyed by the attack animation's index.
+        std::unique_ptr<SoundSet> attackSounds;
+        std::unique_ptr<SoundSet> strikeSounds;
+        std::unique_ptr<SoundSet> missSounds;
+    };
+
+    // Timed effects and the per-frame effect totals.
+    struct EffectState
+    {
+        // Added by spells and hits, by activation.
+        std::array<std::vector<std::unique_ptr<ItemEffect>>, Activations::kCount> effects;
+        // What comes with the template.
+        std::array<std::vector<std::unique_ptr<ItemEffect>>, Activations::kCount> templateEffects;
+        // Effects and equipment summed per effect type, rebuilt every step.
+        std::array<float, EffectTypes::kCount> effectTotals{};
+        // A life-draining effect runs.
+        bool isPoisoned = false;
+        // Seconds a summoned creature still exists; 0 when not summoned.
+        float summonTimeLeft = 0.0f;
+    };
+
+    // The known spells, one row of six per school, the active one and the cast under way.
+    struct SpellSlots
+    {
+        std::array<std::array<const SpellTemplate*, kSpellRowLength>, 3> spellSlots{};
+        const SpellTemplate* activeSpell = nullptr;
+        const SpellTemplate* castSpell = nullptr;
+        Item* castItem = nullptr;
+        Character* castTarget = nullptr;
+        Vec3 castPoint;
+        float castTimer = 0.0f;
+        bool castReleased = false;
+    };
+
+    // The narrator's queue of events and the line under way.
+    struct Narrator
+    {
+        std::deque<int32_t> narratorQueue;
+        // Seconds until the next line may start.
+        float narratorTimer = 0.0f;
+        // The channel of the line the narrator started; -1 when none.
+        int32_t narratorChannel = -1;
+        int32_t lastNarratorEvent = kNoNarratorEvent;
+        // The effects are turned down for a line and still have to come back up.
+        bool narratorDucked = false;
+    };
+
+    // Models, collision mesh, box, tint, attachment points, attached effects and the name plate.
+    struct Visuals
+    {
+        // The hero's lower body, a monster's MODEL.
+        std::unique_ptr<ModelInstance> bodyModel;
+        std::unique_ptr<ModelInstance> poleModel;
+        std::unique_ptr<ModelInstance> fishModel;
+        // upperBodyModel, glovesModel, armorModel, bootsModel, headModel, hairModel (PartModels).
+        std::array<std::unique_ptr<ModelInstance>, PartModels::kCount> partModels;
+        ResourceId collisionMeshId = 0;
+        ResourceId ringMeshId = 0;
+        // The alignment whose ring is loaded.
+        int32_t ringKind = -1;
+        std::unique_ptr<BoundingBox> bounds;
+        Matrix renderWorld = MatrixIdentity();
+        Vec3 tint{1.0f, 1.0f, 1.0f};
+        Vec3 targetTint{1.0f, 1.0f, 1.0f};
+        bool drawnThisFrame = false;
+        bool highlighted = false;
+        float scale = 1.0f;
+        float verticalOffset = 0.0f;
+        ResourceId materialOverride = 0;
+        float animationSpeed = 1.0f;
+        // The animation follows the movement speed.
+        bool matchSpeed = false;
+        // The tag index of each attachment point, -1 for none, and its transform this frame.
+        std::array<int32_t, kAttachmentPointCount> attachBones{-1, -1, -1, -1, -1, -1, -1, -1, -1};
+        std::array<Matrix, kAttachmentPointCount> attachMatrices{};
+        // Tags whose names begin with MOUTH or EYE.
+        std::vector<int32_t> mouthTags;
+        std::vector<Glow*> tagGlows;
+        std::vector<Glow*> markerGlows;
+        std::vector<int32_t> tagGlowTags;
+        std::vector<Vec3> markerGlowPositions;
+        std::vector<Vec3> markerParticlePositions;
+        std::vector<Matrix> markerParticleTransforms;
+        std::vector<int32_t> markerParticleTypes;
+        std::vector<int32_t> tagParticleTags;
+        std::vector<int32_t> tagParticleTypes;
+        std::unique_ptr<TextLabel> nameLabel;
+        std::unique_ptr<UiImage> nameBackdrop;
+    };
+
+    // The light a character carries.
+    struct Light
+    {
+        ResourceId lightTexture = 0;
+        bool hasLight = false;
+        // 0 flickers at random; otherwise it pulses evenly.
+        int32_t lightPulse = 0;
+        float lightRadius = 0.0f;
+        float lightCurrentRadius = 0.0f;
+        float lightFlickerAngle = 0.0f;
+        // Radians in [0, 2 pi).
+        float lightPhase = 0.0f;
+    };
+
+    // The line and the bite of the fishing hero.
+    struct Fishing
+    {
+        bool fishBiting = false;
+        bool fishHooked = false;
+        float biteTime = 0.0f;
+        float biteSpeed = 0.0f;
+    };
+
+    // Quests, snapshots of left levels, the town portal and the pet's trip.
+    struct Journey
+    {
+        // At most three.
+        std::vector<std::unique_ptr<Quest>> quests;
+        std::unique_ptr<Quest> masterQuest;
+        std::vector<std::unique_ptr<VisitedLevel>> visitedLevels;
+        bool portalOpen = false;
+        int32_t portalDepth = 0;
+        Vec3 portalPosition;
+        float townTripTimer = 0.0f;
+        // The depth the character was saved in.
+        int32_t savedDepth = 0;
+    };
+
+    // Construction and destruction, the virtual operations and the small queries (Character.cpp).
+    explicit Character(const GameServices& services);
+    ~Character() override;
+    Character(const Character&) = delete;
+    Character& operator=(const Character&) = delete;
+
+    // The sixteen virtual operations, in their slot order.
+    virtual void Update(const Vec3& referencePoint, float dt, Level& level);
+    virtual void Think(float dt, Level& level);
+    virtual void UpdateDying(float dt, Level& level);
+    virtual void UpdateApproach(float dt, Level& level);
+    virtual void UpdateTalk(float dt, Level& level);
+    virtual void UpdateUseObject(float dt, Level& level);
+    virtual void ActivateObject(float dt, Level& level);
+    virtual void UpdateLeavingForTown(float dt, Level& level);
+    virtual void UpdateEngage(float dt, Level& level);
+    virtual void UpdateCasting(float dt, Level& level);
+    virtual void SetState(int32_t state);
+    virtual void RecomputeMaxLife();
+    virtual void OnAttackedBy(Character* attacker);
+    virtual int32_t BaseMaxLife();
+    virtual void RecomputeMaxStamina();
+    virtual void RecomputeMaxMana();
+
+    bool IsHero() const { return identity.headIndex != -1; }
+    bool IsAlive() const override;
+    bool IsAvailable() const;
+    bool IsFleeingPet() const;
+    bool CanAct() const;
+    bool IsNearInteractionObject() const;
+    bool IsNearTarget() const;
+    void UpdateAxes();
+    void SetName(const std::string& name) { identity.name = name; }
+    Vec3 GetPosition() const override { return placement.position; }
+
+    // Movement: the two one-line controls the AI uses before any path is planned (Character.cpp).
+    void StopMoving();
+    void SetRunning(bool flag);
+
+    // Owner, minions, alignment and trade roles (CharacterParty.cpp).
+    void SetMaster(Character* newMaster);
+    void AddMinion(Character* minion);
+    int32_t IndexOfMinion(const Character* character) const;
+    void ClearMinions() { party.minions.clear(); }
+    Alignment GetAlignment() const override;
+    void SetMerchant(bool flag);
+    void SetMerchantKind(int32_t kind);
+    bool IsMerchant() const override { return party.isMerchant; }
+    void AddGold(uint32_t amount);
+    // Stops at an empty purse.
+    void RemoveGold(uint32_t amount);
+
+    // Spell slots and the active spell (CharacterSpellSlots.cpp). A spell is known by its name: two templates
+    // of one name are the same spell.
+    int32_t FindFreeSpellSlot(int32_t school) override;
+    void LearnSpell(const SpellTemplate* spell, int32_t slot);
+    void ClearSpellSlot(int32_t school, int32_t slot);
+    bool KnowsSpell(const SpellTemplate* spell) const;
+    bool KnowsSpellNamed(const std::string& name) override;
+    void SetActiveSpell(const SpellTemplate* spell);
+    void SetActiveSpellByName(const std::string& name);
+    void EnsureActiveSpell();
+    void CycleActiveSpell(int32_t direction);
+
+    // The narrator (CharacterNarrator.cpp); only the hero speaks.
+    void Say(int32_t event, bool force);
+    void UpdateNarrator(float dt);
+
+    // Derived statistics (CharacterStatistics.cpp): the effective values and the hero's play statistics.
+    int32_t GetStrength() const;
+    int32_t GetDexterity() const;
+    int32_t GetVitality() const;
+    int32_t GetMagic() const;
+    int32_t GetMaxLife() const;
+    int32_t GetMaxStamina() const;
+    int32_t GetMaxMana() const;
+    void AddStatistic(int32_t statistic, int32_t amount) override;
+    void RecomputeEffectTotals();
+    ItemEffect* ApplyEffect(LevelServices& level, std::unique_ptr<ItemEffect> effect, int32_t skill,
+                            CharacterServices* source, bool showVisuals) override;
+    bool MeetsRequirement(int32_t kind, int32_t amount, bool reduce) override;
+    void ScaleStatsToLevel(int32_t newLevel) override;
+
+    // Visuals and animation (CharacterVisuals.cpp). Models load through the bundle's cache; without a cache
+    // or settings none load.
+    void BuildVisuals(const std::string& bodyPath, const std::string& upperBodyPath,
+                      const std::string& headPath, const std::string& hairPath,
+                      const std::string& textureFolder, const std::string& collisionPath,
+                      const std::string& animationFolder);
+    void PlayAnimation(const std::string& name, bool loop, float speed);
+    void BlendAnimation(const std::string& name, bool loop, float blendTime, float speed);
+    void QueueAnimation(const std::string& name, bool loop, float blendTime, float speed);
+    void InitFromTemplate(const MonsterTemplate& source);
+    void ClearParticlesAndGlows();
+    ModelInstance* UpperBodyModel() const { return visuals.partModels[PartModels::kUpperBody].get(); }
+    ModelInstance* GlovesModel() const { return visuals.partModels[PartModels::kGloves].get(); }
+    ModelInstance* ArmorModel() const { return visuals.partModels[PartModels::kArmor].get(); }
+    ModelInstance* BootsModel() const { return visuals.partModels[PartModels::kBoots].get(); }
+    ModelInstance* HeadModel() const { return visuals.partModels[PartModels::kHead].get(); }
+    ModelInstance* HairModel() const { return visuals.partModels[PartModels::kHair].get(); }
+
+    // Combat and items as the game data asks for them.
+    const Item* GetAttackItem() const override;
+    void CancelAttack() override;
+    bool RollBlock() override;
+    void OnItemPickedUp(Item& item, LevelServices& level) override;
+
+    // The services the character was made with: the bundle is the owner's and outlives the character.
+    const GameServices& services;
+    Identity identity;
+    Placement placement;
+    Ai ai;
+    Party party;
+    Statistics stats;
+    Combat combat;
+    EffectState effectState;
+    SpellSlots spells;
+    Narrator narrator;
+    Visuals visuals;
+    Light light;
+    Fishing fishing;
+    Journey journey;
+    // Equipment, belt, backpack and gold.
+    std::unique_ptr<Inventory> inventory;
+    // Sounds by event (SoundEvents).
+    std::unique_ptr<SoundSet> soundBank;
+    // The radius of every positional sound the character plays.
+    float soundRadius = 32.0f;
+    // Seconds of updates so far.
+    float age = 0.0f;
+    // The level deletes the character instead of updating it.
+    bool removeFromLevel = false;
+
+  protected:
+    // An integer setting, or the fallback when the game runs without settings.
+    int32_t SettingOr(int id, int32_t fallback) const;
+};

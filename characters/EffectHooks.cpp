@@ -1,0 +1,21 @@
+// Do-nothing bodies of the effect totals, of taking an effect, of the requirement test and of a monster's
+// growth: every total stays 0 and an effect handed in is dropped.
+#include "characters/Character.h"
+
+#include "data/ItemEffect.h"
+
+void Character::RecomputeEffectTotals() {}
+
+ItemEffect* Character::ApplyEffect(LevelServices&, std::unique_ptr<ItemEffect>, int32_t, CharacterServices*,
+                                   bool)
+{
+    return nullptr;
+}
+
+// Nothing is asked of a character until its statistics count.
+bool Character::MeetsRequirement(int32_t, int32_t, bool)
+{
+    return true;
+}
+
+void Character::ScaleStatsToLevel(int32_t) {}

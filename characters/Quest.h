@@ -1,0 +1,50 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+struct ItemRecord;
+
+// A quest as a character carries it and as the saved game keeps it: what is to be killed or found, how many,
+// at which depth, and what it pays. A quest owns its two item records; a copy copies them too, so the copy
+// and its source live on without each other.
+struct Quest
+{
+    Quest();
+    Quest(const Quest& other);
+    Quest& operator=(const Quest& other);
+    Quest(Quest&& other) noexcept;
+    Quest& operator=(Quest&& other) noexcept;
+    ~Quest();
+
+    // The dungeon depth of the targets.
+    uint32_t depth = 0;
+    // QuestKind.
+    uint32_t kind = 0;
+    std::string giverName;
+    // The name the target monster is given, the template it is made of, and the template of a leader's
+    // minions.
+    std::string targetName;
+    std::string targetTemplate;
+    std::string secondTargetName;
+    // The giver's name followed by "'s Quest".
+    std::string title;
+    // Kills of the target, kills of the second target, items to find; and the counts so far.
+    std::array<uint32_t, 3> required{};
+    std::array<uint32_t, 3> progress{};
+    int32_t rewardGold = 0;
+    int32_t rewardExperience = 0;
+    int32_t rewardFame = 0;
+    std::string offerText;
+    std::string objectiveText;
+    std::string rewardText;
+    std::string reminderText;
+    // The targets were put into their level.
+    bool targetPlaced = false;
+    bool objectiveMet = false;
+    bool completionAnnounced = false;
+    std::unique_ptr<ItemRecord> rewardItem;
+    std::unique_ptr<ItemRecord> requiredItem;
+};

@@ -1,0 +1,99 @@
+#include "characters/Quest.h"
+
+#include "data/ItemRecord.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace
+{
+Quest Army()
+{
+    Quest q;
+    q.depth = 7;
+    q.kind = 5;
+    q.giverName = "Mira";
+    q.targetName = "Gorth the Vile";
+    q.targetTemplate = "Orc";
+    q.secondTargetName = "Goblin";
+    q.title = "Mira's Quest";
+    q.required = {1, 5, 1};
+    q.progress = {1, 3, 0};
+    q.rewardGold = 500;
+    q.rewardExperience = 1200;
+    q.rewardFame = 40;
+    q.offerText = "offer";
+    q.objectiveText = "objective";
+    q.rewardText = "reward";
+    q.reminderText = "reminder";
+    q.targetPlaced = true;
+    q.objectiveMet = true;
+    q.completionAnnounced = true;
+    q.rewardItem = std::make_unique<ItemRecord>();
+    q.rewardItem->name = "Ring";
+    q.rewardItem->effects[0].push_back(std::make_unique<ItemEffect>(2, true, 0, -1000, 4.0f, 0.0f));
+    q.requiredItem = std::make_unique<ItemRecord>();
+    q.requiredItem->name = "Banner";
+    return q;
+}
+
+void ExpectArmy(const Quest& q)
+{
+    EXPECT_EQ(7u, q.depth);
+    EXPECT_EQ(5u, q.kind);
+    EXPECT_EQ("Mira", q.giverName);
+    EXPECT_EQ("Gorth the Vile", q.targetName);
+    EXPECT_EQ("Orc", q.targetTemplate);
+    EXPECT_EQ("Goblin", q.secondTargetName);
+    EXPECT_EQ("Mira's Quest", q.title);
+    EXPECT_EQ((std::array<uint32_t, 3>{1, 5, 1}), q.required);
+    EXPECT_EQ((std::array<uint32_t, 3>{1, 3, 0}), q.progress);
+    EXPECT_EQ(500, q.rewardGold);
+    EXPECT_EQ(1200, q.rewardExperience);
+    EXPECT_EQ(40, q.rewardFame);
+    EXPECT_EQ("offer", q.offerText);
+    EXPECT_EQ("objective", q.objectiveText);
+    EXPECT_EQ("reward", q.rewardText);
+    EXPECT_EQ("reminder", q.reminderText);
+    EXPECT_TRUE(q.targetPlaced && q.objectiveMet && q.completionAnnounced);
+    ASSERT_NE(nullptr, q.rewardItem);
+    EXPECT_EQ("Ring", q.rewardItem->name);
+    ASSERT_EQ(1u, q.rewardItem->effects[0].size());
+    EXPECT_EQ(4.0f, q.rewardItem->effects[0][0]->value);
+    ASSERT_NE(nullptr, q.requiredItem);
+    EXPECT_EQ("Banner", q.requiredItem->name);
+}
+} // namespace
+
+TEST(QuestTest, ANewQuestHoldsNothing)
+{
+    const Quest q;
+    EXPECT_TRUE(q.giverName.empty() && q.title.empty() && q.reminderText.empty());
+    EXPECT_EQ(nullptr, q.rewardItem);
+    EXPECT_EQ(nullptr, q.requiredItem);
+    EXPECT_FALSE(q.objectiveMet);
+}
+
+// A carried quest is a copy of the generator's: it keeps everything, item records included, when the
+// source goes.
+TEST(QuestTest, CopiesAreDeep)
+{
+    auto source = std::make_unique<Quest>(Army());
+    const Quest copy(*source);
+    Quest assigned;
+    assigned.rewardItem = std::make_unique<ItemRecord>();
+    assigned = *source;
+    EXPECT_NE(source->rewardItem.get(), copy.rewardItem.get());
+    EXPECT_NE(source->rewardItem->effects[0][0].get(), copy.rewardItem->effects[0][0].get());
+    source.reset();
+    ExpectArmy(copy);
+    ExpectArmy(assigned);
+
+    Quest plain;
+    plain.title = "plain";
+    const Quest plainCopy(plain);
+    EXPECT_EQ(nullptr, plainCopy.rewardItem);
+    EXPECT_EQ(nullptr, plainCopy.requiredItem);
+    EXPECT_EQ("plain", plainCopy.title);
+}
