@@ -1,9 +1,9 @@
 #include "platform/media/MixerSoundLibrary.h"
 
-#include "OggWriter.h"
 #include "platform/media/Mp3Length.h"
 #include "support/SoundFixtures.h"
 #include "support/TempFolder.h"
+#include "tools/formats/OggVorbisWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +18,11 @@ namespace fs = std::filesystem;
 
 namespace
 {
+std::vector<uint8_t> OggBytes(int milliseconds)
+{
+    return formats::WriteOggVorbis(MakeTone(44100, 1, milliseconds), 44100);
+}
+
 // Waits for something the mixer thread does in real time; the limit only guards
 // against a hang, it is not a speed check.
 bool WaitFor(const std::function<bool()>& done, int limitMs = 10000)
@@ -62,7 +67,7 @@ class MixerSoundLibraryTest : public ::testing::Test
     std::string Ogg(const std::string& name, int milliseconds)
     {
         const std::string path = (dir / name).string();
-        const std::vector<uint8_t> bytes = MakeOggBytes(44100, milliseconds);
+        const std::vector<uint8_t> bytes = OggBytes(milliseconds);
         EXPECT_FALSE(bytes.empty());
         EXPECT_TRUE(WriteBytes(path, bytes));
         return path;
@@ -165,7 +170,7 @@ TEST_F(MixerSoundLibraryTest, FindsFilesWhateverTheCaseAndSlashesOfTheName)
     Open();
     fs::create_directories(dir / "Sounds");
     ASSERT_TRUE(WriteWavFile((dir / "Sounds" / "Hit.wav").string(), 22050, 1, 20));
-    ASSERT_TRUE(WriteBytes((dir / "Sounds" / "Tune.ogg").string(), MakeOggBytes(44100, 100)));
+    ASSERT_TRUE(WriteBytes((dir / "Sounds" / "Tune.ogg").string(), OggBytes(100)));
 
     SoundSample* sample = library.LoadSample(dir.string() + "\\SOUNDS\\HIT.WAV", false);
     EXPECT_NE(sample, nullptr);
@@ -179,7 +184,7 @@ TEST_F(MixerSoundLibraryTest, BrokenFilesFailToLoadWithoutHarm)
 {
     Open();
     const std::vector<uint8_t> wav = MakeWavBytes(MakeTone(22050, 1, 50), 22050, 1);
-    const std::vector<uint8_t> ogg = MakeOggBytes(44100, 200);
+    const std::vector<uint8_t> ogg = OggBytes(200);
     std::vector<uint8_t> hugeClaim = wav;
     hugeClaim[40] = 0xFF; // the data chunk claims far more than the file holds
     hugeClaim[41] = 0xFF;
@@ -265,7 +270,7 @@ TEST_F(MixerSoundLibraryTest, MusicIsOnlyOggOrMp3AndHostileWavsNeverReachTheMixe
         library.FreeSample(sample);
     }
     const std::string ogg = (dir / "music.ogg").string();
-    ASSERT_TRUE(WriteBytes(ogg, MakeOggBytes(44100, 200)));
+    ASSERT_TRUE(WriteBytes(ogg, OggBytes(200)));
     SoundStream* stream = library.OpenStream(ogg, false);
     EXPECT_NE(stream, nullptr);
     library.CloseStream(stream);

@@ -1,28 +1,30 @@
-#include "OggWriter.h"
-
-#include "support/SoundFixtures.h"
+#include "tools/formats/OggVorbisWriter.h"
 
 #include <vorbis/vorbisenc.h>
 
 #include <algorithm>
 
+namespace formats
+{
 namespace
 {
-void AppendPage(std::vector<uint8_t>& out, const ogg_page& page)
+constexpr float kQuality = 0.2f;
+constexpr int kStreamSerial = 1234;
+constexpr std::size_t kChunk = 1024;
+
+void AppendPage(std::vector<std::uint8_t>& out, const ogg_page& page)
 {
     out.insert(out.end(), page.header, page.header + page.header_len);
     out.insert(out.end(), page.body, page.body + page.body_len);
 }
 } // namespace
 
-std::vector<uint8_t> MakeOggBytes(int sampleRate, int milliseconds)
+std::vector<std::uint8_t> WriteOggVorbis(const std::vector<std::int16_t>& samples, int sampleRate)
 {
-    const std::vector<int16_t> tone = MakeTone(sampleRate, 1, milliseconds);
-    std::vector<uint8_t> out;
-
+    std::vector<std::uint8_t> out;
     vorbis_info info;
     vorbis_info_init(&info);
-    if (vorbis_encode_init_vbr(&info, 1, sampleRate, 0.2f) != 0)
+    if (vorbis_encode_init_vbr(&info, 1, sampleRate, kQuality) != 0)
     {
         vorbis_info_clear(&info);
         return out;
@@ -34,7 +36,7 @@ std::vector<uint8_t> MakeOggBytes(int sampleRate, int milliseconds)
     vorbis_block block;
     vorbis_block_init(&dsp, &block);
     ogg_stream_state stream;
-    ogg_stream_init(&stream, 1234);
+    ogg_stream_init(&stream, kStreamSerial);
 
     ogg_packet header;
     ogg_packet commentHeader;
@@ -45,24 +47,19 @@ std::vector<uint8_t> MakeOggBytes(int sampleRate, int milliseconds)
     ogg_stream_packetin(&stream, &codeHeader);
     ogg_page page;
     while (ogg_stream_flush(&stream, &page) != 0)
-    {
         AppendPage(out, page);
-    }
 
-    const size_t chunk = 1024;
-    size_t at = 0;
+    std::size_t at = 0;
     for (;;)
     {
-        const size_t count = std::min(chunk, tone.size() - at);
+        const std::size_t count = std::min(kChunk, samples.size() - at);
         if (count > 0)
         {
             float** buffer = vorbis_analysis_buffer(&dsp, static_cast<int>(count));
-            for (size_t i = 0; i < count; ++i)
-            {
-                buffer[0][i] = static_cast<float>(tone[at + i]) / 32768.0f;
-            }
+            for (std::size_t i = 0; i < count; ++i)
+                buffer[0][i] = static_cast<float>(samples[at + i]) / 32768.0f;
         }
-        // A zero count tells the encoder the tone is over.
+        // A count of 0 tells the encoder the sound is over.
         vorbis_analysis_wrote(&dsp, static_cast<int>(count));
         while (vorbis_analysis_blockout(&dsp, &block) == 1)
         {
@@ -73,21 +70,15 @@ std::vector<uint8_t> MakeOggBytes(int sampleRate, int milliseconds)
             {
                 ogg_stream_packetin(&stream, &packet);
                 while (ogg_stream_pageout(&stream, &page) != 0)
-                {
                     AppendPage(out, page);
-                }
             }
         }
         if (count == 0)
-        {
             break;
-        }
         at += count;
     }
     while (ogg_stream_flush(&stream, &page) != 0)
-    {
         AppendPage(out, page);
-    }
 
     ogg_stream_clear(&stream);
     vorbis_block_clear(&block);
@@ -96,3 +87,4 @@ std::vector<uint8_t> MakeOggBytes(int sampleRate, int milliseconds)
     vorbis_info_clear(&info);
     return out;
 }
+} // namespace formats
