@@ -25,6 +25,7 @@
 #include "tools/formats/AnimationList.h"
 #include "tools/formats/SkinnedMeshFile.h"
 #include "tools/formats/StaticMeshFile.h"
+#include "tools/formats/WavWriter.h"
 
 #include <cstddef>
 #include <string>
@@ -67,7 +68,7 @@ struct CharacterWorld
     }
     void WriteSound(const std::string& name) const
     {
-        Write(name, MakeWavBytes(MakeTone(8000, 1, 5), 8000, 1));
+        Write(name, formats::WriteWav(MakeTone(8000, 1, 5), 8000, 1));
     }
 
     // The five samples every character loads.
