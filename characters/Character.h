@@ -16,6 +16,7 @@
 #include "data/CharacterTypes.h"
 #include "data/EffectTables.h"
 #include "data/GameServices.h"
+#include "data/SpellTables.h"
 #include "platform/core/Math.h"
 
 #include <array>
@@ -49,7 +50,6 @@ struct PathGridDeleter
     void operator()(PathGrid* grid) const;
 };
 
-inline constexpr int32_t kSkillCount = 15;
 inline constexpr int32_t kSpellRowLength = 6;
 inline constexpr int32_t kAttachmentPointCount = 9;
 // The places of the part models, after the body.
@@ -278,7 +278,7 @@ class Character : public CharacterServices
     // The known spells, one row of six per school, the active one and the cast under way.
     struct SpellSlots
     {
-        std::array<std::array<const SpellTemplate*, kSpellRowLength>, 3> spellSlots{};
+        std::array<std::array<const SpellTemplate*, kSpellRowLength>, kSpellSphereCount> spellSlots{};
         const SpellTemplate* activeSpell = nullptr;
         const SpellTemplate* castSpell = nullptr;
         Item* castItem = nullptr;

@@ -6,8 +6,7 @@
 
 namespace
 {
-constexpr int32_t kSchoolCount = 3;
-constexpr int32_t kSlotCount = kSchoolCount * kSpellRowLength;
+constexpr int32_t kSlotCount = kSpellSphereCount * kSpellRowLength;
 
 bool SameSpell(const SpellTemplate* a, const SpellTemplate* b)
 {
@@ -16,13 +15,13 @@ bool SameSpell(const SpellTemplate* a, const SpellTemplate* b)
 
 bool ValidSlot(int32_t school, int32_t slot)
 {
-    return school >= 0 && school < kSchoolCount && slot >= 0 && slot < kSpellRowLength;
+    return school >= 0 && school < kSpellSphereCount && slot >= 0 && slot < kSpellRowLength;
 }
 } // namespace
 
 int32_t Character::FindFreeSpellSlot(int32_t school)
 {
-    if (school < 0 || school >= kSchoolCount)
+    if (school < 0 || school >= kSpellSphereCount)
         return -1;
     for (int32_t slot = 0; slot < kSpellRowLength; ++slot)
         if (!spells.spellSlots[school][slot])

@@ -77,3 +77,8 @@ static_assert(kRequirementTypes[static_cast<int>(RequirementType::Renown)].keywo
 static_assert(kRequirementTypes[static_cast<int>(RequirementType::SkillCharmMagic)].keyword ==
               "SKILLCHARMMAGIC");
 inline constexpr auto kRequirementTypeKeywords = KeywordsOf(kRequirementTypes);
+
+// A creature's trained skills: one for each skill requirement type, in their order.
+inline constexpr int32_t kSkillCount =
+    kRequirementTypeCount - static_cast<int32_t>(RequirementType::SkillSword);
+static_assert(kSkillCount == 15);

@@ -52,22 +52,20 @@ enum class MonsterTactics : int32_t
 inline constexpr std::string_view kMonsterTacticsNames[] = {"FIGHTER", "MAGE", "FIGHTERMAGE", "DARTER"};
 static_assert(std::size(kMonsterTacticsNames) == 4);
 
-// A creature's skills are the skill requirement types, in their order.
-inline constexpr int32_t kMonsterSkillCount = 15;
 inline constexpr int32_t kFirstSkillRequirement = static_cast<int32_t>(RequirementType::SkillSword);
 struct MonsterSkillKeywords
 {
-    std::string_view words[kMonsterSkillCount];
+    std::string_view words[kSkillCount];
 };
 inline constexpr MonsterSkillKeywords kMonsterSkillKeywords = []
 {
     MonsterSkillKeywords k{};
-    for (int32_t i = 0; i < kMonsterSkillCount; ++i)
+    for (int32_t i = 0; i < kSkillCount; ++i)
         k.words[i] = kRequirementTypes[kFirstSkillRequirement + i].keyword;
     return k;
 }();
 static_assert(kMonsterSkillKeywords.words[0] == "SKILLSWORD" &&
-              kMonsterSkillKeywords.words[kMonsterSkillCount - 1] == "SKILLCHARMMAGIC");
+              kMonsterSkillKeywords.words[kSkillCount - 1] == "SKILLCHARMMAGIC");
 
 inline constexpr int32_t kMaterialOverrideSlots = 5;
 
@@ -116,7 +114,7 @@ class MonsterTemplate
     std::vector<std::string> preferredShields;
     std::vector<std::unique_ptr<ItemEffect>> passiveEffects;
     std::vector<std::unique_ptr<ItemEffect>> usageEffects;
-    std::array<int32_t, kMonsterSkillCount> skills{};
+    std::array<int32_t, kSkillCount> skills{};
     // The level population weighs a template 1000 - rarity, so 1000 and up never spawn at random.
     int32_t rarity = 1;
     std::array<int32_t, DamageTypes::kCount> resistances{};
