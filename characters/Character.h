@@ -388,7 +388,9 @@ class Character : public CharacterServices
     Character(const Character&) = delete;
     Character& operator=(const Character&) = delete;
 
-    // The sixteen virtual operations, in their slot order.
+    // The sixteen virtual operations, in their slot order: the town trip's and the cast's handlers and
+    // SetState in Character.cpp, the maxima in CharacterStatistics.cpp, OnAttackedBy in CharacterParty.cpp,
+    // the rest in FightHooks.cpp and ObjectHooks.cpp.
     virtual void Update(const Vec3& referencePoint, float dt, Level& level);
     virtual void Think(float dt, Level& level);
     virtual void UpdateDying(float dt, Level& level);
@@ -417,7 +419,7 @@ class Character : public CharacterServices
     void SetName(const std::string& name) { identity.name = name; }
     Vec3 GetPosition() const override { return placement.position; }
 
-    // Movement: the two one-line controls the AI uses before any path is planned (Character.cpp).
+    // Stopping on the spot and the choice to run (Character.cpp).
     void StopMoving();
     void SetRunning(bool flag);
 
@@ -450,7 +452,8 @@ class Character : public CharacterServices
     void Say(int32_t event, bool force);
     void UpdateNarrator(float dt);
 
-    // Derived statistics (CharacterStatistics.cpp): the effective values and the hero's play statistics.
+    // Derived statistics and requirements (CharacterStatistics.cpp, EffectHooks.cpp): the effective values,
+    // the hero's play statistics, the requirement test and a monster's growth.
     int32_t GetStrength() const;
     int32_t GetDexterity() const;
     int32_t GetVitality() const;
@@ -459,14 +462,16 @@ class Character : public CharacterServices
     int32_t GetMaxStamina() const;
     int32_t GetMaxMana() const;
     void AddStatistic(int32_t statistic, int32_t amount) override;
-    void RecomputeEffectTotals();
-    ItemEffect* ApplyEffect(LevelServices& level, std::unique_ptr<ItemEffect> effect, int32_t skill,
-                            CharacterServices* source, bool showVisuals) override;
     bool MeetsRequirement(int32_t kind, int32_t amount, bool reduce) override;
     void ScaleStatsToLevel(int32_t newLevel) override;
 
-    // Visuals and animation (CharacterVisuals.cpp). Models load through the bundle's cache; without a cache
-    // or settings none load.
+    // Timed effects and their per-frame totals (EffectHooks.cpp).
+    void RecomputeEffectTotals();
+    ItemEffect* ApplyEffect(LevelServices& level, std::unique_ptr<ItemEffect> effect, int32_t skill,
+                            CharacterServices* source, bool showVisuals) override;
+
+    // Visuals and animation (CharacterVisuals.cpp, BodyHooks.cpp). Models load through the bundle's cache;
+    // without a cache or settings none load.
     void BuildVisuals(const std::string& bodyPath, const std::string& upperBodyPath,
                       const std::string& headPath, const std::string& hairPath,
                       const std::string& textureFolder, const std::string& collisionPath,
@@ -483,7 +488,7 @@ class Character : public CharacterServices
     ModelInstance* HeadModel() const { return visuals.partModels[PartModels::kHead].get(); }
     ModelInstance* HairModel() const { return visuals.partModels[PartModels::kHair].get(); }
 
-    // Combat and items as the game data asks for them.
+    // Combat and items as the game data asks for them (FightHooks.cpp, ObjectHooks.cpp).
     const Item* GetAttackItem() const override;
     void CancelAttack() override;
     bool RollBlock() override;
