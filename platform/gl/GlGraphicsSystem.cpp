@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/core/Log.h"
 #include "platform/core/Window.h"
 
 namespace
@@ -74,6 +75,8 @@ std::unique_ptr<GraphicsSystem> CreateGraphicsSystem()
 GlGraphicsSystem::GlGraphicsSystem()
 {
     videoStarted = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    if (!videoStarted)
+        LogLine(std::string("Video could not start: ") + SDL_GetError());
 }
 
 // Video is left running, as the window leaves it (see Window).
@@ -92,7 +95,10 @@ void GlGraphicsSystem::Probe()
         return;
     std::unique_ptr<Window> window = Window::Create("probe", 16, 16, WindowFlag::kHidden);
     if (!window)
+    {
+        LogLine("The graphics probe found no display: " + Window::LastError());
         return;
+    }
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
@@ -100,7 +106,10 @@ void GlGraphicsSystem::Probe()
     SDL_Window* previousWindow = SDL_GL_GetCurrentWindow();
     SDL_GLContext context = SDL_GL_CreateContext(window->GetSdlWindow());
     if (!context)
+    {
+        LogLine(std::string("The graphics probe could not make a GL context: ") + SDL_GetError());
         return;
+    }
     contextInfo.renderer = GlString(GL_RENDERER);
     contextInfo.vendor = GlString(GL_VENDOR);
     contextInfo.version = GlString(GL_VERSION);

@@ -191,7 +191,12 @@ e2e_wait_exit()
     return 1
 }
 
+# Counts the visible game windows of the given processes. Only theirs: the unit tests that
+# share the display open windows of the same name while these scripts run.
 e2e_count_windows()
 {
-    xdotool search --onlyvisible --name '^DORN$' 2>/dev/null | wc -l
+    local pid
+    for pid in "$@"; do
+        xdotool search --onlyvisible --pid "$pid" --name '^DORN$' 2>/dev/null || true
+    done | wc -l
 }
