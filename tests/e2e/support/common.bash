@@ -191,12 +191,10 @@ e2e_wait_exit()
     return 1
 }
 
-# Counts the visible game windows of the given processes. Only theirs: the unit tests that
-# share the display open windows of the same name while these scripts run.
+# Counts the visible game windows of one running process. Only its own: the unit tests that share
+# the display open windows of the same name while these scripts run. (xdotool answers a search by the
+# pid of a process that has ended with windows of others, so ask only about a live one.)
 e2e_count_windows()
 {
-    local pid
-    for pid in "$@"; do
-        xdotool search --onlyvisible --pid "$pid" --name '^DORN$' 2>/dev/null || true
-    done | wc -l
+    xdotool search --onlyvisible --pid "$1" --name '^DORN$' 2>/dev/null | wc -l
 }
