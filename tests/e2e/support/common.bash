@@ -151,12 +151,14 @@ e2e_start_game()
     E2E_PID=$!
 }
 
-# Prints the id of the game's visible window once it is mapped, or fails.
+# Prints the id of the game's visible window once it is mapped, or fails. The search
+# asks for --all of its conditions: on its own xdotool takes a window that meets any
+# one of them, which would count every window of the game's name as this process's.
 e2e_wait_for_window()
 {
     local pid=$1 id=""
     for _ in $(seq 1 300); do
-        id=$(xdotool search --onlyvisible --pid "$pid" --name '^DORN$' 2>/dev/null | head -n 1 || true)
+        id=$(xdotool search --all --onlyvisible --pid "$pid" --name '^DORN$' 2>/dev/null | head -n 1 || true)
         if [ -n "$id" ]; then
             echo "$id"
             return 0
@@ -197,6 +199,6 @@ e2e_count_windows()
 {
     local pid
     for pid in "$@"; do
-        xdotool search --onlyvisible --pid "$pid" --name '^DORN$' 2>/dev/null || true
+        xdotool search --all --onlyvisible --pid "$pid" --name '^DORN$' 2>/dev/null || true
     done | wc -l
 }
