@@ -4,6 +4,7 @@
 #include "app/Settings.h"
 #include "app/widgets/TextLabel.h"
 #include "app/widgets/UiImage.h"
+#include "characters/PathGrid.h"
 #include "characters/Quest.h"
 #include "data/Attack.h"
 #include "data/Inventory.h"
@@ -159,6 +160,12 @@ void Character::SetRunning(bool flag)
 {
     const bool masterCanRun = party.master && party.master->placement.canRun;
     placement.running = (placement.canRun || masterCanRun) && flag;
+}
+
+void Character::SetPathSearchLimit(int32_t limit)
+{
+    if (placement.pathGrid)
+        placement.pathGrid->nodeLimit = limit;
 }
 
 int32_t Character::SettingOr(int id, int32_t fallback) const

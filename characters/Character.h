@@ -44,12 +44,6 @@ class VisitedLevel;
 struct Glow;
 struct Quest;
 
-// The path finder's body lives with the path finder.
-struct PathGridDeleter
-{
-    void operator()(PathGrid* grid) const;
-};
-
 inline constexpr int32_t kSpellRowLength = 6;
 inline constexpr int32_t kAttachmentPointCount = 9;
 // The places of the part models, after the body.
@@ -131,7 +125,7 @@ class Character : public CharacterServices
         float walkSpeed = 15.0f;
         float runSpeed = 22.0f;
         std::unique_ptr<Path> path;
-        std::unique_ptr<PathGrid, PathGridDeleter> pathGrid;
+        std::unique_ptr<PathGrid> pathGrid;
         // Clocks held at 100 by the timer step.
         float sinceCollisionRepath = 10.0f;
         float sincePathRequest = 10.0f;
@@ -419,9 +413,12 @@ class Character : public CharacterServices
     void SetName(const std::string& name) { identity.name = name; }
     Vec3 GetPosition() const override { return placement.position; }
 
-    // Stopping on the spot and the choice to run (Character.cpp).
+    // Stopping on the spot, the choice to run and the path finder's node limit (Character.cpp); the path
+    // finder itself is PathGrid.
     void StopMoving();
     void SetRunning(bool flag);
+    // Nothing without a path finder. A new path finder starts again at its default limit.
+    void SetPathSearchLimit(int32_t limit);
 
     // Owner, minions, alignment and trade roles (CharacterParty.cpp).
     void SetMaster(Character* newMaster);

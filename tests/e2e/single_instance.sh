@@ -25,7 +25,7 @@ if [ "$E2E_RC" != "0" ]; then
     echo "FAIL: the second instance exited with $E2E_RC" >&2
     exit 1
 fi
-if [ "$(e2e_count_windows "$first")" != "1" ]; then
+if [ "$(e2e_count_windows "$first" "$second")" != "1" ]; then
     echo "FAIL: expected exactly one game window while the first runs" >&2
     exit 1
 fi

@@ -151,12 +151,14 @@ e2e_start_game()
     E2E_PID=$!
 }
 
-# Prints the id of the game's visible window once it is mapped, or fails.
+# Prints the id of the game's visible window once it is mapped, or fails. The search
+# asks for --all of its conditions: on its own xdotool takes a window that meets any
+# one of them, which would count every window of the game's name as this process's.
 e2e_wait_for_window()
 {
     local pid=$1 id=""
     for _ in $(seq 1 300); do
-        id=$(xdotool search --onlyvisible --pid "$pid" --name '^DORN$' 2>/dev/null | head -n 1 || true)
+        id=$(xdotool search --all --onlyvisible --pid "$pid" --name '^DORN$' 2>/dev/null | head -n 1 || true)
         if [ -n "$id" ]; then
             echo "$id"
             return 0
@@ -191,10 +193,13 @@ e2e_wait_exit()
     return 1
 }
 
-# Counts the visible game windows of one running process. Only its own: the unit tests that share
-# the display open windows of the same name while these scripts run. (xdotool answers a search by the
-# pid of a process that has ended with windows of others, so ask only about a live one.)
+# Counts the visible game windows of the given processes. Only theirs: the unit tests that share
+# the display open windows of the same name while these scripts run. Without --all, xdotool takes a
+# window that meets any one condition (here: every window of the name).
 e2e_count_windows()
 {
-    xdotool search --onlyvisible --pid "$1" --name '^DORN$' 2>/dev/null | wc -l
+    local pid
+    for pid in "$@"; do
+        xdotool search --all --onlyvisible --pid "$pid" --name '^DORN$' 2>/dev/null || true
+    done | wc -l
 }
