@@ -5,7 +5,6 @@
 class GlowManager;
 class GraphicsDevice;
 class ItemDatabase;
-class ItemWidgetFactory;
 class MonsterTemplateSet;
 class NameGenerator;
 class ParticleLookup;
@@ -20,7 +19,8 @@ class TipDatabase;
 // level keep a reference to the bundle, never copies of its members, so the owner may fill in what is made
 // later (the databases once they are read) and everything sees it. The owner keeps the bundle alive longer
 // than anything it was handed to; nothing in it is owned by the bundle.
-// A member left null is a service the game runs without: no cache loads nothing, no particles attach none.
+// A member left null is a service the game runs without: no cache loads nothing, no particles attach none,
+// and without a device the icons and labels items make draw nothing.
 struct GameServices
 {
     GraphicsDevice* device = nullptr;
@@ -32,8 +32,6 @@ struct GameServices
 
     // What items make their models and collision meshes with.
     ItemModelFactory* itemModels = &EngineItemModels();
-    // What items make their icons and name labels with; without one they have neither.
-    ItemWidgetFactory* itemWidgets = nullptr;
 
     const QuestTextTable* questTexts = nullptr;
     const MonsterTemplateSet* monsterTemplates = nullptr;

@@ -1,12 +1,13 @@
 #pragma once
 
 #include "app/CacheList.h"
+#include "app/widgets/TextLabel.h"
+#include "app/widgets/UiImage.h"
 #include "data/EffectTables.h"
 #include "data/GameServices.h"
 #include "data/ItemEffect.h"
 #include "data/ItemModel.h"
 #include "data/ItemRecord.h"
-#include "data/ItemWidgets.h"
 #include "engine/scene/BoundingBox.h"
 #include "platform/core/Math.h"
 
@@ -18,6 +19,7 @@
 #include <vector>
 
 class Attack;
+struct BitmapFont;
 class Camera;
 class SceneLighting;
 class CharacterServices;
@@ -25,6 +27,7 @@ class GraphicsDevice;
 class ItemDatabase;
 class ItemTemplate;
 class LevelServices;
+class Material;
 class NameGenerator;
 class Path;
 class SoundSet;
@@ -121,8 +124,9 @@ class Item
     }
     ItemEffect* GetEffect(int32_t list, int32_t index) const { return effects[list][index].get(); }
 
-    // Texts (ItemTexts.cpp).
-    void BuildNameLabel(GraphicsDevice* device, const LabelFont& font);
+    // Texts (ItemTexts.cpp). The label and its backdrop are made with the bundle's device; the font is the
+    // interface's, which keeps it.
+    void BuildNameLabel(const Material* fontTexture, const BitmapFont* font);
     std::string DescriptionText(int32_t list) const;
 
     bool IsEquipment() const;
@@ -262,9 +266,10 @@ class Item
     std::unique_ptr<SoundSet> missSounds;
     std::unique_ptr<SoundSet> trapSounds;
     ResourceId iconMaterial = 0;
-    std::unique_ptr<UiImageWidget> icon;
-    std::unique_ptr<TextLabelWidget> nameLabel;
-    std::unique_ptr<UiImageWidget> nameBackdrop;
+    // Sized by the icon's pixel size, drawn with the icon material.
+    std::unique_ptr<UiImage> icon;
+    std::unique_ptr<TextLabel> nameLabel;
+    std::unique_ptr<UiImage> nameBackdrop;
     bool labelIdentified = false;
     std::array<std::vector<std::unique_ptr<ItemEffect>>, Activations::kCount> effects;
     std::vector<std::unique_ptr<SpellSfx>> spellEffects;

@@ -257,11 +257,10 @@ std::unique_ptr<Item> Item::CreateFromTemplate(const GameServices& services, con
                 cache->AddMaterial(device, source.iconImage, source.iconAlphaImage, "", "", "", false, false);
         it.iconWidth = IconCells(source.iconWidth, kMaxIconColumns);
         it.iconHeight = IconCells(source.iconHeight, kMaxIconRows);
-        if (ItemWidgetFactory* widgets = services.itemWidgets)
-            it.icon = widgets->CreateUiImage(device, it.iconMaterial, 0.0f, 0.0f,
-                                             static_cast<float>(source.iconWidth),
-                                             static_cast<float>(source.iconHeight), 0.0f, 0.0f, 1.0f, 1.0f,
-                                             false, kVirtualScreenWidth, kVirtualScreenHeight);
+        it.icon = std::make_unique<UiImage>(device, FromId<Material>(it.iconMaterial), 0.0f, 0.0f,
+                                            static_cast<float>(source.iconWidth),
+                                            static_cast<float>(source.iconHeight), 0.0f, 0.0f, 1.0f, 1.0f,
+                                            kAnchorTopLeft, kVirtualScreenWidth, kVirtualScreenHeight);
     }
 
     it.sockets = std::clamp(source.sockets, 0, it.iconHeight);

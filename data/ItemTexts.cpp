@@ -7,10 +7,10 @@
 
 namespace
 {
-inline constexpr float kLabelWidth = 512.0f;
-inline constexpr float kLabelHeight = 48.0f;
+// Where the label is first laid out; the interface moves it over the item each frame.
+inline constexpr float kLabelX = 512.0f;
+inline constexpr float kLabelY = 48.0f;
 inline constexpr float kLabelScale = 0.8f;
-inline constexpr int kAlignCentred = 2;
 // The backdrop reaches this far past the text on every side together.
 inline constexpr float kBackdropMargin = 12.0f;
 
@@ -34,26 +34,25 @@ std::string EffectLine(const ItemEffect& effect)
 }
 } // namespace
 
-void Item::BuildNameLabel(GraphicsDevice* device, const LabelFont& font)
+void Item::BuildNameLabel(const Material* fontTexture, const BitmapFont* font)
 {
     DropNameLabel();
-    ItemWidgetFactory* widgets = services.itemWidgets;
-    if (!widgets)
-        return;
+    GraphicsDevice* const device = services.device;
     std::string text = identified ? fullName : shortName;
     if (sockets > 0)
         text += "\n\b-socketed-\b";
-    nameLabel = widgets->CreateTextLabel(device, font, text, kLabelWidth, kLabelHeight, kLabelScale, 0,
-                                         kAlignCentred, kVirtualScreenWidth, kVirtualScreenHeight);
-    if (!nameLabel)
-        return;
+    nameLabel =
+        std::make_unique<TextLabel>(device, fontTexture, font, text, kLabelX, kLabelY, kLabelScale, false,
+                                    TextLabel::kAlignCentre, kVirtualScreenWidth, kVirtualScreenHeight);
     if (!effects[Activations::kPassive].empty() || !damageKinds.empty())
         nameLabel->SetHighlighted(device, true);
-    const TextExtent extent = nameLabel->GetExtent();
-    nameBackdrop = widgets->CreateUiImage(
-        device, 0, extent.left - kBackdropMargin / 2.0f, extent.top - kBackdropMargin / 2.0f,
-        extent.right - extent.left + kBackdropMargin, extent.bottom - extent.top + kBackdropMargin, 0.0f,
-        0.0f, 1.0f, 1.0f, false, kVirtualScreenWidth, kVirtualScreenHeight);
+    // The text's box on the virtual screen: the label's position is the top of its first line.
+    const float left = nameLabel->GetX() + nameLabel->GetBoundsMin().x;
+    const float top = nameLabel->GetY();
+    nameBackdrop = std::make_unique<UiImage>(
+        device, nullptr, left - kBackdropMargin / 2.0f, top - kBackdropMargin / 2.0f,
+        nameLabel->GetTextWidth() + kBackdropMargin, nameLabel->GetTextHeight() + kBackdropMargin, 0.0f, 0.0f,
+        1.0f, 1.0f, kAnchorTopLeft, kVirtualScreenWidth, kVirtualScreenHeight);
     labelIdentified = identified;
 }
 

@@ -222,7 +222,9 @@ HResult GameApp::InitDeviceObjects()
     fontTexture = refManager->AddTexture(device, "FONT/font.png", "FONT/fonta.png", false, true);
     font = std::make_unique<BitmapFont>();
     font->LoadMetrics(programFolder + "FONT/font.ini");
-    fpsLabel = std::make_unique<FpsLabel>(FromId<Material>(fontTexture), font.get(), "FPS : 0");
+    fpsLabel = std::make_unique<TextLabel>(device, FromId<Material>(fontTexture), font.get(), "FPS : 0", 0.0f,
+                                           0.0f, 1.0f, false, TextLabel::kAlignLeft, kVirtualScreenWidth,
+                                           kVirtualScreenHeight);
 
     stateQueue->Push(AppStateQueue::kStateMenus, 0.0f);
 
@@ -368,7 +370,7 @@ HResult GameApp::FrameMove()
     }
 
     if (settings->GetInt(IntSetting::ShowFps) > 0)
-        fpsLabel->SetText(GetFpsText() + std::string("\n"));
+        fpsLabel->SetText(device, GetFpsText() + std::string("\n"));
 
     vsyncWanted = settings->GetInt(IntSetting::Vsync) == 1;
     // Without antialiasing a device that cannot switch it per frame starts without it, rather

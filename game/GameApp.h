@@ -8,7 +8,7 @@
 #include "app/RefManager.h"
 #include "app/Settings.h"
 #include "app/SoundManager.h"
-#include "game/FpsLabel.h"
+#include "app/widgets/TextLabel.h"
 #include "game/LoadingProgress.h"
 
 #include <memory>
@@ -47,7 +47,7 @@ class GameApp : public AppFramework
     SoundManager* GetSoundManager() const { return soundManager.get(); }
     RefManager* GetRefManager() const { return refManager.get(); }
     LoadingProgress* GetLoadingScreen() const { return loadingScreen.get(); }
-    const FpsLabel* GetFpsLabel() const { return fpsLabel.get(); }
+    const TextLabel* GetFpsLabel() const { return fpsLabel.get(); }
     const BitmapFont* GetFont() const { return font.get(); }
     bool IsInitialLoadDone() const { return initialLoadDone; }
 
@@ -85,7 +85,8 @@ class GameApp : public AppFramework
     std::unique_ptr<SoundManager> soundManager;
     std::unique_ptr<RefManager> refManager;
     std::unique_ptr<BitmapFont> font;
-    std::unique_ptr<FpsLabel> fpsLabel;
+    // The frame-rate text at the top-left corner of the virtual screen.
+    std::unique_ptr<TextLabel> fpsLabel;
     std::unique_ptr<LoadingProgress> loadingScreen;
     // The font picture, held from the cache.
     ResourceId fontTexture = 0;

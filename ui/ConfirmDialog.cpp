@@ -39,10 +39,10 @@ void ConfirmDialog::Build(GraphicsDevice* device)
                                       kDialogButtonHeight, rects.normal, rects.hover, kDialogNo, "No");
     popupImage = sprites.AddToFront(new UiImage(device, FromId<Material>(smallPopupTexture), kCentreX,
                                                 kCentreY, kPopupWidth, kTallHeight, 0.0f, 0.0f, 1.0f, 1.0f,
-                                                kAnchorCentre, kVirtualWidth, kVirtualHeight));
-    messageLabel =
-        texts.AddToFront(new TextLabel(device, FontTexture(), Font(), "Confirm?", kCentreX, kSmallTextY, 1.0f,
-                                       false, TextLabel::kAlignCentre, kVirtualWidth, kVirtualHeight));
+                                                kAnchorCentre, kVirtualScreenWidth, kVirtualScreenHeight));
+    messageLabel = texts.AddToFront(new TextLabel(device, FontTexture(), Font(), "Confirm?", kCentreX,
+                                                  kSmallTextY, 1.0f, false, TextLabel::kAlignCentre,
+                                                  kVirtualScreenWidth, kVirtualScreenHeight));
     messageLabel->SetWrapWidth(device, kWrapWidth);
 }
 
@@ -60,7 +60,7 @@ void ConfirmDialog::Show(GraphicsDevice* device, const std::string& text, const 
     popupImage->SetSize(kPopupWidth, tall ? kTallHeight : kSmallHeight);
     popupImage->material = FromId<Material>(tall ? tallPopupTexture : smallPopupTexture);
     const float textY = tall ? kCentreY - height / 2 : kSmallTextY;
-    messageLabel->SetPosition(kCentreX, textY, kVirtualWidth, kVirtualHeight);
+    messageLabel->SetPosition(kCentreX, textY, kVirtualScreenWidth, kVirtualScreenHeight);
     SetAnswer(device, *firstButton, firstCaption, firstId);
     SetAnswer(device, *secondButton, secondCaption, secondId);
     ResetInput();

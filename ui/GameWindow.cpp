@@ -95,9 +95,9 @@ UiButton* GameWindow::AddCaptionedButton(GraphicsDevice* device, Material* art, 
                                          float height, const TextureRect& normalRect,
                                          const TextureRect& hoverRect, int id, const std::string& caption)
 {
-    auto* button =
-        buttons.AddToFront(new UiButton(device, art, 0, clickSample, x, y, width, height, normalRect,
-                                        hoverRect, kAnchorCentre, id, kVirtualWidth, kVirtualHeight));
+    auto* button = buttons.AddToFront(new UiButton(device, art, 0, clickSample, x, y, width, height,
+                                                   normalRect, hoverRect, kAnchorCentre, id,
+                                                   kVirtualScreenWidth, kVirtualScreenHeight));
     SetCaptions(device, *button, caption);
     return button;
 }
@@ -105,9 +105,10 @@ UiButton* GameWindow::AddCaptionedButton(GraphicsDevice* device, Material* art, 
 void GameWindow::SetCaptions(GraphicsDevice* device, UiButton& button, const std::string& caption)
 {
     button.SetCaption(device, caption, FontTexture(), Font(), kCaptionOffsetX, kCaptionOffsetY, kCaptionScale,
-                      true, TextLabel::kAlignCentre, kVirtualWidth, kVirtualHeight);
+                      true, TextLabel::kAlignCentre, kVirtualScreenWidth, kVirtualScreenHeight);
     button.SetHoverCaption(device, caption, FontTexture(), Font(), kCaptionOffsetX, kCaptionOffsetY,
-                           kCaptionScale, false, TextLabel::kAlignCentre, kVirtualWidth, kVirtualHeight);
+                           kCaptionScale, false, TextLabel::kAlignCentre, kVirtualScreenWidth,
+                           kVirtualScreenHeight);
 }
 
 void GameWindow::SetAnswer(GraphicsDevice* device, UiButton& button, const std::string& caption, int id)
@@ -120,7 +121,8 @@ MousePoint GameWindow::ScaledCursor()
 {
     return mouse.ScaledPosition(static_cast<float>(settings->GetInt(IntSetting::ScreenWidth)),
                                 static_cast<float>(settings->GetInt(IntSetting::ScreenHeight)),
-                                static_cast<float>(kVirtualWidth), static_cast<float>(kVirtualHeight));
+                                static_cast<float>(kVirtualScreenWidth),
+                                static_cast<float>(kVirtualScreenHeight));
 }
 
 bool GameWindow::CursorInside(float left, float top, float right, float bottom)

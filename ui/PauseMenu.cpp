@@ -34,8 +34,8 @@ void PauseMenu::Build(GraphicsDevice* device)
     AddCaptionedButton(device, art, kCentreX, kResumeY, kButtonWidth, kButtonHeight, normal, hover,
                        kResumeGame, "Resume Game");
     sprites.AddToFront(new UiImage(device, FromId<Material>(popupTexture), kCentreX, kPopupY, kPopupWidth,
-                                   kPopupHeight, 0.0f, 0.0f, 1.0f, 1.0f, kAnchorCentre, kVirtualWidth,
-                                   kVirtualHeight));
+                                   kPopupHeight, 0.0f, 0.0f, 1.0f, 1.0f, kAnchorCentre, kVirtualScreenWidth,
+                                   kVirtualScreenHeight));
 }
 
 bool PauseMenu::IsMouseOver()

@@ -21,8 +21,6 @@ constexpr float kSlotTop = 318.0f;
 constexpr float kSlotWidth = 96.0f;
 constexpr float kSlotHeight = 192.0f;
 constexpr float kIconCentreY = 414.0f;
-// Item icons are this many virtual units per cell of the inventory grid they take.
-constexpr float kIconCell = 48.0f;
 // The pop-up owns the screen's left half up to and including this column.
 constexpr int kLastClaimedX = 512;
 } // namespace
@@ -48,18 +46,16 @@ void QuestionPopup::Build(GraphicsDevice* device)
     secondButton = AddCaptionedButton(device, art, kCentreX, kSecondY, kDialogButtonWidth,
                                       kDialogButtonHeight, rects.normal, rects.hover, kDialogNo, "No");
     sprites.AddToFront(new UiImage(device, FromId<Material>(popupTexture), kCentreX, kPopupY, kPopupWidth,
-                                   kPopupHeight, 0.0f, 0.0f, 1.0f, 1.0f, kAnchorCentre, kVirtualWidth,
-                                   kVirtualHeight));
+                                   kPopupHeight, 0.0f, 0.0f, 1.0f, 1.0f, kAnchorCentre, kVirtualScreenWidth,
+                                   kVirtualScreenHeight));
     messageLabel = texts.AddToFront(new TextLabel(device, FontTexture(), Font(), "This is a tip", kCentreX,
                                                   kTextY, kTextScale, false, TextLabel::kAlignCentre,
-                                                  kVirtualWidth, kVirtualHeight));
+                                                  kVirtualScreenWidth, kVirtualScreenHeight));
     messageLabel->SetWrapWidth(device, kWrapWidth);
-    UiButton* slot =
-        buttons.AddToFront(new UiButton(device, nullptr, kSlotLeft, kSlotTop, kSlotWidth, kSlotHeight, {}, {},
-                                        kAnchorTopLeft, kItemSlot, kVirtualWidth, kVirtualHeight));
+    UiButton* slot = buttons.AddToFront(new UiButton(device, nullptr, kSlotLeft, kSlotTop, kSlotWidth,
+                                                     kSlotHeight, {}, {}, kAnchorTopLeft, kItemSlot,
+                                                     kVirtualScreenWidth, kVirtualScreenHeight));
     slot->inclusiveEdges = true;
-    slotIcon = std::make_unique<UiImage>(device, nullptr, 0.0f, 0.0f, kIconCell, kIconCell, 0.0f, 0.0f, 1.0f,
-                                         1.0f, kAnchorTopLeft, kVirtualWidth, kVirtualHeight);
 }
 
 void QuestionPopup::Show(GraphicsDevice* device, const Vec3& position, const std::string& text,
@@ -107,12 +103,10 @@ void QuestionPopup::Render(GraphicsDevice* device) const
 
 void QuestionPopup::RenderPendingItem(GraphicsDevice* device) const
 {
-    if (!pendingItem || pendingItem->iconMaterial == 0)
+    // Without its art an icon would show whatever texture was bound last.
+    if (!pendingItem || !pendingItem->icon || pendingItem->icon->material == nullptr)
         return;
-    const auto width = static_cast<float>(pendingItem->iconWidth) * kIconCell;
-    const auto height = static_cast<float>(pendingItem->iconHeight) * kIconCell;
-    slotIcon->material = FromId<Material>(pendingItem->iconMaterial);
-    slotIcon->SetSize(width, height);
-    slotIcon->RenderAt(device, kCentreX - width / 2, kIconCentreY - height / 2, kVirtualWidth,
-                       kVirtualHeight);
+    const UiImage& icon = *pendingItem->icon;
+    icon.RenderAt(device, kCentreX - icon.GetWidth() / 2, kIconCentreY - icon.GetHeight() / 2,
+                  kVirtualScreenWidth, kVirtualScreenHeight);
 }

@@ -32,7 +32,7 @@ class QuestionPopup : public GameWindow
     void SetOpen(LevelServices& level, bool flag);
     bool IsMouseOver();
     void Render(GraphicsDevice* device) const;
-    // The pending item's icon centred on the slot.
+    // The pending item's own icon centred on the slot.
     void RenderPendingItem(GraphicsDevice* device) const;
 
     Vec3 dropPosition;
@@ -47,7 +47,4 @@ class QuestionPopup : public GameWindow
 
   private:
     void Build(GraphicsDevice* device);
-
-    // One image, given the pending item's icon art and size when drawn.
-    std::unique_ptr<UiImage> slotIcon;
 };

@@ -63,7 +63,8 @@ class TextLabel
     // at its translation); zero before the first one.
     const Vec3& GetBoundsMin() const { return boundsMin; }
     const Vec3& GetBoundsMax() const { return boundsMax; }
-    // Height of the laid-out text in virtual units.
+    // Size of the laid-out text in virtual units.
+    float GetTextWidth() const { return boundsMax.x - boundsMin.x; }
     float GetTextHeight() const { return boundsMax.y - boundsMin.y; }
     const Matrix& GetTranslation() const { return translation; }
     VertexBuffer* GetVertexBuffer() const { return vertexBuffer.Get(); }

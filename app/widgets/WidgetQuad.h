@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/core/Math.h"
+#include "platform/core/VirtualScreen.h"
 #include "platform/device/DeviceHandle.h"
 #include "platform/device/DeviceResources.h"
 #include "platform/device/GraphicsTypes.h"
@@ -16,11 +17,6 @@ class Material;
 //
 // Widgets never own their materials or fonts: they keep the cache's handles and leave the release to their
 // owner. A widget whose vertex buffer could not be made draws nothing.
-
-// The interface and the front end lay everything out on this screen; the overlay projection scales it to
-// the back buffer.
-inline constexpr unsigned kVirtualWidth = 1024;
-inline constexpr unsigned kVirtualHeight = 768;
 
 // Anchor 1 puts the position at the quad's centre; any other value at its top-left corner.
 inline constexpr int kAnchorTopLeft = 0;

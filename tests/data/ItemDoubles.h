@@ -5,7 +5,6 @@
 #include "data/Item.h"
 #include "data/ItemModel.h"
 #include "data/ItemTemplate.h"
-#include "data/ItemWidgets.h"
 #include "engine/scene/Marker.h"
 
 #include <map>
@@ -13,7 +12,7 @@
 #include <string>
 #include <vector>
 
-// Stand-ins for the model handle and the interface widgets of items, keeping every call made of them.
+// Stand-ins for the model handle of items, keeping every call made of them.
 
 struct ModelSpec
 {
@@ -192,51 +191,6 @@ inline RecordingItemModel* ModelOf(const std::unique_ptr<ModelHandle>& model)
     return static_cast<RecordingItemModel*>(model.get());
 }
 
-class RecordingWidgets final : public ItemWidgetFactory
-{
-  public:
-    struct Image
-    {
-        ResourceId material;
-        float x, y, width, height, left, top, right, bottom;
-        int screenWidth, screenHeight;
-    };
-    struct Label
-    {
-        std::string text;
-        float width, height, scale;
-        int alignment, screenWidth, screenHeight;
-    };
-    class RecordingLabel final : public TextLabelWidget
-    {
-      public:
-        explicit RecordingLabel(TextExtent extent) : extent(extent) {}
-        void SetHighlighted(GraphicsDevice*, bool on) override { highlighted.push_back(on); }
-        TextExtent GetExtent() const override { return extent; }
-        TextExtent extent;
-        std::vector<bool> highlighted;
-    };
-
-    std::unique_ptr<UiImageWidget> CreateUiImage(GraphicsDevice*, ResourceId material, float x, float y,
-                                                 float w, float h, float l, float t, float r, float b, bool,
-                                                 int sw, int sh) override
-    {
-        images.push_back({material, x, y, w, h, l, t, r, b, sw, sh});
-        return std::make_unique<UiImageWidget>();
-    }
-    std::unique_ptr<TextLabelWidget> CreateTextLabel(GraphicsDevice*, const LabelFont&,
-                                                     const std::string& text, float w, float h, float scale,
-                                                     int, int alignment, int sw, int sh) override
-    {
-        labels.push_back({text, w, h, scale, alignment, sw, sh});
-        return std::make_unique<RecordingLabel>(extent);
-    }
-
-    TextExtent extent{100.0f, 200.0f, 180.0f, 220.0f};
-    std::vector<Image> images;
-    std::vector<Label> labels;
-};
-
 // A template built in code, so the item tests depend on no file.
 inline std::unique_ptr<ItemTemplate> MakeTemplate(const std::string& name, ItemType type, int32_t value)
 {
@@ -244,7 +198,7 @@ inline std::unique_ptr<ItemTemplate> MakeTemplate(const std::string& name, ItemT
                                           value, true, true, false, true, true, 0.0f);
 }
 
-// A bundle of no services at all: its items get no models, icons, labels or sounds.
+// A bundle of no services at all: its items get no models or sounds, and icons and labels that draw nothing.
 inline const GameServices& NoServices()
 {
     static const GameServices none;

@@ -10,6 +10,7 @@
 #include "platform/core/Random.h"
 #include "support/SoundFixtures.h"
 #include "support/TempFolder.h"
+#include "support/WidgetFixture.h"
 #include "tests/data/ItemDoubles.h"
 #include "tests/data/RecordingServices.h"
 #include "tests/support/FakeSoundLibrary.h"
@@ -58,12 +59,10 @@ class ItemTest : public ::testing::Test
 
     TempFolder dir;
     RecordingModelFactory models;
-    RecordingWidgets widgets;
     const GameServices services = [this]
     {
         GameServices s;
         s.itemModels = &models;
-        s.itemWidgets = &widgets;
         return s;
     }();
 };
@@ -336,6 +335,9 @@ TEST_F(ItemTest, IconCellsAndSockets)
                           {2147483647, 2147483600, 99, 10, 11, 11},
                           {480, 528, 20, 10, 11, 11},
                           {481, 529, 0, 10, 11, 0}};
+    WidgetFixture f;
+    GameServices drawing = services;
+    drawing.device = f.device;
     for (const Case& c : cases)
     {
         SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
@@ -344,18 +346,28 @@ TEST_F(ItemTest, IconCellsAndSockets)
         source->iconWidth = c.width;
         source->iconHeight = c.height;
         source->sockets = c.sockets;
-        widgets.images.clear();
-        const auto item = MakeItem(*source);
+        const auto item = ::MakeItem(drawing, *source);
         EXPECT_EQ(c.cellsWide, item->iconWidth);
         EXPECT_EQ(c.cellsHigh, item->iconHeight);
         EXPECT_EQ(c.socketsGot, item->sockets);
-        ASSERT_EQ(1u, widgets.images.size());
-        EXPECT_EQ(static_cast<float>(c.width), widgets.images[0].width);
-        EXPECT_EQ(static_cast<float>(c.height), widgets.images[0].height);
-        EXPECT_EQ(1.0f, widgets.images[0].right);
-        EXPECT_EQ(1024, widgets.images[0].screenWidth);
-        EXPECT_EQ(768, widgets.images[0].screenHeight);
+        // The icon image has the icon's pixel size, its top-left corner at the top-left of the 1024 x 768
+        // screen, and the whole picture.
+        ASSERT_TRUE(item->icon);
+        EXPECT_EQ(static_cast<float>(c.width), item->icon->GetWidth());
+        EXPECT_EQ(static_cast<float>(c.height), item->icon->GetHeight());
+        EXPECT_EQ(kAnchorTopLeft, item->icon->GetAnchor());
+        EXPECT_EQ(FromId<Material>(item->iconMaterial), item->icon->material);
+        EXPECT_EQ(-512.0f, item->icon->GetTranslation().m[3][0]);
+        EXPECT_EQ(384.0f, item->icon->GetTranslation().m[3][1]);
+        const std::vector<WidgetVertex> quad = VerticesOf(item->icon->GetVertexBuffer());
+        ASSERT_EQ(4u, quad.size());
+        EXPECT_EQ(0.0f, quad[0].u);
+        EXPECT_EQ(0.0f, quad[0].v);
+        EXPECT_EQ(1.0f, quad[2].u);
+        EXPECT_EQ(1.0f, quad[2].v);
     }
+    // No ICON, no icon image.
+    EXPECT_FALSE(::MakeItem(drawing, *MakeTemplate("Club", ItemType::Club, 5))->icon);
 }
 
 TEST_F(ItemTest, WeaponsAndShieldsLieOnTheirSideCrossbowsDoNot)

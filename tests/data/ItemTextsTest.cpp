@@ -2,6 +2,7 @@
 
 #include "data/ItemWords.h"
 #include "platform/core/Random.h"
+#include "support/WidgetFixture.h"
 #include "tests/data/ItemDoubles.h"
 
 #include <gtest/gtest.h>
@@ -14,22 +15,19 @@ class ItemTextsTest : public ::testing::Test
   protected:
     void SetUp() override { GameSrand(1); }
     std::unique_ptr<Item> MakeItem(const ItemTemplate& source) const { return ::MakeItem(services, source); }
+    void BuildLabel(Item& item) const { item.BuildNameLabel(f.fontTexture, &f.font); }
 
+    // Glyphs 16 units wide advancing 12 at scale 1, on a 512-texel font picture (32-unit cells).
+    WidgetFixture f;
     RecordingModelFactory models;
-    RecordingWidgets widgets;
     const GameServices services = [this]
     {
         GameServices s;
+        s.device = f.device;
         s.itemModels = &models;
-        s.itemWidgets = &widgets;
         return s;
     }();
 };
-
-RecordingWidgets::RecordingLabel& LabelOf(const Item& item)
-{
-    return *static_cast<RecordingWidgets::RecordingLabel*>(item.nameLabel.get());
-}
 } // namespace
 
 TEST_F(ItemTextsTest, DescriptionLines)
@@ -79,20 +77,28 @@ TEST_F(ItemTextsTest, UnidentifiedSocketedUniqueShowsItsShortName)
     axe->fullName = "Olm's \nFlaming Axe";
     axe->shortName = "\bSuperior \bAxe";
     axe->sockets = 2;
-    axe->BuildNameLabel(nullptr, LabelFont{});
-    ASSERT_EQ(1u, widgets.labels.size());
-    const RecordingWidgets::Label& label = widgets.labels[0];
-    EXPECT_EQ("\bSuperior \bAxe\n\b-socketed-\b", label.text);
-    EXPECT_EQ(512.0f, label.width);
-    EXPECT_EQ(48.0f, label.height);
-    EXPECT_EQ(0.8f, label.scale);
-    EXPECT_EQ(2, label.alignment);
-    EXPECT_EQ(1024, label.screenWidth);
-    EXPECT_TRUE(LabelOf(*axe).highlighted.empty()); // no magic to show
-    ASSERT_EQ(1u, widgets.images.size());
-    EXPECT_EQ(0u, widgets.images[0].material);
-    EXPECT_EQ(80.0f + 12.0f, widgets.images[0].width);
-    EXPECT_EQ(20.0f + 12.0f, widgets.images[0].height);
+    BuildLabel(*axe);
+    ASSERT_TRUE(axe->nameLabel && axe->nameBackdrop);
+    const TextLabel& label = *axe->nameLabel;
+    EXPECT_EQ("\bSuperior \bAxe\n\b-socketed-\b", label.GetText());
+    EXPECT_EQ(512.0f, label.GetX());
+    EXPECT_EQ(48.0f, label.GetY());
+    EXPECT_EQ(0.8f, label.GetScale());
+    EXPECT_EQ(TextLabel::kAlignCentre, label.GetAlignment());
+    EXPECT_FALSE(label.IsHighlighted()); // no magic to show
+    EXPECT_EQ(f.fontTexture, label.GetFontTexture());
+    // On the 1024 x 768 screen the first line's top is at y 48: half a 25.6-unit glyph below the origin.
+    EXPECT_FLOAT_EQ(384.0f - 48.0f - 12.8f, label.GetTranslation().m[3][1]);
+
+    // Twelve glyphs on the wider line, 9.6 apart and 12.8 wide, and two lines 19.2 apart: 118.4 x 44.8,
+    // with 6 more on every side, untextured, over the text as it was laid out.
+    const UiImage& backdrop = *axe->nameBackdrop;
+    EXPECT_EQ(nullptr, backdrop.material);
+    EXPECT_EQ(kAnchorTopLeft, backdrop.GetAnchor());
+    EXPECT_NEAR(118.4f + 12.0f, backdrop.GetWidth(), 1e-3f);
+    EXPECT_NEAR(44.8f + 12.0f, backdrop.GetHeight(), 1e-3f);
+    EXPECT_NEAR(512.0f - 59.2f - 6.0f, backdrop.GetX(), 1e-3f);
+    EXPECT_NEAR(48.0f - 6.0f, backdrop.GetY(), 1e-3f);
     EXPECT_FALSE(axe->labelIdentified);
 }
 
@@ -100,16 +106,21 @@ TEST_F(ItemTextsTest, MagicItemsAreHighlightedAndRebuildsDropTheLabel)
 {
     auto sword = MakeItem(*MakeTemplate("Sword", ItemType::Sword, 1));
     sword->AddKindBonus(DamageTypes::kFire, 2);
-    sword->BuildNameLabel(nullptr, LabelFont{});
-    EXPECT_EQ("Sword", widgets.labels.back().text);
-    EXPECT_EQ(std::vector<bool>{true}, LabelOf(*sword).highlighted);
+    BuildLabel(*sword);
+    EXPECT_EQ("Sword", sword->nameLabel->GetText());
+    EXPECT_TRUE(sword->nameLabel->IsHighlighted());
     EXPECT_TRUE(sword->labelIdentified);
     sword->BuildName();
     EXPECT_FALSE(sword->nameLabel);
     EXPECT_FALSE(sword->nameBackdrop);
-    sword->BuildNameLabel(nullptr, LabelFont{});
-    EXPECT_EQ("Flaming Sword", widgets.labels.back().text);
+    BuildLabel(*sword);
+    EXPECT_EQ("Flaming Sword", sword->nameLabel->GetText());
     sword->iconHeight = 2;
     sword->RollSockets(true);
     EXPECT_FALSE(sword->nameLabel);
+
+    auto ring = MakeItem(*MakeTemplate("Ring", ItemType::Ring, 1));
+    ring->AddEffectOwned(Passive(EffectTypes::kStrength, 2));
+    BuildLabel(*ring);
+    EXPECT_TRUE(ring->nameLabel->IsHighlighted());
 }

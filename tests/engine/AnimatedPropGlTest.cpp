@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <fstream>
 
 namespace
@@ -16,13 +15,6 @@ namespace
 constexpr uint32_t kWidth = 160;
 constexpr uint32_t kHeight = 120;
 constexpr uint32_t kBackground = 0xFF102040u;
-
-std::string PictureBesideTheTest(const std::string& name)
-{
-    std::error_code error;
-    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-    return (error ? std::filesystem::current_path() : self.parent_path()).string() + "/" + name;
-}
 
 std::vector<uint32_t> DrawChest(GlTestDevice& gl, AnimatedModel& model, const std::string& pictureName)
 {
@@ -42,7 +34,7 @@ std::vector<uint32_t> DrawChest(GlTestDevice& gl, AnimatedModel& model, const st
     model.Render(device, view, Vec3{0.3f, -0.8f, 0.5f}, true);
     device->EndScene();
     std::vector<uint32_t> pixels = gl.PresentAndRead();
-    std::ofstream(PictureBesideTheTest(pictureName), std::ios::binary) << PngFileBytes(
+    std::ofstream(TestPicturePath(pictureName), std::ios::binary) << PngFileBytes(
         MakeImage(kWidth, kHeight, false, [&](uint32_t x, uint32_t y) { return pixels[y * kWidth + x]; }));
     return pixels;
 }
@@ -78,7 +70,7 @@ TEST(AnimatedPropGl, TheSampleChestOpensBetweenTwoPictures)
     EXPECT_TRUE(creaked);
     EXPECT_GE(chest->channels[0].currentFrame, 7);
     const std::vector<uint32_t> open = DrawChest(gl, *chest, "morph_chest_open.png");
-    SCOPED_TRACE("pictures: " + PictureBesideTheTest("morph_chest_closed.png") + " and morph_chest_open.png");
+    SCOPED_TRACE("pictures: " + TestPicturePath("morph_chest_closed.png") + " and morph_chest_open.png");
 
     int drawnClosed = 0, drawnOpen = 0, changed = 0;
     for (size_t i = 0; i < closed.size(); ++i)

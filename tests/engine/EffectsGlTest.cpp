@@ -13,7 +13,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <filesystem>
 #include <fstream>
 
 namespace
@@ -44,13 +43,6 @@ Image RoundSpot(uint32_t argbCentre, bool additive)
             };
             return (alpha << 24) | channel(16) | channel(8) | channel(0);
         });
-}
-
-std::string PictureBesideTheTest(const std::string& name)
-{
-    std::error_code error;
-    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-    return (error ? std::filesystem::current_path() : self.parent_path()).string() + "/" + name;
 }
 
 int Lit(const GlTestDevice& gl, const std::vector<uint32_t>& pixels, int x0, int y0, int x1, int y1)
@@ -122,7 +114,7 @@ TEST(EffectsGl, FiveHundredSparksAndTwoGlowsShowWhereTheyAreAndLeaveTheDefaults)
 
         const std::vector<uint32_t> pixels = gl.PresentAndRead();
         ASSERT_EQ(pixels.size(), static_cast<size_t>(kWidth * kHeight));
-        const std::string picture = PictureBesideTheTest("effects_particles_and_glows.png");
+        const std::string picture = TestPicturePath("effects_particles_and_glows.png");
         std::ofstream(picture, std::ios::binary) << PngFileBytes(MakeImage(
             kWidth, kHeight, false, [&](uint32_t x, uint32_t y) { return gl.Pixel(pixels, x, y); }));
         SCOPED_TRACE("picture: " + picture);

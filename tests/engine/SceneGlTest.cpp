@@ -16,7 +16,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 
 namespace
@@ -25,13 +24,6 @@ constexpr uint32_t kWidth = 160;
 constexpr uint32_t kHeight = 120;
 constexpr uint32_t kSky = 0xFF203040u;
 const char* const kReference = TEST_FIXTURE_DIR "/engine/scene_town.png";
-
-std::string PictureBesideTheTest(const std::string& name)
-{
-    std::error_code error;
-    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-    return (error ? std::filesystem::current_path() : self.parent_path()).string() + "/" + name;
-}
 
 Image ToImage(const GlTestDevice& gl, const std::vector<uint32_t>& pixels)
 {
@@ -109,7 +101,7 @@ TEST_F(SceneGl, TownFromItsCameraPathMatchesTheReferencePicture)
     const std::vector<uint32_t> pixels = DrawTown(gl, true);
     ASSERT_EQ(pixels.size(), static_cast<size_t>(kWidth * kHeight));
     const Image picture = ToImage(gl, pixels);
-    const std::string beside = PictureBesideTheTest("scene_town.png");
+    const std::string beside = TestPicturePath("scene_town.png");
     std::ofstream(beside, std::ios::binary) << PngFileBytes(picture);
     SCOPED_TRACE("picture: " + beside);
     if (std::getenv("SCENE_REFERENCE_UPDATE"))

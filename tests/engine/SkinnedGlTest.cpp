@@ -11,7 +11,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <fstream>
 
 namespace
@@ -20,16 +19,9 @@ constexpr std::uint32_t kWidth = 160;
 constexpr std::uint32_t kHeight = 120;
 constexpr std::uint32_t kBackground = 0xFF000000u;
 
-std::string PictureBesideTheTest(const std::string& name)
-{
-    std::error_code error;
-    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-    return (error ? std::filesystem::current_path() : self.parent_path()).string() + "/" + name;
-}
-
 void SavePicture(const GlTestDevice& gl, const std::vector<std::uint32_t>& pixels, const std::string& name)
 {
-    std::ofstream(PictureBesideTheTest(name), std::ios::binary) << PngFileBytes(MakeImage(
+    std::ofstream(TestPicturePath(name), std::ios::binary) << PngFileBytes(MakeImage(
         kWidth, kHeight, false, [&](std::uint32_t x, std::uint32_t y) { return gl.Pixel(pixels, x, y); }));
 }
 
@@ -99,7 +91,7 @@ TEST(SkinnedGl, TheSampleRatMidWalkDiffersFromItsRestPoseAroundItsBodyAndHead)
         ASSERT_EQ(rest.size(), static_cast<std::size_t>(kWidth * kHeight));
         SavePicture(gl, rest, "skinned_rat_rest.png");
         SavePicture(gl, walk, "skinned_rat_walk.png");
-        SCOPED_TRACE("pictures: " + PictureBesideTheTest("skinned_rat_*.png"));
+        SCOPED_TRACE("pictures: " + TestPicturePath("skinned_rat_*.png"));
 
         Box silhouette;
         for (int y = 0; y < int(kHeight); ++y)

@@ -12,7 +12,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <fstream>
 
 namespace
@@ -20,13 +19,6 @@ namespace
 constexpr uint32_t kWidth = 160;
 constexpr uint32_t kHeight = 120;
 constexpr uint32_t kBackground = 0xFF203040u;
-
-std::string PictureBesideTheTest(const std::string& name)
-{
-    std::error_code error;
-    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-    return (error ? std::filesystem::current_path() : self.parent_path()).string() + "/" + name;
-}
 
 int Covered(const GlTestDevice& gl, const std::vector<uint32_t>& pixels, int x0, int y0, int x1, int y1)
 {
@@ -83,7 +75,7 @@ TEST(StaticMeshGl, TheSamplePropDrawsWhereItStandsAndNowhereElse)
 
         const std::vector<uint32_t> pixels = gl.PresentAndRead();
         ASSERT_EQ(pixels.size(), static_cast<size_t>(kWidth * kHeight));
-        const std::string picture = PictureBesideTheTest("static_mesh_crate.png");
+        const std::string picture = TestPicturePath("static_mesh_crate.png");
         std::ofstream(picture, std::ios::binary) << PngFileBytes(MakeImage(
             kWidth, kHeight, false, [&](uint32_t x, uint32_t y) { return gl.Pixel(pixels, x, y); }));
         SCOPED_TRACE("picture: " + picture);

@@ -5,6 +5,7 @@
 #include "app/FrameTimer.h"
 #include "app/Material.h"
 #include "app/VideoTexture.h"
+#include "support/WidgetFixture.h"
 #include "tests/support/TestVideo.h"
 #include "tools/content/Modules.h"
 
@@ -217,14 +218,16 @@ TEST_F(InitialLoadTest, OverlayDrawsTheFpsLabelWithTheSampleFont)
     options.recording = true;
     TestGameApp app(LockPath(), options);
     ASSERT_EQ(app.Create(), kResultOk);
-    const FpsLabel& label = *app.GetFpsLabel();
+    const TextLabel& label = *app.GetFpsLabel();
     const BitmapFont& font = *app.GetFont();
     // The sample font is a 512-pixel grid of 32-pixel cells with the glyph widths of its metrics file.
     EXPECT_EQ(label.GetText(), "FPS : 0");
     EXPECT_EQ(label.GetGlyphCount(), 7);
-    EXPECT_FLOAT_EQ(label.GetTranslationX(), -512.0f);
-    EXPECT_FLOAT_EQ(label.GetTranslationY(), 384.0f - 16.0f);
-    const auto& quads = label.GetVertices();
+    EXPECT_EQ(label.GetAlignment(), TextLabel::kAlignLeft);
+    EXPECT_FALSE(label.IsHighlighted());
+    EXPECT_FLOAT_EQ(label.GetTranslation().m[3][0], -512.0f);
+    EXPECT_FLOAT_EQ(label.GetTranslation().m[3][1], 384.0f - 16.0f);
+    const std::vector<WidgetVertex> quads = VerticesOf(label.GetVertexBuffer());
     ASSERT_EQ(quads.size(), 28u);
     EXPECT_FLOAT_EQ(quads[1].x - quads[0].x, static_cast<float>(font.glyphWidths['F' - 32]));
     EXPECT_FLOAT_EQ(quads[4].x, static_cast<float>(font.glyphWidths['F' - 32]));
@@ -236,11 +239,14 @@ TEST_F(InitialLoadTest, OverlayDrawsTheFpsLabelWithTheSampleFont)
     const std::vector<std::string>& log = app.Recorder()->GetLog();
     const auto draw = std::find_if(log.begin(), log.end(),
                                    [](const std::string& line)
-                                   { return line.rfind("DrawIndexedPrimitiveUser TriangleList", 0) == 0; });
+                                   { return line.rfind("DrawIndexedPrimitive TriangleList", 0) == 0; });
     ASSERT_NE(draw, log.end());
     const size_t glyphs = static_cast<size_t>(label.GetGlyphCount());
-    EXPECT_EQ(*draw, "DrawIndexedPrimitiveUser TriangleList 0 " + std::to_string(4 * glyphs) + " " +
-                         std::to_string(2 * glyphs) + " Index16 24");
+    EXPECT_EQ(*draw, "DrawIndexedPrimitive TriangleList 0 " + std::to_string(4 * glyphs) + " 0 " +
+                         std::to_string(2 * glyphs));
+    EXPECT_NE(std::find(log.begin(), draw,
+                        "SetStreamSource 0 " + app.Recorder()->ResourceTag(label.GetVertexBuffer()) + " 24"),
+              draw);
     // Inside the overlay pass: after blending is switched on, before the depth test is back.
     const auto blendOn = std::find(log.begin(), draw, "SetRenderState AlphaBlendEnable 1");
     EXPECT_NE(blendOn, draw);
@@ -250,7 +256,7 @@ TEST_F(InitialLoadTest, OverlayDrawsTheFpsLabelWithTheSampleFont)
     app.Recorder()->ClearLog();
     app.Frame();
     for (const std::string& line : app.Recorder()->GetLog())
-        EXPECT_EQ(line.rfind("DrawIndexedPrimitiveUser", 0), std::string::npos) << line;
+        EXPECT_EQ(line.rfind("DrawIndexedPrimitive", 0), std::string::npos) << line;
 }
 
 } // namespace

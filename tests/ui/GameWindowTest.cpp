@@ -31,7 +31,8 @@ class GameWindowTest : public ::testing::Test
     UiButton* AddHotArea(GameWindow& window, float x, float y, int id)
     {
         return window.buttons.AddToFront(new UiButton(f.device, nullptr, x, y, 100, 100, {}, {},
-                                                      kAnchorTopLeft, id, kVirtualWidth, kVirtualHeight));
+                                                      kAnchorTopLeft, id, kVirtualScreenWidth,
+                                                      kVirtualScreenHeight));
     }
 
     WindowFixture f;

@@ -146,9 +146,11 @@ TEST_F(QuestionPopupTest, ThePendingItemsIconIsCentredOnTheSlot)
     f.device->ClearLog();
     popup->Render(f.device);
     const std::vector<std::string>& log = f.device->GetLog();
-    // The icon is the last thing drawn, with its own texture bound.
+    // The item's own icon is the last thing drawn, with its own texture bound.
     const std::string bind = "SetTexture 0 " + f.device->ResourceTag(icon->GetTexture());
     ASSERT_EQ(CountLogLines(log, bind), 1u);
+    const UiImage& image = *popup->pendingItem->icon;
+    EXPECT_EQ(CountLogLines(log, "SetStreamSource 0 " + f.device->ResourceTag(image.GetVertexBuffer())), 1u);
     EXPECT_EQ(log.back(), "DrawPrimitive TriangleFan 0 2");
     Matrix view;
     f.device->GetTransform(TransformType::View, view);
@@ -156,6 +158,15 @@ TEST_F(QuestionPopupTest, ThePendingItemsIconIsCentredOnTheSlot)
     const float left = view.m[3][0] + 512.0f, top = 384.0f - view.m[3][1];
     EXPECT_FLOAT_EQ(left, 232.0f);
     EXPECT_FLOAT_EQ(top, 366.0f);
+    // Drawing it there leaves the image where its item keeps it.
+    EXPECT_EQ(image.GetX(), 0.0f);
+    EXPECT_EQ(image.GetY(), 0.0f);
+
+    // An icon without its art draws nothing rather than the last texture bound.
+    popup->pendingItem->icon->material = nullptr;
+    f.device->ClearLog();
+    popup->RenderPendingItem(f.device);
+    EXPECT_TRUE(f.device->GetLog().empty());
 }
 
 TEST_F(QuestionPopupTest, APendingItemGoesWithThePopup)

@@ -1,7 +1,7 @@
 #include "app/widgets/TextLabel.h"
 
-#include "WidgetFixture.h"
 #include "support/DeviceLog.h"
+#include "support/WidgetFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -44,7 +44,7 @@ class TextLabelTest : public ::testing::Test
                                     float scale = 1.0f, float x = 0.0f, float y = 0.0f)
     {
         return std::make_unique<TextLabel>(f.device, f.fontTexture, &f.font, text, x, y, scale, false,
-                                           alignment, kVirtualWidth, kVirtualHeight);
+                                           alignment, kVirtualScreenWidth, kVirtualScreenHeight);
     }
 
     WidgetFixture f;
@@ -153,7 +153,7 @@ TEST_F(TextLabelTest, ALayoutRunsOnlyWhenTextOrStyleChange)
     label->SetText(f.device, "same text");
     label->SetScale(f.device, 1.0f);
     label->SetHighlighted(f.device, false);
-    label->SetPosition(50, 60, kVirtualWidth, kVirtualHeight);
+    label->SetPosition(50, 60, kVirtualScreenWidth, kVirtualScreenHeight);
     EXPECT_EQ(label->GetVertexBuffer()->GetContentVersion(), version);
     EXPECT_TRUE(f.device->GetLog().empty());
 
@@ -171,7 +171,8 @@ TEST_F(TextLabelTest, AnEmptyTextKeepsTheLastStyleAndBounds)
 {
     auto label = Make("abc");
     const Vec3 low = label->GetBoundsMin(), high = label->GetBoundsMax();
-    label->Layout(f.device, "", 10, 20, 3.0f, true, TextLabel::kAlignRight, kVirtualWidth, kVirtualHeight);
+    label->Layout(f.device, "", 10, 20, 3.0f, true, TextLabel::kAlignRight, kVirtualScreenWidth,
+                  kVirtualScreenHeight);
     EXPECT_EQ(label->GetGlyphCount(), 0);
     EXPECT_EQ(label->GetText(), "");
     EXPECT_EQ(label->GetScale(), 1.0f);

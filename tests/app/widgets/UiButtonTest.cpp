@@ -1,7 +1,7 @@
 #include "app/widgets/UiButton.h"
 
-#include "WidgetFixture.h"
 #include "support/DeviceLog.h"
+#include "support/WidgetFixture.h"
 #include "tests/support/FakeSoundLibrary.h"
 
 #include <gtest/gtest.h>
@@ -32,7 +32,8 @@ class UiButtonTest : public ::testing::Test
     std::unique_ptr<UiButton> Make(Material* material, ResourceId hover, ResourceId click)
     {
         return std::make_unique<UiButton>(f.device, material, hover, click, 100.0f, 100.0f, 64.0f, 64.0f,
-                                          kNormal, kHover, kAnchorCentre, 7, kVirtualWidth, kVirtualHeight);
+                                          kNormal, kHover, kAnchorCentre, 7, kVirtualScreenWidth,
+                                          kVirtualScreenHeight);
     }
 
     WidgetFixture f;
@@ -67,7 +68,7 @@ TEST_F(UiButtonTest, HitRectangleExcludesOrIncludesItsEdges)
         EXPECT_EQ(button->HitTest(c.point), c.insideInclusive);
     }
     UiButton topLeft(f.device, nullptr, 10.0f, 20.0f, 30.0f, 40.0f, kNormal, kHover, kAnchorTopLeft, 3,
-                     kVirtualWidth, kVirtualHeight);
+                     kVirtualScreenWidth, kVirtualScreenHeight);
     EXPECT_FALSE(topLeft.HitTest({10, 30}));
     EXPECT_TRUE(topLeft.HitTest({11, 21}));
     EXPECT_TRUE(topLeft.HitTest({39, 59}));
@@ -157,15 +158,15 @@ TEST_F(UiButtonTest, CaptionsAreReplacedAndTheHoverCaptionShowsWithTheHoverQuad)
     button->SetCaptionText(f.device, "nothing to set");
     EXPECT_EQ(button->GetCaption(), nullptr);
     button->SetCaption(f.device, "First", f.fontTexture, &f.font, 0, -15, 1, true, TextLabel::kAlignCentre,
-                       kVirtualWidth, kVirtualHeight);
+                       kVirtualScreenWidth, kVirtualScreenHeight);
     button->SetCaption(f.device, "Second", f.fontTexture, &f.font, 0, -15, 1, true, TextLabel::kAlignCentre,
-                       kVirtualWidth, kVirtualHeight);
+                       kVirtualScreenWidth, kVirtualScreenHeight);
     ASSERT_NE(button->GetCaption(), nullptr);
     EXPECT_EQ(button->GetCaption()->GetText(), "Second");
     EXPECT_EQ(button->GetCaption()->GetX(), 100.0f);
     EXPECT_EQ(button->GetCaption()->GetY(), 85.0f);
     button->SetHoverCaption(f.device, "Over", f.fontTexture, &f.font, 2, -10, 1, false,
-                            TextLabel::kAlignCentre, kVirtualWidth, kVirtualHeight);
+                            TextLabel::kAlignCentre, kVirtualScreenWidth, kVirtualScreenHeight);
     button->SetPosition(200.0f, 300.0f);
     EXPECT_EQ(button->GetCaption()->GetY(), 285.0f);
     EXPECT_EQ(button->GetHoverCaption()->GetX(), 202.0f);
@@ -213,8 +214,8 @@ TEST_F(UiButtonTest, ArtIsDrawnAsOneFanAtTheButtonsPlace)
 
     f.device->refuseBuffers = true;
     auto withoutBuffer = Make(f.art, 0, 0);
-    withoutBuffer->SetCaption(f.device, "Hidden", f.fontTexture, &f.font, 0, 0, 1, false, 0, kVirtualWidth,
-                              kVirtualHeight);
+    withoutBuffer->SetCaption(f.device, "Hidden", f.fontTexture, &f.font, 0, 0, 1, false, 0,
+                              kVirtualScreenWidth, kVirtualScreenHeight);
     f.device->ClearLog();
     withoutBuffer->Render(f.device);
     withoutBuffer->UpdateHover({100, 100});

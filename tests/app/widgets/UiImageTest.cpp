@@ -1,8 +1,8 @@
 #include "app/widgets/UiImage.h"
 #include "app/widgets/QuadVertexBuffer.h"
 
-#include "WidgetFixture.h"
 #include "support/DeviceLog.h"
+#include "support/WidgetFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -63,7 +63,7 @@ TEST_F(UiImageTest, AnchorsPlaceTheQuadOnTheVirtualScreen)
     {
         SCOPED_TRACE(c.name);
         UiImage image(f.device, f.art, c.x, c.y, c.width, c.height, 0.25f, 0.5f, 0.75f, 1.0f, c.anchor,
-                      kVirtualWidth, kVirtualHeight);
+                      kVirtualScreenWidth, kVirtualScreenHeight);
         const std::vector<WidgetVertex> quad = VerticesOf(image.GetVertexBuffer());
         ASSERT_EQ(quad.size(), 4u);
         const Vec2 topLeft = OnScreen(quad[0].x, quad[0].y, image.GetTranslation());
@@ -97,8 +97,8 @@ TEST_F(UiImageTest, RotationTurnsAboutTheAnchorAndRenderAtNeverRotates)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        UiImage image(f.device, f.art, 300, 200, 100, 50, 0, 0, 1, 1, c.anchor, kVirtualWidth,
-                      kVirtualHeight);
+        UiImage image(f.device, f.art, 300, 200, 100, 50, 0, 0, 1, 1, c.anchor, kVirtualScreenWidth,
+                      kVirtualScreenHeight);
         image.rotation = 90.0f;
         image.Render(f.device);
         const Matrix turned = ViewAfterDrawing(f.device);
@@ -110,7 +110,7 @@ TEST_F(UiImageTest, RotationTurnsAboutTheAnchorAndRenderAtNeverRotates)
         EXPECT_NEAR(along.x, 300.0f, kTolerance);
         EXPECT_NEAR(along.y, 190.0f, kTolerance);
 
-        image.RenderAt(f.device, 40, 60, kVirtualWidth, kVirtualHeight);
+        image.RenderAt(f.device, 40, 60, kVirtualScreenWidth, kVirtualScreenHeight);
         const Matrix at = ViewAfterDrawing(f.device);
         const Vec2 moved = OnScreen(10.0f, 0.0f, at);
         EXPECT_NEAR(moved.x, 50.0f, kTolerance);
@@ -122,8 +122,8 @@ TEST_F(UiImageTest, RotationTurnsAboutTheAnchorAndRenderAtNeverRotates)
 
 TEST_F(UiImageTest, SetSizeRewritesPositionsOnlyWhenTheSizeChanges)
 {
-    UiImage image(f.device, f.art, 0, 0, 64, 32, 0.1f, 0.2f, 0.3f, 0.4f, kAnchorCentre, kVirtualWidth,
-                  kVirtualHeight);
+    UiImage image(f.device, f.art, 0, 0, 64, 32, 0.1f, 0.2f, 0.3f, 0.4f, kAnchorCentre, kVirtualScreenWidth,
+                  kVirtualScreenHeight);
     const uint64_t version = image.GetVertexBuffer()->GetContentVersion();
     image.SetSize(64, 32);
     EXPECT_EQ(image.GetVertexBuffer()->GetContentVersion(), version);
@@ -142,11 +142,12 @@ TEST_F(UiImageTest, SetSizeRewritesPositionsOnlyWhenTheSizeChanges)
 TEST_F(UiImageTest, OnlyAUsableTextureIsBound)
 {
     Material blank(nullptr, false);
-    UiImage textured(f.device, f.art, 0, 0, 8, 8, 0, 0, 1, 1, kAnchorTopLeft, kVirtualWidth, kVirtualHeight);
-    UiImage untextured(f.device, &blank, 0, 0, 8, 8, 0, 0, 1, 1, kAnchorTopLeft, kVirtualWidth,
-                       kVirtualHeight);
-    UiImage noMaterial(f.device, nullptr, 0, 0, 8, 8, 0, 0, 1, 1, kAnchorTopLeft, kVirtualWidth,
-                       kVirtualHeight);
+    UiImage textured(f.device, f.art, 0, 0, 8, 8, 0, 0, 1, 1, kAnchorTopLeft, kVirtualScreenWidth,
+                     kVirtualScreenHeight);
+    UiImage untextured(f.device, &blank, 0, 0, 8, 8, 0, 0, 1, 1, kAnchorTopLeft, kVirtualScreenWidth,
+                       kVirtualScreenHeight);
+    UiImage noMaterial(f.device, nullptr, 0, 0, 8, 8, 0, 0, 1, 1, kAnchorTopLeft, kVirtualScreenWidth,
+                       kVirtualScreenHeight);
     f.device->ClearLog();
     textured.Render(f.device);
     EXPECT_EQ(CountLogLines(f.device->GetLog(), "SetTexture 0"), 1u);
@@ -154,7 +155,7 @@ TEST_F(UiImageTest, OnlyAUsableTextureIsBound)
     {
         f.device->ClearLog();
         image->Render(f.device);
-        image->RenderAt(f.device, 5, 5, kVirtualWidth, kVirtualHeight);
+        image->RenderAt(f.device, 5, 5, kVirtualScreenWidth, kVirtualScreenHeight);
         // Drawn all the same, with whatever texture the caller left bound.
         EXPECT_EQ(CountLogLines(f.device->GetLog(), "SetTexture"), 0u);
         EXPECT_EQ(CountLogLines(f.device->GetLog(), "DrawPrimitive TriangleFan 0 2"), 2u);
@@ -162,7 +163,7 @@ TEST_F(UiImageTest, OnlyAUsableTextureIsBound)
     f.device->ClearLog();
     textured.RenderWithBoundTexture(f.device);
     textured.RenderUntextured(f.device, MatrixIdentity());
-    textured.RenderUntexturedAt(f.device, 1, 1, kVirtualWidth, kVirtualHeight);
+    textured.RenderUntexturedAt(f.device, 1, 1, kVirtualScreenWidth, kVirtualScreenHeight);
     EXPECT_EQ(CountLogLines(f.device->GetLog(), "SetTexture"), 0u);
     EXPECT_EQ(CountLogLines(f.device->GetLog(), "DrawPrimitive TriangleFan 0 2"), 3u);
 }
@@ -170,7 +171,8 @@ TEST_F(UiImageTest, OnlyAUsableTextureIsBound)
 TEST_F(UiImageTest, AnImageWithoutABufferDrawsNothing)
 {
     f.device->refuseBuffers = true;
-    UiImage image(f.device, f.art, 0, 0, 8, 8, 0, 0, 1, 1, kAnchorTopLeft, kVirtualWidth, kVirtualHeight);
+    UiImage image(f.device, f.art, 0, 0, 8, 8, 0, 0, 1, 1, kAnchorTopLeft, kVirtualScreenWidth,
+                  kVirtualScreenHeight);
     QuadVertexBuffer quad(f.device, f.settings);
     EXPECT_EQ(image.GetVertexBuffer(), nullptr);
     image.SetSize(16, 16);
@@ -178,7 +180,7 @@ TEST_F(UiImageTest, AnImageWithoutABufferDrawsNothing)
     image.SetTextureRect(0, 0, 0.5f, 0.5f);
     f.device->ClearLog();
     image.Render(f.device);
-    image.RenderAt(f.device, 1, 1, kVirtualWidth, kVirtualHeight);
+    image.RenderAt(f.device, 1, 1, kVirtualScreenWidth, kVirtualScreenHeight);
     quad.SetColor(1, 1, 1, 1);
     quad.Draw(f.device);
     EXPECT_TRUE(f.device->GetLog().empty());

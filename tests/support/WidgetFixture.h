@@ -91,5 +91,5 @@ inline Vec2 OnScreen(float x, float y, const Matrix& view)
 {
     const float vx = x * view.m[0][0] + y * view.m[1][0] + view.m[3][0];
     const float vy = x * view.m[0][1] + y * view.m[1][1] + view.m[3][1];
-    return {vx + kVirtualWidth / 2.0f, kVirtualHeight / 2.0f - vy};
+    return {vx + kVirtualScreenWidth / 2.0f, kVirtualScreenHeight / 2.0f - vy};
 }
