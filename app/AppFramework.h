@@ -188,6 +188,7 @@ class AppFramework
     HResult FailedModeChange(HResult result);
 
     HResult ChooseInitialSettings();
+    void LogNoSettings();
     bool FindBestWindowedSettings();
     bool FindBestFullscreenSettings();
 

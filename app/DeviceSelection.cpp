@@ -2,6 +2,10 @@
 // device enumeration, and which full-screen sizes it can offer.
 #include "app/AppFramework.h"
 
+#include "platform/core/Log.h"
+
+#include <string>
+
 namespace
 {
 
@@ -190,6 +194,32 @@ bool AppFramework::FindBestFullscreenSettings()
     return true;
 }
 
+// What the choice had to go on, for the error stream: the message box alone cannot tell a display
+// without modes from a desktop in a format no combination shows.
+void AppFramework::LogNoSettings()
+{
+    DisplayMode desktop;
+    const bool hasDesktop = graphics && !Failed(graphics->GetAdapterDisplayMode(0, desktop));
+    std::string text = "No usable display settings: desktop ";
+    text += hasDesktop ? std::to_string(desktop.width) + "x" + std::to_string(desktop.height) + " format " +
+                             std::to_string(static_cast<int>(desktop.format))
+                       : std::string("unknown");
+    for (const auto& adapter : enumeration->adapters)
+    {
+        size_t combos = 0, windowed = 0;
+        for (const auto& device : adapter->devices)
+            for (const auto& combo : device->combos)
+            {
+                ++combos;
+                windowed += combo->windowed ? 1 : 0;
+            }
+        text += "; adapter " + std::to_string(adapter->adapterOrdinal) + ": " +
+                std::to_string(adapter->displayModes.size()) + " modes, " + std::to_string(combos) +
+                " combinations (" + std::to_string(windowed) + " windowed)";
+    }
+    LogLine(text);
+}
+
 HResult AppFramework::ChooseInitialSettings()
 {
     if (!enumeration)
@@ -207,7 +237,10 @@ HResult AppFramework::ChooseInitialSettings()
         // A card without a stencil buffer still plays: only the effects that
         // need one go.
         if (enumeration->constraints.minStencilBits <= 0)
+        {
+            LogNoSettings();
             return AppError::kNoCompatibleDevices;
+        }
         enumeration->constraints.minStencilBits = 0;
         enumeration->Enumerate();
     }
