@@ -67,5 +67,7 @@ function(game_test_suite name folder)
   target_compile_definitions(${name} PRIVATE
     TEST_FIXTURE_DIR="${CMAKE_CURRENT_SOURCE_DIR}/fixtures"
     TEST_GAME_DIR="${GAME_DIR}")
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+  # Suites named *OwnDisplay change the display's mode or gamma ramp: they run on an X server of their
+  # own (see tests/CMakeLists.txt), never on the one the other tests share.
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_FILTER "-*OwnDisplay.*" PROPERTIES TIMEOUT 300)
 endfunction()

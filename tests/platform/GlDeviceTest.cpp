@@ -93,7 +93,7 @@ TEST(GlDevice, ScreenQuadCoversExactlyItsRectangle)
     EXPECT_EQ(gl.Pixel(pixels, 29, 50), 0xFF000000u);
 }
 
-TEST(GlDevice, ClearRectanglesAndViewportsLandWhereTheyAreCountedFromTheTop)
+TEST(GlDeviceOwnDisplay, ClearRectanglesAndViewportsLandWhereTheyAreCountedFromTheTop)
 {
     GlTestDevice gl(64, 64, PixelFormat::D24S8, MultiSampleType::None, true);
     REQUIRE_GL_DEVICE(gl);
@@ -471,7 +471,7 @@ TEST(GlDevice, SecondStageReadsTheSecondCoordinateSet)
     stripes->Release();
 }
 
-TEST(GlDevice, ResetSwitchesBetweenWindowAndFullScreenAndKeepsDrawing)
+TEST(GlDeviceOwnDisplay, ResetSwitchesBetweenWindowAndFullScreenAndKeepsDrawing)
 {
     GlTestDevice gl(64, 48);
     REQUIRE_GL_DEVICE(gl);
@@ -573,7 +573,7 @@ TEST(GlDevice, CallerMemoryDrawsStayRightWhenTheirStorageFillsUpMidFrame)
     }
 }
 
-TEST(GlDevice, AKeptFrontCopyHoldsThePresentedFrameWhileTheNextIsDrawn)
+TEST(GlDeviceOwnDisplay, AKeptFrontCopyHoldsThePresentedFrameWhileTheNextIsDrawn)
 {
     GlTestDevice gl(64, 64, PixelFormat::D24S8, MultiSampleType::None, true);
     REQUIRE_GL_DEVICE(gl);
@@ -651,7 +651,7 @@ void DrawBandFrame(GlTestDevice& gl)
     gl.device->Present();
 }
 
-TEST(GlDevice, AFullScreenFrameGoesThroughTheGammaPassWhereTheDisplayTakesNoRamp)
+TEST(GlDeviceOwnDisplay, AFullScreenFrameGoesThroughTheGammaPassWhereTheDisplayTakesNoRamp)
 {
     // The hidden test window never has the input focus, so the display cannot take the ramp.
     GlTestDevice gl(64, 64, PixelFormat::D24S8, MultiSampleType::None, true);
@@ -687,7 +687,7 @@ TEST(GlDevice, AMultisampledWindowShowsItsFrameWithoutTheRamp)
     }
 }
 
-TEST(GlDevice, AFullScreenRampGoesToTheDisplayWhereItTakesOneAndAWindowedOneNowhere)
+TEST(GlDeviceOwnDisplay, AFullScreenRampGoesToTheDisplayWhereItTakesOneAndAWindowedOneNowhere)
 {
     for (const bool fullScreen : {true, false})
     {
