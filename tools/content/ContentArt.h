@@ -4,6 +4,7 @@
 #include "tools/formats/PngWriter.h"
 #include "tools/formats/StaticMeshFile.h"
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -35,4 +36,7 @@ extern const formats::Vec2f kQuadUv[4];
 // A static mesh object of the faces, two triangles each, in one face group of slot 0, one
 // normal per face and coordinates stored so that pictures stand upright.
 formats::StaticMeshFile::Object QuadsObject(const std::vector<Quad>& quads);
+// The same with each face's own texture coordinates, in corner order, as the picture is seen.
+formats::StaticMeshFile::Object QuadsObject(const std::vector<Quad>& quads,
+                                            const std::vector<std::array<formats::Vec2f, 4>>& coords);
 } // namespace content
