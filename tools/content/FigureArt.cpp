@@ -69,11 +69,7 @@ CellRect PaletteCell(int cell)
 StaticMeshFile PaintedMesh(const std::vector<PaintedBox>& boxes, const std::string& picture)
 {
     StaticMeshFile mesh;
-    mesh.textures = {{picture, 0}};
-    MaterialRecord material;
-    material.name = "PAINT";
-    material.textures[MaterialRecord::Colour] = 0;
-    mesh.materials = {material};
+    PaintWithPicture(mesh, picture, "PAINT");
     std::vector<Quad> quads;
     std::vector<std::array<Vec2f, 4>> coords;
     for (const PaintedBox& box : boxes)
@@ -124,11 +120,7 @@ std::vector<Matrix> Figure::Transforms(const Pose& pose) const
 SkinnedMeshFile Figure::Mesh(const std::vector<Box>& boxes, const std::string& picture, bool withTags) const
 {
     SkinnedMeshFile mesh;
-    mesh.textures = {{picture, 0}};
-    MaterialRecord material;
-    material.name = "SKIN";
-    material.textures[MaterialRecord::Colour] = 0;
-    mesh.materials = {material};
+    PaintWithPicture(mesh, picture, "SKIN");
     if (withTags)
         for (const Tag& tag : tags)
             mesh.tags.push_back({tag.name, std::nullopt});

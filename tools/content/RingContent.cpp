@@ -38,14 +38,10 @@ RgbaImage RingPicture(float r, float g, float b)
 StaticMeshFile RingMesh(const std::string& picture)
 {
     StaticMeshFile mesh;
-    mesh.textures = {{picture, 0}};
-    MaterialRecord material;
-    material.name = "RING";
+    MaterialRecord& material = PaintWithPicture(mesh, picture, "RING");
     material.doubleSided = 1;
     material.collide = 0;
-    material.textures[MaterialRecord::Colour] = 0;
     material.textures[MaterialRecord::AdditiveLayer] = 0;
-    mesh.materials = {material};
     const float s = kRingHalfSize, h = kRingHeight;
     mesh.objects.push_back(QuadsObject({Quad{{{-s, h, -s}, {-s, h, s}, {s, h, s}, {s, h, -s}}, {0, 1, 0}}}));
     return mesh;
