@@ -114,9 +114,9 @@ TEST_F(TemplateContentTest, MonsterFamiliesAcrossTheDepths)
     const std::vector<std::string> families{"RAT",   "SPIDER", "SKELETON",  "GOBLIN", "WOLF",
                                             "GOLEM", "WRAITH", "TOWNSFOLK", "PET"};
     EXPECT_EQ(families, set->familyNames);
-    // Eleven dungeon creatures, of which the two shallow rats get no deep copies; the smith and the hound
+    // Eleven dungeon creatures, of which the two shallow rats get no deep copies; the smith and the two pets
     // stay single.
-    EXPECT_EQ(11u + 9u * 2u + 2u, set->allTemplates.size());
+    EXPECT_EQ(11u + 9u * 2u + 3u, set->allTemplates.size());
     int minimum = 1000, maximum = 0;
     for (const MonsterTemplate* monster : set->allTemplates)
     {
@@ -134,7 +134,7 @@ TEST_F(TemplateContentTest, MonsterFamiliesAcrossTheDepths)
     EXPECT_EQ("RAT", rat->family);
     EXPECT_EQ(4, rat->lifeMinimum);
     EXPECT_EQ("BITE", rat->unarmedAttacks[0]->animationName);
-    EXPECT_EQ(dir.Path() + "MONSTERS/rat/", rat->animationPath);
+    EXPECT_EQ(dir.Path() + "MONSTERS/RAT/", rat->animationPath);
     EXPECT_EQ(nullptr, set->FindByName("Elite Cellar Rat"));
     const MonsterTemplate* widow = set->FindByName("Legendary Widow Spider");
     ASSERT_NE(nullptr, widow);

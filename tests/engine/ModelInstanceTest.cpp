@@ -360,10 +360,11 @@ TEST(ModelInstance, AnimatedKindsForwardAnimationCalls)
         const char* first;
         const char* second;
         const char* key; // fired while the second plays
+        int count;
     };
     const Case cases[] = {
-        {"PROPS/CHEST/chest.ams", Held::Animated, "CLOSED", "OPEN", "CREAK"},
-        {"MONSTERS/RAT/rat.sms", Held::Skinned, "IDLE", "WALK", "FOOTSTEP"},
+        {"PROPS/CHEST/chest.ams", Held::Animated, "CLOSED", "OPEN", "CREAK", 2},
+        {"MONSTERS/RAT/rat.sms", Held::Skinned, "IDLE", "WALK", "FOOTSTEP", 4},
     };
     for (const Case& c : cases)
     {
@@ -376,10 +377,10 @@ TEST(ModelInstance, AnimatedKindsForwardAnimationCalls)
         const auto modelLength = [&](int i)
         { return animated ? animated->AnimationLength(i) : skinned->AnimationLength(i); };
 
-        ASSERT_EQ(2, model->GetAnimationCount());
+        ASSERT_EQ(c.count, model->GetAnimationCount());
         EXPECT_EQ(c.first, model->GetAnimationName(0));
         EXPECT_EQ(c.second, model->GetAnimationName(1));
-        EXPECT_EQ("", model->GetAnimationName(2));
+        EXPECT_EQ("", model->GetAnimationName(c.count));
         EXPECT_EQ("", model->GetAnimationName(-1));
         EXPECT_EQ(1, model->FindAnimation(c.second));
         EXPECT_EQ(-1, model->FindAnimation("open"));

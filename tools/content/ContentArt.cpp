@@ -75,12 +75,20 @@ std::vector<Quad> BoxQuads(const formats::Vec3f& lo, const formats::Vec3f& hi)
 
 formats::StaticMeshFile::Object QuadsObject(const std::vector<Quad>& quads)
 {
+    return QuadsObject(quads, std::vector<std::array<formats::Vec2f, 4>>(
+                                  quads.size(), {kQuadUv[0], kQuadUv[1], kQuadUv[2], kQuadUv[3]}));
+}
+
+formats::StaticMeshFile::Object QuadsObject(const std::vector<Quad>& quads,
+                                            const std::vector<std::array<formats::Vec2f, 4>>& coords)
+{
     formats::StaticMeshFile::Object object;
     formats::StaticMeshFile::TexCoords tex;
     formats::StaticMeshFile::Normals normals;
     formats::StaticMeshFile::FaceGroup group;
-    for (const Quad& quad : quads)
+    for (std::size_t q = 0; q < quads.size(); ++q)
     {
+        const Quad& quad = quads[q];
         const auto base = static_cast<std::int32_t>(object.positions.size());
         const auto normal = static_cast<std::int32_t>(normals.normals.size());
         normals.normals.push_back(formats::EncodeAngleNormal(quad.normal));
@@ -89,7 +97,7 @@ formats::StaticMeshFile::Object QuadsObject(const std::vector<Quad>& quads)
             object.positions.push_back(quad.corners[k]);
             object.positionIndices.push_back(base + k);
             // The loader negates v; store it so the picture is upright.
-            tex.coords.push_back({kQuadUv[k].u, -kQuadUv[k].v});
+            tex.coords.push_back({coords[q][k].u, -coords[q][k].v});
             tex.indices.push_back(base + k);
             normals.indices.push_back(normal);
         }

@@ -4,7 +4,9 @@
 #include "tools/formats/PngWriter.h"
 #include "tools/formats/StaticMeshFile.h"
 
+#include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace content
@@ -35,4 +37,21 @@ extern const formats::Vec2f kQuadUv[4];
 // A static mesh object of the faces, two triangles each, in one face group of slot 0, one
 // normal per face and coordinates stored so that pictures stand upright.
 formats::StaticMeshFile::Object QuadsObject(const std::vector<Quad>& quads);
+// The same with each face's own texture coordinates, in corner order, as the picture is seen.
+formats::StaticMeshFile::Object QuadsObject(const std::vector<Quad>& quads,
+                                            const std::vector<std::array<formats::Vec2f, 4>>& coords);
+
+// Gives a mesh one material that shows one picture (the picture's name at texture slot 0, its
+// colour); the material is returned for any further settings.
+template <typename MeshFile>
+formats::MaterialRecord& PaintWithPicture(MeshFile& mesh, const std::string& picture,
+                                          std::string materialName)
+{
+    mesh.textures = {{picture, 0}};
+    formats::MaterialRecord material;
+    material.name = std::move(materialName);
+    material.textures[formats::MaterialRecord::Colour] = 0;
+    mesh.materials = {material};
+    return mesh.materials.front();
+}
 } // namespace content

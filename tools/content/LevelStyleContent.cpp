@@ -71,11 +71,7 @@ std::vector<std::uint8_t> BoxProp(const std::string& picture,
                                   const std::vector<std::pair<Vec3f, Vec3f>>& boxes)
 {
     StaticMeshFile file;
-    file.textures = {{picture, 0}};
-    MaterialRecord material;
-    material.name = "PROP";
-    material.textures[MaterialRecord::Colour] = 0;
-    file.materials = {material};
+    PaintWithPicture(file, picture, "PROP");
     std::vector<Quad> quads;
     for (const auto& [lo, hi] : boxes)
         for (const Quad& quad : BoxQuads(lo, hi))

@@ -9,6 +9,8 @@ void BuildFontContent(ContentTree& tree);
 void BuildTextContent(ContentTree& tree);
 void BuildPropContent(ContentTree& tree);
 void BuildMonsterContent(ContentTree& tree);
+void BuildHeroContent(ContentTree& tree);
+void BuildRingContent(ContentTree& tree);
 void BuildTownContent(ContentTree& tree);
 void BuildSoundContent(ContentTree& tree);
 void BuildParticlePictureContent(ContentTree& tree);
@@ -21,9 +23,11 @@ void BuildLevelStyleContent(ContentTree& tree);
 // module is its declaration above and one entry here.
 using ContentModule = void (*)(ContentTree&);
 inline constexpr ContentModule kContentModules[] = {
-    BuildFontContent,     BuildPropContent,     BuildMonsterContent,         BuildTownContent,
-    BuildSoundContent,    BuildParticleContent, BuildParticlePictureContent, BuildTextContent,
-    BuildTemplateContent, BuildMenuContent,     BuildLevelStyleContent,
+    BuildFontContent,       BuildPropContent,     BuildMonsterContent,
+    BuildHeroContent,       BuildRingContent,     BuildTownContent,
+    BuildSoundContent,      BuildParticleContent, BuildParticlePictureContent,
+    BuildTextContent,       BuildTemplateContent, BuildMenuContent,
+    BuildLevelStyleContent,
 };
 
 inline void BuildAllContent(ContentTree& tree)

@@ -1,11 +1,10 @@
-// The sample creature: a rat of two boxes (body and head) skinned to two bones, with a
-// walk and an idle clip and its animation list.
+// The sample creatures: a rat of two boxes (body and head) on two bones, the hero's two pets
+// (a terrier and a cat on four legs), and a collision box for every creature the templates
+// name.
 #include "tools/content/ContentArt.h"
+#include "tools/content/FigureArt.h"
 #include "tools/content/Modules.h"
-
-#include "tools/formats/AnimationClipFile.h"
-#include "tools/formats/AnimationList.h"
-#include "tools/formats/SkinnedMeshFile.h"
+#include "tools/content/MonsterFiles.h"
 
 #include <cmath>
 
@@ -15,11 +14,6 @@ namespace content
 {
 namespace
 {
-constexpr float kPi = 3.14159265f;
-// The head bone sits this far in front of the body bone.
-const Vec3f kHeadOffset{0, 0.1f, 0.9f};
-const Vec3f kBodyOrigin{0, 0.45f, 0};
-
 RgbaImage FurPicture(int size)
 {
     RgbaImage image(size, size);
@@ -34,70 +28,320 @@ RgbaImage FurPicture(int size)
     return image;
 }
 
-// Vertices are given in the space of the bone they hang on.
-void AddBox(SkinnedMeshFile::Segment& segment, const Vec3f& lo, const Vec3f& hi, std::int32_t bone)
+// ---------------------------------------------------------------------------------------------------------
+// The rat
+
+enum RatBone : int
 {
-    for (const Quad& quad : BoxQuads(lo, hi))
+    RatBody,
+    RatHead,
+};
+
+void BuildRat(ContentTree& tree)
+{
+    Figure rat;
+    rat.AddBone("BODY", -1, {0, 0.45f, 0});
+    rat.AddBone("HEAD", RatBody, {0, 0.1f, 0.9f});
+    const std::vector<Figure::Box> boxes = {
+        {RatBody, {-0.35f, -0.3f, -0.7f}, {0.35f, 0.3f, 0.7f}, {}, {}},
+        {RatHead, {-0.2f, -0.2f, -0.2f}, {0.2f, 0.2f, 0.35f}, {}, {}},
+    };
+    const std::string folder = MonsterFolder("rat");
+    tree.Write(folder + "rat.sms", WriteSkinnedMesh(rat.Mesh(boxes, "rat.png", false)));
+    tree.Write(folder + "rat.png", WritePng(FurPicture(64), false));
+
+    const auto scurry = [](float bob, float nod)
     {
-        const auto base = static_cast<std::int32_t>(segment.vertices.size());
-        segment.triangles.push_back({base, base + 1, base + 2, 0});
-        segment.triangles.push_back({base, base + 2, base + 3, 0});
-        for (int k = 0; k < 4; ++k)
+        return [bob, nod](float t, Figure::Pose& p)
         {
-            segment.texCoords.push_back(kQuadUv[k]);
-            segment.vertices.push_back({{bone, quad.corners[k], EncodeAngleNormal(quad.normal), 1.0f}});
-        }
-    }
+            p.shifts[RatBody].y = bob * std::fabs(std::sin(2 * kPi * t));
+            p.turns[RatHead] = MatrixRotationX(nod * std::sin(2 * kPi * t));
+        };
+    };
+    const std::vector<FigureClip> clips = {
+        {"IDLE", "idle.clp", 20, 20, true, scurry(0.0f, 0.3f), {}},
+        {"WALK", "walk.clp", 12, 30, true, scurry(0.08f, 0.15f), {{0, "FOOTSTEP"}, {6, "FOOTSTEP"}}},
+        // A lunge with the head snapping down at the bite.
+        {"BITE",
+         "bite.clp",
+         10,
+         20,
+         false,
+         [](float t, Figure::Pose& p)
+         {
+             const float lunge = std::sin(kPi * Ease(t));
+             p.shifts[RatBody].z = 0.3f * lunge;
+             p.turns[RatHead] = MatrixRotationX(0.35f * lunge);
+         },
+         {{5, "HIT"}}},
+        // Over onto its side, the head lolling.
+        {"DIE",
+         "die.clp",
+         16,
+         20,
+         false,
+         [](float t, Figure::Pose& p)
+         {
+             const float k = Ease(Between(t, 0.0f, 0.6f));
+             p.turns[RatBody] = MatrixRotationZ(kPi / 2 * k);
+             p.shifts[RatBody].y = -0.1f * k;
+             p.turns[RatHead] = MatrixRotationX(0.3f * k);
+         },
+         {}},
+    };
+    WriteFigureClips(tree, folder, rat, clips);
 }
 
-std::array<float, 9> RotationX(float angle)
+// ---------------------------------------------------------------------------------------------------------
+// The pets
+
+enum PetBone : int
 {
-    const float c = std::cos(angle), s = std::sin(angle);
-    return {1, 0, 0, 0, c, s, 0, -s, c};
+    PetBody,
+    PetHead,
+    PetTail,
+    FrontLeft,
+    FrontRight,
+    BackLeft,
+    BackRight,
+};
+
+enum PetCell : int
+{
+    CoatCell,
+    MarkingCell,
+    NoseCell,
+    EyeCell,
+};
+
+struct Pet
+{
+    const char* model;
+    Vec3 body;     // half sizes
+    float leg;     // from the body's underside to the ground
+    float legHalf; // half width of a leg
+    Vec3 head;     // half sizes of the skull
+    float snout;
+    float tail;
+    float tailLean; // back from upright, radians
+    const char* attack;
+    std::vector<Colour> palette;
+};
+
+Figure PetFigure(const Pet& pet)
+{
+    Figure f;
+    f.AddBone("BODY", -1, {0, pet.leg + pet.body.y, 0});
+    f.AddBone("HEAD", PetBody, {0, pet.body.y * 0.7f, pet.body.z});
+    f.AddBone("TAIL", PetBody, {0, pet.body.y * 0.6f, -pet.body.z});
+    const float x = pet.body.x - pet.legHalf, z = pet.body.z - 1.5f * pet.legHalf;
+    f.AddBone("FRONTLEFT", PetBody, {-x, -pet.body.y * 0.5f, z});
+    f.AddBone("FRONTRIGHT", PetBody, {x, -pet.body.y * 0.5f, z});
+    f.AddBone("BACKLEFT", PetBody, {-x, -pet.body.y * 0.5f, -z});
+    f.AddBone("BACKRIGHT", PetBody, {x, -pet.body.y * 0.5f, -z});
+    return f;
 }
 
-AnimationClipFile Clip(int frames, float bobHeight, float nod)
+std::vector<Figure::Box> PetBoxes(const Pet& pet)
 {
-    AnimationClipFile clip;
-    clip.boneNames = {"BODY", "HEAD"};
-    for (int f = 0; f < frames; ++f)
-    {
-        const float phase = 2 * kPi * static_cast<float>(f) / static_cast<float>(frames);
-        AnimationClipFile::Frame frame;
-        frame.value = f;
-        const Vec3f body{kBodyOrigin.x, kBodyOrigin.y + bobHeight * std::fabs(std::sin(phase)),
-                         kBodyOrigin.z};
-        frame.boneKeys.push_back(AnimationClipFile::BoneKey(body, RotationX(0)));
-        frame.boneKeys.push_back(AnimationClipFile::BoneKey(kHeadOffset, RotationX(nod * std::sin(phase))));
-        clip.frames.push_back(frame);
-    }
-    return clip;
+    const Vec3 b = pet.body, h = pet.head;
+    std::vector<Figure::Box> boxes = {
+        {PetBody, {-b.x, -b.y, -b.z}, {b.x, b.y, b.z}, CoatCell, {}},
+        {PetBody,
+         {-b.x * 0.8f, -b.y - 0.01f, -b.z * 0.6f},
+         {b.x * 0.8f, -b.y * 0.4f, b.z * 0.7f},
+         MarkingCell,
+         {}},
+        {PetHead, {-h.x, -h.y * 0.3f, -h.z * 0.4f}, {h.x, h.y * 1.7f, h.z * 1.6f}, CoatCell, {}},
+        {PetHead,
+         {-h.x * 0.5f, 0, h.z * 1.6f},
+         {h.x * 0.5f, h.y * 0.8f, h.z * 1.6f + pet.snout},
+         MarkingCell,
+         {}},
+        {PetHead,
+         {-h.x * 0.2f, h.y * 0.5f, h.z * 1.6f + pet.snout},
+         {h.x * 0.2f, h.y * 0.8f, h.z * 1.6f + pet.snout + 0.03f},
+         NoseCell,
+         {}},
+        {PetHead,
+         {-h.x * 0.7f, h.y * 1.1f, h.z * 1.6f},
+         {-h.x * 0.25f, h.y * 1.3f, h.z * 1.6f + 0.03f},
+         EyeCell,
+         {}},
+        {PetHead,
+         {h.x * 0.25f, h.y * 1.1f, h.z * 1.6f},
+         {h.x * 0.7f, h.y * 1.3f, h.z * 1.6f + 0.03f},
+         EyeCell,
+         {}},
+        {PetHead, {-h.x, h.y * 1.7f, -h.z * 0.1f}, {-h.x * 0.45f, h.y * 2.4f, h.z * 0.3f}, CoatCell, {}},
+        {PetHead, {h.x * 0.45f, h.y * 1.7f, -h.z * 0.1f}, {h.x, h.y * 2.4f, h.z * 0.3f}, CoatCell, {}},
+        {PetTail, {-0.05f, 0, -0.05f}, {0.05f, pet.tail, 0.05f}, CoatCell, {}},
+    };
+    const float w = pet.legHalf;
+    for (const int leg : {FrontLeft, FrontRight, BackLeft, BackRight})
+        boxes.push_back({leg, {-w, -pet.leg - pet.body.y * 0.5f, -w}, {w, 0.05f, w}, CoatCell, {}});
+    return boxes;
 }
+
+void SetTail(Figure::Pose& p, const Pet& pet, float wag)
+{
+    p.turns[PetTail] = MatrixRotationZ(wag) * MatrixRotationX(-pet.tailLean);
+}
+
+// Legs swing in diagonal pairs at a walk; at a run the front pair and the back pair each move
+// together, the body rocking between them.
+void Gait(Figure::Pose& p, float t, float swing, bool gallop)
+{
+    const float s = std::sin(2 * kPi * t);
+    const float pair = gallop ? s : -s;
+    p.turns[FrontLeft] = SwingForward(swing * s);
+    p.turns[BackRight] = SwingForward(swing * (gallop ? -s : s));
+    p.turns[FrontRight] = SwingForward(swing * pair);
+    p.turns[BackLeft] = SwingForward(swing * (gallop ? -pair : pair));
+}
+
+std::vector<FigureClip> PetClips(const Pet& pet)
+{
+    const float lying = pet.leg + pet.body.y - pet.body.x;
+    std::vector<FigureClip> clips = {
+        {"IDLE",
+         "idle.clp",
+         24,
+         12,
+         true,
+         [pet](float t, Figure::Pose& p)
+         {
+             p.shifts[PetBody].y = 0.015f * std::sin(2 * kPi * t);
+             p.turns[PetHead] = MatrixRotationY(0.25f * std::sin(2 * kPi * t));
+             SetTail(p, pet, 0.35f * std::sin(4 * kPi * t));
+         },
+         {}},
+        {"WALK",
+         "walk.clp",
+         12,
+         20,
+         true,
+         [pet](float t, Figure::Pose& p)
+         {
+             Gait(p, t, 0.45f, false);
+             p.shifts[PetBody].y = 0.03f * std::cos(4 * kPi * t);
+             SetTail(p, pet, 0.2f * std::sin(2 * kPi * t));
+         },
+         {{3, "FOOTSTEP"}, {9, "FOOTSTEP"}}},
+        {"RUN",
+         "run.clp",
+         8,
+         20,
+         true,
+         [pet](float t, Figure::Pose& p)
+         {
+             Gait(p, t, 0.7f, true);
+             p.turns[PetBody] = MatrixRotationX(0.12f * std::sin(2 * kPi * t));
+             p.shifts[PetBody].y = 0.06f * std::fabs(std::sin(2 * kPi * t));
+             SetTail(p, pet, 0.1f * std::sin(2 * kPi * t));
+         },
+         {{2, "FOOTSTEP"}, {6, "FOOTSTEP"}}},
+        {"DIE",
+         "die.clp",
+         16,
+         20,
+         false,
+         [pet, lying](float t, Figure::Pose& p)
+         {
+             const float k = Ease(Between(t, 0.0f, 0.6f));
+             p.turns[PetBody] = MatrixRotationZ(kPi / 2 * k);
+             p.shifts[PetBody].y = -lying * k;
+             p.turns[PetHead] = MatrixRotationX(0.3f * k);
+             for (const int leg : {FrontLeft, FrontRight, BackLeft, BackRight})
+                 p.turns[leg] = SwingForward(0.3f * k);
+             SetTail(p, pet, 0);
+         },
+         {}},
+    };
+    // The terrier snaps with its jaws; the cat rears and swipes with a forepaw.
+    const bool bite = std::string_view(pet.attack) == "BITE";
+    clips.push_back({pet.attack,
+                     "attack.clp",
+                     10,
+                     20,
+                     false,
+                     [pet, bite](float t, Figure::Pose& p)
+                     {
+                         const float strike = std::sin(kPi * Ease(t));
+                         if (bite)
+                         {
+                             p.shifts[PetBody].z = 0.25f * strike;
+                             p.turns[PetHead] = MatrixRotationX(0.4f * strike);
+                         }
+                         else
+                         {
+                             p.turns[PetBody] = MatrixRotationX(-0.25f * strike);
+                             p.turns[FrontRight] = SwingForward(1.3f * strike);
+                         }
+                         SetTail(p, pet, 0);
+                     },
+                     {{5, "HIT"}}});
+    return clips;
+}
+
+const Pet kPets[] = {
+    {"terrier",
+     {0.3f, 0.28f, 0.7f},
+     0.55f,
+     0.1f,
+     {0.24f, 0.2f, 0.2f},
+     0.2f,
+     0.4f,
+     0.5f,
+     "BITE",
+     {{0.72f, 0.54f, 0.32f}, {0.92f, 0.9f, 0.84f}, {0.08f, 0.06f, 0.06f}, {0.1f, 0.08f, 0.06f}}},
+    {"cat",
+     {0.24f, 0.22f, 0.6f},
+     0.5f,
+     0.08f,
+     {0.2f, 0.18f, 0.17f},
+     0.08f,
+     0.75f,
+     0.35f,
+     "CLAW",
+     {{0.5f, 0.5f, 0.52f}, {0.78f, 0.76f, 0.72f}, {0.75f, 0.45f, 0.48f}, {0.3f, 0.55f, 0.2f}}},
+};
+
+void BuildPet(ContentTree& tree, const Pet& pet, std::uint32_t seed)
+{
+    const Figure figure = PetFigure(pet);
+    const std::string folder = MonsterFolder(pet.model);
+    const std::string picture = std::string(pet.model) + ".png";
+    tree.Write(MonsterModelPath(pet.model), WriteSkinnedMesh(figure.Mesh(PetBoxes(pet), picture, false)));
+    tree.Write(folder + picture, WritePng(PalettePicture(pet.palette, seed), false));
+    WriteFigureClips(tree, folder, figure, PetClips(pet));
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Collision boxes
+
+struct CollisionBox
+{
+    const char* model;
+    float halfWidth;
+    float height;
+};
+
+const CollisionBox kCollisionBoxes[] = {
+    {"rat", 0.75f, 0.8f},    {"spider", 1.2f, 1.2f}, {"skeleton", 2.0f, 5.6f}, {"goblin", 1.6f, 4.2f},
+    {"wolf", 1.5f, 2.4f},    {"golem", 3.0f, 8.0f},  {"wraith", 2.0f, 6.0f},   {"townsman", 2.5f, 6.2f},
+    {"terrier", 1.0f, 1.4f}, {"cat", 0.9f, 1.2f},
+};
 } // namespace
 
 void BuildMonsterContent(ContentTree& tree)
 {
-    SkinnedMeshFile rat;
-    rat.textures = {{"rat.png", 0}};
-    MaterialRecord fur;
-    fur.name = "FUR";
-    fur.textures[MaterialRecord::Colour] = 0;
-    rat.materials = {fur};
-    SkinnedMeshFile::Segment segment;
-    segment.name = "RAT";
-    AddBox(segment, {-0.35f, -0.3f, -0.7f}, {0.35f, 0.3f, 0.7f}, 0);
-    AddBox(segment, {-0.2f, -0.2f, -0.2f}, {0.2f, 0.2f, 0.35f}, 1);
-    rat.segments.push_back(segment);
-    rat.bones = {{"BODY", -1, kBodyOrigin, {32767, 0, 0, 0, 32767, 0, 0, 0, 32767}},
-                 {"HEAD", 0, kHeadOffset, {32767, 0, 0, 0, 32767, 0, 0, 0, 32767}}};
-    tree.Write("MONSTERS/RAT/rat.sms", WriteSkinnedMesh(rat));
-    tree.Write("MONSTERS/RAT/rat.png", WritePng(FurPicture(64), false));
-    tree.Write("MONSTERS/RAT/walk.clp", WriteAnimationClip(Clip(12, 0.08f, 0.15f)));
-    tree.Write("MONSTERS/RAT/idle.clp", WriteAnimationClip(Clip(20, 0.0f, 0.3f)));
-
-    AnimationListWriter list;
-    list.Skinned("IDLE", "idle.clp", 20).Skinned("WALK", "walk.clp", 30);
-    list.Key("WALK", 0, "FOOTSTEP").Key("WALK", 6, "FOOTSTEP");
-    tree.WriteText("MONSTERS/RAT/animation.dat", list);
+    BuildRat(tree);
+    std::uint32_t seed = 81;
+    for (const Pet& pet : kPets)
+        BuildPet(tree, pet, seed++);
+    for (const CollisionBox& box : kCollisionBoxes)
+        tree.Write(MonsterCollisionPath(box.model),
+                   WriteStaticMesh(CollisionBoxMesh(box.halfWidth, box.height)));
 }
 } // namespace content

@@ -35,11 +35,7 @@ RgbaImage WoodPicture(int size, std::uint32_t seed, float r, float g, float b)
 void BuildCrate(ContentTree& tree)
 {
     StaticMeshFile crate;
-    crate.textures = {{"crate.png", 0}};
-    MaterialRecord material;
-    material.name = "CRATE";
-    material.textures[MaterialRecord::Colour] = 0;
-    crate.materials = {material};
+    PaintWithPicture(crate, "crate.png", "CRATE");
     crate.objects.push_back(QuadsObject(BoxQuads({-1, 0, -1}, {1, 2, 1})));
     tree.Write("PROPS/crate.mdl", WriteStaticMesh(crate));
     tree.Write("PROPS/crate.png", WritePng(WoodPicture(128, 11, 0.62f, 0.45f, 0.26f), false));
@@ -89,11 +85,7 @@ void BuildChest(ContentTree& tree)
     AnimatedMeshFile chest;
     chest.version = AnimatedMeshFile::Version::V4;
     chest.frameCount = frames;
-    chest.textures = {{"chest.png", 0}};
-    MaterialRecord material;
-    material.name = "CHEST";
-    material.textures[MaterialRecord::Colour] = 0;
-    chest.materials = {material};
+    PaintWithPicture(chest, "chest.png", "CHEST");
     for (int f = 0; f < frames; ++f)
         chest.sourceFrames.push_back(f);
     chest.surfaces.push_back(

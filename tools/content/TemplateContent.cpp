@@ -2,6 +2,7 @@
 // descent below Emberford. All of it is our own invention. Model, icon and sound names point at files that
 // the art modules add under ITEMS/, SPELLS/, MONSTERS/ and SOUNDS/; the readers do not need them to exist.
 #include "tools/content/Modules.h"
+#include "tools/content/MonsterFiles.h"
 
 #include "tools/formats/BlockTextWriter.h"
 
@@ -371,7 +372,7 @@ struct Monster
 {
     const char* family;
     const char* name;
-    const char* model; // MONSTERS/<model>/<model>.sms
+    const char* model; // its files: MonsterFiles.h
     int hpMin, hpMax;
     int experience;
     int strength, dexterity;
@@ -407,13 +408,12 @@ const Monster kMonsters[] = {
 
 void WriteMonster(BlockTextWriter& w, const Monster& m)
 {
-    const std::string folder = std::string("MONSTERS/") + m.model + "/";
     w.Open("MONSTER")
         .Line("FAMILY", m.family)
         .Line("NAME", m.name)
         .Line("ALIGNMENT", "EVIL")
-        .Line("MODEL", folder + m.model + ".sms")
-        .Line("COLLISION_MODEL", folder + m.model + ".col")
+        .Line("MODEL", MonsterModelPath(m.model))
+        .Line("COLLISION_MODEL", MonsterCollisionPath(m.model))
         .Line("WALKING_SPEED", std::floor(m.speed * 1.2f + 0.5f) / 2.0f)
         .Line("RUNNING_SPEED", m.speed)
         .Line("HP", m.hpMin, m.hpMax)
@@ -427,7 +427,7 @@ void WriteMonster(BlockTextWriter& w, const Monster& m)
         .Line("RARITY", m.rarity)
         .Line("SCALE", 0.9f, 1.1f)
         .Line("BRAVERY", 0.7f)
-        .Line("ANIMATION_PATH", folder)
+        .Line("ANIMATION_PATH", MonsterFolder(m.model))
         .Line("DEATH_SOUND", "SOUNDS/" + std::string(m.model) + "_death.wav")
         .Line("IDLE_SOUND", "SOUNDS/" + std::string(m.model) + "_idle.wav")
         .Line("STEP_SOUND", "SOUNDS/step_soft.wav")
@@ -446,32 +446,51 @@ void WriteMonster(BlockTextWriter& w, const Monster& m)
     w.Close();
 }
 
-// The town folk and the hero's pet: good creatures, never spawned at random (rarity 1000).
+// The town folk and the hero's pets: good creatures, never spawned at random (rarity 1000). A new game
+// looks the pets up by the names "Terrier" and "Cat".
 void WriteTownFolk(BlockTextWriter& w)
 {
     w.Open("MONSTER")
         .Line("FAMILY", "TOWNSFOLK")
         .Line("NAME", "Smith Harl")
         .Line("ALIGNMENT", "GOOD")
-        .Line("MODEL", "MONSTERS/townsman/townsman.sms")
+        .Line("MODEL", MonsterModelPath("townsman"))
+        .Line("COLLISION_MODEL", MonsterCollisionPath("townsman"))
         .Line("RARITY", 1000)
         .Line("MAXIMUM_DEPTH", 1)
-        .Line("ANIMATION_PATH", "MONSTERS/townsman/")
+        .Line("ANIMATION_PATH", MonsterFolder("townsman"))
         .Line("GREET_MESSAGE", "Steel for sale!\\nBest in \\bEmberford\\b.")
         .Line("GREET_SOUND", "SOUNDS/smith_greet.wav")
         .Close();
-    w.Open("MONSTER")
-        .Line("FAMILY", "PET")
-        .Line("NAME", "Hound")
-        .Line("ALIGNMENT", "GOOD")
-        .Line("MODEL", "MONSTERS/hound/hound.sms")
-        .Line("HP", 30, 40)
-        .Line("RARITY", 1000)
-        .Line("MAXIMUM_DEPTH", 1)
-        .Line("RUNNING_SPEED", 24.0f)
-        .Line("ANIMATION_PATH", "MONSTERS/hound/");
-    w.Open("UNARMED_ATTACK").Line("ANIMATION", "BITE").Line("DAMAGE", 2, 6).Close();
-    w.Close();
+    const struct
+    {
+        const char* name;
+        const char* model;
+        int hpMin, hpMax;
+        float runningSpeed;
+        const char* attack;
+        int damageMin, damageMax;
+    } pets[] = {{"Terrier", "terrier", 30, 40, 24.0f, "BITE", 2, 6},
+                {"Cat", "cat", 24, 32, 26.0f, "CLAW", 2, 5}};
+    for (const auto& pet : pets)
+    {
+        w.Open("MONSTER")
+            .Line("FAMILY", "PET")
+            .Line("NAME", pet.name)
+            .Line("ALIGNMENT", "GOOD")
+            .Line("MODEL", MonsterModelPath(pet.model))
+            .Line("COLLISION_MODEL", MonsterCollisionPath(pet.model))
+            .Line("HP", pet.hpMin, pet.hpMax)
+            .Line("RARITY", 1000)
+            .Line("MAXIMUM_DEPTH", 1)
+            .Line("RUNNING_SPEED", pet.runningSpeed)
+            .Line("ANIMATION_PATH", MonsterFolder(pet.model));
+        w.Open("UNARMED_ATTACK")
+            .Line("ANIMATION", pet.attack)
+            .Line("DAMAGE", pet.damageMin, pet.damageMax)
+            .Close();
+        w.Close();
+    }
 }
 } // namespace
 
@@ -494,7 +513,7 @@ void BuildTemplateContent(ContentTree& tree)
     tree.WriteText("SPELLS/spells.dat", spells);
 
     BlockTextWriter monsters;
-    monsters.Comment(" Creatures of the dungeon by family, then the town folk and the pet.");
+    monsters.Comment(" Creatures of the dungeon by family, then the town folk and the pets.");
     for (const Monster& monster : kMonsters)
         WriteMonster(monsters, monster);
     WriteTownFolk(monsters);
