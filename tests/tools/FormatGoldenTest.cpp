@@ -4,6 +4,7 @@
 #include "tools/formats/AnimatedMeshFile.h"
 #include "tools/formats/AnimationClipFile.h"
 #include "tools/formats/CollisionFile.h"
+#include "tools/formats/SaveGameFile.h"
 #include "tools/formats/SceneFile.h"
 #include "tools/formats/SkinnedMeshFile.h"
 #include "tools/formats/StaticMeshFile.h"
@@ -454,4 +455,203 @@ TEST(FormatGoldenTest, InnerCountOverridesLandInTheirField)
         EXPECT_EQ(std::vector<std::uint8_t>(c.bytes.begin() + c.offset, c.bytes.begin() + c.offset + 4),
                   Hex("09000000"));
     }
+}
+
+namespace
+{
+const std::string F2 = "00000040 ";
+const std::string FHalf = "0000003F ";
+const std::string Identity16 = F1 + F0 + F0 + F0 + F0 + F1 + F0 + F0 + F0 + F0 + F1 + F0 + F0 + F0 + F0 + F1;
+
+SavedEffect StrengthEffect()
+{
+    SavedEffect e;
+    e.name = "Str";
+    e.exclusive = 1;
+    e.type = 5;
+    e.chanceBonus = 2;
+    e.chanceBonusPercent = 3;
+    e.duration = -1000;
+    e.durationBonus = 4;
+    e.durationBonusPercent = 5;
+    e.values = {1, 0, 0, 2, 0, 0, 0.5f, 0, 0};
+    e.weight = -1;
+    return e;
+}
+// 0 name "Str" | 5 message | 7 exclusive | 8 type 5 | 12 damage type 3 | 16 positive | 17 activation 0
+// | 21 chance 100, bonus 2, bonus percent 3 | 33 duration -1000, bonus 4, bonus percent 5
+// | 45 value 1 and its bonuses | 57 value2 2 and its bonuses | 69 value3 0.5 and its bonuses | 81 weight -1
+// | 85.
+const std::string StrengthHex = "0300 537472 | 0000 | 01 | 05000000 | 03000000 | 01 | 00000000 |"
+                                "64000000 02000000 03000000 | 18FCFFFF 04000000 05000000 |" +
+                                F1 + F0 + F0 + "|" + F2 + F0 + F0 + "|" + FHalf + F0 + F0 + "| 000080BF";
+
+// A plain "Gem" lying nowhere, 135 bytes: 0 name | 5 full name | 7 slot | 11 equipped | 12 value
+// | 16 activated | 17 position | 29 orientation | 93 uses left, grade | 101 unique, artifact, identified
+// | 104 armour, sockets | 112 unopened, interactive, destructible | 115 trap | 119 pairs 0 | 123 passive 0
+// | 127 usage 0 | 131 contents 0 | 135.
+const std::string GemHex = "0300 47656D | 0000 | 00000000 | 00 | 00000000 | 00 |" + Zeros(12) + "|" + Identity16 +
+                           "| 00000000 00000000 | 000000 | 00000000 00000000 | 000000 | 00000000 |"
+                           "00000000 | 00000000 | 00000000 | 00000000";
+
+SavedItem Gem()
+{
+    SavedItem gem;
+    gem.name = "Gem";
+    return gem;
+}
+} // namespace
+
+TEST(FormatGoldenTest, SavedEffectAndItem)
+{
+    EXPECT_EQ(RecordBytes(StrengthEffect(), WriteSavedEffect), Hex(StrengthHex));
+
+    SavedItem sword;
+    sword.name = "Sword";
+    sword.slot = 2;
+    sword.equipped = 1;
+    sword.value = 100;
+    sword.position = {1, 2, 0};
+    sword.usesLeft = -9999;
+    sword.grade = 2;
+    sword.identified = 1;
+    sword.sockets = 1;
+    sword.damageKinds = {{4, 10}};
+    sword.passive = {StrengthEffect()};
+    sword.contents = {Gem()};
+    // 0 name "Sword" | 7 full name | 9 slot 2 | 13 equipped | 14 value 100 | 18 activated
+    // | 19 position (1, 2, 0) | 31 orientation | 95 uses left -9999 | 99 grade 2
+    // | 103 unique, artifact, identified | 106 armour 0 | 110 sockets 1 | 114 unopened, interactive,
+    // destructible | 117 trap 0 | 121 damage pairs 1 | 125 (4, 10) | 133 passive 1 | 137 the effect
+    // | 222 usage 0 | 226 contents 1 | 230 the gem | 365.
+    const auto expected = Hex("0500 53776F7264 | 0000 | 02000000 | 01 | 64000000 | 00 |" + F1 + F2 + F0 + "|" +
+                              Identity16 + "| F1D8FFFF | 02000000 | 00 00 01 | 00000000 | 01000000 | 000000 |" +
+                              "00000000 | 01000000 | 04000000 0A000000 | 01000000 |" + StrengthHex +
+                              "| 00000000 | 01000000 |" + GemHex);
+    EXPECT_EQ(RecordBytes(sword, WriteSavedItem), expected);
+    EXPECT_EQ(expected.size(), 365u);
+    EXPECT_EQ(RecordBytes(Gem(), WriteSavedItem).size(), 135u);
+}
+
+TEST(FormatGoldenTest, SavedQuest)
+{
+    SavedQuest quest;
+    quest.depth = 3;
+    quest.kind = 3;
+    quest.targetPlaced = 1;
+    quest.required = {1, 0, 2};
+    quest.progress = {0, 0, 1};
+    quest.rewardGold = 50;
+    quest.rewardExperience = 300;
+    quest.rewardFame = 5;
+    quest.texts[0] = "T";
+    quest.texts[4] = "G";
+    quest.rewardItem = Gem();
+    // 0 depth 3 | 4 kind 3 | 8 placed, met, announced | 11 required and progress interleaved (1, 0, 0, 0, 2, 1)
+    // | 35 gold 50, experience 300, fame 5 | 47 title "T" | 50 target name, template, second target
+    // | 56 giver "G" | 59 offer, objective, reward, reminder | 67 no required item | 68 a reward item
+    // | 69 the gem | 204.
+    const auto expected = Hex("03000000 03000000 | 01 00 00 | 01000000 00000000 00000000 00000000 02000000 "
+                              "01000000 | 32000000 2C010000 05000000 | 0100 54 | 0000 0000 0000 | 0100 47 |"
+                              "0000 0000 0000 0000 | 00 | 01 |" +
+                              GemHex);
+    EXPECT_EQ(RecordBytes(quest, WriteSavedQuest), expected);
+    EXPECT_EQ(expected.size(), 204u);
+}
+
+TEST(FormatGoldenTest, SavedSnapshotWithAMonsterAndGold)
+{
+    SavedCharacter rat;
+    rat.templateName = "RAT";
+    rat.ownTemplateName = "RAT";
+    rat.depth = 2;
+    rat.position = {1, 0, 2};
+    rat.level = 3;
+    rat.life = 5;
+    rat.maxLife = 5;
+    rat.maxStamina = -1;
+    rat.isBoss = 1;
+    rat.resistances[7] = 100;
+    rat.walkSpeed = 15;
+    rat.runSpeed = 20;
+    rat.gold = 3;
+    SavedItem gold;
+    gold.name = "Gold";
+    gold.value = 57;
+    gold.position = {1, 0, 2};
+    SavedSnapshot snapshot;
+    snapshot.depth = 2;
+    snapshot.width = 3;
+    snapshot.height = 2;
+    snapshot.timeStamp = 0.5f;
+    snapshot.cells = {1, 0, 1, 1, 0, 0};
+    snapshot.monsters = {rat};
+    snapshot.items = {gold};
+
+    // The rat, 436 bytes: 0 template "RAT" | 5 own template "RAT" | 10 age | 14 hero flag 0, no statistics
+    // | 15 transform, summon, town trip | 27 difficulty 1 | 31 scale 1 | 35 bravery 1 | 39 master -1
+    // | 43 seed 0 | 47 name, name again | 51 generation | 55 merchant flag | 56 kind | 60 gender
+    // | 64 head -1 | 68 hair -1 | 72 depth 2 | 76 portal flag | 77 portal depth | 81 portal point
+    // | 93 position (1, 0, 2) | 105 world | 169 level 3, experience | 177 life 5, maximum 5 | 185 fame, rank 1
+    // | 193 stamina, maximum -1, mana, maximum | 209 eight combat values | 241 boss | 242 resistances, UNDEAD
+    // 100 | 274 skills | 334 eighteen spell slots | 370 active spell | 372 eight attributes
+    // | 404 walk 15, run 20 | 412 gold 3 | 416 effects, effects, items, quests, master quest | 436.
+    const std::string ratHex = "0300 524154 | 0300 524154 |" + F0 + "| 00 |" + Zeros(12) + "| 01000000 |" + F1 +
+                               F1 + "| FFFFFFFF | 00000000 | 0000 0000 | 00000000 | 00 | 00000000 | 00000000 |"
+                               "FFFFFFFF | FFFFFFFF | 02000000 | 00 | 00000000 |" +
+                               Zeros(12) + "|" + F1 + F0 + F2 + "|" + Identity16 +
+                               "| 03000000 00000000 | 0000A040 05000000 | 00000000 01000000 |" + F0 +
+                               "FFFFFFFF" + F0 + "00000000 |" + Zeros(32) + "| 01 |" + Zeros(28) +
+                               "64000000 |" + Zeros(60) + "|" + Zeros(36) + "| 0000 |" + Zeros(32) +
+                               "| 00007041 0000A041 | 03000000 |" + Zeros(20);
+    // The gold pile, 136 bytes: name "Gold", value 57 at (1, 0, 2), nothing else.
+    const std::string goldHex = "0400 476F6C64 | 0000 | 00000000 | 00 | 39000000 | 00 |" + F1 + F0 + F2 + "|" +
+                                Identity16 + "|" + Zeros(42);
+    // 0 depth 2 | 4 width 3 | 8 height 2 | 12 time stamp 0.5 | 16 cells, column by column | 22 monsters 1
+    // | 26 the rat | 462 items 1 | 466 the gold | 602.
+    const auto expected = Hex("02000000 03000000 02000000 " + FHalf + "| 01 00 01 01 00 00 | 01000000 |" + ratHex +
+                              "| 01000000 |" + goldHex);
+    EXPECT_EQ(RecordBytes(snapshot, WriteSavedSnapshot), expected);
+    EXPECT_EQ(expected.size(), 602u);
+}
+
+TEST(FormatGoldenTest, MinimalHeroSave)
+{
+    SaveGameFile game;
+    game.mapShown = 1;
+    game.mapZoom = 2;
+    game.showAllItems = 1;
+    game.quickSlots[0] = "Heal";
+    game.tipsShown[0] = 1;
+    SavedCharacter& hero = game.hero;
+    hero.templateName = "PLAYER";
+    hero.age = 10;
+    hero.isHero = 1;
+    hero.statistics[0] = 7;
+    hero.gameSeed = 0x12345678;
+    hero.name = "H";
+    hero.nameCopy = "H";
+    hero.headIndex = 0;
+    hero.hairIndex = 0;
+
+    // 0 map shown 1 | 1 zoom 2 | 5 always run 0 | 6 show all items 1 | 7 quick slot F1 "Heal", then eleven
+    // empty ones | 35 nineteen tip flags, the first set | 54 the hero | 556 followers 0 | 560 snapshots 0 | 564.
+    // The hero: 0 template "PLAYER" | 8 own template | 10 age 10 | 14 hero flag | 15 sixteen statistics, the
+    // first 7 | 79 transform, summon, town trip | 91 difficulty 1 | 95 scale 1 | 99 bravery 1 | 103 master -1
+    // | 107 seed 0x12345678 | 111 name "H" | 114 name again | 117 generation, merchant flag, kind, gender,
+    // head 0, hair 0, depth, portal flag, portal depth | 147 portal point, position | 171 world
+    // | 235 level 1, experience | 243 life, maximum | 251 fame, rank 1 | 259 stamina, maximum, mana, maximum
+    // | 275 eight combat values | 307 boss | 308 resistances | 340 skills | 400 eighteen spell slots
+    // | 436 active spell | 438 eight attributes | 470 walk, run | 478 gold | 482 five empty lists | 502.
+    const std::string heroHex = "0600 504C41594552 | 0000 | 00002041 | 01 | 07000000" + Zeros(60) + "|" +
+                                Zeros(12) + "| 01000000 |" + F1 + F1 + "| FFFFFFFF | 78563412 | 0100 48 |"
+                                "0100 48 |" +
+                                Zeros(30) + "|" + Zeros(24) + "|" + Identity16 +
+                                "| 01000000 00000000 |" + Zeros(8) + "| 00000000 01000000 |" + Zeros(16) +
+                                "|" + Zeros(32) + "| 00 |" + Zeros(32) + "|" + Zeros(60) + "|" + Zeros(36) +
+                                "| 0000 |" + Zeros(32) + "|" + Zeros(8) + "|" + Zeros(4) + "|" + Zeros(20);
+    const auto expected = Hex("01 | 02000000 | 00 | 01 | 0400 4865616C |" + Zeros(22) + "| 01" + Zeros(18) +
+                              "|" + heroHex + "| 00000000 | 00000000");
+    EXPECT_EQ(WriteSaveGame(game), expected);
+    EXPECT_EQ(expected.size(), 564u);
 }
