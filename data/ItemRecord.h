@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+class ByteReader;
+class ByteWriter;
+
 // The saved form of one item, with its contents nested. The saved game writes and reads it; the fields are in
 // the order the writer keeps them. An item fills it with Item::FillRecord and is restored from it with
 // Item::ApplyRecord. A copy is deep: its effects and contents are its own, so a quest or a save may keep it
@@ -21,6 +24,13 @@ struct ItemRecord
     ItemRecord& operator=(const ItemRecord& other);
     ItemRecord(ItemRecord&&) = default;
     ItemRecord& operator=(ItemRecord&&) = default;
+
+    // The stored form (ItemRecordFile.cpp), contents recursively. shortName is not stored: Read rebuilds it
+    // from the name and the grade. Read fills a fresh record and answers false, with the reader failed, for a
+    // record that is cut short, nests or holds too much, names a value outside its table, or holds a value
+    // that is not finite.
+    void Write(ByteWriter& out) const;
+    bool Read(ByteReader& in);
 
     int32_t slot = 0;
     uint8_t equipped = 0;
