@@ -1,12 +1,30 @@
 #include "characters/Quest.h"
 
+#include "app/BinaryReader.h"
+#include "app/ByteWriter.h"
 #include "data/ItemRecord.h"
+#include "data/ItemRecordFile.h"
 
 namespace
 {
 std::unique_ptr<ItemRecord> CopyOf(const std::unique_ptr<ItemRecord>& record)
 {
     return record ? std::make_unique<ItemRecord>(*record) : nullptr;
+}
+
+void WriteOptional(ByteWriter& out, const std::unique_ptr<ItemRecord>& record)
+{
+    out.U8(record ? 1 : 0);
+    if (record)
+        record->Write(out);
+}
+
+bool ReadOptional(ByteReader& in, std::unique_ptr<ItemRecord>& record)
+{
+    if (in.ReadByte() == 0 || in.Failed())
+        return in.Ok();
+    record = std::make_unique<ItemRecord>();
+    return record->Read(in);
 }
 } // namespace
 
@@ -37,3 +55,40 @@ Quest& Quest::operator=(const Quest& other)
 Quest::Quest(Quest&& other) noexcept = default;
 Quest& Quest::operator=(Quest&& other) noexcept = default;
 Quest::~Quest() = default;
+
+void Quest::Write(ByteWriter& out) const
+{
+    out.U32(depth).U32(kind);
+    out.U8(targetPlaced ? 1 : 0).U8(objectiveMet ? 1 : 0).U8(completionAnnounced ? 1 : 0);
+    for (std::size_t i = 0; i < required.size(); ++i)
+        out.U32(required[i]).U32(progress[i]);
+    out.I32(rewardGold).I32(rewardExperience).I32(rewardFame);
+    for (const std::string* text : {&title, &targetName, &targetTemplate, &secondTargetName, &giverName,
+                                    &offerText, &objectiveText, &rewardText, &reminderText})
+        WriteRecordString(out, *text);
+    WriteOptional(out, requiredItem);
+    WriteOptional(out, rewardItem);
+}
+
+bool Quest::Read(ByteReader& in)
+{
+    depth = in.ReadUInt();
+    kind = in.ReadUInt();
+    targetPlaced = in.ReadByte() != 0;
+    objectiveMet = in.ReadByte() != 0;
+    completionAnnounced = in.ReadByte() != 0;
+    for (std::size_t i = 0; i < required.size(); ++i)
+    {
+        required[i] = in.ReadUInt();
+        progress[i] = in.ReadUInt();
+    }
+    rewardGold = in.ReadInt();
+    rewardExperience = in.ReadInt();
+    rewardFame = in.ReadInt();
+    for (std::string* text : {&title, &targetName, &targetTemplate, &secondTargetName, &giverName, &offerText,
+                              &objectiveText, &rewardText, &reminderText})
+        ReadRecordString(in, *text);
+    requiredItem.reset();
+    rewardItem.reset();
+    return ReadOptional(in, requiredItem) && ReadOptional(in, rewardItem);
+}

@@ -1,11 +1,17 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
 
+class ByteReader;
+class ByteWriter;
 struct ItemRecord;
+
+// The stored form of a quest without strings or item records.
+inline constexpr std::size_t kQuestRecordBytes = 67;
 
 // A quest as a character carries it and as the saved game keeps it: what is to be killed or found, how many,
 // at which depth, and what it pays. A quest owns its two item records; a copy copies them too, so the copy
@@ -18,6 +24,11 @@ struct Quest
     Quest(Quest&& other) noexcept;
     Quest& operator=(Quest&& other) noexcept;
     ~Quest();
+
+    // The stored form: each item record follows a presence byte. Read leaves a string the file stores empty as
+    // it was, replaces both item records, and answers false, with the reader failed, for a damaged record.
+    void Write(ByteWriter& out) const;
+    bool Read(ByteReader& in);
 
     // The dungeon depth of the targets.
     uint32_t depth = 0;

@@ -1,5 +1,7 @@
 #include "characters/Quest.h"
 
+#include "app/BinaryReader.h"
+#include "app/ByteWriter.h"
 #include "data/ItemRecord.h"
 
 #include <gtest/gtest.h>
@@ -96,4 +98,58 @@ TEST(QuestTest, CopiesAreDeep)
     EXPECT_EQ(nullptr, plainCopy.rewardItem);
     EXPECT_EQ(nullptr, plainCopy.requiredItem);
     EXPECT_EQ("plain", plainCopy.title);
+}
+
+namespace
+{
+std::vector<uint8_t> Bytes(const Quest& quest)
+{
+    ByteWriter out;
+    quest.Write(out);
+    return out.Take();
+}
+} // namespace
+
+TEST(QuestTest, TheStoredFormKeepsEverything)
+{
+    const std::vector<uint8_t> empty = Bytes(Quest());
+    ASSERT_EQ(kQuestRecordBytes, empty.size());
+    // Neither a required nor a reward item: two presence bytes of 0 end it.
+    EXPECT_EQ(0, empty[65]);
+    EXPECT_EQ(0, empty[66]);
+
+    const std::vector<uint8_t> bytes = Bytes(Army());
+    Quest back;
+    ByteReader in(bytes);
+    ASSERT_TRUE(back.Read(in));
+    EXPECT_EQ(0u, in.Remaining());
+    ExpectArmy(back);
+    EXPECT_EQ(bytes, Bytes(back));
+
+    for (std::size_t size = 0; size < bytes.size(); ++size)
+    {
+        ByteReader cut(bytes.data(), size);
+        Quest quest;
+        EXPECT_FALSE(quest.Read(cut)) << size;
+    }
+}
+
+// A string stored empty leaves what the quest held; the item records are always replaced.
+TEST(QuestTest, ReadKeepsAStringStoredEmpty)
+{
+    Quest stored = Army();
+    stored.title.clear();
+    stored.rewardItem.reset();
+    Quest quest;
+    quest.title = "Old title";
+    quest.rewardItem = std::make_unique<ItemRecord>();
+    quest.requiredItem = std::make_unique<ItemRecord>();
+    const std::vector<uint8_t> bytes = Bytes(stored);
+    ByteReader in(bytes);
+    ASSERT_TRUE(quest.Read(in));
+    EXPECT_EQ("Old title", quest.title);
+    EXPECT_EQ("Gorth the Vile", quest.targetName);
+    EXPECT_EQ(nullptr, quest.rewardItem);
+    ASSERT_NE(nullptr, quest.requiredItem);
+    EXPECT_EQ("Banner", quest.requiredItem->name);
 }
