@@ -1,6 +1,9 @@
-// Do-nothing bodies of a monster's set-up from its template and of ending the effects its models carry.
+// Do-nothing bodies of a monster's set-up from its template, of ending the effects its models carry and of
+// taking on another form: the character keeps the form it has.
 #include "characters/Character.h"
 
 void Character::InitFromTemplate(const MonsterTemplate&) {}
 
 void Character::ClearParticlesAndGlows() {}
+
+void Character::TransformIfDifferent(Level*, const MonsterTemplateSet&, const std::string&, float, bool) {}

@@ -28,12 +28,16 @@
 
 class Attack;
 struct BoundingBox;
+struct CharacterRecord;
 class Inventory;
 class Item;
+class ItemDatabase;
 class ItemEffect;
 class Level;
+class LevelServices;
 class ModelInstance;
 class MonsterTemplate;
+class MonsterTemplateSet;
 class Path;
 class PathGrid;
 class SoundSet;
@@ -464,6 +468,7 @@ class Character : public CharacterServices
 
     // Timed effects and their per-frame totals (EffectHooks.cpp).
     void RecomputeEffectTotals();
+    void ClearEffects();
     ItemEffect* ApplyEffect(LevelServices& level, std::unique_ptr<ItemEffect> effect, int32_t skill,
                             CharacterServices* source, bool showVisuals) override;
 
@@ -477,6 +482,9 @@ class Character : public CharacterServices
     void BlendAnimation(const std::string& name, bool loop, float blendTime, float speed);
     void QueueAnimation(const std::string& name, bool loop, float blendTime, float speed);
     void InitFromTemplate(const MonsterTemplate& source);
+    // Takes on the form of the named template for that many seconds; the level may be null.
+    void TransformIfDifferent(Level* level, const MonsterTemplateSet& templates,
+                              const std::string& templateNameWanted, float seconds, bool adjustStats);
     void ClearParticlesAndGlows();
     ModelInstance* UpperBodyModel() const { return visuals.partModels[PartModels::kUpperBody].get(); }
     ModelInstance* GlovesModel() const { return visuals.partModels[PartModels::kGloves].get(); }
@@ -490,6 +498,20 @@ class Character : public CharacterServices
     void CancelAttack() override;
     bool RollBlock() override;
     void OnItemPickedUp(Item& item, LevelServices& level) override;
+
+    // Leaving a level (PlacementHooks.cpp): the block of tiles the character holds in the occupancy grid.
+    void UnlinkFromLevel(Level& level);
+
+    // The saved form and the snapshots of left levels (CharacterSaving.cpp). FillRecord fills an empty record,
+    // the level giving the depth. ApplyRecord lays a record onto a character just built from its template (a
+    // Monster) or as a new Player; the level is null when the hero is loaded. The snapshots are found by
+    // depth; an index outside the list removes nothing.
+    void FillRecord(CharacterRecord& record, const LevelServices& level) const;
+    void ApplyRecord(Level* level, const MonsterTemplateSet& monsterTemplates, const CharacterRecord& record,
+                     const ItemDatabase& itemTemplates);
+    bool HasVisitedLevel(int32_t depth) const;
+    VisitedLevel* FindVisitedLevel(int32_t depth) const;
+    void RemoveVisitedLevelAt(int32_t index);
 
     // The services the character was made with: the bundle is the owner's and outlives the character.
     const GameServices& services;

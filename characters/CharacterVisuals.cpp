@@ -20,7 +20,11 @@ void Character::BuildVisuals(const std::string& bodyPath, const std::string& upp
         return;
     GraphicsDevice* device = services.device;
 
+    // Built again (a loaded hero takes its own body over the one its constructor made), the character gives
+    // back its reference on the old mesh after taking the new one, so a mesh used by both stays loaded.
+    const ResourceId previousMesh = visuals.collisionMeshId;
     visuals.collisionMeshId = cache->AddStaticMesh(device, collisionPath, "", true, false, false);
+    cache->ReleaseStaticMesh(previousMesh);
     // A mesh that did not load keeps the radius the character had.
     if (const StaticMesh* mesh = FromId<StaticMesh>(visuals.collisionMeshId); mesh && mesh->IsLoaded())
         placement.collisionRadius = kCollisionRadiusFactor * mesh->boxMax.x;

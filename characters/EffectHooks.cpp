@@ -1,10 +1,12 @@
-// Do-nothing bodies of the effect totals, of taking an effect, of the requirement test and of a monster's
-// growth: every total stays 0 and an effect handed in is dropped.
+// Do-nothing bodies of the effect totals, of taking and of ending effects, of the requirement test and of a
+// monster's growth: every total stays 0, an effect handed in is dropped and the running ones stay.
 #include "characters/Character.h"
 
 #include "data/ItemEffect.h"
 
 void Character::RecomputeEffectTotals() {}
+
+void Character::ClearEffects() {}
 
 ItemEffect* Character::ApplyEffect(LevelServices&, std::unique_ptr<ItemEffect>, int32_t, CharacterServices*,
                                    bool)
