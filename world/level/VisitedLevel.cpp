@@ -1,5 +1,13 @@
 #include "world/level/VisitedLevel.h"
 
+#include "app/BinaryReader.h"
+#include "app/ByteWriter.h"
+#include "characters/Character.h"
+#include "characters/CharacterRecord.h"
+#include "data/Item.h"
+#include "data/ItemRecord.h"
+#include "data/ItemRecordFile.h"
+
 #include <algorithm>
 
 VisitedLevel::VisitedLevel(int32_t depthIn, int32_t widthIn, int32_t heightIn)
@@ -11,6 +19,10 @@ VisitedLevel::VisitedLevel(int32_t depthIn, int32_t widthIn, int32_t heightIn)
 VisitedLevel::VisitedLevel(const VisitedLevel& other) : VisitedLevel(other.depth, other.width, other.height)
 {
     CopyCells(other);
+    for (const std::unique_ptr<CharacterRecord>& record : other.monsterRecords)
+        monsterRecords.push_back(std::make_unique<CharacterRecord>(*record));
+    for (const std::unique_ptr<ItemRecord>& record : other.itemRecords)
+        itemRecords.push_back(std::make_unique<ItemRecord>(*record));
 }
 
 VisitedLevel::~VisitedLevel() = default;
@@ -18,6 +30,8 @@ VisitedLevel::~VisitedLevel() = default;
 void VisitedLevel::Clear()
 {
     std::fill(cells.begin(), cells.end(), uint8_t{0});
+    monsterRecords.clear();
+    itemRecords.clear();
 }
 
 void VisitedLevel::Fill()
@@ -44,4 +58,61 @@ void VisitedLevel::CopyCells(const VisitedLevel& other)
         for (int32_t y = 1; y < height - 1; ++y)
             cells[static_cast<std::size_t>(x) * height + y] =
                 other.cells[static_cast<std::size_t>(x) * height + y];
+}
+
+ItemRecord& VisitedLevel::AddItemRecord(const Item& item)
+{
+    ItemRecord& record = *itemRecords.emplace_back(std::make_unique<ItemRecord>());
+    item.FillRecord(record, 0, 0);
+    return record;
+}
+
+CharacterRecord& VisitedLevel::AddMonsterRecord(const Character& character, const LevelServices& level)
+{
+    CharacterRecord& record = *monsterRecords.emplace_back(std::make_unique<CharacterRecord>());
+    character.FillRecord(record, level);
+    return record;
+}
+
+void VisitedLevel::Save(ByteWriter& out) const
+{
+    out.I32(depth).I32(width).I32(height).F32(timeStamp);
+    out.Bytes(cells);
+    out.I32(static_cast<int32_t>(monsterRecords.size()));
+    for (const std::unique_ptr<CharacterRecord>& record : monsterRecords)
+        record->Write(out);
+    out.I32(static_cast<int32_t>(itemRecords.size()));
+    for (const std::unique_ptr<ItemRecord>& record : itemRecords)
+        record->Write(out);
+}
+
+bool VisitedLevel::Load(ByteReader& in)
+{
+    depth = in.ReadInt();
+    const int32_t newWidth = in.ReadInt();
+    const int32_t newHeight = in.ReadInt();
+    timeStamp = ReadFiniteFloat(in);
+    const bool sidesFit = newWidth >= 0 && newWidth <= kMaxSnapshotSide && newHeight >= 0 &&
+                          newHeight <= kMaxSnapshotSide;
+    // The cells and the two record counts behind them.
+    if (!sidesFit || !in.CheckCount(static_cast<int64_t>(newWidth) * newHeight + 8, 1))
+        in.Fail();
+    if (in.Failed())
+        return false;
+    width = newWidth;
+    height = newHeight;
+    cells.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
+    in.ReadBytes(cells.data(), cells.size());
+
+    const int32_t monsters = in.ReadCount(kCharacterRecordBytes);
+    for (int32_t i = 0; i < monsters && in.Ok(); ++i)
+    {
+        CharacterRecord& record = *monsterRecords.emplace_back(std::make_unique<CharacterRecord>());
+        if (record.Read(in) && (!record.MasterIndexFits(i) || record.isHero != 0))
+            in.Fail();
+    }
+    const int32_t items = in.ReadCount(kItemRecordBytes);
+    for (int32_t i = 0; i < items && in.Ok(); ++i)
+        itemRecords.emplace_back(std::make_unique<ItemRecord>())->Read(in);
+    return in.Ok();
 }
