@@ -72,6 +72,23 @@ void CreateDirectoryChain(const std::string& path)
     MakeDirectory(path);
 }
 
+bool WriteFileReplacing(const std::string& name, const void* data, std::size_t size)
+{
+    const std::string temporary = name + ".tmp";
+    std::FILE* file = OpenGameFile(temporary, "wb");
+    if (!file)
+        return false;
+    const bool written = size == 0 || std::fwrite(data, 1, size, file) == size;
+    const bool flushed = std::fflush(file) == 0;
+    const bool closed = std::fclose(file) == 0;
+    if (!written || !flushed || !closed || !RenameGameFile(temporary, name))
+    {
+        RemoveGameFile(temporary);
+        return false;
+    }
+    return true;
+}
+
 std::string ResolveDataPath(const std::string& base, const std::string& name)
 {
     if (name.empty())

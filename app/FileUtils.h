@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -14,6 +15,10 @@ std::string GetExeDirectory();
 // Creates every missing folder of a path ("a\b\c\" or "a/b/c"); stops at the first folder
 // that cannot be created. Reports nothing.
 void CreateDirectoryChain(const std::string& path);
+// Writes the bytes to a temporary file beside the target ("name.tmp"), flushes and closes it, then renames it
+// over the target, so a crash or a full disk mid-write never leaves half a file: on any failure the target is
+// as it was and the temporary file is gone.
+bool WriteFileReplacing(const std::string& name, const void* data, std::size_t size);
 // A data-file name turned into the name to open: the name itself when it opens as is,
 // else base followed directly by the name (base carries its own separator). A name that
 // would reach outside the program folder (absolute elsewhere, drive-qualified, or with

@@ -1,5 +1,6 @@
 #include "app/Settings.h"
 
+#include "app/FileUtils.h"
 #include "app/HardwareInfo.h"
 #include "app/StringUtils.h"
 #include "app/TextFile.h"
@@ -110,23 +111,6 @@ std::string FloatText(float value)
     out.imbue(std::locale::classic());
     out << value;
     return out.str();
-}
-
-// Writes beside the target and renames over it, so a crash mid-save never leaves half a file.
-bool WriteFileReplacing(const std::string& path, const std::string& text)
-{
-    const std::string temporary = path + ".tmp";
-    std::FILE* file = OpenGameFile(temporary, "wb");
-    if (!file)
-        return false;
-    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-    const bool closed = std::fclose(file) == 0;
-    if (!written || !closed || !RenameGameFile(temporary, path))
-    {
-        RemoveGameFile(temporary);
-        return false;
-    }
-    return true;
 }
 
 } // namespace
@@ -329,7 +313,7 @@ void Settings::Save() const
                     std::to_string(joyAxisDirection[action]) + "\r\n";
     }
     // A failed write leaves the old file as it was.
-    WriteFileReplacing(settingsFolder + kSettingsFile, text);
+    WriteFileReplacing(settingsFolder + kSettingsFile, text.data(), text.size());
 }
 
 void Settings::Sanitize()
