@@ -156,7 +156,7 @@ e2e_wait_for_window()
 {
     local pid=$1 id=""
     for _ in $(seq 1 300); do
-        id=$(xdotool search --onlyvisible --pid "$pid" --name '^DORN$' 2>/dev/null | head -n 1 || true)
+        id=$(xdotool search --all --onlyvisible --pid "$pid" --name '^DORN$' 2>/dev/null | head -n 1 || true)
         if [ -n "$id" ]; then
             echo "$id"
             return 0
@@ -192,11 +192,13 @@ e2e_wait_exit()
 }
 
 # Counts the visible game windows of the given processes. Only theirs: the unit tests that
-# share the display open windows of the same name while these scripts run.
+# share the display open windows of the same name while these scripts run. Without --all a
+# search takes a window that meets any one of its tests, so every window named DORN would count
+# for every process.
 e2e_count_windows()
 {
     local pid
     for pid in "$@"; do
-        xdotool search --onlyvisible --pid "$pid" --name '^DORN$' 2>/dev/null || true
+        xdotool search --all --onlyvisible --pid "$pid" --name '^DORN$' 2>/dev/null || true
     done | wc -l
 }
