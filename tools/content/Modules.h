@@ -16,6 +16,7 @@ void BuildParticleContent(ContentTree& tree);
 void BuildTemplateContent(ContentTree& tree);
 void BuildMenuContent(ContentTree& tree);
 void BuildLevelStyleContent(ContentTree& tree);
+void BuildLevelArtContent(ContentTree& tree);
 
 // The content builder (and the determinism test) run every module in this order; a new
 // module is its declaration above and one entry here.
@@ -23,7 +24,7 @@ using ContentModule = void (*)(ContentTree&);
 inline constexpr ContentModule kContentModules[] = {
     BuildFontContent,     BuildPropContent,     BuildMonsterContent,         BuildTownContent,
     BuildSoundContent,    BuildParticleContent, BuildParticlePictureContent, BuildTextContent,
-    BuildTemplateContent, BuildMenuContent,     BuildLevelStyleContent,
+    BuildTemplateContent, BuildMenuContent,     BuildLevelStyleContent,      BuildLevelArtContent,
 };
 
 inline void BuildAllContent(ContentTree& tree)
