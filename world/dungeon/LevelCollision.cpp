@@ -158,13 +158,20 @@ void LevelCollision::GatherCandidates(const Vec3& minimum, const Vec3& maximum)
 bool LevelCollision::SegmentTestCandidates(const Vec3& start, const Vec3& end, Vec3& point, Vec3& normal,
                                            uint32_t& surfaceId, Vec3& colour) const
 {
+    return SegmentTestTriangles(candidates, start, end, point, normal, surfaceId, colour);
+}
+
+bool LevelCollision::SegmentTestTriangles(const std::vector<uint32_t>& triangles, const Vec3& start,
+                                          const Vec3& end, Vec3& point, Vec3& normal, uint32_t& surfaceId,
+                                          Vec3& colour) const
+{
     if (!mesh)
         return false;
     Vec3 minimum;
     Vec3 maximum;
     SegmentBox(start, end, 0.0f, minimum, maximum);
     float best = CollisionMesh::kNoHit;
-    return mesh->RaycastTriangles(candidates, start, end, minimum, maximum, point, normal, surfaceId, colour,
+    return mesh->RaycastTriangles(triangles, start, end, minimum, maximum, point, normal, surfaceId, colour,
                                   best);
 }
 

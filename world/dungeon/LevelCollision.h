@@ -54,6 +54,10 @@ class LevelCollision
     void GatherCandidates(const Vec3& minimum, const Vec3& maximum);
     bool SegmentTestCandidates(const Vec3& start, const Vec3& end, Vec3& point, Vec3& normal,
                                uint32_t& surfaceId, Vec3& colour) const;
+    // The same test over a list the caller picked from the candidates (in their order, so ties go the same
+    // way).
+    bool SegmentTestTriangles(const std::vector<uint32_t>& triangles, const Vec3& start, const Vec3& end,
+                              Vec3& point, Vec3& normal, uint32_t& surfaceId, Vec3& colour) const;
     // centre is where the sphere is at contact: the contact point plus radius times the normal.
     bool SweepSphereCandidates(const Vec3& start, const Vec3& end, float radius, Vec3& centre, Vec3& contact,
                                Vec3& normal, uint32_t& surfaceId, Vec3& colour) const;
