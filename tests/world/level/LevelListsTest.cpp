@@ -58,7 +58,11 @@ TEST_F(LevelTest, AFlaggedSummonGoesBeforeItsNextUpdate)
     ScriptedCharacter* summon = AddScripted(*level);
     ScriptedCharacter* caster = AddScripted(*level);
     // The newest is stepped first: the caster dispels the summon it is about to reach.
-    caster->onUpdate = [summon](Level&) { summon->removeFromLevel = true; };
+    caster->onUpdate = [summon](Level& l)
+    {
+        if (l.ContainsCharacter(summon))
+            summon->removeFromLevel = true;
+    };
     level->UpdateCharacters({}, 0.01f);
     EXPECT_EQ(caster->updates, 1);
     EXPECT_FALSE(level->ContainsCharacter(summon));
