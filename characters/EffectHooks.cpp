@@ -1,5 +1,5 @@
-// Do-nothing bodies of the effect totals, of taking an effect, of the requirement test and of a monster's
-// growth: every total stays 0 and an effect handed in is dropped.
+// Do-nothing bodies of the effect totals, of taking an effect, of the requirement test, of a monster's growth
+// and of forgetting a character that left: every total stays 0 and an effect handed in is dropped.
 #include "characters/Character.h"
 
 #include "data/ItemEffect.h"
@@ -19,3 +19,5 @@ bool Character::MeetsRequirement(int32_t, int32_t, bool)
 }
 
 void Character::ScaleStatsToLevel(int32_t) {}
+
+void Character::ForgetCharacter(const Character*) {}
