@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 // A weighted random choice: index i is picked with probability weight i / total weight.
@@ -13,6 +14,11 @@ class WeightedTable
     int Pick();
 
     int Size() const { return static_cast<int>(weights.size()); }
+    // 0 for an index the table does not reach.
+    int Weight(int index) const
+    {
+        return index >= 0 && index < Size() ? weights[static_cast<std::size_t>(index)] : 0;
+    }
 
   private:
     std::vector<int> weights;

@@ -39,7 +39,7 @@ class GridLevel final : public LevelServices
         items.push_back(std::move(item));
         return items.back().get();
     }
-    void CreateGold(int32_t, const Vec3&) override {}
+    Item* CreateGold(int32_t, const Vec3&) override { return nullptr; }
     float GetCellSize() const override { return kCell; }
     void GetGridBounds(Vec3& minimum, Vec3& maximum) const override
     {

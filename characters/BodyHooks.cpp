@@ -1,9 +1,13 @@
-// Do-nothing bodies of a monster's set-up from its template, of ending the effects its models carry and of
-// taking on another form: the character keeps the form it has.
+// Do-nothing bodies of a monster's set-up from its template, of ending the effects its models carry, of
+// the frame's animation and light tint, and of taking on another form: the character keeps the form it has.
 #include "characters/Character.h"
 
 void Character::InitFromTemplate(const MonsterTemplate&) {}
 
 void Character::ClearParticlesAndGlows() {}
+
+void Character::Animate(float) {}
+
+void Character::UpdateLightTint(bool, float, const Vec3&, float) {}
 
 void Character::TransformIfDifferent(Level*, const MonsterTemplateSet&, const std::string&, float, bool) {}

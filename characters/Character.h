@@ -499,8 +499,32 @@ class Character : public CharacterServices
     bool RollBlock() override;
     void OnItemPickedUp(Item& item, LevelServices& level) override;
 
-    // Leaving a level (PlacementHooks.cpp): the block of tiles the character holds in the occupancy grid.
+    // Entering and leaving a level (PlacementHooks.cpp): the position, the drop onto the floor, the block of
+    // tiles the character holds in the occupancy grid (with its minions) and its path finder.
+    void SetPosition(const Vec3& point);
+    void PlaceAt(Level& level);
+    void LinkToLevel(Level& level);
     void UnlinkFromLevel(Level& level);
+    void CreatePathGrid(Level& level);
+
+    // The character's side of the level's segment and sphere tests (CharacterCollision.cpp): the collision
+    // mesh stands at the ground point, never turned or scaled; false unless the test's box meets `boxMin` to
+    // `boxMax`. The points come back in world space.
+    bool IntersectSegment(const Vec3& from, const Vec3& to, Vec3& point, Vec3& normal) const;
+    bool IntersectSweptSphere(const Vec3& from, const Vec3& to, float radius, Vec3& stopCentre, Vec3& contact,
+                              Vec3& normal) const;
+
+    // What the level asks of every character: to count a death for its quests (QuestHooks.cpp), to forget a
+    // character (EffectHooks.cpp) or an item (FightHooks.cpp) that left, to end its dying at once
+    // (FightHooks.cpp), and the frame's animation and light tint (BodyHooks.cpp).
+    void CountQuestKill(Level& level, Character* victim);
+    void ForgetCharacter(const Character* other);
+    void ForgetObject(const Item* object);
+    void FinishDying(Level& level);
+    void Animate(float dt);
+    void UpdateLightTint(bool torchLit, float dt, const Vec3& lightPosition, float radius);
+    // Empty for a character made from no template.
+    const std::string& GetTemplateName() const { return identity.templateName; }
 
     // The saved form and the snapshots of left levels (CharacterSaving.cpp). FillRecord fills an empty record,
     // the level giving the depth. ApplyRecord lays a record onto a character just built from its template (a

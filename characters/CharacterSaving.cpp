@@ -10,6 +10,7 @@
 #include "data/LevelServices.h"
 #include "data/SpellDatabase.h"
 #include "data/SpellTemplate.h"
+#include "world/level/Level.h"
 #include "world/level/VisitedLevel.h"
 
 #include <cmath>
@@ -18,8 +19,8 @@ namespace
 {
 constexpr float kHalfTurn = 3.14159265f;
 
-// Items laid back into an inventory are no pick-up in any level: what the inventory tells a level about them
-// goes nowhere.
+// A hero loaded before any level exists still takes its items back: what the inventory tells a level about
+// them then goes nowhere.
 class NoLevel final : public LevelServices
 {
   public:
@@ -28,7 +29,7 @@ class NoLevel final : public LevelServices
     {
     }
     Item* AddItem(std::unique_ptr<Item>, const Vec3&) override { return nullptr; }
-    void CreateGold(int32_t, const Vec3&) override {}
+    Item* CreateGold(int32_t, const Vec3&) override { return nullptr; }
     float GetCellSize() const override { return 1.0f; }
     void GetGridBounds(Vec3& minimum, Vec3& maximum) const override { minimum = maximum = Vec3{}; }
     void AddOccupant(const Vec3&) override {}
@@ -238,6 +239,7 @@ void Character::ApplyRecord(Level* level, const MonsterTemplateSet& monsterTempl
             effectState.effects[list].push_back(std::make_unique<ItemEffect>(*effect));
 
     NoLevel noLevel;
+    LevelServices& itemLevel = level ? static_cast<LevelServices&>(*level) : noLevel;
     for (const ItemRecord& itemRecord : r.items)
     {
         const ItemTemplate* source = itemTemplates.FindByName(itemRecord.name);
@@ -246,7 +248,7 @@ void Character::ApplyRecord(Level* level, const MonsterTemplateSet& monsterTempl
         std::unique_ptr<Item> item = Item::CreateFromTemplate(services, *source);
         if (!item->ApplyRecord(itemRecord, itemTemplates))
             continue;
-        if (inventory->PlaceItem(item, itemRecord.slot, noLevel) && itemRecord.equipped != 0)
+        if (inventory->PlaceItem(item, itemRecord.slot, itemLevel) && itemRecord.equipped != 0)
             inventory->MarkEquipped(itemRecord.slot);
     }
 

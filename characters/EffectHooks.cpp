@@ -1,5 +1,6 @@
-// Do-nothing bodies of the effect totals, of taking and of ending effects, of the requirement test and of a
-// monster's growth: every total stays 0, an effect handed in is dropped and the running ones stay.
+// Do-nothing bodies of the effect totals, of taking and of ending effects, of the requirement test, of a
+// monster's growth and of forgetting a character that left: every total stays 0, an effect handed in is
+// dropped and the running ones stay.
 #include "characters/Character.h"
 
 #include "data/ItemEffect.h"
@@ -21,3 +22,5 @@ bool Character::MeetsRequirement(int32_t, int32_t, bool)
 }
 
 void Character::ScaleStatsToLevel(int32_t) {}
+
+void Character::ForgetCharacter(const Character*) {}

@@ -1,5 +1,5 @@
-// Do-nothing bodies of the per-frame step, the AI state handlers and the answers about attacks: a character
-// stands where it is put and never strikes.
+// Do-nothing bodies of the per-frame step, the AI state handlers, the answers about attacks, forgetting an
+// item that left and the end of dying: a character stands where it is put, never strikes and never dies.
 #include "characters/Character.h"
 
 void Character::Update(const Vec3&, float, Level&) {}
@@ -27,3 +27,7 @@ bool Character::RollBlock()
 {
     return false;
 }
+
+void Character::ForgetObject(const Item*) {}
+
+void Character::FinishDying(Level&) {}

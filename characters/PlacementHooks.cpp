@@ -1,4 +1,13 @@
-// Do-nothing body of leaving a level: the character holds no tiles of the occupancy grid.
+// Do-nothing bodies of putting a character into a level: it keeps the position it has, stands where it is,
+// holds no tiles of the occupancy grid and gets no path finder.
 #include "characters/Character.h"
 
+void Character::SetPosition(const Vec3&) {}
+
+void Character::PlaceAt(Level&) {}
+
+void Character::LinkToLevel(Level&) {}
+
 void Character::UnlinkFromLevel(Level&) {}
+
+void Character::CreatePathGrid(Level&) {}

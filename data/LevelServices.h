@@ -30,8 +30,8 @@ class LevelServices
     // Takes an item into the level's item list, lying in the world at the position and settled on the floor;
     // returns it.
     virtual Item* AddItem(std::unique_ptr<Item> item, const Vec3& position) = 0;
-    // Creates a gold pile of the amount at the position and links it into the level.
-    virtual void CreateGold(int32_t amount, const Vec3& position) = 0;
+    // Creates a gold pile of the amount at the position and links it into the level; returns it.
+    virtual Item* CreateGold(int32_t amount, const Vec3& position) = 0;
 
     // The occupancy grid: add or subtract 1 in the count of the cell under the position; ignored outside.
     virtual float GetCellSize() const = 0;

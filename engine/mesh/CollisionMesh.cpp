@@ -365,6 +365,10 @@ void CollisionMesh::AppendTransformed(const CollisionMesh& other, const Matrix& 
     m_vertices.reserve(m_vertices.size() + vertexCount);
     for (size_t i = 0; i < vertexCount; ++i)
         m_vertices.push_back(Vec3TransformCoord(other.m_vertices[i], matrix));
+    // Colours are kept by vertex index: vertices before these that had none turn white, so the
+    // appended colours stay with their own vertices.
+    if (colourCount > 0 && m_colours.size() < base)
+        m_colours.resize(base, Vec3{1.0f, 1.0f, 1.0f});
     m_colours.reserve(m_colours.size() + colourCount);
     for (size_t i = 0; i < colourCount; ++i)
         m_colours.push_back(Vec3(other.m_colours[i]));

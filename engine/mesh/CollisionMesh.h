@@ -79,9 +79,10 @@ class CollisionMesh
     bool SweepSphere(const Vec3& start, const Vec3& end, const Vec3& boxMin, const Vec3& boxMax, float radius,
                      Vec3& centre, Vec3& contact, Vec3& normal, float& bestDistance) const;
 
-    // Appends the other mesh's vertices through the matrix, its colours as they are and its
-    // triangles shifted past this mesh's vertices, with surfaceId (or their own when it is
-    // -1). Bounds and normals are left for the caller to recompute. other may be this mesh.
+    // Appends the other mesh's vertices through the matrix, its colours beside them (earlier
+    // vertices without a colour become white first) and its triangles shifted past this
+    // mesh's vertices, with surfaceId (or their own when it is -1). Bounds and normals are
+    // left for the caller to recompute. other may be this mesh.
     void AppendTransformed(const CollisionMesh& other, const Matrix& matrix, int surfaceId);
 
   private:

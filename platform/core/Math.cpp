@@ -2,16 +2,6 @@
 
 #include <cmath>
 
-float Vec3Dot(const Vec3& a, const Vec3& b)
-{
-    return a.x * b.x + a.y * b.y + a.z * b.z;
-}
-
-Vec3 Vec3Cross(const Vec3& a, const Vec3& b)
-{
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-
 float Vec3Length(const Vec3& v)
 {
     return std::sqrt(Vec3Dot(v, v));

@@ -88,8 +88,15 @@ struct Plane
     float a = 0.0f, b = 0.0f, c = 0.0f, d = 0.0f;
 };
 
-float Vec3Dot(const Vec3& a, const Vec3& b);
-Vec3 Vec3Cross(const Vec3& a, const Vec3& b);
+// Inline: the collision tests run them for every triangle they reach.
+inline float Vec3Dot(const Vec3& a, const Vec3& b)
+{
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+inline Vec3 Vec3Cross(const Vec3& a, const Vec3& b)
+{
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
 float Vec3Length(const Vec3& v);
 // A zero vector stays zero instead of turning into NaNs.
 Vec3 Vec3Normalize(const Vec3& v);

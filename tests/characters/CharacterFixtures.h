@@ -19,6 +19,7 @@
 #include "support/SoundFixtures.h"
 #include "support/TableParticles.h"
 #include "support/TempFolder.h"
+#include "support/TestLevel.h"
 #include "tests/engine/StaticMeshFixtures.h"
 #include "tools/content/ContentArt.h"
 #include "tools/formats/AnimationClipFile.h"
@@ -30,15 +31,6 @@
 #include <cstddef>
 #include <string>
 #include <vector>
-
-class Level;
-
-// The handlers tested here take the level they run in and never touch it.
-inline Level& UnusedLevel()
-{
-    alignas(std::max_align_t) static unsigned char storage[16];
-    return *reinterpret_cast<Level*>(storage);
-}
 
 struct CharacterWorld
 {
@@ -55,6 +47,7 @@ struct CharacterWorld
     }
     ~CharacterWorld()
     {
+        testLevel.reset();
         cache.ClearAll();
         device->Release();
         SetProgramDirectoryForTesting("");
@@ -142,6 +135,14 @@ struct CharacterWorld
         WriteSkinned("PLAYER/FISH/fish.sms", {"IDLE"});
     }
 
+    // A small dungeon room for the handlers that take the level they run in, made on first use.
+    Level& TestLevel()
+    {
+        if (!testLevel)
+            testLevel = test_level::Dungeon(services, folder.Path(), {"#####", "#...#", "#...#", "#####"});
+        return *testLevel;
+    }
+
     // The sample paths the library was asked to load since the last ClearCalls, as the disk spells them.
     std::vector<std::string> LoadedSamples() const
     {
@@ -162,4 +163,5 @@ struct CharacterWorld
     TableParticles particles;
     RecordingDevice* device = RecordingDevice::CreateStandalone();
     GameServices services;
+    std::unique_ptr<Level> testLevel;
 };

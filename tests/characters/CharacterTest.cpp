@@ -192,7 +192,7 @@ TEST(CharacterTest, CastingEndsWhenTheTimerRunsOut)
         Character c(world.services);
         c.SetState(AiStates::kCasting);
         c.spells.castTimer = timer;
-        c.UpdateCasting(0.1f, UnusedLevel());
+        c.UpdateCasting(0.1f, world.TestLevel());
         EXPECT_EQ(timer > 0.0f ? AiStates::kCasting : AiStates::kIdle, c.ai.aiState);
     }
 }
@@ -207,15 +207,15 @@ TEST(CharacterTest, LeavingForTownEntersTheTownOnceStopped)
     pet.SetState(AiStates::kLeavingForTown);
     pet.placement.moving = true;
 
-    pet.UpdateLeavingForTown(0.1f, UnusedLevel());
+    pet.UpdateLeavingForTown(0.1f, world.TestLevel());
     EXPECT_FALSE(pet.placement.running);
     EXPECT_EQ(AiStates::kLeavingForTown, pet.ai.aiState);
     master.placement.canRun = true;
-    pet.UpdateLeavingForTown(0.1f, UnusedLevel());
+    pet.UpdateLeavingForTown(0.1f, world.TestLevel());
     EXPECT_TRUE(pet.placement.running);
 
     pet.placement.moving = false;
-    pet.UpdateLeavingForTown(0.1f, UnusedLevel());
+    pet.UpdateLeavingForTown(0.1f, world.TestLevel());
     EXPECT_EQ(AiStates::kInTown, pet.ai.aiState);
 }
 

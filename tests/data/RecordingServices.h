@@ -123,7 +123,11 @@ class RecordingLevel final : public LevelServices
         return items.back().get();
     }
 
-    void CreateGold(int32_t amount, const Vec3& position) override { gold.push_back({amount, position}); }
+    Item* CreateGold(int32_t amount, const Vec3& position) override
+    {
+        gold.push_back({amount, position});
+        return nullptr;
+    }
 
     float GetCellSize() const override { return cellSize; }
     void GetGridBounds(Vec3& minimum, Vec3& maximum) const override

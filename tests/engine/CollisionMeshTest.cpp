@@ -207,6 +207,22 @@ TEST(CollisionMeshTest, VertexColoursAreAveragedAndMissingOnesGiveWhite)
     ExpectVec(Cast(floor, {1, 2, 1}, {1, -1, 1}).colour, {0.1f, 0.2f, 0.3f});
 }
 
+TEST(CollisionMeshTest, AppendedColoursStayWithTheirVertices)
+{
+    // A floor without colours, then a coloured floor 3 higher: the colours belong to the upper
+    // floor's corners, and the lower floor stays white.
+    CollisionMesh coloured = MakeFloor();
+    for (int i = 0; i < 3; ++i)
+        coloured.SetVertexColor({0.3f, 0.6f, 0.9f}, -1);
+    CollisionMesh world = MakeFloor();
+    world.AppendTransformed(coloured, MatrixTranslation(0, 3, 0), -1);
+    world.ComputeBounds();
+    world.ComputeNormals();
+    EXPECT_EQ(world.GetVertexColorCount(), 6u);
+    ExpectVec(Cast(world, {1, 5, 1}, {1, -1, 1}).colour, {0.3f, 0.6f, 0.9f});
+    ExpectVec(Cast(world, {1, 2, 1}, {1, -1, 1}).colour, {1, 1, 1});
+}
+
 TEST(CollisionMeshTest, SphereDroppedOntoFloorStopsOneRadiusAbove)
 {
     struct Case

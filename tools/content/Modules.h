@@ -18,6 +18,7 @@ void BuildParticleContent(ContentTree& tree);
 void BuildTemplateContent(ContentTree& tree);
 void BuildMenuContent(ContentTree& tree);
 void BuildLevelStyleContent(ContentTree& tree);
+void BuildLevelArtContent(ContentTree& tree);
 
 // The content builder (and the determinism test) run every module in this order; a new
 // module is its declaration above and one entry here.
@@ -27,7 +28,7 @@ inline constexpr ContentModule kContentModules[] = {
     BuildHeroContent,       BuildRingContent,     BuildTownContent,
     BuildSoundContent,      BuildParticleContent, BuildParticlePictureContent,
     BuildTextContent,       BuildTemplateContent, BuildMenuContent,
-    BuildLevelStyleContent,
+    BuildLevelStyleContent, BuildLevelArtContent,
 };
 
 inline void BuildAllContent(ContentTree& tree)

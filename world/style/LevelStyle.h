@@ -31,6 +31,8 @@
 // the generator draws.
 inline constexpr int32_t kMazeSideMin = 8;
 inline constexpr int32_t kMazeSideMax = 256;
+// Where the water of a level stands when its style names no WATER_DEPTH.
+inline constexpr float kDefaultWaterDepth = -4.0f;
 
 class GraphicsDevice;
 class Material;
@@ -82,7 +84,7 @@ class LevelStyle
     std::array<std::string, 3> waterTextures;
     std::string waterSound;
     bool hasWater = false;
-    float waterDepth = -4.0f;
+    float waterDepth = kDefaultWaterDepth;
     float waterSoundRadius = 64.0f;
     float heightDistortion = 0.0f;
     float xyDistortion = 0.0f;

@@ -1,0 +1,21 @@
+#pragma once
+
+// The four difficulty tables, indexed by the game's difficulty: 0 Page, 1 Adventurer, 2 Hero, 3 Legend.
+// Monster and loot levels are ceil(r x LevelFactorByDifficulty) + LevelOffsetByDifficulty for a value r drawn
+// around the depth; the two depth factors scale the depth the spawn tables are filled for.
+
+#include <algorithm>
+#include <cstdint>
+
+inline constexpr int32_t kDifficultyCount = 4;
+
+inline constexpr float LevelFactorByDifficulty[kDifficultyCount] = {0.75f, 1.0f, 1.5f, 2.0f};
+inline constexpr float LevelOffsetByDifficulty[kDifficultyCount] = {-5.0f, 0.0f, 1.0f, 3.0f};
+inline constexpr float MonsterDepthFactorByDifficulty[kDifficultyCount] = {0.75f, 1.0f, 1.5f, 3.0f};
+inline constexpr float ItemDepthFactorByDifficulty[kDifficultyCount] = {0.75f, 1.0f, 1.2f, 1.4f};
+
+// A difficulty outside 0 to 3 (a damaged save) reads the nearest table entry.
+inline constexpr int32_t DifficultyIndex(int32_t difficulty)
+{
+    return std::clamp(difficulty, 0, kDifficultyCount - 1);
+}

@@ -1,0 +1,315 @@
+// The level record: construction, teardown, the per-frame update, the posts to the interface, the travel
+// questions, the world-text inbox, the maze dump and the sizing of the grids.
+#include "world/level/Level.h"
+
+#include "app/Material.h"
+#include "app/RandomUtils.h"
+#include "app/RefManager.h"
+#include "app/widgets/TextLabel.h"
+#include "app/widgets/UiImage.h"
+#include "characters/Character.h"
+#include "data/Item.h"
+#include "engine/effects/ParticleLookup.h"
+#include "engine/scene/BoundingBox.h"
+#include "engine/scene/CollisionModel.h"
+#include "platform/core/Log.h"
+#include "platform/core/Paths.h"
+#include "world/dungeon/LevelCollision.h"
+#include "world/level/LevelWalks.h"
+#include "world/level/VisitedLevel.h"
+#include "world/style/LevelStyle.h"
+
+#include <cmath>
+
+namespace
+{
+constexpr float kTwoPi = 2.0f * math::kPi;
+constexpr Color kArtColourKey = 0xFFFF00FFu;
+
+struct MapIconFiles
+{
+    const char* picture;
+    const char* alpha;
+};
+constexpr MapIconFiles kMapIconFiles[Level::kMapIconCount] = {
+    {"IMAGES/charactericon.png", "IMAGES/charactericona.png"},
+    {"IMAGES/neutralicon.png", "IMAGES/charactericona.png"},
+    {"IMAGES/portalicon.png", "IMAGES/portalicona.png"},
+    {"IMAGES/ascendicon.png", "IMAGES/ascendicona.png"},
+    {"IMAGES/descendicon.png", "IMAGES/descendicona.png"},
+    {"IMAGES/questgivericon.png", "IMAGES/charactericona.png"},
+    {"IMAGES/questgiverdoneicon.png", "IMAGES/charactericona.png"},
+};
+
+Matrix ProjectionBias()
+{
+    Matrix m;
+    m.m[0][0] = 0.5f;
+    m.m[1][1] = -0.5f;
+    m.m[2][2] = 1.0f;
+    m.m[3][0] = 0.501953125f;
+    m.m[3][1] = 0.501953125f;
+    m.m[3][3] = 1.0f;
+    return m;
+}
+} // namespace
+
+WorldText::WorldText() = default;
+WorldText::~WorldText() = default;
+ArrowTrail::ArrowTrail() = default;
+ArrowTrail::~ArrowTrail() = default;
+
+Level::Level(const GameServices& servicesIn, int32_t difficultyIn, const std::string& stylePath)
+    : services(servicesIn), difficulty(difficultyIn)
+{
+    RefManager* cache = services.cache;
+    GraphicsDevice* device = services.device;
+
+    if (stylePath.empty())
+    {
+        cellSize = kNoStyleCellSize;
+    }
+    else
+    {
+        style = std::make_unique<LevelStyle>(device, cache, stylePath);
+        const float perTile = std::floor(style->tileWidth * 0.8333333f);
+        // A cell narrower than one movement cell, or a level without a step height, would divide by 0 and
+        // size the grids from nothing; such a style plays with the sizes of a level without one.
+        if (perTile >= 1.0f && perTile < 65536.0f && style->tileHeight > 0.0f)
+        {
+            tileWidth = style->tileWidth;
+            tileHeight = style->tileHeight;
+            cellsPerTile = static_cast<uint32_t>(perTile);
+            cellSize = tileWidth / static_cast<float>(cellsPerTile);
+            mapCellSize = tileWidth * 0.25f;
+        }
+        else
+        {
+            cellSize = kNoStyleCellSize;
+            LogLine(stylePath + ": TILEWIDTH or TILEHEIGHT cannot size a level; the level uses 8 by 10");
+        }
+    }
+
+    if (cache)
+    {
+        arrowTrailMesh = cache->AddStaticMesh(device, "EFFECTS/arrowtrail.mdl", "", true, false, false);
+        arrowTrailMaterial =
+            cache->AddMaterial(device, "", "", "EFFECTS/arrowtrail.png", "", "", false, true);
+        for (int32_t i = 0; i < kMapIconCount; ++i)
+            mapIcons[static_cast<size_t>(i)] =
+                cache->AddTexture(device, kMapIconFiles[i].picture, kMapIconFiles[i].alpha, false, true);
+    }
+    mapIconSprite = std::make_unique<UiImage>(device, FromId<Material>(mapIcons[0]), 8.0f, 8.0f, 24.0f, 16.0f,
+                                              0.0f, 0.0f, 1.0f, 1.0f, 1, kMapScreenWidth, kMapScreenHeight);
+    if (cache)
+    {
+        torchLightMaterial =
+            cache->AddMaterial(device, "IMAGES//torchlight.png", "", "", "", "", false, false);
+        redLightTexture =
+            cache->AddColorKeyedTexture(device, "IMAGES//redlight.png", true, kArtColourKey, false, true);
+        redShadowTexture =
+            cache->AddColorKeyedTexture(device, "IMAGES//redshadow.png", true, kArtColourKey, false, true);
+        shadowFadeTexture =
+            cache->AddTexture(device, "IMAGES//shadowfade.png", "IMAGES//shadowfadea.png", false, true);
+    }
+    torchSprite =
+        std::make_unique<UiImage>(device, FromId<Material>(torchLightMaterial), 128.0f, 128.0f, 1.0f, 1.0f,
+                                  0.0f, 0.0f, 1.0f, 1.0f, 1, kTorchScreenSize, kTorchScreenSize);
+    projectionBias = ProjectionBias();
+}
+
+Level::~Level()
+{
+    visibleCells.clear();
+    itemsInView.UnlinkAll();
+    charactersInView.UnlinkAll();
+    mapIconSprite.reset();
+
+    worldTexts.Clear();
+    ClearSpellInstances();
+    trails.Clear();
+    characters.Clear();
+    items.Clear();
+    DestroyDeferred();
+
+    if (RefManager* cache = services.cache)
+    {
+        cache->ReleaseStaticMesh(arrowTrailMesh);
+        for (const ResourceId id :
+             {arrowTrailMaterial, torchLightMaterial, redLightTexture, redShadowTexture, shadowFadeTexture})
+            cache->ReleaseTexture(id);
+        for (const ResourceId id : mapIcons)
+            cache->ReleaseTexture(id);
+    }
+    torchSprite.reset();
+
+    props.clear();
+    visibleProps.clear();
+
+    if (RefManager* cache = services.cache)
+    {
+        cache->ReleaseScene(townScene);
+        cache->ReleaseCollisionModel(IdOf(townCollision));
+    }
+    townScene = 0;
+    townCollision = nullptr;
+    dungeonMesh.reset();
+
+    blockedGrid.clear();
+    occupancyGrid.clear();
+    exploredMap.reset();
+
+    maze.reset();
+    style.reset();
+    propTree.reset();
+    collision.reset();
+}
+
+void Level::Update(float dt)
+{
+    if (dt == 0.0f)
+        return;
+    UpdateDungeonMesh(dt);
+    UpdateProps(dt);
+    flickerPhase += dt * RandomFloat(2.0f, 5.0f);
+    if (RandomFloat(0.0f, 10.0f) > 7.0f)
+        flickerPhase += RandomFloat(-0.2f, 0.2f);
+    // A long frame can carry the phase past several turns; fmod brings it back in one step.
+    if (flickerPhase >= kTwoPi)
+        flickerPhase = std::fmod(flickerPhase, kTwoPi);
+    UpdateItems(dt);
+    UpdateTrails(dt);
+    UpdateSpellInstances(dt);
+    UpdateEmitters();
+}
+
+void Level::UpdateEmitters()
+{
+    if (!services.particles)
+        return;
+    const size_t count = std::min({emitterPositions.size(), emitterTransforms.size(), emitterTypes.size()});
+    for (size_t i = 0; i < count; ++i)
+    {
+        Matrix transform = emitterTransforms[i];
+        transform.m[3][0] = emitterPositions[i].x;
+        transform.m[3][1] = emitterPositions[i].y;
+        transform.m[3][2] = emitterPositions[i].z;
+        services.particles->EmitAtTransform(emitterTypes[i], transform, Vec3{}, 1.0f);
+    }
+}
+
+void Level::PostMessage(const std::string& text)
+{
+    messageText = text;
+    messagePending = true;
+}
+
+void Level::PostQuestion(const std::string& text, const std::string& accept, const std::string& decline)
+{
+    messageText = text;
+    acceptLabel = accept;
+    declineLabel = decline;
+    questionPending = true;
+}
+
+void Level::PostPlacementQuestion(const std::string& text, const Vec3& position, const std::string& accept,
+                                  const std::string& decline)
+{
+    messageText = text;
+    acceptLabel = accept;
+    declineLabel = decline;
+    placementPosition = position;
+    placementQuestionPending = true;
+}
+
+void Level::QueueTip(const std::string& text)
+{
+    tipQueue.push_back(text);
+    tipPending = true;
+}
+
+void Level::PopTip()
+{
+    if (!tipQueue.empty())
+        tipQueue.pop_front();
+    if (tipQueue.empty())
+        tipPending = false;
+}
+
+void Level::AcknowledgeMessage()
+{
+    messagePending = false;
+}
+
+void Level::AcknowledgeQuestion()
+{
+    questionPending = false;
+}
+
+void Level::AcknowledgePlacementQuestion()
+{
+    placementQuestionPending = false;
+}
+
+void Level::RequestPortalTravel(int32_t target)
+{
+    travelPrompt = target != 0 ? "Return to the dungeon?" : "Return to town?";
+    targetDepth = target;
+    travelByPortal = true;
+}
+
+void Level::ConfirmTravelText(int32_t step, bool immediate)
+{
+    travelImmediately = immediate;
+    if (step < 0 && depth < 1)
+        step = 0;
+    travelByPortal = false;
+    if (step < 0)
+        travelPrompt = depth == 1 ? "Return to town?" : "Ascend the stairs?";
+    else
+        travelPrompt = depth == 0 ? "Enter the dungeon?" : "Descend deeper into the dungeon?";
+    const int64_t target = int64_t{depth} + step;
+    targetDepth = static_cast<int32_t>(std::clamp<int64_t>(target, 0, INT32_MAX));
+}
+
+void Level::ClearWorldTexts()
+{
+    worldTexts.Clear();
+}
+
+void Level::DumpMaze() const
+{
+    if (maze)
+        maze->WriteDebugText(ProgramDirectory() + "//maze.txt");
+}
+
+void Level::AllocateTileGrids(uint32_t width, uint32_t height)
+{
+    gridWidth = width;
+    gridHeight = height;
+    const size_t cells = static_cast<size_t>(width) * height;
+    blockedGrid.assign(cells, 0);
+    occupancyGrid.assign(cells, 0);
+}
+
+void Level::AllocateExploredMap(uint32_t width, uint32_t height)
+{
+    mapWidth = width;
+    mapHeight = height;
+    exploredMap =
+        std::make_unique<VisitedLevel>(depth, static_cast<int32_t>(std::min<uint32_t>(width, INT32_MAX)),
+                                       static_cast<int32_t>(std::min<uint32_t>(height, INT32_MAX)));
+    visibleCells.assign(static_cast<size_t>(width) * height, 0);
+}
+
+void Level::DestroyDeferred()
+{
+    // Destroying may delete more (a character's items, say); whatever lands here meanwhile goes too.
+    while (!deferredCharacters_.empty() || !deferredItems_.empty())
+    {
+        std::vector<std::unique_ptr<Character>> characterBatch;
+        std::vector<std::unique_ptr<Item>> itemBatch;
+        characterBatch.swap(deferredCharacters_);
+        itemBatch.swap(deferredItems_);
+    }
+}

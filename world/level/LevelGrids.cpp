@@ -1,0 +1,366 @@
+// The level's grids: coordinates, tile queries, occupancy, the rebuild of the blocked grid, the explored map
+// with its reveal and fog, the water height, the entry position and the map's corner masks.
+#include "world/level/Level.h"
+
+#include "characters/Character.h"
+#include "engine/scene/CollisionModel.h"
+#include "world/dungeon/LevelCollision.h"
+#include "world/level/VisitedLevel.h"
+#include "world/style/LevelStyle.h"
+
+#include <cmath>
+
+namespace
+{
+constexpr float kTownWaterHeight = -5.5f;
+constexpr int32_t kRevealRays = 36;
+constexpr float kRevealTurn = 0.17453292f;
+constexpr float kRevealReach = 9.0f;
+
+// The index of the grid cell holding coordinate v of cells `size` wide from the origin; false outside
+// 0 .. count - 1 (also for a size of 0 and for NaN).
+bool CellIndex(float v, float size, uint32_t count, uint32_t& index)
+{
+    const double cell = std::floor(static_cast<double>(v) / static_cast<double>(size));
+    if (!(cell >= 0.0 && cell < static_cast<double>(count)))
+        return false;
+    index = static_cast<uint32_t>(cell);
+    return true;
+}
+
+// floor(v) as a cell number, or a number outside every grid for values an int cannot hold.
+int32_t FloorCell(float v)
+{
+    const double cell = std::floor(static_cast<double>(v));
+    if (!(cell >= -1.0e9 && cell <= 1.0e9))
+        return INT32_MIN;
+    return static_cast<int32_t>(cell);
+}
+} // namespace
+
+float Level::GridOriginX() const
+{
+    return IsTown() ? townCollision->boundsMinimum.x : 0.0f;
+}
+
+float Level::GridOriginZ() const
+{
+    return IsTown() ? townCollision->boundsMaximum.z : 0.0f;
+}
+
+void Level::GetGridBounds(Vec3& minimum, Vec3& maximum) const
+{
+    const float ox = GridOriginX();
+    const float oz = GridOriginZ();
+    minimum = {ox, 0.0f, oz - static_cast<float>(gridHeight) * cellSize};
+    maximum = {ox + static_cast<float>(gridWidth) * cellSize, 0.0f, oz};
+}
+
+Vec3 Level::CellCentre(int32_t cx, int32_t cz) const
+{
+    return {(static_cast<float>(cx) + 0.5f) * tileWidth, 0.0f,
+            -(static_cast<float>(cz) * tileWidth) - 0.5f * tileWidth};
+}
+
+MazeCellKind Level::CellKindAt(const Vec3& position) const
+{
+    if (!maze)
+        return MazeCellKind::Solid;
+    const int32_t cx = FloorCell(position.x / tileWidth);
+    const int32_t cz = FloorCell(-(position.z / tileWidth));
+    if (cx < 0 || cz < 0 || cx >= maze->width || cz >= maze->height)
+        return MazeCellKind::Solid;
+    return maze->GetCellKind(cx, cz);
+}
+
+bool Level::TileOf(const Vec3& position, uint32_t& tx, uint32_t& tz) const
+{
+    return CellIndex(position.x - GridOriginX(), cellSize, gridWidth, tx) &&
+           CellIndex(-(position.z - GridOriginZ()), cellSize, gridHeight, tz);
+}
+
+bool Level::IsTileFree(const Vec3& position) const
+{
+    uint32_t tx = 0, tz = 0;
+    if (!TileOf(position, tx, tz))
+        return false;
+    const size_t i = TileIndex(tx, tz);
+    return blockedGrid[i] == 0 && occupancyGrid[i] == 0;
+}
+
+bool Level::IsTileOpen(const Vec3& position) const
+{
+    uint32_t tx = 0, tz = 0;
+    return TileOf(position, tx, tz) && blockedGrid[TileIndex(tx, tz)] == 0;
+}
+
+void Level::AddOccupant(const Vec3& position)
+{
+    uint32_t tx = 0, tz = 0;
+    if (TileOf(position, tx, tz))
+        ++occupancyGrid[TileIndex(tx, tz)];
+}
+
+void Level::RemoveOccupant(const Vec3& position)
+{
+    uint32_t tx = 0, tz = 0;
+    if (TileOf(position, tx, tz) && occupancyGrid[TileIndex(tx, tz)] > 0)
+        --occupancyGrid[TileIndex(tx, tz)];
+}
+
+void Level::ClearOccupancy()
+{
+    std::fill(blockedGrid.begin(), blockedGrid.end(), uint16_t{0});
+    std::fill(occupancyGrid.begin(), occupancyGrid.end(), uint16_t{0});
+}
+
+void Level::RebuildBlockedGrid()
+{
+    ClearOccupancy();
+    const float size = cellSize;
+    const float half = size * 0.5f;
+    const bool town = IsTown();
+    const float ox = town ? townCollision->boundsMinimum.x + half : 0.0f;
+    const float oz = town ? townCollision->boundsMaximum.z - half : 0.0f;
+    const float bandLow = town ? -12.0f : -5.0f;
+    const float bandHigh = town ? 5.0f : 4.0f;
+    const float columnDepth = static_cast<float>(gridHeight) * size;
+
+    // A probe meets only the candidates whose boxes hold its x and z. Filing the column's candidates by the
+    // rows their boxes reach (a row more on either side, in gather order) gives each probe its own few and
+    // the same nearest hit, ties included, instead of the whole column every time.
+    std::vector<std::vector<uint32_t>> rows(gridHeight);
+    const CollisionMesh* mesh = collision ? collision->mesh.get() : nullptr;
+    for (uint32_t tx = 0; tx < gridWidth; ++tx)
+    {
+        const float left = ox + static_cast<float>(tx) * size;
+        GatherCollisionCandidates({left - half - 1.0f, -100.0f, oz - size - columnDepth - 1.0f},
+                                  {left + size + 1.0f, 100.0f, oz + half + 1.0f});
+        const float px = left + half;
+        for (std::vector<uint32_t>& row : rows)
+            row.clear();
+        for (const uint32_t triangle : mesh ? collision->candidates : std::vector<uint32_t>{})
+        {
+            if (triangle >= mesh->GetTriangleCount())
+                continue;
+            const Vec3& low = mesh->GetTriangleBoxMin(triangle);
+            const Vec3& high = mesh->GetTriangleBoxMax(triangle);
+            if (!(px >= low.x && px <= high.x))
+                continue;
+            // Probe tz stands at z = oz - half - tz x size.
+            const double first = std::floor((static_cast<double>(oz) - half - high.z) / size) - 1.0;
+            const double last = std::ceil((static_cast<double>(oz) - half - low.z) / size) + 1.0;
+            if (!(last >= 0.0 && first < static_cast<double>(gridHeight)))
+                continue;
+            const auto from = static_cast<uint32_t>(std::max(first, 0.0));
+            const auto to = static_cast<uint32_t>(std::min(last, static_cast<double>(gridHeight) - 1.0));
+            for (uint32_t tz = from; tz <= to; ++tz)
+                rows[tz].push_back(triangle);
+        }
+        for (uint32_t tz = 0; tz < gridHeight; ++tz)
+        {
+            const float pz = oz - static_cast<float>(tz) * size - half;
+            Vec3 point, normal, colour;
+            uint32_t surface = 0;
+            bool blocked = false;
+            if (mesh && collision->SegmentTestTriangles(rows[tz], {px, 50.0f, pz}, {px, -50.0f, pz}, point,
+                                                        normal, surface, colour))
+            {
+                const auto material = static_cast<int32_t>(surface);
+                const bool floor = material == static_cast<int32_t>(LevelCollision::kFloorSurface);
+                const bool inBand = point.y >= bandLow && point.y <= bandHigh &&
+                                    material != static_cast<int32_t>(LevelCollision::kGroundSurface);
+                blocked = !floor && !inBand;
+            }
+            else if (town || !maze)
+            {
+                blocked = true;
+            }
+            else
+            {
+                const int32_t cx = FloorCell(px / tileWidth);
+                const int32_t cz = FloorCell(-(pz / tileWidth));
+                const bool inside = cx >= 0 && cz >= 0 && cx < maze->width && cz < maze->height;
+                blocked = !inside || maze->GetLevel(cx, cz) != 0;
+            }
+            if (blocked)
+                blockedGrid[TileIndex(tx, tz)] = 1;
+        }
+    }
+}
+
+bool Level::IsExplored(int32_t ex, int32_t ez) const
+{
+    if (!exploredMap || exploredMap->cells.empty())
+        return true;
+    return exploredMap->Get(ex, ez) != 0;
+}
+
+void Level::MarkExplored(const Vec3& position, uint8_t value)
+{
+    if (!exploredMap || exploredMap->cells.empty())
+        return;
+    const auto mark = [&](int32_t ex, int32_t ez)
+    {
+        if (ex < 0 || ez < 0 || static_cast<uint32_t>(ex) >= mapWidth ||
+            static_cast<uint32_t>(ez) >= mapHeight)
+            return;
+        exploredMap->Set(ex, ez, value);
+        SetVisibility(ex, ez, value);
+    };
+    const float gx = position.x / mapCellSize;
+    const float gz = -(position.z / mapCellSize);
+    mark(FloorCell(gx), FloorCell(gz));
+    mark(FloorCell(gx + 0.5f), FloorCell(0.5f - position.z / mapCellSize));
+}
+
+void Level::SetVisibility(int32_t ex, int32_t ez, uint8_t value)
+{
+    if (ex < 0 || ez < 0 || static_cast<int64_t>(ex) >= int64_t{mapWidth} - 1 ||
+        static_cast<int64_t>(ez) >= int64_t{mapHeight} - 1)
+        return;
+    visibleCells[MapIndex(static_cast<uint32_t>(ex), static_cast<uint32_t>(ez))] = value;
+}
+
+void Level::ClearVisibility()
+{
+    std::fill(visibleCells.begin(), visibleCells.end(), uint8_t{0});
+}
+
+float Level::FogAt(int32_t ex, int32_t ez) const
+{
+    if (!exploredMap || exploredMap->cells.empty())
+        return 0.0f;
+    int32_t seen = 0;
+    for (int64_t x = int64_t{ex} - 1; x <= int64_t{ex} + 1; ++x)
+        for (int64_t z = int64_t{ez} - 1; z <= int64_t{ez} + 1; ++z)
+            if (x >= 0 && z >= 0 && x < mapWidth && z < mapHeight &&
+                visibleCells[MapIndex(static_cast<uint32_t>(x), static_cast<uint32_t>(z))] != 0)
+                ++seen;
+    return 1.0f - static_cast<float>(seen) * 0.11111111f;
+}
+
+void Level::RevealAround(const Vec3& heroPosition)
+{
+    // The maze marks a dungeon here as the mesh does: generation makes both, and a level built by hand
+    // without a mesh still reveals.
+    if (!maze || !collision)
+        return;
+    const Vec3 cell{std::floor(heroPosition.x / mapCellSize), 0.0f,
+                    std::floor(-(heroPosition.z / mapCellSize))};
+    if (cell == lastRevealPosition)
+    {
+        revealChanged = 0;
+        return;
+    }
+    ClearVisibility();
+    lastRevealPosition = cell;
+    revealChanged = 1;
+
+    const Vec3 start{heroPosition.x, tileHeight * 0.5f, heroPosition.z};
+    Vec3 reach{0.0f, 0.0f, kRevealReach * mapCellSize};
+    const Matrix turn = MatrixRotationY(kRevealTurn);
+    for (int32_t ray = 0; ray < kRevealRays; ++ray)
+    {
+        Vec3 end = start + reach;
+        Vec3 point, normal, colour;
+        uint32_t surface = 0;
+        if (collision->Raycast(start, end, point, normal, surface, colour))
+            end = point;
+        const Vec3 along = end - start;
+        const float length = Vec3Length(along);
+        const int32_t steps = FloorCell(length / mapCellSize + 0.5f);
+        const Vec3 step = Vec3Normalize(along) * mapCellSize;
+        Vec3 p = start;
+        for (int32_t i = 0; i < steps; ++i)
+        {
+            MarkExplored(p, 1);
+            p += step;
+        }
+        reach = Vec3TransformNormal(reach, turn);
+    }
+}
+
+void Level::RevealAll()
+{
+    if (exploredMap)
+        exploredMap->Fill();
+    if (maze)
+        RefreshDungeonMesh();
+}
+
+void Level::RefreshExploredDisplay()
+{
+    if (maze)
+        RefreshDungeonMesh();
+}
+
+float Level::WaterHeightAt(const Vec3& position) const
+{
+    if (IsTown())
+        return kTownWaterHeight;
+    const float phase = WaterPhase();
+    const float depthOfWater = style ? style->waterDepth : kDefaultWaterDepth;
+    return depthOfWater + std::sin(position.x * 1.5f + phase) + std::cos(position.z * 1.5f + phase);
+}
+
+Vec3 Level::EntryPosition()
+{
+    if (IsTown())
+    {
+        const Vec3& low = townCollision->boundsMinimum;
+        const Vec3& high = townCollision->boundsMaximum;
+        return {(low.x + high.x) * 0.5f, 0.0f, (low.z + high.z) * 0.5f};
+    }
+    if (maze)
+        for (int32_t x = 0; x < maze->width; ++x)
+            for (int32_t y = 0; y < maze->height; ++y)
+                if (maze->GetCellKind(x, y) == MazeCellKind::StairUp)
+                    return CellCentre(x, y);
+    return FindRandomFreePosition();
+}
+
+int32_t Level::CornerMask(int32_t cx, int32_t cz, int32_t dx, int32_t dz) const
+{
+    if (!maze)
+        return 0;
+    const int32_t own = maze->GetLevel(cx, cz);
+    const int32_t lowX = std::min(cx, cx + dx);
+    const int32_t lowZ = std::min(cz, cz + dz);
+    int32_t mask = 0;
+    bool allEqual = true;
+    for (const int32_t x : {lowX, lowX + 1})
+        for (const int32_t z : {lowZ, lowZ + 1})
+        {
+            const int32_t level = maze->GetLevel(x, z);
+            if (level > 1 || level < -1)
+                return 0;
+            if (level != own)
+            {
+                allEqual = false;
+                continue;
+            }
+            mask |= x == lowX ? (z == lowZ ? 8 : 2) : (z == lowZ ? 4 : 1);
+        }
+    return allEqual ? 0 : mask;
+}
+
+int32_t Level::CornerMask0(int32_t cx, int32_t cz) const
+{
+    return CornerMask(cx, cz, -1, -1);
+}
+
+int32_t Level::CornerMask1(int32_t cx, int32_t cz) const
+{
+    return CornerMask(cx, cz, 1, -1);
+}
+
+int32_t Level::CornerMask2(int32_t cx, int32_t cz) const
+{
+    return CornerMask(cx, cz, -1, 1);
+}
+
+int32_t Level::CornerMask3(int32_t cx, int32_t cz) const
+{
+    return CornerMask(cx, cz, 1, 1);
+}
