@@ -526,10 +526,10 @@ class Character : public CharacterServices
     // Empty for a character made from no template.
     const std::string& GetTemplateName() const { return identity.templateName; }
 
-    // The saved form and the snapshots of left levels (CharacterSaving.cpp). FillRecord fills an empty record,
-    // the level giving the depth. ApplyRecord lays a record onto a character just built from its template (a
-    // Monster) or as a new Player; the level is null when the hero is loaded. The snapshots are found by
-    // depth; an index outside the list removes nothing.
+    // The saved form and the snapshots of left levels (CharacterSaving.cpp). FillRecord fills an empty
+    // record, the level giving the depth. ApplyRecord lays a record onto a character just built from its
+    // template (a Monster) or as a new Player; the level is null when the hero is loaded. The snapshots are
+    // found by depth; an index outside the list removes nothing.
     void FillRecord(CharacterRecord& record, const LevelServices& level) const;
     void ApplyRecord(Level* level, const MonsterTemplateSet& monsterTemplates, const CharacterRecord& record,
                      const ItemDatabase& itemTemplates);

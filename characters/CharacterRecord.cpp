@@ -166,8 +166,8 @@ bool CharacterRecord::Read(ByteReader& in)
     maxStamina = in.ReadInt();
     mana = ReadFiniteFloat(in);
     maxMana = in.ReadInt();
-    for (int32_t* value : {&toHit, &toHitSaved, &armor, &armorSaved, &experienceValue, &fameValue, &statPoints,
-                           &skillPoints})
+    for (int32_t* value :
+         {&toHit, &toHitSaved, &armor, &armorSaved, &experienceValue, &fameValue, &statPoints, &skillPoints})
         *value = in.ReadInt();
     isBoss = in.ReadByte();
     ReadInts(in, resistances);

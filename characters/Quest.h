@@ -25,8 +25,8 @@ struct Quest
     Quest& operator=(Quest&& other) noexcept;
     ~Quest();
 
-    // The stored form: each item record follows a presence byte. Read leaves a string the file stores empty as
-    // it was, replaces both item records, and answers false, with the reader failed, for a damaged record.
+    // The stored form: each item record follows a presence byte. Read leaves a string the file stores empty
+    // as it was, replaces both item records, and answers false, with the reader failed, for a damaged record.
     void Write(ByteWriter& out) const;
     bool Read(ByteReader& in);
 

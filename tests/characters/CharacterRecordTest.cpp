@@ -235,12 +235,14 @@ TEST(CharacterRecordTest, ReadRefusesADamagedRecord)
         formats::SavedCharacter character;
         test.change(character);
         CharacterRecord record;
-        EXPECT_EQ(test.accepted, ReadAll(formats::RecordBytes(character, formats::WriteSavedCharacter), record));
+        EXPECT_EQ(test.accepted,
+                  ReadAll(formats::RecordBytes(character, formats::WriteSavedCharacter), record));
     }
 
     // Lists longer than what is left, at their offsets in an empty record: effects at 410, items at 418,
     // quests at 422.
-    const std::vector<uint8_t> good = formats::RecordBytes(formats::SavedCharacter(), formats::WriteSavedCharacter);
+    const std::vector<uint8_t> good =
+        formats::RecordBytes(formats::SavedCharacter(), formats::WriteSavedCharacter);
     for (const std::size_t offset : {410u, 414u, 418u, 422u})
     {
         SCOPED_TRACE(offset);

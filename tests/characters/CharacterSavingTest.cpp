@@ -72,8 +72,9 @@ class CharacterSavingTest : public ::testing::Test
     std::unique_ptr<ItemDatabase> items;
     std::unique_ptr<SpellDatabase> spellTable;
     const MonsterTemplateSet forms{nullptr, "MONSTERS/none.dat"};
-    const std::unique_ptr<MonsterTemplate> rat = std::make_unique<MonsterTemplate>(
-        "", "", "Rat", "", 2, 15.0f, 20.0f, 10.0f, 40.0f, 10.0f, 50.0f, 72.0f, 10, 10, 10, 5, 0, 16, 16, 16, 16);
+    const std::unique_ptr<MonsterTemplate> rat =
+        std::make_unique<MonsterTemplate>("", "", "Rat", "", 2, 15.0f, 20.0f, 10.0f, 40.0f, 10.0f, 50.0f,
+                                          72.0f, 10, 10, 10, 5, 0, 16, 16, 16, 16);
     RecordingLevel level;
 };
 
@@ -166,7 +167,8 @@ TEST_F(CharacterSavingTest, ApplyRecordGivesBackWhatFillRecordTook)
     ASSERT_NE(nullptr, loaded.inventory->EquippedItem(Slots::kLeftHand));
     EXPECT_EQ("Short Sword", loaded.inventory->EquippedItem(Slots::kLeftHand)->name);
     // The gold the record brings is no gold gathered: the saved count stands.
-    EXPECT_EQ(saved->stats.statistics[kStatisticGoldGathered], loaded.stats.statistics[kStatisticGoldGathered]);
+    EXPECT_EQ(saved->stats.statistics[kStatisticGoldGathered],
+              loaded.stats.statistics[kStatisticGoldGathered]);
     ASSERT_EQ(1u, loaded.journey.quests.size());
     EXPECT_NE(record.quests[0].get(), loaded.journey.quests[0].get());
 }

@@ -255,17 +255,27 @@ TEST(ItemRecordTest, ReadRefusesADamagedRecord)
     const Case cases[] = {
         {"as written", [](formats::SavedItem&) {}, true},
         {"effect type 72", [&](formats::SavedItem& i) { i.passive = {plain}, i.passive[0].type = 72; }, true},
-        {"effect type 73", [&](formats::SavedItem& i) { i.passive = {plain}, i.passive[0].type = 73; }, false},
+        {"effect type 73", [&](formats::SavedItem& i) { i.passive = {plain}, i.passive[0].type = 73; },
+         false},
         {"effect type -1", [&](formats::SavedItem& i) { i.usage = {plain}, i.usage[0].type = -1; }, false},
-        {"activation 7", [&](formats::SavedItem& i) { i.passive = {plain}, i.passive[0].activation = 7; }, false},
+        {"activation 7", [&](formats::SavedItem& i) { i.passive = {plain}, i.passive[0].activation = 7; },
+         false},
         {"effect damage type 8",
          [&](formats::SavedItem& i) { i.passive = {plain}, i.passive[0].damageType = 8; }, false},
-        {"effect value NaN", [&](formats::SavedItem& i) { i.passive = {plain}, i.passive[0].values[4] = nan; },
-         false},
+        {"effect value NaN",
+         [&](formats::SavedItem& i) { i.passive = {plain}, i.passive[0].values[4] = nan; }, false},
         {"effect weight infinite",
          [&](formats::SavedItem& i) { i.passive = {plain}, i.passive[0].weight = infinity; }, false},
-        {"damage kind 7", [](formats::SavedItem& i) { i.damageKinds = {{7, 1}}; }, true},
-        {"damage kind 8", [](formats::SavedItem& i) { i.damageKinds = {{8, 1}}; }, false},
+        {"damage kind 7",
+         [](formats::SavedItem& i) {
+             i.damageKinds = {{7, 1}};
+         },
+         true},
+        {"damage kind 8",
+         [](formats::SavedItem& i) {
+             i.damageKinds = {{8, 1}};
+         },
+         false},
         {"grade 4", [](formats::SavedItem& i) { i.grade = 4; }, false},
         {"grade -1", [](formats::SavedItem& i) { i.grade = -1; }, false},
         {"position NaN", [&](formats::SavedItem& i) { i.position.y = nan; }, false},

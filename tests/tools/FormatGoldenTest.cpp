@@ -490,7 +490,8 @@ const std::string StrengthHex = "0300 537472 | 0000 | 01 | 05000000 | 03000000 |
 // | 16 activated | 17 position | 29 orientation | 93 uses left, grade | 101 unique, artifact, identified
 // | 104 armour, sockets | 112 unopened, interactive, destructible | 115 trap | 119 pairs 0 | 123 passive 0
 // | 127 usage 0 | 131 contents 0 | 135.
-const std::string GemHex = "0300 47656D | 0000 | 00000000 | 00 | 00000000 | 00 |" + Zeros(12) + "|" + Identity16 +
+const std::string GemHex = "0300 47656D | 0000 | 00000000 | 00 | 00000000 | 00 |" + Zeros(12) + "|" +
+                           Identity16 +
                            "| 00000000 00000000 | 000000 | 00000000 00000000 | 000000 | 00000000 |"
                            "00000000 | 00000000 | 00000000 | 00000000";
 
@@ -524,10 +525,11 @@ TEST(FormatGoldenTest, SavedEffectAndItem)
     // | 103 unique, artifact, identified | 106 armour 0 | 110 sockets 1 | 114 unopened, interactive,
     // destructible | 117 trap 0 | 121 damage pairs 1 | 125 (4, 10) | 133 passive 1 | 137 the effect
     // | 222 usage 0 | 226 contents 1 | 230 the gem | 365.
-    const auto expected = Hex("0500 53776F7264 | 0000 | 02000000 | 01 | 64000000 | 00 |" + F1 + F2 + F0 + "|" +
-                              Identity16 + "| F1D8FFFF | 02000000 | 00 00 01 | 00000000 | 01000000 | 000000 |" +
-                              "00000000 | 01000000 | 04000000 0A000000 | 01000000 |" + StrengthHex +
-                              "| 00000000 | 01000000 |" + GemHex);
+    const auto expected =
+        Hex("0500 53776F7264 | 0000 | 02000000 | 01 | 64000000 | 00 |" + F1 + F2 + F0 + "|" + Identity16 +
+            "| F1D8FFFF | 02000000 | 00 00 01 | 00000000 | 01000000 | 000000 |" +
+            "00000000 | 01000000 | 04000000 0A000000 | 01000000 |" + StrengthHex + "| 00000000 | 01000000 |" +
+            GemHex);
     EXPECT_EQ(RecordBytes(sword, WriteSavedItem), expected);
     EXPECT_EQ(expected.size(), 365u);
     EXPECT_EQ(RecordBytes(Gem(), WriteSavedItem).size(), 135u);
@@ -547,10 +549,10 @@ TEST(FormatGoldenTest, SavedQuest)
     quest.texts[0] = "T";
     quest.texts[4] = "G";
     quest.rewardItem = Gem();
-    // 0 depth 3 | 4 kind 3 | 8 placed, met, announced | 11 required and progress interleaved (1, 0, 0, 0, 2, 1)
-    // | 35 gold 50, experience 300, fame 5 | 47 title "T" | 50 target name, template, second target
-    // | 56 giver "G" | 59 offer, objective, reward, reminder | 67 no required item | 68 a reward item
-    // | 69 the gem | 204.
+    // 0 depth 3 | 4 kind 3 | 8 placed, met, announced | 11 required and progress interleaved (1, 0, 0, 0, 2,
+    // 1) | 35 gold 50, experience 300, fame 5 | 47 title "T" | 50 target name, template, second target | 56
+    // giver "G" | 59 offer, objective, reward, reminder | 67 no required item | 68 a reward item | 69 the gem
+    // | 204.
     const auto expected = Hex("03000000 03000000 | 01 00 00 | 01000000 00000000 00000000 00000000 02000000 "
                               "01000000 | 32000000 2C010000 05000000 | 0100 54 | 0000 0000 0000 | 0100 47 |"
                               "0000 0000 0000 0000 | 00 | 01 |" +
@@ -592,25 +594,25 @@ TEST(FormatGoldenTest, SavedSnapshotWithAMonsterAndGold)
     // | 15 transform, summon, town trip | 27 difficulty 1 | 31 scale 1 | 35 bravery 1 | 39 master -1
     // | 43 seed 0 | 47 name, name again | 51 generation | 55 merchant flag | 56 kind | 60 gender
     // | 64 head -1 | 68 hair -1 | 72 depth 2 | 76 portal flag | 77 portal depth | 81 portal point
-    // | 93 position (1, 0, 2) | 105 world | 169 level 3, experience | 177 life 5, maximum 5 | 185 fame, rank 1
-    // | 193 stamina, maximum -1, mana, maximum | 209 eight combat values | 241 boss | 242 resistances, UNDEAD
-    // 100 | 274 skills | 334 eighteen spell slots | 370 active spell | 372 eight attributes
-    // | 404 walk 15, run 20 | 412 gold 3 | 416 effects, effects, items, quests, master quest | 436.
-    const std::string ratHex = "0300 524154 | 0300 524154 |" + F0 + "| 00 |" + Zeros(12) + "| 01000000 |" + F1 +
-                               F1 + "| FFFFFFFF | 00000000 | 0000 0000 | 00000000 | 00 | 00000000 | 00000000 |"
-                               "FFFFFFFF | FFFFFFFF | 02000000 | 00 | 00000000 |" +
-                               Zeros(12) + "|" + F1 + F0 + F2 + "|" + Identity16 +
-                               "| 03000000 00000000 | 0000A040 05000000 | 00000000 01000000 |" + F0 +
-                               "FFFFFFFF" + F0 + "00000000 |" + Zeros(32) + "| 01 |" + Zeros(28) +
-                               "64000000 |" + Zeros(60) + "|" + Zeros(36) + "| 0000 |" + Zeros(32) +
-                               "| 00007041 0000A041 | 03000000 |" + Zeros(20);
+    // | 93 position (1, 0, 2) | 105 world | 169 level 3, experience | 177 life 5, maximum 5 | 185 fame, rank
+    // 1 | 193 stamina, maximum -1, mana, maximum | 209 eight combat values | 241 boss | 242 resistances,
+    // UNDEAD 100 | 274 skills | 334 eighteen spell slots | 370 active spell | 372 eight attributes | 404 walk
+    // 15, run 20 | 412 gold 3 | 416 effects, effects, items, quests, master quest | 436.
+    const std::string ratHex =
+        "0300 524154 | 0300 524154 |" + F0 + "| 00 |" + Zeros(12) + "| 01000000 |" + F1 + F1 +
+        "| FFFFFFFF | 00000000 | 0000 0000 | 00000000 | 00 | 00000000 | 00000000 |"
+        "FFFFFFFF | FFFFFFFF | 02000000 | 00 | 00000000 |" +
+        Zeros(12) + "|" + F1 + F0 + F2 + "|" + Identity16 +
+        "| 03000000 00000000 | 0000A040 05000000 | 00000000 01000000 |" + F0 + "FFFFFFFF" + F0 +
+        "00000000 |" + Zeros(32) + "| 01 |" + Zeros(28) + "64000000 |" + Zeros(60) + "|" + Zeros(36) +
+        "| 0000 |" + Zeros(32) + "| 00007041 0000A041 | 03000000 |" + Zeros(20);
     // The gold pile, 136 bytes: name "Gold", value 57 at (1, 0, 2), nothing else.
-    const std::string goldHex = "0400 476F6C64 | 0000 | 00000000 | 00 | 39000000 | 00 |" + F1 + F0 + F2 + "|" +
-                                Identity16 + "|" + Zeros(42);
+    const std::string goldHex = "0400 476F6C64 | 0000 | 00000000 | 00 | 39000000 | 00 |" + F1 + F0 + F2 +
+                                "|" + Identity16 + "|" + Zeros(42);
     // 0 depth 2 | 4 width 3 | 8 height 2 | 12 time stamp 0.5 | 16 cells, column by column | 22 monsters 1
     // | 26 the rat | 462 items 1 | 466 the gold | 602.
-    const auto expected = Hex("02000000 03000000 02000000 " + FHalf + "| 01 00 01 01 00 00 | 01000000 |" + ratHex +
-                              "| 01000000 |" + goldHex);
+    const auto expected = Hex("02000000 03000000 02000000 " + FHalf + "| 01 00 01 01 00 00 | 01000000 |" +
+                              ratHex + "| 01000000 |" + goldHex);
     EXPECT_EQ(RecordBytes(snapshot, WriteSavedSnapshot), expected);
     EXPECT_EQ(expected.size(), 602u);
 }
@@ -635,21 +637,22 @@ TEST(FormatGoldenTest, MinimalHeroSave)
     hero.hairIndex = 0;
 
     // 0 map shown 1 | 1 zoom 2 | 5 always run 0 | 6 show all items 1 | 7 quick slot F1 "Heal", then eleven
-    // empty ones | 35 nineteen tip flags, the first set | 54 the hero | 556 followers 0 | 560 snapshots 0 | 564.
-    // The hero: 0 template "PLAYER" | 8 own template | 10 age 10 | 14 hero flag | 15 sixteen statistics, the
-    // first 7 | 79 transform, summon, town trip | 91 difficulty 1 | 95 scale 1 | 99 bravery 1 | 103 master -1
-    // | 107 seed 0x12345678 | 111 name "H" | 114 name again | 117 generation, merchant flag, kind, gender,
-    // head 0, hair 0, depth, portal flag, portal depth | 147 portal point, position | 171 world
-    // | 235 level 1, experience | 243 life, maximum | 251 fame, rank 1 | 259 stamina, maximum, mana, maximum
-    // | 275 eight combat values | 307 boss | 308 resistances | 340 skills | 400 eighteen spell slots
-    // | 436 active spell | 438 eight attributes | 470 walk, run | 478 gold | 482 five empty lists | 502.
+    // empty ones | 35 nineteen tip flags, the first set | 54 the hero | 556 followers 0 | 560 snapshots 0 |
+    // 564. The hero: 0 template "PLAYER" | 8 own template | 10 age 10 | 14 hero flag | 15 sixteen statistics,
+    // the first 7 | 79 transform, summon, town trip | 91 difficulty 1 | 95 scale 1 | 99 bravery 1 | 103
+    // master -1 | 107 seed 0x12345678 | 111 name "H" | 114 name again | 117 generation, merchant flag, kind,
+    // gender, head 0, hair 0, depth, portal flag, portal depth | 147 portal point, position | 171 world | 235
+    // level 1, experience | 243 life, maximum | 251 fame, rank 1 | 259 stamina, maximum, mana, maximum | 275
+    // eight combat values | 307 boss | 308 resistances | 340 skills | 400 eighteen spell slots | 436 active
+    // spell | 438 eight attributes | 470 walk, run | 478 gold | 482 five empty lists | 502.
     const std::string heroHex = "0600 504C41594552 | 0000 | 00002041 | 01 | 07000000" + Zeros(60) + "|" +
-                                Zeros(12) + "| 01000000 |" + F1 + F1 + "| FFFFFFFF | 78563412 | 0100 48 |"
+                                Zeros(12) + "| 01000000 |" + F1 + F1 +
+                                "| FFFFFFFF | 78563412 | 0100 48 |"
                                 "0100 48 |" +
-                                Zeros(30) + "|" + Zeros(24) + "|" + Identity16 +
-                                "| 01000000 00000000 |" + Zeros(8) + "| 00000000 01000000 |" + Zeros(16) +
-                                "|" + Zeros(32) + "| 00 |" + Zeros(32) + "|" + Zeros(60) + "|" + Zeros(36) +
-                                "| 0000 |" + Zeros(32) + "|" + Zeros(8) + "|" + Zeros(4) + "|" + Zeros(20);
+                                Zeros(30) + "|" + Zeros(24) + "|" + Identity16 + "| 01000000 00000000 |" +
+                                Zeros(8) + "| 00000000 01000000 |" + Zeros(16) + "|" + Zeros(32) + "| 00 |" +
+                                Zeros(32) + "|" + Zeros(60) + "|" + Zeros(36) + "| 0000 |" + Zeros(32) + "|" +
+                                Zeros(8) + "|" + Zeros(4) + "|" + Zeros(20);
     const auto expected = Hex("01 | 02000000 | 00 | 01 | 0400 4865616C |" + Zeros(22) + "| 01" + Zeros(18) +
                               "|" + heroHex + "| 00000000 | 00000000");
     EXPECT_EQ(WriteSaveGame(game), expected);

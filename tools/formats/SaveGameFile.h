@@ -184,7 +184,8 @@ void WriteSavedSnapshot(ByteWriter& out, const SavedSnapshot& snapshot);
 std::vector<std::uint8_t> WriteSaveGame(const SaveGameFile& game);
 
 // Each record alone, for fixtures and goldens of one record.
-template <typename Record, typename Writer> std::vector<std::uint8_t> RecordBytes(const Record& r, Writer write)
+template <typename Record, typename Writer>
+std::vector<std::uint8_t> RecordBytes(const Record& r, Writer write)
 {
     ByteWriter out;
     write(out, r);

@@ -92,8 +92,8 @@ bool VisitedLevel::Load(ByteReader& in)
     const int32_t newWidth = in.ReadInt();
     const int32_t newHeight = in.ReadInt();
     timeStamp = ReadFiniteFloat(in);
-    const bool sidesFit = newWidth >= 0 && newWidth <= kMaxSnapshotSide && newHeight >= 0 &&
-                          newHeight <= kMaxSnapshotSide;
+    const bool sidesFit =
+        newWidth >= 0 && newWidth <= kMaxSnapshotSide && newHeight >= 0 && newHeight <= kMaxSnapshotSide;
     // The cells and the two record counts behind them.
     if (!sidesFit || !in.CheckCount(static_cast<int64_t>(newWidth) * newHeight + 8, 1))
         in.Fail();

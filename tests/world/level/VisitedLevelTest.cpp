@@ -188,14 +188,20 @@ TEST(VisitedLevelTest, LoadRefusesADamagedSnapshot)
         {"width -1", [](formats::SavedSnapshot& s) { s.width = -1; }, false},
         {"height 1025",
          [](formats::SavedSnapshot& s) { s.width = 1, s.height = 1025, s.cells.assign(1025, 0); }, false},
-        {"side 1024", [](formats::SavedSnapshot& s) { s.width = 1024, s.height = 1, s.cells.assign(1024, 1); },
-         true},
+        {"side 1024",
+         [](formats::SavedSnapshot& s) { s.width = 1024, s.height = 1, s.cells.assign(1024, 1); }, true},
         {"more cells than the file holds", [](formats::SavedSnapshot& s) { s.height = 400; }, false},
         {"time stamp NaN", [&](formats::SavedSnapshot& s) { s.timeStamp = nan; }, false},
-        {"a master named before", [](formats::SavedSnapshot& s) { s.monsters = {Monster("A", -1), Monster("B", 0)}; },
+        {"a master named before",
+         [](formats::SavedSnapshot& s) {
+             s.monsters = {Monster("A", -1), Monster("B", 0)};
+         },
          true},
         {"the first names itself", [](formats::SavedSnapshot& s) { s.monsters = {Monster("A", 0)}; }, false},
-        {"master index 99", [](formats::SavedSnapshot& s) { s.monsters = {Monster("A", -1), Monster("B", 99)}; },
+        {"master index 99",
+         [](formats::SavedSnapshot& s) {
+             s.monsters = {Monster("A", -1), Monster("B", 99)};
+         },
          false},
         {"master index -2", [](formats::SavedSnapshot& s) { s.monsters = {Monster("A", -2)}; }, false},
         {"the hero among the monsters",
