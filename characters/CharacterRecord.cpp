@@ -12,20 +12,6 @@ bool InRange(int32_t value, int32_t low, int32_t high)
     return value >= low && value <= high;
 }
 
-void WriteVec3(ByteWriter& out, const Vec3& v)
-{
-    out.F32(v.x).F32(v.y).F32(v.z);
-}
-
-Vec3 ReadFiniteVec3(ByteReader& in)
-{
-    Vec3 v;
-    v.x = ReadFiniteFloat(in);
-    v.y = ReadFiniteFloat(in);
-    v.z = ReadFiniteFloat(in);
-    return v;
-}
-
 template <std::size_t N> void WriteInts(ByteWriter& out, const std::array<int32_t, N>& values)
 {
     for (const int32_t v : values)
@@ -91,11 +77,9 @@ void CharacterRecord::Write(ByteWriter& out) const
     WriteRecordString(out, nameCopy);
     out.I32(generation).U8(isMerchant).I32(merchantKind).I32(gender).I32(headIndex).I32(hairIndex);
     out.I32(depth).U8(portalOpen).I32(portalDepth);
-    WriteVec3(out, portalPosition);
-    WriteVec3(out, position);
-    for (const auto& row : world.m)
-        for (const float v : row)
-            out.F32(v);
+    WriteRecordVec3(out, portalPosition);
+    WriteRecordVec3(out, position);
+    WriteRecordMatrix(out, world);
     out.I32(level).I32(experience).F32(life).I32(maxLife).I32(fame).I32(fameRank);
     out.F32(stamina).I32(maxStamina).F32(mana).I32(maxMana);
     out.I32(toHit).I32(toHitSaved).I32(armor).I32(armorSaved).I32(experienceValue).I32(fameValue);

@@ -15,34 +15,13 @@ bool InTable(int32_t value, int32_t count)
     return value >= 0 && value < count;
 }
 
-void WriteMatrix(ByteWriter& out, const Matrix& m)
-{
-    for (const auto& row : m.m)
-        for (const float v : row)
-            out.F32(v);
-}
-
-void WriteVec3(ByteWriter& out, const Vec3& v)
-{
-    out.F32(v.x).F32(v.y).F32(v.z);
-}
-
-Vec3 ReadFiniteVec3(ByteReader& in)
-{
-    Vec3 v;
-    v.x = ReadFiniteFloat(in);
-    v.y = ReadFiniteFloat(in);
-    v.z = ReadFiniteFloat(in);
-    return v;
-}
-
 void WriteItem(ByteWriter& out, const ItemRecord& r)
 {
     WriteRecordString(out, r.name);
     WriteRecordString(out, r.fullName);
     out.I32(r.slot).U8(r.equipped).I32(r.value).U8(r.activated);
-    WriteVec3(out, r.position);
-    WriteMatrix(out, r.orientation);
+    WriteRecordVec3(out, r.position);
+    WriteRecordMatrix(out, r.orientation);
     out.I32(r.usesLeft).I32(r.grade).U8(r.unique).U8(r.artifact).U8(r.identified);
     out.I32(r.armor).I32(r.sockets).U8(r.unopened).U8(r.interactive).U8(r.destructible).I32(r.trap);
     const std::size_t pairs = std::min(r.damageKinds.size(), r.damageKindValues.size());
@@ -139,6 +118,27 @@ float ReadFiniteFloat(ByteReader& in)
         return 0.0f;
     }
     return value;
+}
+
+void WriteRecordVec3(ByteWriter& out, const Vec3& v)
+{
+    out.F32(v.x).F32(v.y).F32(v.z);
+}
+
+void WriteRecordMatrix(ByteWriter& out, const Matrix& m)
+{
+    for (const auto& row : m.m)
+        for (const float v : row)
+            out.F32(v);
+}
+
+Vec3 ReadFiniteVec3(ByteReader& in)
+{
+    Vec3 v;
+    v.x = ReadFiniteFloat(in);
+    v.y = ReadFiniteFloat(in);
+    v.z = ReadFiniteFloat(in);
+    return v;
 }
 
 void WriteEffectEntry(ByteWriter& out, const ItemEffect& e)

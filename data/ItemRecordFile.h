@@ -30,6 +30,11 @@ void WriteRecordString(ByteWriter& out, const std::string& text);
 void ReadRecordString(ByteReader& in, std::string& text);
 // Fails the reader for a value that is not finite.
 float ReadFiniteFloat(ByteReader& in);
+// Three floats; a matrix row by row.
+void WriteRecordVec3(ByteWriter& out, const Vec3& v);
+void WriteRecordMatrix(ByteWriter& out, const Matrix& m);
+// Fails the reader for an element that is not finite.
+Vec3 ReadFiniteVec3(ByteReader& in);
 
 // The 23 values of one effect: the timer, its source, its spell and its visuals are not stored.
 void WriteEffectEntry(ByteWriter& out, const ItemEffect& effect);
