@@ -56,7 +56,7 @@ Held KindHeld(const ModelInstance& model)
     return Held::Nothing;
 }
 
-// The sample content in a program folder, a cache with the program's engine loaders over it,
+// The sample props and monsters in a program folder, a cache with the program's engine loaders over it,
 // and a reflective model (a colour and a reflection mask on every surface) of each kind,
 // "SHINY/shiny.mdl", "SHINY/AMS/shiny.ams" (with one animation "SHINE") and
 // "SHINY/SMS/shiny.sms", the last two with one tag "HAND".
@@ -64,8 +64,12 @@ struct ModelWorld
 {
     ModelWorld()
     {
+        // Only the sample models the cases name (the crate, the chest, the rat): every case
+        // builds its own folder, and the whole sample content is far too much to make a dozen
+        // times over in one test.
         content::ContentTree tree(fx.s.folder.Path());
-        content::BuildAllContent(tree);
+        content::BuildPropContent(tree);
+        content::BuildMonsterContent(tree);
         EXPECT_TRUE(tree.Ok());
         cache.SetEngineResources(&GetEngineLoaders());
 
