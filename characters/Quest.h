@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+class Item;
+struct GameServices;
 struct ItemRecord;
 
 // A quest as a character carries it and as the saved game keeps it: what is to be killed or found, how many,
@@ -18,6 +20,14 @@ struct Quest
     Quest(Quest&& other) noexcept;
     Quest& operator=(Quest&& other) noexcept;
     ~Quest();
+
+    // A new quest of the kind (QuestKind) at about the level, with its targets, counts, rewards and texts,
+    // drawn from the bundle's quest texts, monster templates and names; the two items, either of which may
+    // be absent, are kept as records. Null when the monster templates hold no evil creature to hunt. The
+    // quest generator (world/level/QuestGenerator.cpp) owns the body.
+    static std::unique_ptr<Quest> Generate(const GameServices& services, int32_t level, int32_t kind,
+                                           const Item* questItem, const Item* rewardItem, int32_t difficulty,
+                                           const std::string& giverName);
 
     // The dungeon depth of the targets.
     uint32_t depth = 0;
