@@ -168,23 +168,29 @@ void WriteOtherItems(BlockTextWriter& w)
     potion("Mana Draught", "potion_blue", 30, "MANA", 30, 10);
     potion("Stamina Draught", "potion_green", 20, "STAMINA", 40, 20);
 
-    const auto scroll = [&w](const char* name, const char* file, int value, const char* effect, int rarity)
+    // Scrolls are read once; books are scrolls bound for many readings, and a scroll of the same spell tops
+    // one up.
+    const auto readable = [&w](const char* type, const char* model, int uses, int iconSize, const char* name,
+                               const char* file, int value, const char* effect, int rarity)
     {
         w.Open("ITEM")
-            .Line("TYPE", "SCROLL")
+            .Line("TYPE", type)
             .Line("NAME", name)
-            .Line("MODEL", "ITEMS/scroll.mdl")
+            .Line("MODEL", model)
             .Line("VALUE", value)
             .Line("USEABLE", 1)
-            .Line("USES", 1)
+            .Line("USES", uses)
             .Line("IDENTIFIED", 1)
             .Line("RARITY", rarity)
-            .Line("ICON", std::string("ITEMS/") + file + ".png", std::string("ITEMS/") + file + "_a.png", 48,
-                  48)
+            .Line("ICON", std::string("ITEMS/") + file + ".png", std::string("ITEMS/") + file + "_a.png",
+                  iconSize, iconSize)
             .Line("USE_SOUND", "SOUNDS/scroll_read.wav");
         w.Open("EFFECT").Line("TYPE", effect).Close();
         w.Close();
     };
+    const auto scroll =
+        [&readable](const char* name, const char* file, int value, const char* effect, int rarity)
+    { readable("SCROLL", "ITEMS/scroll.mdl", 1, 48, name, file, value, effect, rarity); };
     scroll("Town Portal Scroll", "scroll_portal", 60, "OPENPORTAL", 30);
     scroll("Identify Scroll", "scroll_identify", 40, "IDENTIFY", 20);
     scroll("Scroll of Mapping", "scroll_map", 80, "DISCOVER", 150);
@@ -201,24 +207,9 @@ void WriteOtherItems(BlockTextWriter& w)
     w.Open("EFFECT").Line("TYPE", "WRITESPELL").Line("NAME", "Spark").Close();
     w.Close();
 
-    // Books are scrolls bound for many readings; a scroll of the same spell tops one up.
-    const auto book = [&w](const char* name, const char* file, int value, const char* effect, int rarity)
-    {
-        w.Open("ITEM")
-            .Line("TYPE", "BOOK")
-            .Line("NAME", name)
-            .Line("MODEL", "ITEMS/book.mdl")
-            .Line("VALUE", value)
-            .Line("USEABLE", 1)
-            .Line("USES", 5)
-            .Line("IDENTIFIED", 1)
-            .Line("RARITY", rarity)
-            .Line("ICON", std::string("ITEMS/") + file + ".png", std::string("ITEMS/") + file + "_a.png", 96,
-                  96)
-            .Line("USE_SOUND", "SOUNDS/scroll_read.wav");
-        w.Open("EFFECT").Line("TYPE", effect).Close();
-        w.Close();
-    };
+    const auto book =
+        [&readable](const char* name, const char* file, int value, const char* effect, int rarity)
+    { readable("BOOK", "ITEMS/book.mdl", 5, 96, name, file, value, effect, rarity); };
     book("Book of Town Portals", "book_portal", 400, "OPENPORTAL", 200);
     book("Book of Identify", "book_identify", 300, "IDENTIFY", 180);
 
