@@ -2,17 +2,28 @@
 // end removal pass): the rebuild of the blocked grid against the maze ground, and 1,000 random free
 // positions drawn over it. Both are steps of a level entry, whose whole budget (generated, meshed and
 // populated) is 50 ms. The level is built without a device or a cache, so only the level's own work counts.
+// Beside them the town's share of an entry: a merchant of every kind with its fresh stock from the sample
+// item table, for a hero of level 10.
 
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <numeric>
+#include <vector>
 
+#include "characters/CharacterTables.h"
 #include "data/GameServices.h"
+#include "data/Inventory.h"
+#include "data/ItemDatabase.h"
+#include "data/MonsterTemplateSet.h"
+#include "data/NameGenerator.h"
+#include "platform/core/Paths.h"
 #include "platform/core/Random.h"
 #include "tests/support/MazeStyles.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestLevel.h"
+#include "tools/content/ContentTree.h"
+#include "tools/content/Modules.h"
 #include "world/dungeon/LevelCollision.h"
 
 namespace
@@ -57,4 +68,67 @@ void BM_ThousandRandomFreePositions(benchmark::State& state)
             benchmark::DoNotOptimize(level.FindRandomFreePosition());
 }
 BENCHMARK(BM_ThousandRandomFreePositions)->Unit(benchmark::kMillisecond);
+
+// The sample templates and names, and a small level standing in for the town: the stock asks the level only
+// for its depth, its difficulty and its gem table.
+struct TownFolk
+{
+    TownFolk()
+    {
+        content::ContentTree tree(folder.Path());
+        content::BuildTemplateContent(tree);
+        content::BuildTextContent(tree);
+        SetProgramDirectoryForTesting(folder.Path());
+        items = std::make_unique<ItemDatabase>("ITEMS\\items.dat");
+        monsters = std::make_unique<MonsterTemplateSet>(nullptr, "MONSTERS\\monsters.dat");
+        names = std::make_unique<NameGenerator>("NAMES");
+        SetProgramDirectoryForTesting("");
+        services.itemTemplates = items.get();
+        services.monsterTemplates = monsters.get();
+        services.names = names.get();
+        trader = monsters->FindByName("Smith Harl");
+        level = test_level::Dungeon(services, folder.Path(),
+                                    {"##########", "#........#", "#........#", "#........#", "##########"});
+        level->depth = 0;
+        level->BuildSpawnTables(kHeroLevel);
+    }
+    static constexpr int32_t kHeroLevel = 10;
+    TempFolder folder;
+    std::unique_ptr<ItemDatabase> items;
+    std::unique_ptr<MonsterTemplateSet> monsters;
+    std::unique_ptr<NameGenerator> names;
+    GameServices services;
+    const MonsterTemplate* trader = nullptr;
+    std::unique_ptr<Level> level;
+};
+
+void BM_StockEveryMerchantKind(benchmark::State& state)
+{
+    TownFolk town;
+    if (!town.trader)
+    {
+        state.SkipWithError("the sample content has no smith");
+        return;
+    }
+    GameSrand(19);
+    size_t stocked = 0;
+    std::vector<Character*> merchants;
+    for (auto _ : state)
+    {
+        for (int32_t kind = 0; kind < MerchantKinds::kCount; ++kind)
+            merchants.push_back(
+                town.level->CreateMerchant(*town.trader, {12.0f, 0.0f, -12.0f}, kind, TownFolk::kHeroLevel));
+        state.PauseTiming();
+        for (Character* merchant : merchants)
+        {
+            stocked += merchant->inventory->Entries().size();
+            town.level->DeleteCharacter(merchant);
+        }
+        merchants.clear();
+        state.ResumeTiming();
+    }
+    state.counters["items per town"] =
+        benchmark::Counter(static_cast<double>(stocked), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_StockEveryMerchantKind)->Unit(benchmark::kMillisecond);
 } // namespace

@@ -498,6 +498,8 @@ class Character : public CharacterServices
     void CancelAttack() override;
     bool RollBlock() override;
     void OnItemPickedUp(Item& item, LevelServices& level) override;
+    // Gives the character an item that is not in the level: a purchase, a reward, a merchant's stock.
+    void PickUpItem(std::unique_ptr<Item> item, Level& level);
 
     // Entering and leaving a level (PlacementHooks.cpp): the position, the drop onto the floor, the block of
     // tiles the character holds in the occupancy grid (with its minions) and its path finder.

@@ -111,8 +111,20 @@ static_assert(
 namespace MerchantKinds
 {
 inline constexpr int32_t kTraveling = 0;
+inline constexpr int32_t kGoods = 1;
+inline constexpr int32_t kWeapons = 2;
+inline constexpr int32_t kArmor = 3;
+inline constexpr int32_t kWeaponsArmor = 4;
+inline constexpr int32_t kMagic = 5;
+inline constexpr int32_t kPotions = 6;
 inline constexpr int32_t kGambler = 7;
 inline constexpr int32_t kStash = 8;
+inline constexpr int32_t kBreakGems = 9;
+inline constexpr int32_t kBreakWeapons = 10;
+inline constexpr int32_t kMinstrel = 11;
+inline constexpr int32_t kHealer = 12;
+inline constexpr int32_t kFish = 13;
+inline constexpr int32_t kEnchanter = 14;
 inline constexpr int32_t kCount = 15;
 } // namespace MerchantKinds
 inline constexpr std::string_view kMerchantKindNames[] = {
@@ -121,6 +133,8 @@ inline constexpr std::string_view kMerchantKindNames[] = {
 };
 static_assert(std::size(kMerchantKindNames) == MerchantKinds::kCount);
 static_assert(kMerchantKindNames[MerchantKinds::kStash] == "STASH");
+static_assert(kMerchantKindNames[MerchantKinds::kFish] == "FISH" &&
+              kMerchantKindNames[MerchantKinds::kEnchanter] == "ENCHANTER");
 
 // The hero's play statistics as the journal names them.
 inline constexpr int32_t kStatisticCount = 16;

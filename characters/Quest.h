@@ -8,6 +8,8 @@
 
 class ByteReader;
 class ByteWriter;
+class Item;
+struct GameServices;
 struct ItemRecord;
 
 // The stored form of a quest without strings or item records.
@@ -29,6 +31,13 @@ struct Quest
     // as it was, replaces both item records, and answers false, with the reader failed, for a damaged record.
     void Write(ByteWriter& out) const;
     bool Read(ByteReader& in);
+    // A new quest of the kind (QuestKind) at about the level, with its targets, counts, rewards and texts,
+    // drawn from the bundle's quest texts, monster templates and names; the two items, either of which may
+    // be absent, are kept as records. Null when the monster templates hold no evil creature to hunt. The
+    // quest generator (world/level/QuestGenerator.cpp) owns the body.
+    static std::unique_ptr<Quest> Generate(const GameServices& services, int32_t level, int32_t kind,
+                                           const Item* questItem, const Item* rewardItem, int32_t difficulty,
+                                           const std::string& giverName);
 
     // The dungeon depth of the targets.
     uint32_t depth = 0;

@@ -46,13 +46,14 @@ TEST_F(TemplateContentTest, ItemsForAFirstDescent)
 {
     std::unique_ptr<ItemDatabase> db;
     ExpectClean([&db] { db = std::make_unique<ItemDatabase>("ITEMS\\items.dat"); });
-    // 13 weapons and 10 armour pieces, 21 of them reaching depth 12; 16 other items.
-    EXPECT_EQ(23u + 21u * 2u + 16u, db->all.size());
+    // 13 weapons and 10 armour pieces, 21 of them reaching depth 12; 21 other items.
+    EXPECT_EQ(23u + 21u * 2u + 21u, db->all.size());
     for (const auto category :
          {ItemCategory::Gold, ItemCategory::Goods, ItemCategory::Container, ItemCategory::Weapon,
           ItemCategory::Armor, ItemCategory::Jewellery, ItemCategory::Fixture})
         EXPECT_FALSE(db->byCategory[static_cast<int>(category)].empty()) << static_cast<int>(category);
-    for (const auto type : {ItemType::Potion, ItemType::Scroll, ItemType::Gold, ItemType::ChestSmall})
+    for (const auto type : {ItemType::Potion, ItemType::Scroll, ItemType::Book, ItemType::FishingPole,
+                            ItemType::PetFood, ItemType::Gold, ItemType::ChestSmall})
         EXPECT_FALSE(db->byType[static_cast<int>(type)].empty()) << static_cast<int>(type);
     EXPECT_EQ(3u, db->containers.size()); // two chests and a barrel
 
@@ -77,6 +78,10 @@ TEST_F(TemplateContentTest, ItemsForAFirstDescent)
     ASSERT_NE(nullptr, chest);
     EXPECT_FALSE(chest->takeable);
     EXPECT_EQ("ITEMS/chest_small_shut.mdl", chest->openModel);
+    // Every travelling merchant and general store stocks it by this name.
+    const ItemTemplate* portal = db->FindByName("Town Portal Scroll");
+    ASSERT_NE(nullptr, portal);
+    EXPECT_EQ(static_cast<int32_t>(ItemType::Scroll), portal->type);
 }
 
 TEST_F(TemplateContentTest, SpellsOfEverySphere)
@@ -114,9 +119,9 @@ TEST_F(TemplateContentTest, MonsterFamiliesAcrossTheDepths)
     const std::vector<std::string> families{"RAT",   "SPIDER", "SKELETON",  "GOBLIN", "WOLF",
                                             "GOLEM", "WRAITH", "TOWNSFOLK", "PET"};
     EXPECT_EQ(families, set->familyNames);
-    // Eleven dungeon creatures, of which the two shallow rats get no deep copies; the smith and the two pets
-    // stay single.
-    EXPECT_EQ(11u + 9u * 2u + 3u, set->allTemplates.size());
+    // Eleven dungeon creatures, of which the two shallow rats get no deep copies; the smith, the elder and
+    // the two pets stay single.
+    EXPECT_EQ(11u + 9u * 2u + 4u, set->allTemplates.size());
     int minimum = 1000, maximum = 0;
     for (const MonsterTemplate* monster : set->allTemplates)
     {
@@ -143,4 +148,8 @@ TEST_F(TemplateContentTest, MonsterFamiliesAcrossTheDepths)
     ASSERT_NE(nullptr, smith);
     EXPECT_EQ(1000, smith->rarity);
     EXPECT_EQ(1u, smith->greetMessages.size());
+    // The master quest's giver, whom the hero talks to about retiring too.
+    const MonsterTemplate* elder = set->FindByName("Bremen");
+    ASSERT_NE(nullptr, elder);
+    EXPECT_EQ(static_cast<int32_t>(Alignment::Neutral), elder->alignment);
 }

@@ -168,25 +168,31 @@ void WriteOtherItems(BlockTextWriter& w)
     potion("Mana Draught", "potion_blue", 30, "MANA", 30, 10);
     potion("Stamina Draught", "potion_green", 20, "STAMINA", 40, 20);
 
-    const auto scroll = [&w](const char* name, const char* file, int value, const char* effect, int rarity)
+    // Scrolls are read once; books are scrolls bound for many readings, and a scroll of the same spell tops
+    // one up.
+    const auto readable = [&w](const char* type, const char* model, int uses, int iconSize, const char* name,
+                               const char* file, int value, const char* effect, int rarity)
     {
         w.Open("ITEM")
-            .Line("TYPE", "SCROLL")
+            .Line("TYPE", type)
             .Line("NAME", name)
-            .Line("MODEL", "ITEMS/scroll.mdl")
+            .Line("MODEL", model)
             .Line("VALUE", value)
             .Line("USEABLE", 1)
-            .Line("USES", 1)
+            .Line("USES", uses)
             .Line("IDENTIFIED", 1)
             .Line("RARITY", rarity)
-            .Line("ICON", std::string("ITEMS/") + file + ".png", std::string("ITEMS/") + file + "_a.png", 48,
-                  48)
+            .Line("ICON", std::string("ITEMS/") + file + ".png", std::string("ITEMS/") + file + "_a.png",
+                  iconSize, iconSize)
             .Line("USE_SOUND", "SOUNDS/scroll_read.wav");
         w.Open("EFFECT").Line("TYPE", effect).Close();
         w.Close();
     };
-    scroll("Scroll of Town Portal", "scroll_portal", 60, "OPENPORTAL", 30);
-    scroll("Scroll of Identify", "scroll_identify", 40, "IDENTIFY", 20);
+    const auto scroll =
+        [&readable](const char* name, const char* file, int value, const char* effect, int rarity)
+    { readable("SCROLL", "ITEMS/scroll.mdl", 1, 48, name, file, value, effect, rarity); };
+    scroll("Town Portal Scroll", "scroll_portal", 60, "OPENPORTAL", 30);
+    scroll("Identify Scroll", "scroll_identify", 40, "IDENTIFY", 20);
     scroll("Scroll of Mapping", "scroll_map", 80, "DISCOVER", 150);
 
     w.Open("ITEM")
@@ -200,6 +206,44 @@ void WriteOtherItems(BlockTextWriter& w)
         .Line("ICON", "ITEMS/scroll_spell.png", "ITEMS/scroll_spell_a.png", 48, 48);
     w.Open("EFFECT").Line("TYPE", "WRITESPELL").Line("NAME", "Spark").Close();
     w.Close();
+
+    const auto book =
+        [&readable](const char* name, const char* file, int value, const char* effect, int rarity)
+    { readable("BOOK", "ITEMS/book.mdl", 5, 96, name, file, value, effect, rarity); };
+    book("Book of Town Portals", "book_portal", 400, "OPENPORTAL", 200);
+    book("Book of Identify", "book_identify", 300, "IDENTIFY", 180);
+
+    // The pond's tackle and what pets eat; the fishmonger by the water sells both.
+    w.Open("ITEM")
+        .Line("TYPE", "FISHINGPOLE")
+        .Line("NAME", "Willow Fishing Pole")
+        .Line("MODEL", "ITEMS/fishingpole.mdl")
+        .Line("VALUE", 50)
+        .Line("IDENTIFIED", 1)
+        .Line("RARITY", 100)
+        .Line("ICON", "ITEMS/fishingpole.png", "ITEMS/fishingpole_a.png", 48, 192)
+        .Close();
+    const auto petFood =
+        [&w](const char* name, const char* file, int value, int amount, int minimumDepth, int maximumDepth)
+    {
+        w.Open("ITEM")
+            .Line("TYPE", "PETFOOD")
+            .Line("NAME", name)
+            .Line("MODEL", std::string("ITEMS/") + file + ".mdl")
+            .Line("VALUE", value)
+            .Line("USEABLE", 1)
+            .Line("USES", 1)
+            .Line("IDENTIFIED", 1)
+            .Line("RARITY", 50)
+            .Line("MINIMUM_DEPTH", minimumDepth)
+            .Line("MAXIMUM_DEPTH", maximumDepth)
+            .Line("ICON", std::string("ITEMS/") + file + ".png", std::string("ITEMS/") + file + "_a.png", 48,
+                  48);
+        w.Open("EFFECT").Line("TYPE", "HP").Line("VALUE", amount).Close();
+        w.Close();
+    };
+    petFood("Dried Minnows", "petfood_fish", 10, 20, 1, 12);
+    petFood("Smoked Haunch", "petfood_meat", 35, 60, 8, 40);
 
     w.Open("ITEM")
         .Line("TYPE", "RING")
@@ -461,6 +505,18 @@ void WriteTownFolk(BlockTextWriter& w)
         .Line("ANIMATION_PATH", MonsterFolder("townsman"))
         .Line("GREET_MESSAGE", "Steel for sale!\\nBest in \\bEmberford\\b.")
         .Line("GREET_SOUND", "SOUNDS/smith_greet.wav")
+        .Close();
+    // The elder who sends every new hero after the master quest.
+    w.Open("MONSTER")
+        .Line("FAMILY", "TOWNSFOLK")
+        .Line("NAME", "Bremen")
+        .Line("ALIGNMENT", "NEUTRAL")
+        .Line("MODEL", MonsterModelPath("townsman"))
+        .Line("COLLISION_MODEL", MonsterCollisionPath("townsman"))
+        .Line("RARITY", 1000)
+        .Line("MAXIMUM_DEPTH", 1)
+        .Line("ANIMATION_PATH", MonsterFolder("townsman"))
+        .Line("GREET_MESSAGE", "The deep places stir.\\nSit with me a while.")
         .Close();
     const struct
     {

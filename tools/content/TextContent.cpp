@@ -15,7 +15,8 @@ namespace
 using Texts = std::vector<std::string>;
 
 // Quest introductions. "\b" toggles highlighting and "\n" breaks a line; the quest
-// generator fills the angle-bracket placeholders.
+// generator fills the angle-bracket placeholders; "<rewarditem>" is filled only when the
+// giver has a reward item, and stays as written when it has none.
 struct QuestTexts
 {
     const char* keyword;
@@ -29,8 +30,8 @@ const QuestTexts kQuestTexts[] = {
       "\\b<level>\\b level.",
       "Every night I hear \\b<monster>\\b howling up the old well. Go down to the \\b<level>\\b level and "
       "silence it for good.",
-      "My cart was smashed by a brute named \\b<monster>\\b. It hides on the \\b<level>\\b level. Make it "
-      "pay."}},
+      "My cart was smashed by a brute named \\b<monster>\\b. It hides on level \\b<levelsingular>\\b. Make "
+      "it pay."}},
     {"KILLMONSTERS",
      {"\\b<basemonster>s\\b have crawled up into the \\b<level>\\b level. Kill \\b<monstercount>\\b of them "
       "before they reach the town.",
@@ -47,7 +48,8 @@ const QuestTexts kQuestTexts[] = {
       "take it."}},
     {"FINDITEM",
      {"I dropped the \\b<item>\\b while fleeing the \\b<level>\\b level. Please find it for me.",
-      "An old map says the \\b<item>\\b lies somewhere on the \\b<level>\\b level. Bring it to me.",
+      "An old map says the \\b<item>\\b lies somewhere on the \\b<level>\\b level. Bring it to me and "
+      "the \\b<rewarditem>\\b is yours.",
       "The \\b<item>\\b was lost with the last expedition. They never came back from the \\b<level>\\b "
       "level."}},
     {"KILLARMY",

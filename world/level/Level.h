@@ -20,9 +20,10 @@
 // Bodies by what they serve: Level.cpp (record, construction, teardown, update, posts, travel),
 // LevelLists.cpp (characters and items), LevelGrids.cpp (tile grids, occupancy, explored map),
 // LevelQueries.cpp (collision, floor, sight and picking), LevelPlacement.cpp (free positions), LevelTexts.cpp
-// (world texts and trails), LevelSpawnTables.cpp (spawn tables). The steps that later parts of the level add
-// have their own files: LevelMeshHooks.cpp (dungeon mesh), LevelPropHooks.cpp (props), LevelSpellHooks.cpp
-// (spell instances).
+// (world texts and trails), LevelSpawnTables.cpp (spawn tables), LevelMerchants.cpp (merchants and their
+// stock), QuestGenerator.cpp (the quests of the town's quest givers). The steps that later parts of the level
+// add have their own files: LevelMeshHooks.cpp (dungeon mesh), LevelPropHooks.cpp (props),
+// LevelSpellHooks.cpp (spell instances).
 
 #include "app/CacheList.h"
 #include "app/PointerList.h"
@@ -275,6 +276,16 @@ class Level : public LevelServices
 
     // Spawn tables (LevelSpawnTables.cpp), for the hero's character level.
     void BuildSpawnTables(int32_t heroLevel);
+
+    // Town folk (LevelMerchants.cpp) and the quests they offer (QuestGenerator.cpp); both draw from the spawn
+    // tables, so those are built first. A merchant of the kind (MerchantKinds) at the point, in the level's
+    // character list, carrying a fresh stock for the merchant level: the hero's level in the town, the depth
+    // in a dungeon.
+    Character* CreateMerchant(const MonsterTemplate& source, const Vec3& position, int32_t kind,
+                              int32_t merchantLevel);
+    // The quest a town quest giver offers a hero whose deepest visited depth is `deepest` (0 before the
+    // first descent); null when the monster templates give it nothing to hunt.
+    std::unique_ptr<Quest> CreateQuestForGiver(const std::string& giverName, int32_t deepest);
 
     // Later parts of the level: props (LevelPropHooks.cpp), the dungeon mesh (LevelMeshHooks.cpp) and spell
     // instances (LevelSpellHooks.cpp).

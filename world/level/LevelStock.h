@@ -1,0 +1,29 @@
+#pragma once
+
+// What the merchants' stock and the quests' items share when they roll their magic and draw templates.
+
+#include "app/WeightedTable.h"
+#include "data/EffectTables.h"
+#include "data/Item.h"
+
+#include <cstdint>
+
+// A routine that adds magic may add none (an artifact, a draw that came to nothing), so the rolls that
+// repeat it until the item shows some stop after this many calls and keep the item as it is.
+inline constexpr int32_t kMaxMagicCalls = 100;
+
+// A passive effect or a damage kind of its own: the item reads as magic.
+inline bool ShowsMagic(const Item& item)
+{
+    return item.GetEffectCount(Activations::kPassive) > 0 || !item.damageKinds.empty();
+}
+
+// A table that can pick nothing (no entry weighs anything) is left alone: its pick would be index 0 of a
+// list that may hold no such template.
+inline bool CanPick(const WeightedTable& table)
+{
+    for (int i = 0; i < table.Size(); ++i)
+        if (table.Weight(i) > 0)
+            return true;
+    return false;
+}
