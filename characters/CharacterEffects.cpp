@@ -9,6 +9,7 @@
 #include "data/ItemEffect.h"
 #include "data/SoundSet.h"
 #include "data/SpellSfx.h"
+#include "platform/media/SoundLibrary.h"
 #include "world/level/Level.h"
 
 #include <algorithm>
@@ -25,10 +26,8 @@ constexpr const char* kDispelFlash = "SPELLS\\EFFECTS\\DISPEL\\dispel.mdl";
 constexpr float kDispelFlashSeconds = 1.0f;
 // Summoned minions of a dispelled master go at their next step.
 constexpr float kDispelledSummonSeconds = 0.01f;
-constexpr int32_t kFullVolume = 255;
 // The death sound is only played from a sound bank of the full creature set.
 constexpr int32_t kLeastCreatureSoundEvents = 7;
-constexpr int32_t kResistanceLimit = 100;
 
 bool KnownActivation(int32_t activation)
 {
@@ -212,12 +211,10 @@ void Character::RecomputeEffectTotals()
         float total = inventory->GetEffectTotal(type) + sums[type];
         if (IsResistible(type) && IsHarmful(type, total))
         {
-            // Every resistible type comes before PERCENTMAGICALRESISTANCE, so this is the last step's total.
-            const float base = static_cast<float>(stats.resistances[DamageTypes::kMagic]);
-            const int32_t resistance =
-                std::clamp(TruncToInt(base + totals[EffectTypes::kPercentMagicalResistance]),
-                           -kResistanceLimit, kResistanceLimit);
-            total -= static_cast<float>(TruncToInt(static_cast<float>(resistance) * total * kPercent));
+            // Every resistible type comes before PERCENTMAGICALRESISTANCE, so the resistance reads the last
+            // rebuild's total.
+            const int32_t resistance = GetResistance(DamageTypes::kMagic);
+            total -= static_cast<float>(TruncateToInt(static_cast<float>(resistance) * total * kPercent));
         }
         totals[type] = total;
     }
@@ -284,7 +281,7 @@ void Character::Dispel(Level& level)
                        false);
     if (soundBank->EventCount() >= kLeastCreatureSoundEvents &&
         !soundBank->Samples(SoundEvents::kDeath).empty())
-        soundBank->PlayRandom(SoundEvents::kDeath, at, kFullVolume, 2.0f * soundRadius);
+        soundBank->PlayRandom(SoundEvents::kDeath, at, kMaxSoundVolume, 2.0f * soundRadius);
     const SpellSfx flash(static_cast<int32_t>(SfxMotion::FollowTarget), kDispelFlash, kDispelFlashSeconds,
                          true, 0.0f, 0.0f, false, false);
     level.AddSpellInstance(flash, this, this, at, at, 0.0f);

@@ -11,6 +11,7 @@
 #include "data/SpellDatabase.h"
 #include "data/SpellSfx.h"
 #include "platform/core/Random.h"
+#include "platform/media/SoundLibrary.h"
 #include "world/level/Level.h"
 
 #include <algorithm>
@@ -28,7 +29,6 @@ constexpr float kExperienceTextHeight = 12.0f;
 constexpr float kFameTextHeight = 14.0f;
 constexpr float kLevelUpTextHeight = 8.0f;
 constexpr const char* kLevelUpRing = "SPELLS\\EFFECTS\\LEVELUP\\levelupring.ams";
-constexpr int32_t kFullVolume = 255;
 constexpr int32_t kLeastChampionExperience = 200;
 constexpr int32_t kLeastChampionLife = 50;
 constexpr int32_t kLeastChampionMagic = 20;
@@ -105,7 +105,7 @@ void Character::AwardExperience(Level& level, Character* source, int32_t amount,
         level.AddSpellInstance(ring, this, this, at, at, 0.0f);
         level.AddWorldText(this, this, at + Vec3{0.0f, kLevelUpTextHeight, 0.0f}, "LEVEL UP!", 1.0f, false,
                            0.4f, true);
-        soundBank->PlayRandom(SoundEvents::kLevelUp, at, kFullVolume, soundRadius);
+        soundBank->PlayRandom(SoundEvents::kLevelUp, at, kMaxSoundVolume, soundRadius);
     }
     ApplyLevelUp();
 }
@@ -166,7 +166,7 @@ void Character::RaiseToLevel(const std::string& name, int32_t targetLevel, bool 
 
     const int32_t worth = stats.experienceValue;
     const int64_t grown =
-        static_cast<int64_t>(worth) + TruncToInt(static_cast<float>(worth) * levels * 0.75f);
+        static_cast<int64_t>(worth) + TruncateToInt(static_cast<float>(worth) * levels * 0.75f);
     stats.experienceValue = std::max(Saturate(grown * 2), kLeastChampionExperience);
 
     AddTo(stats.toHit, static_cast<int64_t>(RandomInt(6, 8)) * g);
@@ -183,7 +183,7 @@ void Character::RaiseToLevel(const std::string& name, int32_t targetLevel, bool 
 
     const float twiceMinimum = 2.0f * static_cast<float>(stats.minLife);
     AddTo(stats.maxLife,
-          2 * static_cast<int64_t>(stats.minLife) + TruncToInt(std::ceil(twiceMinimum * levels)));
+          2 * static_cast<int64_t>(stats.minLife) + TruncateToInt(std::ceil(twiceMinimum * levels)));
     stats.level = targetLevel;
     stats.fameValue = RandomInt(Saturate(10 * static_cast<int64_t>(stats.level)),
                                 Saturate(20 * static_cast<int64_t>(stats.level)));

@@ -2,8 +2,11 @@
 
 // The arithmetic of a character's numbers. Effective values are single-precision floats, so every rule
 // multiplies in float with the percent constant in float. Values come from data files and saves: a
-// conversion or a sum out of the 32-bit range stops at its end instead of wrapping.
+// conversion (TruncateToInt) or a sum out of the 32-bit range stops at its end instead of wrapping.
 
+#include "data/KeyLines.h"
+
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -11,18 +14,7 @@
 namespace character_math
 {
 inline constexpr float kPercent = 0.01f;
-
-// Toward zero; NaN gives 0.
-inline int32_t TruncToInt(float value)
-{
-    if (std::isnan(value))
-        return 0;
-    if (value >= 2147483648.0f)
-        return std::numeric_limits<int32_t>::max();
-    if (value <= -2147483648.0f)
-        return std::numeric_limits<int32_t>::min();
-    return static_cast<int32_t>(value);
-}
+inline constexpr int32_t kResistanceLimit = 100;
 
 inline int32_t Saturate(int64_t value)
 {
@@ -43,6 +35,11 @@ inline void AddTo(int32_t& field, int64_t amount)
 inline int32_t Effective(int32_t base, float percent, float flat)
 {
     const float product = static_cast<float>(base) * percent * kPercent;
-    return Saturate(static_cast<int64_t>(base) + TruncToInt(std::ceil(product)) + TruncToInt(flat));
+    return Saturate(static_cast<int64_t>(base) + TruncateToInt(std::ceil(product)) + TruncateToInt(flat));
+}
+// A resistance in whole percent, never past immunity or double harm.
+inline int32_t ClampResistance(float resistance)
+{
+    return std::clamp(TruncateToInt(resistance), -kResistanceLimit, kResistanceLimit);
 }
 } // namespace character_math

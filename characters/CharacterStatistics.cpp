@@ -27,7 +27,6 @@ constexpr float kLowHealth = 15.0f;
 constexpr float kPetLastLife = 1.0f;
 // Requirements shrink by at most this many percent.
 constexpr float kMostRequirementReduction = 75.0f;
-constexpr int32_t kResistanceLimit = 100;
 
 // The skill that a weapon of the item type trains; anything that is no weapon counts as a sword.
 int32_t WeaponSkill(int32_t itemType)
@@ -64,12 +63,12 @@ void LowerTo(float& value, int32_t maximum)
 
 int32_t Character::GetLife() const
 {
-    return TruncToInt(std::floor(stats.life));
+    return TruncateToInt(std::floor(stats.life));
 }
 
 int32_t Character::GetMana() const
 {
-    return TruncToInt(std::floor(stats.mana));
+    return TruncateToInt(std::floor(stats.mana));
 }
 
 int32_t Character::GetStrength() const
@@ -119,7 +118,7 @@ int32_t Character::GetSkill(int32_t skill) const
     if (skill < 0 || skill >= kSkillCount)
         return 0;
     return Saturate(static_cast<int64_t>(stats.skills[skill]) +
-                    TruncToInt(GetEffectTotal(EffectTypes::kSkillSword + skill)));
+                    TruncateToInt(GetEffectTotal(EffectTypes::kSkillSword + skill)));
 }
 
 int32_t Character::GetResistance(int32_t damageType) const
@@ -130,7 +129,7 @@ int32_t Character::GetResistance(int32_t damageType) const
         return stats.resistances[damageType];
     const float total = static_cast<float>(stats.resistances[damageType]) +
                         GetEffectTotal(EffectTypes::kPercentPiercingResistance + damageType);
-    return std::clamp(TruncToInt(total), -kResistanceLimit, kResistanceLimit);
+    return ClampResistance(total);
 }
 
 int32_t Character::GetDexterityDefenseBonus() const
@@ -314,7 +313,7 @@ bool Character::MeetsRequirement(int32_t kind, int32_t amount, bool reduce)
         const float p =
             std::min(GetEffectTotal(EffectTypes::kPercentItemRequirements), kMostRequirementReduction);
         const float value = static_cast<float>(amount);
-        required = TruncToInt(value - value * p * kPercent);
+        required = TruncateToInt(value - value * p * kPercent);
     }
     if (kind >= static_cast<int32_t>(RequirementType::SkillSword) && kind < kRequirementTypeCount)
         return GetSkill(kind - static_cast<int32_t>(RequirementType::SkillSword)) >= required;
@@ -343,7 +342,7 @@ int32_t Character::ScaleStatsToLevel(int32_t newLevel)
         return 0;
     const int32_t g = newLevel - stats.level;
     const float levels = static_cast<float>(g);
-    AddTo(stats.experienceValue, TruncToInt(static_cast<float>(stats.experienceValue) * levels * 0.08f));
+    AddTo(stats.experienceValue, TruncateToInt(static_cast<float>(stats.experienceValue) * levels * 0.08f));
     AddTo(stats.toHit, static_cast<int64_t>(RandomInt(3, 5)) * g);
     AddTo(stats.armor, 2 * static_cast<int64_t>(g));
     for (int32_t* statistic : {&stats.strength, &stats.dexterity, &stats.vitality, &stats.magic})
@@ -356,7 +355,7 @@ int32_t Character::ScaleStatsToLevel(int32_t newLevel)
     AddTo(spellCasting, schools);
     spellCasting = std::min(spellCasting, GrowthSkills::kSpellCastingLimit);
 
-    const int32_t gain = TruncToInt(std::ceil(static_cast<float>(stats.minLife) * levels * 0.5f));
+    const int32_t gain = TruncateToInt(std::ceil(static_cast<float>(stats.minLife) * levels * 0.5f));
     AddTo(stats.maxLife, gain);
     stats.level = newLevel;
     stats.life = static_cast<float>(stats.maxLife);
