@@ -84,7 +84,9 @@ TEST(CharacterExperienceTest, LevelUpShowAndThePetsOwnPoints)
     pet.party.isPet = true;
     pet.placement.position = {1.0f, 0.0f, 2.0f};
     pet.stats.experience = 900;
+    n.world.sound.ClearCalls();
     pet.AwardExperience(n.level, nullptr, 0, true);
+    EXPECT_EQ(1, n.world.sound.CountCalls("PlaySample"));
 
     EXPECT_EQ(2, pet.stats.level);
     EXPECT_EQ(18, pet.stats.strength);

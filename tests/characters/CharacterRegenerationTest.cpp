@@ -98,6 +98,26 @@ TEST(CharacterRegenerationTest, RunningOutOfBreath)
     EXPECT_EQ(5.0f, monster.stats.stamina);
 }
 
+// A context tip shows once per game, only to the hero and only while tips are on; a tip passed over with
+// tips off is still there to show later.
+TEST(CharacterRegenerationTest, ContextTipsShowOncePerGame)
+{
+    CharacterNumbers n;
+    Tips tips(n);
+    n.world.settings.SetInt(IntSetting::ShowTips, 0);
+    EXPECT_FALSE(n.hero.ShowContextTip(n.level, TipContext::Stamina));
+    n.world.settings.SetInt(IntSetting::ShowTips, 1);
+    EXPECT_FALSE(n.pet.ShowContextTip(n.level, TipContext::Stamina));
+    EXPECT_TRUE(n.level.tipQueue.empty());
+    EXPECT_TRUE(n.hero.ShowContextTip(n.level, TipContext::Stamina));
+    EXPECT_FALSE(n.hero.ShowContextTip(n.level, TipContext::Stamina));
+    EXPECT_EQ(1u, n.level.tipQueue.size());
+    // A context the tips file says nothing of is used up all the same.
+    EXPECT_FALSE(n.hero.ShowContextTip(n.level, TipContext::Gem));
+    EXPECT_TRUE(n.world.services.tips->shown[static_cast<int>(TipContext::Gem)]);
+    EXPECT_FALSE(n.hero.ShowContextTip(n.level, static_cast<TipContext>(kTipContextCount)));
+}
+
 TEST(CharacterRegenerationTest, NobodyTiresInTown)
 {
     CharacterNumbers n;
