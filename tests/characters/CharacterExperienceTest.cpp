@@ -2,12 +2,18 @@
 
 #include "characters/CharacterTables.h"
 #include "characters/ProgressTables.h"
+#include "data/SpellDatabase.h"
+#include "data/SpellTemplate.h"
+#include "platform/core/Random.h"
 #include "tests/characters/CharacterNumbers.h"
 #include "tests/support/RandScript.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -189,4 +195,39 @@ TEST(CharacterExperienceTest, RaiseToLevelMakesAChampion)
     EXPECT_EQ(50, weak.stats.maxLife);
     EXPECT_EQ(20, weak.stats.magic);
     EXPECT_FLOAT_EQ(1.2f, weak.visuals.scale);
+}
+
+// A champion learns spells of the database into the row of their school, each once, the first one active.
+TEST(CharacterExperienceTest, RaiseToLevelDrawsSpells)
+{
+    CharacterNumbers n;
+    SpellDatabase spells(nullptr, nullptr, nullptr, nullptr, nullptr, "SPELLS/none.dat");
+    for (const auto& [name, sphere] : {std::pair{"Fire", 0}, std::pair{"Ice", 0}, std::pair{"Heal", 1}})
+    {
+        spells.all.push_back(std::make_unique<SpellTemplate>(nullptr, nullptr, nullptr, name, 0, sphere, 1, 2,
+                                                             50.0f, 5, 1.0f));
+        spells.bySphere[sphere].push_back(spells.all.back().get());
+    }
+    n.world.services.spellTemplates = &spells;
+
+    int learned = 0;
+    for (unsigned seed = 1; seed <= 8; ++seed)
+    {
+        SCOPED_TRACE(seed);
+        GameSrand(seed);
+        Character c(n.world.services);
+        c.RaiseToLevel("Sage", 3, false);
+        std::vector<const SpellTemplate*> known;
+        for (int32_t school = 0; school < kSpellSphereCount; ++school)
+            for (const SpellTemplate* spell : c.spells.spellSlots[school])
+                if (spell)
+                {
+                    EXPECT_EQ(school, spell->sphere);
+                    EXPECT_EQ(0, std::count(known.begin(), known.end(), spell));
+                    known.push_back(spell);
+                }
+        EXPECT_EQ(known.empty(), c.spells.activeSpell == nullptr);
+        learned += static_cast<int>(known.size());
+    }
+    EXPECT_GT(learned, 0);
 }
