@@ -110,7 +110,7 @@ class Merchant final : public CharacterServices
     bool IsAlive() const override { return true; }
     Alignment GetAlignment() const override { return Alignment::Good; }
     bool RollBlock() override { return false; }
-    void ScaleStatsToLevel(int32_t) override {}
+    int32_t ScaleStatsToLevel(int32_t) override { return 0; }
 
     std::unique_ptr<ItemEffect> kept;
 };

@@ -17,6 +17,7 @@
 #include "data/EffectTables.h"
 #include "data/GameServices.h"
 #include "data/SpellTables.h"
+#include "data/TipDatabase.h"
 #include "platform/core/Math.h"
 
 #include <array>
@@ -38,6 +39,7 @@ class LevelServices;
 class ModelInstance;
 class MonsterTemplate;
 class MonsterTemplateSet;
+class NameGenerator;
 class Path;
 class PathGrid;
 class SoundSet;
@@ -139,6 +141,8 @@ class Character : public CharacterServices
         std::array<bool, kLinkedMinionSlots> minionWasLinked{};
         // Off: the minions are linked and unlinked with their master.
         bool minionsCollide = false;
+        // The level whose list holds the character; set and cleared by the level's add and remove calls.
+        Level* currentLevel = nullptr;
     };
 
     // What the AI is doing and what it looks at.
@@ -453,8 +457,20 @@ class Character : public CharacterServices
     void Say(int32_t event, bool force);
     void UpdateNarrator(float dt);
 
-    // Derived statistics and requirements (CharacterStatistics.cpp, EffectHooks.cpp): the effective values,
-    // the hero's play statistics, the requirement test and a monster's growth.
+    // Derived statistics and requirements (CharacterStatistics.cpp): every value past the base ones follows
+    // from them and the effect totals of the last rebuild; only the three maxima are stored.
+    float GetEffectTotal(int32_t type) const { return effectState.effectTotals[type]; }
+    int32_t GetBaseSkill(int32_t skill) const { return stats.skills[skill]; }
+    int32_t GetLife() const;
+    int32_t GetMana() const;
+    float GetLifeFloat() const { return stats.life; }
+    float GetStaminaFloat() const { return stats.stamina; }
+    float GetManaFloat() const { return stats.mana; }
+    int32_t GetBaseMaxMana() const { return stats.maxMana; }
+    int32_t GetBaseStrength() const { return stats.strength; }
+    int32_t GetBaseDexterity() const { return stats.dexterity; }
+    int32_t GetBaseVitality() const { return stats.vitality; }
+    int32_t GetBaseMagic() const { return stats.magic; }
     int32_t GetStrength() const;
     int32_t GetDexterity() const;
     int32_t GetVitality() const;
@@ -462,15 +478,77 @@ class Character : public CharacterServices
     int32_t GetMaxLife() const;
     int32_t GetMaxStamina() const;
     int32_t GetMaxMana() const;
+    // 0 for a skill or damage type out of range.
+    int32_t GetSkill(int32_t skill) const;
+    int32_t GetResistance(int32_t damageType) const;
+    int32_t GetDexterityDefenseBonus() const;
+    int32_t GetBaseMaxStamina() const;
+    int32_t BaseArmor() const;
+    int32_t Armor() const;
+    int32_t DefenseRating() const;
+    int32_t BaseDefenseRating() const;
+    int32_t AttackRating() const;
+    int32_t BaseAttackRating() const;
+    int32_t GetPetDamageBonus() const;
+    // The hero's pet or hireling, not a summoned creature: it grows with the hero.
+    bool IsHeroCompanion() const;
+    void AdjustLife(float delta);
+    void AdjustMana(float delta);
+    void AdjustStamina(float delta);
+    void SpendSkillPoint(int32_t skill);
+    void SpendPointOnStrength();
+    void SpendPointOnDexterity();
+    void SpendPointOnVitality();
+    void SpendPointOnMagic();
     void AddStatistic(int32_t statistic, int32_t amount) override;
     bool MeetsRequirement(int32_t kind, int32_t amount, bool reduce) override;
-    void ScaleStatsToLevel(int32_t newLevel) override;
+    // Answers the life gained, 0 when the level is not above the current one.
+    int32_t ScaleStatsToLevel(int32_t newLevel) override;
 
-    // Timed effects and their per-frame totals (EffectHooks.cpp).
-    void RecomputeEffectTotals();
-    void ClearEffects();
+    // Experience, level-ups and fame (CharacterExperience.cpp). `source` is the character the award is for
+    // (its position places the text), the character itself when null.
+    void AwardExperience(Level& level, Character* source, int32_t amount, bool fromMaster);
+    void ApplyLevelUp();
+    void AwardFame(Level& level, Character* source, int32_t amount, bool fromMaster);
+    void RaiseToLevel(const std::string& name, int32_t targetLevel, bool larger);
+    void RaiseToLevelWithRandomName(const NameGenerator& names, int32_t targetLevel, bool larger);
+
+    // Regeneration and running out of breath (CharacterRegeneration.cpp), and the hero's context tips: each
+    // shown once per game while SHOWTIPS is on; answers whether it was queued now.
+    void RegenerateLife(Level& level, float dt);
+    void RegenerateMana(float dt);
+    void UpdateStamina(Level& level, float dt);
+    bool ShowContextTip(Level& level, TipContext tip);
+
+    // Kill rewards and the killer's finding bonuses on the victim's belongings (CharacterLoot.cpp). The
+    // rewards are the one sequence every kind of kill runs, on the killer.
+    void DropLoot(Level& level, Character& victim);
+    void RewardKill(Level& level, Character& victim);
+    // The quality of the magic a kill at the depth brings out, one draw of the game's generator.
+    static int32_t RollLootQuality(int32_t depth, int32_t difficulty);
+
+    // Timed effects and their per-frame totals (CharacterEffects.cpp). The list numbers 0 and 1 are
+    // `effects` by activation, 2 and 3 `templateEffects`. An effect whose activation is neither PASSIVE nor
+    // USAGE is refused: the calls that add answer null and drop it.
     ItemEffect* ApplyEffect(LevelServices& level, std::unique_ptr<ItemEffect> effect, int32_t skill,
                             CharacterServices* source, bool showVisuals) override;
+    ItemEffect* AddEffectCopy(LevelServices& level, const ItemEffect& effect, int32_t skill,
+                              CharacterServices* source, bool showVisuals);
+    ItemEffect* AddTemplateEffect(std::unique_ptr<ItemEffect> effect, int32_t skill,
+                                  CharacterServices* source);
+    ItemEffect* AddTemplateEffectCopy(const ItemEffect& effect, int32_t skill, CharacterServices* source);
+    void ClearEffects();
+    void ClearTemplateEffects();
+    void ExpireEffects();
+    void RemoveEffectsNamed(const std::string& name);
+    bool HasEffectNamed(const std::string& name) const;
+    bool HasTemplateEffectNamed(const std::string& name) const;
+    float SumEffectValues(int32_t type) const;
+    void RecomputeEffectTotals();
+    // 0 and null out of range.
+    int32_t GetEffectCount(int32_t list) const;
+    ItemEffect* GetEffectAt(int32_t list, int32_t index) const;
+    void Dispel(Level& level);
 
     // Visuals and animation (CharacterVisuals.cpp, BodyHooks.cpp). Models load through the bundle's cache;
     // without a cache or settings none load.
@@ -500,6 +578,8 @@ class Character : public CharacterServices
     void OnItemPickedUp(Item& item, LevelServices& level) override;
     // Gives the character an item that is not in the level: a purchase, a reward, a merchant's stock.
     void PickUpItem(std::unique_ptr<Item> item, Level& level);
+    // The AI starts afresh: idle, with no target, object or plan (FightHooks.cpp).
+    void ResetAI();
 
     // Entering and leaving a level (PlacementHooks.cpp): the position, the drop onto the floor, the block of
     // tiles the character holds in the occupancy grid (with its minions) and its path finder.
@@ -517,7 +597,7 @@ class Character : public CharacterServices
                               Vec3& normal) const;
 
     // What the level asks of every character: to count a death for its quests (QuestHooks.cpp), to forget a
-    // character (EffectHooks.cpp) or an item (FightHooks.cpp) that left, to end its dying at once
+    // character (CharacterEffects.cpp) or an item (FightHooks.cpp) that left, to end its dying at once
     // (FightHooks.cpp), and the frame's animation and light tint (BodyHooks.cpp).
     void CountQuestKill(Level& level, Character* victim);
     void ForgetCharacter(const Character* other);

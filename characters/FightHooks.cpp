@@ -1,5 +1,6 @@
-// Do-nothing bodies of the per-frame step, the AI state handlers, the answers about attacks, forgetting an
-// item that left and the end of dying: a character stands where it is put, never strikes and never dies.
+// Do-nothing bodies of the per-frame step, the AI state handlers and the AI's reset, the answers about
+// attacks, forgetting an item that left and the end of dying: a character stands where it is put, never
+// strikes and never dies.
 #include "characters/Character.h"
 
 void Character::Update(const Vec3&, float, Level&) {}
@@ -31,3 +32,5 @@ bool Character::RollBlock()
 void Character::ForgetObject(const Item*) {}
 
 void Character::FinishDying(Level&) {}
+
+void Character::ResetAI() {}

@@ -53,8 +53,8 @@ class CharacterServices
     virtual Alignment GetAlignment() const = 0;
     // The shield block roll.
     virtual bool RollBlock() = 0;
-    // Raises a freshly created monster to a level depth.
-    virtual void ScaleStatsToLevel(int32_t depth) = 0;
+    // Raises a freshly created monster to a level depth; answers the life it gained.
+    virtual int32_t ScaleStatsToLevel(int32_t depth) = 0;
 };
 
 // Play statistic the inventory adds picked-up gold to.

@@ -84,7 +84,11 @@ class RecordingCharacter final : public CharacterServices
     bool IsAlive() const override { return alive; }
     Alignment GetAlignment() const override { return alignment; }
     bool RollBlock() override { return blocks; }
-    void ScaleStatsToLevel(int32_t depth) override { scaledTo = depth; }
+    int32_t ScaleStatsToLevel(int32_t depth) override
+    {
+        scaledTo = depth;
+        return 0;
+    }
 
     bool merchant = false;
     const Item* attackItem = nullptr;

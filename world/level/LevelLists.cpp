@@ -29,6 +29,7 @@ template <class T> void UnlinkFromView(PointerList<T>& view, const T* element)
 Character* Level::CreateCharacter(const MonsterTemplate& source, const Vec3& position)
 {
     auto* character = new Monster(services, source);
+    character->placement.currentLevel = this;
     character->SetPosition(position);
     character->PlaceAt(*this);
     character->LinkToLevel(*this);
@@ -41,6 +42,7 @@ Character* Level::AddCharacter(std::unique_ptr<Character> owned, const Vec3& pos
     if (!owned)
         return nullptr;
     Character* character = characters.AddToFront(owned.release());
+    character->placement.currentLevel = this;
     character->UnlinkFromLevel(*this);
     character->SetPosition(position);
     character->PlaceAt(*this);
@@ -92,6 +94,7 @@ std::unique_ptr<Character> Level::RemoveCharacter(Character* character)
         character->UnlinkFromLevel(*this);
         UnlinkNode(characters, characterWalks_, node);
         removed.reset(character);
+        character->placement.currentLevel = nullptr;
         ForgetCharacter(character);
     }
     DropFromViewLists(character);
@@ -110,6 +113,7 @@ void Level::DeleteCharacter(Character* character)
     if ((node = FindNode(characters, static_cast<const Character*>(character))) == nullptr)
         return;
     UnlinkNode(characters, characterWalks_, node);
+    character->placement.currentLevel = nullptr;
     std::unique_ptr<Character> owned(character);
     if (passDepth_ > 0)
         deferredCharacters_.push_back(std::move(owned));

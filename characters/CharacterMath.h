@@ -1,0 +1,45 @@
+#pragma once
+
+// The arithmetic of a character's numbers. Effective values are single-precision floats, so every rule
+// multiplies in float with the percent constant in float. Values come from data files and saves: a
+// conversion (TruncateToInt) or a sum out of the 32-bit range stops at its end instead of wrapping.
+
+#include "data/KeyLines.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+namespace character_math
+{
+inline constexpr float kPercent = 0.01f;
+inline constexpr int32_t kResistanceLimit = 100;
+
+inline int32_t Saturate(int64_t value)
+{
+    if (value > std::numeric_limits<int32_t>::max())
+        return std::numeric_limits<int32_t>::max();
+    if (value < std::numeric_limits<int32_t>::min())
+        return std::numeric_limits<int32_t>::min();
+    return static_cast<int32_t>(value);
+}
+
+inline void AddTo(int32_t& field, int64_t amount)
+{
+    field = Saturate(static_cast<int64_t>(field) + amount);
+}
+
+// base + ceil(base x percent x 0.01) + trunc(flat): the ceiling of a loss goes toward zero, so a 50 % loss
+// on 7 takes 3.
+inline int32_t Effective(int32_t base, float percent, float flat)
+{
+    const float product = static_cast<float>(base) * percent * kPercent;
+    return Saturate(static_cast<int64_t>(base) + TruncateToInt(std::ceil(product)) + TruncateToInt(flat));
+}
+// A resistance in whole percent, never past immunity or double harm.
+inline int32_t ClampResistance(float resistance)
+{
+    return std::clamp(TruncateToInt(resistance), -kResistanceLimit, kResistanceLimit);
+}
+} // namespace character_math
