@@ -407,6 +407,8 @@ class Character : public CharacterServices
 
     bool IsHero() const { return identity.headIndex != -1; }
     bool IsAlive() const override;
+    // Casting, waiting for a bite or reeling in.
+    bool IsFishing() const;
     bool IsAvailable() const;
     bool IsFleeingPet() const;
     bool CanAct() const;

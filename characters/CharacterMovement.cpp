@@ -28,11 +28,6 @@ constexpr float kMaxTurnRate = 520.0f;
 constexpr float kTurningAngle = 5.0f;
 constexpr float kFacingAngle = 30.0f;
 
-bool IsFishing(int32_t state)
-{
-    return state == AiStates::kFishCast || state == AiStates::kFishWait || state == AiStates::kFishReel;
-}
-
 float SpeedWithEffects(float base, const Character& c)
 {
     const float percent = c.effectState.effectTotals[EffectTypes::kPercentSpeed];
@@ -60,7 +55,7 @@ void Character::MoveTo(Level& level, float x, float z)
     Placement& p = placement;
     const Vec3 destination{x, 0.0f, z};
     const bool cannotMove = GetRunSpeed() == 0.0f && GetWalkSpeed() == 0.0f;
-    if (!IsAlive() || IsFishing(ai.aiState) || cannotMove || p.faceDestination)
+    if (!IsAlive() || IsFishing() || cannotMove || p.faceDestination)
     {
         p.pathAnchor = p.position;
         p.moving = false;

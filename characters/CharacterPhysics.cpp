@@ -38,11 +38,6 @@ bool IsZero(const Vec3& v)
     return v.x == 0.0f && v.y == 0.0f && v.z == 0.0f;
 }
 
-bool IsFishing(int32_t state)
-{
-    return state == AiStates::kFishCast || state == AiStates::kFishWait || state == AiStates::kFishReel;
-}
-
 // What one sweep met.
 struct Contact
 {
@@ -58,7 +53,7 @@ struct Contact
 void Character::UpdatePhysics(float dt, Level& level)
 {
     Placement& p = placement;
-    if (ai.aiState == AiStates::kDead || IsFishing(ai.aiState))
+    if (ai.aiState == AiStates::kDead || IsFishing())
     {
         p.velocity = {};
         return;

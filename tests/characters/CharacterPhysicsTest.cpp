@@ -34,14 +34,21 @@ void AddQuad(Level& level, const Vec3& a, const Vec3& b, const Vec3& c, const Ve
     }
 }
 
-// A wall across the town at x = 6, facing west.
-void AddWall(Level& level)
-{
-    AddQuad(level, {6.0f, -1.0f, -12.0f}, {6.0f, 10.0f, -12.0f}, {6.0f, 10.0f, 12.0f}, {6.0f, -1.0f, 12.0f},
-            {-1.0f, 0.0f, 0.0f});
-    test_level::Rebuild(level);
-}
 } // namespace
+
+// A town with a wall across it at x = 6, facing west, and a character on the ground at (2, 0) facing the
+// wall, walking to the goal.
+Character& MovementTest::WalkerBeforeAWall(float goalX, float goalZ)
+{
+    Town();
+    AddQuad(*level, {6.0f, -1.0f, -12.0f}, {6.0f, 10.0f, -12.0f}, {6.0f, 10.0f, 12.0f}, {6.0f, -1.0f, 12.0f},
+            {-1.0f, 0.0f, 0.0f});
+    test_level::Rebuild(*level);
+    Character& c = Add(2.0f, 0.0f, 90.0f);
+    c.PlaceAt(*level);
+    c.MoveTo(*level, goalX, goalZ);
+    return c;
+}
 
 TEST_F(MovementTest, RestingCharacterCostsNothing)
 {
@@ -101,11 +108,7 @@ TEST_F(MovementTest, DroppedCharacterLandsInTheTwelfthStepAndRestsAfter)
 
 TEST_F(MovementTest, WalkIntoAWallSlidesAndRePlansAfterTheDelay)
 {
-    Town();
-    AddWall(*level);
-    Character& c = Add(2.0f, 0.0f, 90.0f);
-    c.PlaceAt(*level);
-    c.MoveTo(*level, 2.0f, 9.0f);
+    Character& c = WalkerBeforeAWall(2.0f, 9.0f);
     ASSERT_TRUE(c.placement.moving);
     c.placement.repathDelay = 0.5f;
     const auto before = Occupied();
@@ -141,11 +144,7 @@ TEST_F(MovementTest, WalkIntoAWallSlidesAndRePlansAfterTheDelay)
 
 TEST_F(MovementTest, SlideNearTheDestinationArrives)
 {
-    Town();
-    AddWall(*level);
-    Character& c = Add(2.0f, 0.0f, 90.0f);
-    c.PlaceAt(*level);
-    c.MoveTo(*level, 4.8f, 2.0f);
+    Character& c = WalkerBeforeAWall(4.8f, 2.0f);
     ASSERT_TRUE(c.placement.moving);
     for (int step = 0; step < 60 && c.placement.moving; ++step)
     {

@@ -53,6 +53,9 @@ class MovementTest : public ::testing::Test
         return c;
     }
 
+    // CharacterPhysicsTest.cpp.
+    Character& WalkerBeforeAWall(float goalX, float goalZ);
+
     static void Face(Character& c, float heading)
     {
         c.placement.world = MatrixRotationY(heading * 0.017453292f);
