@@ -96,6 +96,12 @@ bool Character::IsAlive() const
     return ai.aiState != AiStates::kDying && ai.aiState != AiStates::kDead;
 }
 
+bool Character::IsFishing() const
+{
+    return ai.aiState == AiStates::kFishCast || ai.aiState == AiStates::kFishWait ||
+           ai.aiState == AiStates::kFishReel;
+}
+
 bool Character::IsAvailable() const
 {
     if (ai.aiState == AiStates::kLeavingForTown || ai.aiState == AiStates::kInTown)

@@ -63,8 +63,6 @@ inline constexpr int32_t kHead = 4;
 inline constexpr int32_t kHair = 5;
 inline constexpr int32_t kCount = 6;
 } // namespace PartModels
-// A master re-links this many minions with itself; more minions move on their own.
-inline constexpr int32_t kLinkedMinionSlots = 10;
 
 class Character : public CharacterServices
 {
@@ -137,8 +135,13 @@ class Character : public CharacterServices
         float sincePathRequest = 10.0f;
         // The least time between two re-plans.
         float repathDelay = 2.0f;
-        // Whether each minion was in the grid when its master left it.
-        std::array<bool, kLinkedMinionSlots> minionWasLinked{};
+        // Whether each minion was in the grid when its master left it, by the minion's index.
+        std::vector<bool> minionWasLinked;
+        // Where the block of tiles was taken, so that it is given back on the same tiles.
+        Vec3 linkedAt;
+        // The columns of the level's two tile grids the path finder reads, made with it.
+        std::vector<const uint16_t*> blockedColumns;
+        std::vector<const int16_t*> occupancyColumns;
         // Off: the minions are linked and unlinked with their master.
         bool minionsCollide = false;
         // The level whose list holds the character; set and cleared by the level's add and remove calls.
@@ -412,6 +415,8 @@ class Character : public CharacterServices
 
     bool IsHero() const { return identity.headIndex != -1; }
     bool IsAlive() const override;
+    // Casting, waiting for a bite or reeling in.
+    bool IsFishing() const;
     bool IsAvailable() const;
     bool IsFleeingPet() const;
     bool CanAct() const;
@@ -564,6 +569,8 @@ class Character : public CharacterServices
     void TransformIfDifferent(Level* level, const MonsterTemplateSet& templates,
                               const std::string& templateNameWanted, float seconds, bool adjustStats);
     void ClearParticlesAndGlows();
+    // The particles and glows the character carries, placed where it stands now.
+    void UpdateAttachedEffects();
     ModelInstance* UpperBodyModel() const { return visuals.partModels[PartModels::kUpperBody].get(); }
     ModelInstance* GlovesModel() const { return visuals.partModels[PartModels::kGloves].get(); }
     ModelInstance* ArmorModel() const { return visuals.partModels[PartModels::kArmor].get(); }
@@ -571,23 +578,47 @@ class Character : public CharacterServices
     ModelInstance* HeadModel() const { return visuals.partModels[PartModels::kHead].get(); }
     ModelInstance* HairModel() const { return visuals.partModels[PartModels::kHair].get(); }
 
-    // Combat and items as the game data asks for them (FightHooks.cpp, ObjectHooks.cpp).
+    // Combat and items as the game data asks for them (FightHooks.cpp, ObjectHooks.cpp), and the start of a
+    // swing (FightHooks.cpp).
     const Item* GetAttackItem() const override;
     void CancelAttack() override;
     bool RollBlock() override;
     void OnItemPickedUp(Item& item, LevelServices& level) override;
+    void StartAttack();
     // Gives the character an item that is not in the level: a purchase, a reward, a merchant's stock.
     void PickUpItem(std::unique_ptr<Item> item, Level& level);
     // The AI starts afresh: idle, with no target, object or plan (FightHooks.cpp).
     void ResetAI();
 
-    // Entering and leaving a level (PlacementHooks.cpp): the position, the drop onto the floor, the block of
-    // tiles the character holds in the occupancy grid (with its minions) and its path finder.
+    // Entering and leaving a level (CharacterPlacement.cpp): the position, the drop onto the floor, the block
+    // of 5 x 5 tiles around its own that a linked character holds in the occupancy grid (with its minions,
+    // unless they collide on their own) and its path finder. The path finder reads the grids of the level it
+    // was made in, so it is made again on every entry, before the character plans there; it starts at its
+    // default node limit.
     void SetPosition(const Vec3& point);
     void PlaceAt(Level& level);
     void LinkToLevel(Level& level);
     void UnlinkFromLevel(Level& level);
     void CreatePathGrid(Level& level);
+
+    // Walking (CharacterMovement.cpp): planning a path to a point, steering along it every frame, the two
+    // speeds (never below 0) and turning. A plan that finds no path leaves the old path and `moving` as they
+    // were. Headings are compared wrapped, so a character looking across the +/-180 seam faces what is there.
+    float GetWalkSpeed() const;
+    float GetRunSpeed() const;
+    void MoveTo(Level& level, float x, float z);
+    void FollowPath(float dt);
+    void TurnTowardPoint(const Vec3& point, float dt);
+    // One turning step about y, never past the direction; a direction without a heading turns nothing.
+    void TurnTowards(const Vec3& direction, float dt);
+    // Within 30 degrees of the character, or of the point when there is none; false when both are null.
+    bool IsFacing(const Character* character, const Vec3* point) const;
+    bool IsFacingTarget() const;
+
+    // The physics step (CharacterPhysics.cpp): gravity, the sweep through the level (and its creatures and
+    // items while walking a path), sliding, landing, the re-plans of a blocked walk and the rescue of a
+    // character that fell out of the world. It runs while the character is out of the occupancy grid.
+    void UpdatePhysics(float dt, Level& level);
 
     // The character's side of the level's segment and sphere tests (CharacterCollision.cpp): the collision
     // mesh stands at the ground point, never turned or scaled; false unless the test's box meets `boxMin` to
@@ -648,4 +679,6 @@ class Character : public CharacterServices
   protected:
     // An integer setting, or the fallback when the game runs without settings.
     int32_t SettingOr(int id, int32_t fallback) const;
+    // The feet and the world box from the position and the collision mesh (CharacterPlacement.cpp).
+    void RefreshGroundAndBox();
 };

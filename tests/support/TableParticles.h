@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-// Particle types by name, and every name asked for.
+// Particle types by name, every name asked for and every burst emitted.
 class TableParticles final : public ParticleLookup
 {
   public:
@@ -19,6 +19,10 @@ class TableParticles final : public ParticleLookup
         return found == types.end() ? -1 : found->second;
     }
 
+    void Emit(int32_t type, const Vec3& position, const Vec3& velocity, float scale) override
+    {
+        bursts.push_back({type, position, velocity, scale});
+    }
     void EmitAtTransform(int32_t type, const Matrix& transform, const Vec3&, float rate) override
     {
         emitted.push_back({type, transform, rate});
@@ -30,7 +34,17 @@ class TableParticles final : public ParticleLookup
         float rate;
     };
 
+    // What Emit was asked, in world space.
+    struct Burst
+    {
+        int32_t type;
+        Vec3 position;
+        Vec3 velocity;
+        float scale;
+    };
+
     std::map<std::string, int32_t> types;
     mutable std::vector<std::string> asked;
     std::vector<Emitted> emitted;
+    std::vector<Burst> bursts;
 };

@@ -1,0 +1,85 @@
+#pragma once
+
+// Characters walking in test levels: the character services, a flat town or a drawn dungeon, and characters
+// the fixture keeps (the level never owns them, so a test may place, link and move them freely).
+
+#include "characters/Character.h"
+#include "tests/characters/CharacterFixtures.h"
+#include "tests/support/TestLevel.h"
+#include "world/level/Level.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+class MovementTest : public ::testing::Test
+{
+  protected:
+    // A flat ground from (-half, -half) to (half, half) at height 0.
+    Level& Town(float half = 12.0f)
+    {
+        level =
+            test_level::Town(world.services, world.folder.Path(), {-half, 0.0f, -half}, {half, 0.0f, half});
+        return *level;
+    }
+    Level& Dungeon(const std::vector<std::string>& rows)
+    {
+        level = test_level::Dungeon(world.services, world.folder.Path(), rows);
+        return *level;
+    }
+
+    // A character with the box "TESTS/box.mdl" (x and z from -1 to 1, y from 0 to 4) as its collision mesh,
+    // standing on the ground at (x, z) and facing the heading, with a path finder over the level.
+    Character& Add(float x, float z, float heading = 0.0f)
+    {
+        if (!boxWritten)
+        {
+            world.WriteBox("TESTS/box.mdl", {-1.0f, 0.0f, -1.0f}, {1.0f, 4.0f, 1.0f});
+            boxWritten = true;
+        }
+        characters.push_back(std::make_unique<Character>(world.services));
+        Character& c = *characters.back();
+        c.visuals.collisionMeshId =
+            world.cache.AddStaticMesh(world.device, "TESTS/box.mdl", "", true, false, false);
+        c.placement.collidable = true;
+        Face(c, heading);
+        c.SetPosition({x, c.placement.collisionRadius, z});
+        if (level)
+            c.CreatePathGrid(*level);
+        return c;
+    }
+
+    // CharacterPhysicsTest.cpp.
+    Character& WalkerBeforeAWall(float goalX, float goalZ);
+
+    static void Face(Character& c, float heading)
+    {
+        c.placement.world = MatrixRotationY(heading * 0.017453292f);
+        c.UpdateAxes();
+    }
+
+    static float Speed(const Character& c)
+    {
+        return std::hypot(c.placement.velocity.x, c.placement.velocity.z);
+    }
+
+    // The tiles whose occupancy count is not 0, as (x, y, count).
+    std::vector<std::array<int32_t, 3>> Occupied() const
+    {
+        std::vector<std::array<int32_t, 3>> tiles;
+        for (uint32_t x = 0; x < level->gridWidth; ++x)
+            for (uint32_t y = 0; y < level->gridHeight; ++y)
+                if (const uint16_t n = level->occupancyGrid[x * level->gridHeight + y])
+                    tiles.push_back({static_cast<int32_t>(x), static_cast<int32_t>(y), n});
+        return tiles;
+    }
+
+    CharacterWorld world;
+    std::unique_ptr<Level> level;
+    std::vector<std::unique_ptr<Character>> characters;
+    bool boxWritten = false;
+};
