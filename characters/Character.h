@@ -458,6 +458,8 @@ class Character : public CharacterServices
     int32_t GetMaxLife() const;
     int32_t GetMaxStamina() const;
     int32_t GetMaxMana() const;
+    // A skill by its place in `skills` (0 sword .. 14 charm magic); 0 outside.
+    int32_t GetSkill(int32_t skill) const;
     void AddStatistic(int32_t statistic, int32_t amount) override;
     bool MeetsRequirement(int32_t kind, int32_t amount, bool reduce) override;
     void ScaleStatsToLevel(int32_t newLevel) override;
