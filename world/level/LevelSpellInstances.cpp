@@ -33,7 +33,10 @@ void Level::UpdateSpellInstances(float dt)
 {
     if (dt == 0.0f)
         return;
-    // Instances started during the pass go to the head, behind the walk: they first move next frame.
+    // A payload may end characters the instances and their victims' lists still hold: as in every pass, a
+    // character deleted now is destroyed when the pass ends. Instances started during the pass go to the
+    // head, behind the walk: they first move next frame.
+    ++passDepth_;
     for (auto* node = spellInstances.Head(); node;)
     {
         auto* next = node->next;
@@ -43,6 +46,8 @@ void Level::UpdateSpellInstances(float dt)
             spellInstances.Remove(node);
         node = next;
     }
+    if (--passDepth_ == 0)
+        DestroyDeferred();
 }
 
 void Level::ClearSpellInstances()

@@ -1,10 +1,10 @@
 #include "world/level/SpellInstance.h"
 
 #include "app/RandomUtils.h"
-#include "app/StringUtils.h"
 #include "characters/Character.h"
 #include "characters/CharacterTables.h"
 #include "data/GameServices.h"
+#include "data/ModelAttachments.h"
 #include "data/SpellTables.h"
 #include "data/SpellTemplate.h"
 #include "engine/effects/GlowManager.h"
@@ -21,24 +21,6 @@
 namespace
 {
 constexpr float kDegreesToRadians = 0.017453292f;
-
-enum class AttachmentKind
-{
-    None,
-    Particle,
-    Glow,
-};
-
-// Artists name the points in any case; the type is in the point's data text.
-AttachmentKind AttachmentKindOf(const std::string& name)
-{
-    const std::string upper = StringToUpper(name);
-    if (upper.size() >= 8 && upper.compare(0, 8, "PARTICLE") == 0)
-        return AttachmentKind::Particle;
-    if (upper.size() >= 4 && upper.compare(0, 4, "GLOW") == 0)
-        return AttachmentKind::Glow;
-    return AttachmentKind::None;
-}
 
 void SetTranslation(Matrix& m, const Vec3& p)
 {
@@ -296,8 +278,9 @@ void SpellInstance::ReleasePayload(Level& level, Character* victim)
     std::vector<Character*> candidates;
     level.CharactersInRadius(centre, spell->range, candidates);
     CastPayloadSfx(*spell, level, caster, centre);
+    // A blow on one candidate may take another out of the level; it is passed over then.
     for (Character* candidate : candidates)
-        if (candidate->IsAlive() && Fits(wanted, *candidate))
+        if (level.ContainsCharacter(candidate) && candidate->IsAlive() && Fits(wanted, *candidate))
             Strike(level, *candidate);
 }
 
@@ -315,56 +298,32 @@ void SpellInstance::AttachModelEffects()
 {
     if (!model)
         return;
-    for (int i = 0; i < model->GetMarkerCount(); ++i)
+    for (const AttachmentPoint& point : FindAttachmentPoints(*model, particles, glows))
     {
-        const Marker* marker = model->GetMarker(i);
-        if (!marker)
-            continue;
-        switch (AttachmentKindOf(marker->name))
+        if (point.kind == AttachmentKind::Particle && point.marker)
         {
-        case AttachmentKind::Particle:
-            if (const int32_t type = particles ? particles->FindByName(marker->dataText) : -1; type >= 0)
-            {
-                markerParticlePositions.push_back(marker->position);
-                markerParticleMatrices.push_back(marker->matrix);
-                markerParticleTypes.push_back(type);
-            }
-            break;
-        case AttachmentKind::Glow:
-            if (const int32_t type = glows ? glows->FindByName(marker->dataText) : -1; type >= 0)
-                if (Glow* glow = glows->Spawn(type, marker->position, 1.0f))
-                {
-                    markerGlows.push_back(glow);
-                    markerGlowMarkers.push_back(i);
-                }
-            break;
-        case AttachmentKind::None:
-            break;
+            markerParticlePositions.push_back(point.marker->position);
+            markerParticleMatrices.push_back(point.marker->matrix);
+            markerParticleTypes.push_back(point.type);
         }
-    }
-    for (int i = 0; i < model->GetTagCount(); ++i)
-    {
-        const std::string data = model->GetTagData(i);
-        switch (AttachmentKindOf(model->GetTagName(i)))
+        else if (point.kind == AttachmentKind::Particle)
         {
-        case AttachmentKind::Particle:
-            if (const int32_t type = particles ? particles->FindByName(data) : -1; type >= 0)
+            tagParticleTags.push_back(point.index);
+            tagParticleTypes.push_back(point.type);
+        }
+        else if (point.marker)
+        {
+            if (Glow* glow = glows->Spawn(point.type, point.marker->position, 1.0f))
             {
-                tagParticleTags.push_back(i);
-                tagParticleTypes.push_back(type);
+                markerGlows.push_back(glow);
+                markerGlowMarkers.push_back(point.index);
             }
-            break;
-        case AttachmentKind::Glow:
-            // Out of sight until the first update moves it onto its tag.
-            if (const int32_t type = glows ? glows->FindByName(data) : -1; type >= 0)
-                if (Glow* glow = glows->Spawn(type, {0.0f, -kAwayDrop, 0.0f}, 1.0f))
-                {
-                    tagGlows.push_back(glow);
-                    tagGlowTags.push_back(i);
-                }
-            break;
-        case AttachmentKind::None:
-            break;
+        }
+        // Out of sight until the first update moves it onto its tag.
+        else if (Glow* glow = glows->Spawn(point.type, {0.0f, -kAwayDrop, 0.0f}, 1.0f))
+        {
+            tagGlows.push_back(glow);
+            tagGlowTags.push_back(point.index);
         }
     }
 }

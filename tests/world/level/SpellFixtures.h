@@ -8,6 +8,7 @@
 #include "tests/world/level/LevelFixtures.h"
 #include "world/level/SpellInstance.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,9 +18,11 @@ class KeepingCharacter : public ScriptedCharacter
   public:
     using ScriptedCharacter::ScriptedCharacter;
 
-    ItemEffect* ApplyEffect(LevelServices&, std::unique_ptr<ItemEffect> effect, int32_t skill,
+    ItemEffect* ApplyEffect(LevelServices& level, std::unique_ptr<ItemEffect> effect, int32_t skill,
                             CharacterServices* source, bool showVisuals) override
     {
+        if (onEffect)
+            onEffect(static_cast<Level&>(level));
         skills.push_back(skill);
         sources.push_back(source);
         visualsShown.push_back(showVisuals);
@@ -33,6 +36,7 @@ class KeepingCharacter : public ScriptedCharacter
     std::vector<CharacterServices*> sources;
     std::vector<bool> visualsShown;
     std::vector<Character*> attackers;
+    std::function<void(Level&)> onEffect;
 };
 
 class SpellTest : public LevelTest

@@ -14,17 +14,6 @@ namespace
 {
 const std::vector<std::string> kRoom = {"#########", "#.......#", "#.......#", "#.......#", "#########"};
 
-// A wall across the room at x = at, facing -x.
-CollisionMesh WallAt(float at)
-{
-    CollisionMesh wall;
-    for (const Vec3& p : {Vec3{at, 0, 0}, Vec3{at, 0, -40}, Vec3{at, 20, -40}, Vec3{at, 20, 0}})
-        wall.SetVertex(p, -1);
-    wall.AddTriangle(0, 1, 2, 3, -1);
-    wall.AddTriangle(0, 2, 3, 3, -1);
-    return wall;
-}
-
 void AddWall(Level& level, float at)
 {
     level.collision->AddMesh(WallAt(at), MatrixIdentity(), 3);
@@ -257,6 +246,23 @@ TEST_F(SpellTest, SpellInstanceEdgeCases)
         auto level = Dungeon(kRoom);
         c.run(*level);
     }
+}
+
+TEST_F(SpellTest, ABlowThatEndsAnotherVictimLeavesItUntouched)
+{
+    auto level = Dungeon(kRoom);
+    KeepingCharacter* caster = AddKeeping(*level, {20, 0, -20}, Alignment::Good);
+    KeepingCharacter* second = AddKeeping(*level, {40, 0, -20});
+    KeepingCharacter* first = AddKeeping(*level, {40, 0, -22});
+    first->onEffect = [second](Level& l) { l.DeleteCharacter(second); };
+    auto spell = MakeSpell(SpellTargetKind::Area, Alignment::Evil, 5.0f);
+    spell->AddPayloadEffect(Effect(EffectTypes::kStrength, 1.0f));
+    level->AddSpellInstance(Visual(SfxMotion::ProjectileLocation, 5.0f, true, 10.0f), caster, nullptr,
+                            {30, 0, -20}, {40, 0, -20}, 0.0f, spell.get());
+    level->UpdateSpellInstances(1.0f);
+    EXPECT_EQ(first->kept.size(), 1u);
+    EXPECT_FALSE(level->ContainsCharacter(second));
+    EXPECT_EQ(CountInstances(*level), 0);
 }
 
 TEST_F(SpellTest, ALeavingCharacterIsClearedFromEveryInstance)
