@@ -1,6 +1,5 @@
-// Do-nothing bodies of the effect totals, of taking an effect, of the skills, of the requirement test, of a
-// monster's growth and of forgetting a character that left: every total stays 0, a skill is its base and an
-// effect handed in is dropped.
+// Do-nothing bodies of the effect totals, of taking an effect, of the requirement test, of a monster's growth
+// and of forgetting a character that left: every total stays 0 and an effect handed in is dropped.
 #include "characters/Character.h"
 
 #include "data/ItemEffect.h"
@@ -13,7 +12,7 @@ ItemEffect* Character::ApplyEffect(LevelServices&, std::unique_ptr<ItemEffect>, 
     return nullptr;
 }
 
-// What the base holds, until the effect totals count.
+// A skill is what the base holds, until the effect totals count.
 int32_t Character::GetSkill(int32_t skill) const
 {
     return skill >= 0 && skill < kSkillCount ? stats.skills[static_cast<size_t>(skill)] : 0;

@@ -40,10 +40,13 @@ Vec3 Horizontal(const Vec3& v)
 }
 
 // A model turned so its +z axis points from `from` at `to`. A point straight above, below or on `from`
-// gives no heading to take, and a look-at there would be all zeros: the model then faces +z.
+// gives no heading to take, and a look-at there would be all zeros (or, all but straight, blow up in the
+// normalising): the model then faces +z.
 Matrix AimRotation(const Vec3& from, const Vec3& to)
 {
-    const Vec3 aimed = Vec3Length(Horizontal(to - from)) > 0.0f ? to : from + Vec3{0.0f, 0.0f, 1.0f};
+    const Vec3 aim = to - from;
+    const bool hasHeading = Vec3Length(Horizontal(aim)) > 1e-4f * Vec3Length(aim);
+    const Vec3 aimed = hasHeading ? to : from + Vec3{0.0f, 0.0f, 1.0f};
     Matrix r = MatrixTranspose(MatrixLookAtLH(from, aimed, {0.0f, 1.0f, 0.0f}));
     r.m[3][0] = r.m[3][1] = r.m[3][2] = 0.0f;
     r.m[0][3] = r.m[1][3] = r.m[2][3] = 0.0f;

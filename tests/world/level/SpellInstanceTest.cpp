@@ -216,6 +216,17 @@ TEST_F(SpellTest, SpellInstanceEdgeCases)
              EXPECT_EQ(CountTexts(level, "Failed!", false), 1);
              EXPECT_EQ(strong->attackers.size(), 1u) << "provoked all the same";
          }},
+        {"an erratic projectile starts up to 60 degrees off its aim",
+         [&](Level& level)
+         {
+             ScopedRandScript draw({0});
+             SpellInstance* bolt =
+                 level.AddSpellInstance(Visual(SfxMotion::ProjectileLocationErratic, 5.0f, true, 10.0f),
+                                        nullptr, nullptr, start, aim, 0.0f, nullptr);
+             EXPECT_NEAR(bolt->world.m[2][0], 0.5f, 1e-5f) << "the lowest draw turns it the full 60 degrees";
+             EXPECT_NEAR(std::fabs(bolt->world.m[2][2]), 0.8660254f, 1e-5f);
+             EXPECT_EQ((Vec3{bolt->world.m[3][0], bolt->world.m[3][1], bolt->world.m[3][2]}), start);
+         }},
         {"a projectile aimed at its own position or straight up keeps +z and gives no NaN",
          [&](Level& level)
          {
