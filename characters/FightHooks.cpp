@@ -1,6 +1,6 @@
 // Do-nothing bodies of the per-frame step, the AI state handlers and the AI's reset, the answers about
-// attacks, the start of a swing, forgetting an item that left and the end of dying: a character stands where it
-// is put, never strikes and never dies.
+// attacks, the start of a swing, forgetting an item that left and the end of dying: a character stands where
+// it is put, never strikes and never dies.
 #include "characters/Character.h"
 
 void Character::Update(const Vec3&, float, Level&) {}

@@ -4,12 +4,12 @@
 #include "app/Material.h"
 #include "app/RandomUtils.h"
 #include "app/SoundEmitterList.h"
-#include "app/StringUtils.h"
 #include "data/CharacterServices.h"
 #include "data/HitTags.h"
 #include "data/Item.h"
 #include "data/ItemTemplate.h"
 #include "data/LevelServices.h"
+#include "data/ModelAttachments.h"
 #include "data/MonsterTemplateSet.h"
 #include "data/SoundSet.h"
 #include "data/SpellDatabase.h"
@@ -466,69 +466,36 @@ void Item::UseOn(LevelServices& level, CharacterServices& character)
         level.AddSpellInstance(*sfx, &character, &character, where, where, 0.0f);
 }
 
-namespace
-{
-bool StartsWith(const std::string& text, const char* prefix)
-{
-    return StringToUpper(text).rfind(prefix, 0) == 0;
-}
-} // namespace
-
 void Item::AttachModelEffects()
 {
     if (!model)
         return;
-    for (int i = 0; i < model->GetMarkerCount(); ++i)
+    for (const AttachmentPoint& point : FindAttachmentPoints(*model, services.particles, services.glows))
     {
-        const Marker* marker = model->GetMarker(i);
-        if (!marker)
-            continue;
-        if (StartsWith(marker->name, "PARTICLE"))
+        if (point.kind == AttachmentKind::Particle && point.marker)
         {
-            const int32_t kind = services.particles ? services.particles->FindByName(marker->dataText) : -1;
-            if (kind >= 0)
-            {
-                particleMarkerOffsets.push_back(marker->position);
-                particleMarkerFrames.push_back(marker->matrix);
-                particleMarkerTypes.push_back(kind);
-            }
+            particleMarkerOffsets.push_back(point.marker->position);
+            particleMarkerFrames.push_back(point.marker->matrix);
+            particleMarkerTypes.push_back(point.type);
         }
-        else if (StartsWith(marker->name, "GLOW") && services.glows)
+        else if (point.kind == AttachmentKind::Particle)
         {
-            const int32_t kind = services.glows->FindByName(marker->dataText);
-            if (kind < 0)
-                continue;
-            if (Glow* glow = services.glows->Spawn(kind, marker->position, 1.0f))
+            particleTagTags.push_back(point.index);
+            particleTagTypes.push_back(point.type);
+        }
+        else if (point.marker)
+        {
+            if (Glow* glow = services.glows->Spawn(point.type, point.marker->position, 1.0f))
             {
                 markerGlows.push_back(glow);
-                markerGlowOffsets.push_back(marker->position);
+                markerGlowOffsets.push_back(point.marker->position);
             }
         }
-    }
-    for (int i = 0; i < model->GetTagCount(); ++i)
-    {
-        const std::string tagName = model->GetTagName(i);
-        const std::string data = model->GetTagData(i);
-        if (StartsWith(tagName, "PARTICLE"))
+        // Out of sight until the next update moves it to its tag.
+        else if (Glow* glow = services.glows->Spawn(point.type, {0.0f, -10000.0f, 0.0f}, 1.0f))
         {
-            const int32_t kind = services.particles ? services.particles->FindByName(data) : -1;
-            if (kind >= 0)
-            {
-                particleTagTags.push_back(i);
-                particleTagTypes.push_back(kind);
-            }
-        }
-        else if (StartsWith(tagName, "GLOW") && services.glows)
-        {
-            const int32_t kind = services.glows->FindByName(data);
-            if (kind < 0)
-                continue;
-            // Out of sight until the next update moves it to its tag.
-            if (Glow* glow = services.glows->Spawn(kind, {0.0f, -10000.0f, 0.0f}, 1.0f))
-            {
-                tagGlows.push_back(glow);
-                tagGlowTags.push_back(i);
-            }
+            tagGlows.push_back(glow);
+            tagGlowTags.push_back(point.index);
         }
     }
 }

@@ -146,8 +146,8 @@ TEST(CharacterEffectsTest, ApplyScalesShowsAndRefusesUnknownLists)
     EXPECT_EQ((Vec3{1.0f, 11.0f, 3.0f}), n.LastText()->position);
     EXPECT_TRUE(n.LastText()->highlighted);
     EXPECT_EQ(0.6f, n.LastText()->fadeRate);
-    ASSERT_EQ(1u, n.level.spellRequests.size());
-    EXPECT_EQ("SPELLS/glow.mdl", n.level.spellRequests[0].visual.model);
+    ASSERT_EQ(1u, n.Instances().size());
+    EXPECT_EQ("SPELLS/glow.mdl", n.Instances()[0]->modelPath);
 
     // Away from a level the message is a plain notice.
     Effect away = Timed(EffectTypes::kHp, 1.0f, 10);
@@ -247,10 +247,10 @@ TEST(CharacterEffectsTest, DispelEndsTheCharacterAndItsSummons)
     EXPECT_EQ("DISPELLED!", n.LastText()->text);
     EXPECT_EQ((Vec3{2.0f, 10.0f, 2.0f}), n.LastText()->position);
     EXPECT_EQ(0.75f, n.LastText()->scale);
-    ASSERT_EQ(1u, n.level.spellRequests.size());
-    const SpellSfx& flash = n.level.spellRequests[0].visual;
-    EXPECT_EQ(static_cast<int32_t>(SfxMotion::FollowTarget), flash.motion);
-    EXPECT_EQ("SPELLS\\EFFECTS\\DISPEL\\dispel.mdl", flash.model);
-    EXPECT_EQ(1.0f, flash.duration);
-    EXPECT_TRUE(flash.lasting);
+    ASSERT_EQ(1u, n.Instances().size());
+    const SpellInstance& flash = *n.Instances()[0];
+    EXPECT_EQ(static_cast<int32_t>(SfxMotion::FollowTarget), flash.motionKind);
+    EXPECT_EQ("SPELLS\\EFFECTS\\DISPEL\\dispel.mdl", flash.modelPath);
+    EXPECT_EQ(1.0f, flash.remainingTime);
+    EXPECT_TRUE(flash.looping);
 }

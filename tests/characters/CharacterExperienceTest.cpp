@@ -48,7 +48,7 @@ TEST(CharacterExperienceTest, OneLevelPerAward)
     // A sum past the range stays at its top instead of wrapping round to nothing.
     EXPECT_EQ(INT32_MAX, d.stats.experience);
     // Silent levels: no show for a character the hero does not own.
-    EXPECT_TRUE(m.level.spellRequests.empty());
+    EXPECT_TRUE(m.level.spellInstances.IsEmpty());
 }
 
 // The master keeps a minion's whole kill and hands half back to every minion fit to take it.
@@ -103,12 +103,12 @@ TEST(CharacterExperienceTest, LevelUpShowAndThePetsOwnPoints)
     EXPECT_EQ(2, pet.stats.skillPoints);
     EXPECT_TRUE(CharacterNumbers::Said(n.hero, kPetLevelUpVoice));
 
-    ASSERT_EQ(1u, n.level.spellRequests.size());
-    const SpellInstanceRequest& ring = n.level.spellRequests[0];
-    EXPECT_EQ(static_cast<int32_t>(SfxMotion::FollowOwner), ring.visual.motion);
-    EXPECT_EQ("SPELLS\\EFFECTS\\LEVELUP\\levelupring.ams", ring.visual.model);
-    EXPECT_EQ(-1.0f, ring.visual.duration);
-    EXPECT_FALSE(ring.visual.lasting);
+    ASSERT_EQ(1u, n.Instances().size());
+    const SpellInstance& ring = *n.Instances()[0];
+    EXPECT_EQ(static_cast<int32_t>(SfxMotion::FollowOwner), ring.motionKind);
+    EXPECT_EQ("SPELLS\\EFFECTS\\LEVELUP\\levelupring.ams", ring.modelPath);
+    EXPECT_EQ(-1.0f, ring.remainingTime);
+    EXPECT_FALSE(ring.looping);
     EXPECT_EQ(&pet, ring.caster);
     const WorldText* text = n.LastText();
     ASSERT_NE(nullptr, text);
@@ -121,7 +121,7 @@ TEST(CharacterExperienceTest, LevelUpShowAndThePetsOwnPoints)
     n.hero.AwardExperience(n.level, nullptr, 0, false);
     EXPECT_EQ(2, n.hero.stats.level);
     EXPECT_TRUE(CharacterNumbers::Said(n.hero, kLevelUpVoice));
-    EXPECT_EQ(2u, n.level.spellRequests.size());
+    EXPECT_EQ(2u, n.Instances().size());
 }
 
 TEST(CharacterExperienceTest, FameRanks)

@@ -8,10 +8,12 @@
 #include "data/ItemEffect.h"
 #include "tests/characters/CharacterFixtures.h"
 #include "world/level/Level.h"
+#include "world/level/SpellInstance.h"
 
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 struct CharacterNumbers
 {
@@ -44,6 +46,15 @@ struct CharacterNumbers
     {
         auto* node = level.worldTexts.Head();
         return node ? node->element : nullptr;
+    }
+
+    // The level's spell instances, the newest first: the visuals the numbers start.
+    std::vector<const SpellInstance*> Instances() const
+    {
+        std::vector<const SpellInstance*> found;
+        for (auto* node = level.spellInstances.Head(); node; node = node->next)
+            found.push_back(node->element);
+        return found;
     }
 
     CharacterWorld world;

@@ -21,9 +21,9 @@
 // LevelLists.cpp (characters and items), LevelGrids.cpp (tile grids, occupancy, explored map),
 // LevelQueries.cpp (collision, floor, sight and picking), LevelPlacement.cpp (free positions), LevelTexts.cpp
 // (world texts and trails), LevelSpawnTables.cpp (spawn tables), LevelMerchants.cpp (merchants and their
-// stock), QuestGenerator.cpp (the quests of the town's quest givers). The steps that later parts of the level
-// add have their own files: LevelMeshHooks.cpp (dungeon mesh), LevelPropHooks.cpp (props),
-// LevelSpellHooks.cpp (spell instances).
+// stock), QuestGenerator.cpp (the quests of the town's quest givers), LevelSpellInstances.cpp (spell
+// instances). The steps that later parts of the level add have their own files: LevelMeshHooks.cpp (dungeon
+// mesh), LevelPropHooks.cpp (props).
 
 #include "app/CacheList.h"
 #include "app/PointerList.h"
@@ -34,6 +34,7 @@
 #include "data/SpellSfx.h"
 #include "engine/scene/CollisionTree.h"
 #include "platform/core/Math.h"
+#include "world/level/SpellInstanceList.h"
 #include "world/maze/Maze.h"
 
 #include <array>
@@ -51,6 +52,7 @@ class ItemTemplate;
 class LevelCollision;
 class LevelStyle;
 class SpellInstance;
+class SpellTemplate;
 class TextLabel;
 class UiImage;
 class VisitedLevel;
@@ -100,18 +102,6 @@ struct ArrowTrail
 
     ArrowTrail();
     ~ArrowTrail();
-};
-
-// What a spell effect was asked to start with, kept until spell instances run: the record, its caster and
-// target, its two points and the time an extending effect adds.
-struct SpellInstanceRequest
-{
-    SpellSfx visual;
-    CharacterServices* caster = nullptr;
-    CharacterServices* target = nullptr;
-    Vec3 from;
-    Vec3 to;
-    float durationBonus = 0.0f;
 };
 
 // The homing step of a spell instance: turns the world matrix about y toward the horizontal direction by
@@ -287,18 +277,29 @@ class Level : public LevelServices
     // first descent); null when the monster templates give it nothing to hunt.
     std::unique_ptr<Quest> CreateQuestForGiver(const std::string& giverName, int32_t deepest);
 
-    // Later parts of the level: props (LevelPropHooks.cpp), the dungeon mesh (LevelMeshHooks.cpp) and spell
-    // instances (LevelSpellHooks.cpp).
+    // Later parts of the level: props (LevelPropHooks.cpp) and the dungeon mesh (LevelMeshHooks.cpp).
     void CheckPropProximity(const Vec3& position);
     void UpdateProps(float dt);
     void UpdateDungeonMesh(float dt);
     void RefreshDungeonMesh();
     // Radians; 0 without a dungeon mesh.
     float WaterPhase() const;
+
+    // Spell instances (LevelSpellInstances.cpp). A new instance goes to the head of the list; an exclusive
+    // record first ends every running instance of its motion kind and model on the same target (two missing
+    // targets are the same). The caster, the target and the spell may be null.
+    SpellInstance* AddSpellInstance(const SpellSfx& visual, Character* caster, Character* target,
+                                    const Vec3& from, const Vec3& to, float durationBonus,
+                                    const SpellTemplate* spell);
+    // The game data's call, without a spell; every character it names is one of the level's.
     void AddSpellInstance(const SpellSfx& visual, CharacterServices* caster, CharacterServices* target,
                           const Vec3& from, const Vec3& to, float durationBonus) override;
+    // Nothing in a frame of dt 0; otherwise every instance is updated, and those whose time is exactly 0 or
+    // that are finished are deleted.
     void UpdateSpellInstances(float dt);
     void ClearSpellInstances();
+    // Appends every character, alive or not, whose horizontal distance to the point is at most the radius.
+    void CharactersInRadius(const Vec3& point, float radius, std::vector<Character*>& found);
     std::vector<CharacterServices*> CharactersInRadius(const Vec3& point, float radius) override;
 
     // The rest of the seam.
@@ -373,7 +374,7 @@ class Level : public LevelServices
     PointerList<Character> charactersInView;
     PointerList<ArrowTrail> trails;
     PointerList<WorldText> worldTexts;
-    PointerList<SpellInstance> spellInstances;
+    SpellInstanceList spellInstances;
     WeightedTable potionTable;
     WeightedTable containerTable;
     WeightedTable chestTable;
@@ -408,8 +409,6 @@ class Level : public LevelServices
     uint8_t revealChanged = 0;
     // 1: creatures are not drawn; 6: the dungeon mesh's extra pass is skipped.
     int32_t renderMode = 0;
-    // What AddSpellInstance was asked, oldest first, until spell instances run.
-    std::vector<SpellInstanceRequest> spellRequests;
 
   private:
     template <class T> using Node = typename PointerList<T>::Node;

@@ -4,6 +4,7 @@
 // engine's loaders, sound, particles and a recording device), the levels the test-level builder makes over
 // them, and a character whose per-frame step a test writes.
 
+#include "engine/mesh/CollisionMesh.h"
 #include "tests/characters/CharacterFixtures.h"
 #include "tests/support/TestLevel.h"
 #include "world/level/Level.h"
@@ -14,6 +15,17 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+// A wall 20 high across a room of the drawn mazes at x = at, from z = 0 to -40, facing -x.
+inline CollisionMesh WallAt(float at)
+{
+    CollisionMesh wall;
+    for (const Vec3& p : {Vec3{at, 0, 0}, Vec3{at, 0, -40}, Vec3{at, 20, -40}, Vec3{at, 20, 0}})
+        wall.SetVertex(p, -1);
+    wall.AddTriangle(0, 1, 2, 3, -1);
+    wall.AddTriangle(0, 2, 3, 3, -1);
+    return wall;
+}
 
 class ScriptedCharacter : public Character
 {

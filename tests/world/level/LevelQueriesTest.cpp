@@ -25,17 +25,6 @@ void ExpectVec(const Vec3& actual, const Vec3& expected)
     EXPECT_NEAR(actual.z, expected.z, kNear);
 }
 
-// A wall across the hall at x = at, facing -x, with the surface id.
-CollisionMesh WallAt(float at)
-{
-    CollisionMesh wall;
-    for (const Vec3& p : {Vec3{at, 0, 0}, Vec3{at, 0, -40}, Vec3{at, 20, -40}, Vec3{at, 20, 0}})
-        wall.SetVertex(p, -1);
-    wall.AddTriangle(0, 1, 2, 3, -1);
-    wall.AddTriangle(0, 2, 3, 3, -1);
-    return wall;
-}
-
 TEST_F(LevelTest, ASegmentMeetsTheNearestOfCreaturesAndWalls)
 {
     auto level = Dungeon(kHall);
