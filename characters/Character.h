@@ -641,11 +641,14 @@ class Character : public CharacterServices
 
     // The saved form and the snapshots of left levels (CharacterSaving.cpp). FillRecord fills an empty
     // record, the level giving the depth. ApplyRecord lays a record onto a character just built from its
-    // template (a Monster) or as a new Player; the level is null when the hero is loaded. The snapshots are
-    // found by depth; an index outside the list removes nothing.
+    // template (a Monster) or as a new Player; the level is null when the hero is loaded. StoreVisitedLevel
+    // replaces the snapshot of the level's depth (keeping the stamp of its first storing) and then drops one
+    // snapshot over the cap of 20 and every expired one. The snapshots are found by depth; an index outside
+    // the list removes nothing.
     void FillRecord(CharacterRecord& record, const LevelServices& level) const;
     void ApplyRecord(Level* level, const MonsterTemplateSet& monsterTemplates, const CharacterRecord& record,
                      const ItemDatabase& itemTemplates);
+    void StoreVisitedLevel(const Level& level);
     bool HasVisitedLevel(int32_t depth) const;
     VisitedLevel* FindVisitedLevel(int32_t depth) const;
     void RemoveVisitedLevelAt(int32_t index);

@@ -13,11 +13,17 @@
 #include "world/level/Level.h"
 #include "world/level/VisitedLevel.h"
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
+#include <utility>
 
 namespace
 {
 constexpr float kHalfTurn = 3.14159265f;
+// Seconds of the hero's age a snapshot is kept, and the number of snapshots above which the oldest goes.
+constexpr float kSnapshotLifetime = 1800.0f;
+constexpr std::size_t kSnapshotCap = 20;
 
 // A hero loaded before any level exists still takes its items back: what the inventory tells a level about
 // them then goes nowhere.
@@ -55,6 +61,24 @@ bool IsFiniteMatrix(const Matrix& m)
             if (!std::isfinite(v))
                 return false;
     return true;
+}
+
+bool IsDyingOrDead(const Character& character)
+{
+    return character.ai.aiState == AiStates::kDying || character.ai.aiState == AiStates::kDead;
+}
+
+// A depth the hero still has business in keeps its snapshot: a quest's targets, or the level the open town
+// portal leads back to.
+bool IsHeldDepth(const Character::Journey& journey, int32_t depth)
+{
+    if (journey.portalOpen && journey.portalDepth == depth)
+        return true;
+    if (journey.masterQuest && static_cast<int64_t>(journey.masterQuest->depth) == depth)
+        return true;
+    return std::any_of(journey.quests.begin(), journey.quests.end(),
+                       [depth](const std::unique_ptr<Quest>& quest)
+                       { return static_cast<int64_t>(quest->depth) == depth; });
 }
 } // namespace
 
@@ -286,4 +310,72 @@ void Character::RemoveVisitedLevelAt(int32_t index)
     if (index < 0 || index >= static_cast<int32_t>(journey.visitedLevels.size()))
         return;
     journey.visitedLevels.erase(journey.visitedLevels.begin() + index);
+}
+
+void Character::StoreVisitedLevel(const Level& level)
+{
+    std::vector<std::unique_ptr<VisitedLevel>>& snapshots = journey.visitedLevels;
+    std::optional<float> firstStamp;
+    const auto old =
+        std::find_if(snapshots.begin(), snapshots.end(),
+                     [&level](const std::unique_ptr<VisitedLevel>& s) { return s->depth == level.depth; });
+    if (old != snapshots.end())
+    {
+        firstStamp = (*old)->timeStamp;
+        snapshots.erase(old);
+    }
+
+    if (level.exploredMap)
+    {
+        auto snapshot = std::make_unique<VisitedLevel>(*level.exploredMap);
+        // The hero looks snapshots up by the level's depth, whatever the map was made with.
+        snapshot->depth = level.depth;
+        snapshot->timeStamp = firstStamp.value_or(age);
+        const bool town = level.depth == 0;
+        if (!town)
+            for (auto* node = level.items.Head(); node; node = node->next)
+                if (node->element->category != 0)
+                    snapshot->AddItemRecord(*node->element);
+
+        // Leaders go first, so that a minion's record can name its master's, which it follows again when
+        // the level is rebuilt; `recorded` runs beside the records of the first pass.
+        std::vector<const Character*> recorded;
+        for (auto* node = level.characters.Head(); node; node = node->next)
+        {
+            const Character& other = *node->element;
+            if (&other == this || other.party.master || other.party.isQuestGiver || IsDyingOrDead(other))
+                continue;
+            if (other.party.isMerchant && town && other.party.merchantKind != MerchantKinds::kStash)
+                continue;
+            snapshot->AddMonsterRecord(other, level);
+            recorded.push_back(&other);
+        }
+        for (auto* node = level.characters.Head(); node; node = node->next)
+        {
+            const Character& other = *node->element;
+            if (&other == this || !other.party.master || other.party.master == this ||
+                other.party.isMerchant || other.party.isQuestGiver || IsDyingOrDead(other))
+                continue;
+            const auto master = std::find(recorded.begin(), recorded.end(), other.party.master);
+            snapshot->AddMonsterRecord(other, level).masterIndex =
+                master != recorded.end() ? static_cast<int32_t>(master - recorded.begin()) : -1;
+        }
+        snapshots.push_back(std::move(snapshot));
+    }
+
+    if (snapshots.size() > kSnapshotCap)
+    {
+        const auto oldest = std::find_if(snapshots.begin(), snapshots.end(),
+                                         [this](const std::unique_ptr<VisitedLevel>& s)
+                                         { return s->depth != 0 && !IsHeldDepth(journey, s->depth); });
+        if (oldest != snapshots.end())
+            snapshots.erase(oldest);
+    }
+
+    std::erase_if(snapshots,
+                  [this, &level](const std::unique_ptr<VisitedLevel>& s)
+                  {
+                      return s->timeStamp + kSnapshotLifetime < age && s->depth != level.depth &&
+                             s->depth != 0 && !IsHeldDepth(journey, s->depth);
+                  });
 }
