@@ -21,3 +21,10 @@ std::vector<CharacterServices*> Level::CharactersInRadius(const Vec3&, float)
 {
     return {};
 }
+
+// No instance runs yet, so the portal effects are the requests that asked for one.
+void Level::ErasePortalEffects()
+{
+    std::erase_if(spellRequests, [](const SpellInstanceRequest& request)
+                  { return request.visual.motion == static_cast<int32_t>(SfxMotion::StationaryPortal); });
+}
