@@ -1,0 +1,168 @@
+// The levels the game makes from its sample content: every style of the manifest at the first depths, and
+// the town, generated the way a level entry generates them.
+#include "app/HardwareInfo.h"
+#include "app/RefManager.h"
+#include "app/Settings.h"
+#include "app/SoundEmitterList.h"
+#include "data/GameServices.h"
+#include "data/Item.h"
+#include "data/TemplateManifest.h"
+#include "engine/EngineLoaders.h"
+#include "engine/effects/GlowManager.h"
+#include "engine/scene/BoundingBox.h"
+#include "platform/core/Paths.h"
+#include "platform/core/Random.h"
+#include "tests/support/FakeSoundLibrary.h"
+#include "tests/support/NullDevice.h"
+#include "tests/support/TableParticles.h"
+#include "tests/support/TempFolder.h"
+#include "tools/content/Modules.h"
+#include "world/dungeon/DungeonMesh.h"
+#include "world/dungeon/DungeonProp.h"
+#include "world/level/Level.h"
+#include "world/level/VisitedLevel.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+namespace
+{
+class SampleLevelTest : public ::testing::Test
+{
+  protected:
+    static void SetUpTestSuite()
+    {
+        folder = new TempFolder();
+        content::ContentTree tree(folder->Path());
+        content::BuildAllContent(tree);
+        ASSERT_TRUE(tree.Ok());
+    }
+    static void TearDownTestSuite()
+    {
+        delete folder;
+        folder = nullptr;
+    }
+
+    void SetUp() override
+    {
+        SetProgramDirectoryForTesting(folder->Path());
+        sound.Init(44100, 16, 0);
+        cache.SetEngineResources(&GetEngineLoaders());
+        glows = std::make_unique<GlowManager>(device, &cache, &settings, "PARTICLES/glows.dat");
+        services.device = device;
+        services.cache = &cache;
+        services.settings = &settings;
+        services.particles = &particles;
+        services.glows = glows.get();
+        services.soundEmitters = &emitters;
+    }
+    void TearDown() override
+    {
+        emitters.Clear();
+        glows.reset();
+        cache.ClearAll();
+        device->Release();
+        SetProgramDirectoryForTesting("");
+    }
+
+    // Seeded as a level entry seeds the generator before it generates.
+    std::unique_ptr<Level> Make(const std::string& style, int32_t seed, int32_t depth)
+    {
+        GameSrand(static_cast<unsigned>(seed * 500 + depth));
+        auto level = std::make_unique<Level>(services, 1, folder->Path() + style);
+        level->Generate(nullptr, seed, depth);
+        return level;
+    }
+
+    // The tile whose probe lies nearest a collideable prop's centre is blocked (the town's probes stand at
+    // the tiles' far corners).
+    static void ExpectPropsBlock(const Level& level)
+    {
+        const float size = level.cellSize;
+        const float shift = level.townCollision ? size * 0.5f : 0.0f;
+        for (const auto& prop : level.props)
+        {
+            if (!prop->inCollisionWorld)
+                continue;
+            const float tx = std::floor((prop->position.x - level.GridOriginX() - shift) / size);
+            const float tz = std::floor(-(prop->position.z - level.GridOriginZ() + shift) / size);
+            ASSERT_GE(tx, 0.0f);
+            ASSERT_GE(tz, 0.0f);
+            const size_t tile = static_cast<size_t>(tx) * level.gridHeight + static_cast<size_t>(tz);
+            ASSERT_LT(tile, level.blockedGrid.size());
+            EXPECT_NE(level.blockedGrid[tile], 0) << prop->position.x << ", " << prop->position.z;
+        }
+    }
+
+    static TempFolder* folder;
+    FakeSoundLibrary sound;
+    ScopedSoundLibrary useSound{sound};
+    HardwareInfo hardware;
+    Settings settings{hardware, folder->Path(), folder->Path()};
+    RefManager cache{&settings, nullptr, folder->Path()};
+    SoundEmitterList emitters{&cache};
+    TableParticles particles{{{"SMOKE", 1}}};
+    NullDevice* device = NullDevice::CreateStandalone();
+    std::unique_ptr<GlowManager> glows;
+    GameServices services;
+};
+TempFolder* SampleLevelTest::folder = nullptr;
+
+TEST_F(SampleLevelTest, EveryStyleGeneratesItsFirstFiveDepthsWithAFreeStartAndBlockingProps)
+{
+    const TemplateManifest manifest(folder->Path() + "TEMPLATES/manifest.dat");
+    ASSERT_GT(manifest.Count(), 0);
+    for (const std::string& style : manifest.Entries())
+        for (int32_t depth = 1; depth <= 5; ++depth)
+        {
+            SCOPED_TRACE(style + " at depth " + std::to_string(depth));
+            std::unique_ptr<Level> level = Make(style, 11, depth);
+            ASSERT_NE(level->maze, nullptr);
+            ASSERT_NE(level->dungeonMesh, nullptr);
+            EXPECT_GT(level->dungeonMesh->PatchColumns(), 0);
+            EXPECT_EQ(level->gridWidth, static_cast<uint32_t>(level->maze->width) * level->cellsPerTile);
+            EXPECT_EQ(level->exploredMap->width, level->maze->width * 4);
+            EXPECT_FALSE(level->props.empty());
+            // Where the hero comes down, and up, moved to a free spot as the level entry moves him.
+            EXPECT_TRUE(level->IsTileFree(level->FindFreePositionNear(level->EntryPosition(), 12.0f)));
+            EXPECT_TRUE(level->IsTileFree(level->FindFreePositionNear(level->ArrivalPosition(), 12.0f)));
+            ExpectPropsBlock(*level);
+        }
+}
+
+TEST_F(SampleLevelTest, TheTownGeneratesFromItsSceneWithItsMarkersAndAFreeStart)
+{
+    const TemplateManifest manifest(folder->Path() + "TEMPLATES/manifest.dat");
+    ASSERT_GT(manifest.Count(), 0);
+    std::unique_ptr<Level> level = Make(manifest.Entries()[0], 11, 0);
+    ASSERT_NE(level->townCollision, nullptr);
+    EXPECT_EQ(level->exploredMap->width, 0);
+    EXPECT_EQ(level->exploredMap->height, 0);
+    EXPECT_GT(level->gridWidth, 0u);
+    EXPECT_TRUE(level->IsTileFree(level->startPosition));
+    EXPECT_TRUE(level->IsTileFree(level->FindFreePositionNear(level->ArrivalPosition(), 12.0f)));
+    // The crate, its twin and the chest; the crates collide.
+    ASSERT_EQ(level->props.size(), 3u);
+    int colliding = 0;
+    for (const auto& prop : level->props)
+        colliding += prop->inCollisionWorld ? 1 : 0;
+    EXPECT_EQ(colliding, 2);
+    ExpectPropsBlock(*level);
+    int entrances = 0, holes = 0;
+    for (auto* node = level->items.Head(); node; node = node->next)
+    {
+        entrances += node->element->fullName == "Descend Into Dungeon" ? 1 : 0;
+        holes += node->element->fullName == "Go Fishing!" ? 1 : 0;
+    }
+    EXPECT_EQ(entrances, 1);
+    EXPECT_EQ(holes, 1);
+    EXPECT_EQ(level->spellRequests.size(), 1u);
+    EXPECT_EQ(level->emitterTypes, std::vector<int32_t>{1});
+    int waterLoads = 0;
+    for (const FakeSoundLibrary::Call& call : sound.Calls())
+        waterLoads += call.name == "LoadSample" && call.path.ends_with("water.wav") ? 1 : 0;
+    EXPECT_EQ(waterLoads, 1);
+}
+} // namespace
