@@ -9,6 +9,7 @@
 #include "data/TemplateManifest.h"
 #include "engine/EngineLoaders.h"
 #include "engine/effects/GlowManager.h"
+#include "engine/mesh/CollisionMesh.h"
 #include "engine/scene/BoundingBox.h"
 #include "platform/core/Paths.h"
 #include "platform/core/Random.h"
@@ -19,6 +20,7 @@
 #include "tools/content/Modules.h"
 #include "world/dungeon/DungeonMesh.h"
 #include "world/dungeon/DungeonProp.h"
+#include "world/dungeon/LevelCollision.h"
 #include "world/level/Level.h"
 #include "world/level/VisitedLevel.h"
 
@@ -130,6 +132,36 @@ TEST_F(SampleLevelTest, EveryStyleGeneratesItsFirstFiveDepthsWithAFreeStartAndBl
             EXPECT_TRUE(level->IsTileFree(level->FindFreePositionNear(level->ArrivalPosition(), 12.0f)));
             ExpectPropsBlock(*level);
         }
+}
+
+TEST_F(SampleLevelTest, TheSameSeedAndDepthGiveTheSameWallsPropsAndCollision)
+{
+    const TemplateManifest manifest(folder->Path() + "TEMPLATES/manifest.dat");
+    ASSERT_GT(manifest.Count(), 0);
+    const std::string& style = manifest.Entries().back();
+    std::unique_ptr<Level> first = Make(style, 23, 3);
+    // The maze seeds the generator itself, so a generator left anywhere gives the same walls.
+    GameSrand(99);
+    auto second = std::make_unique<Level>(services, 1, folder->Path() + style);
+    second->Generate(nullptr, 23, 3);
+    const CollisionMesh& a = *first->collision->mesh;
+    const CollisionMesh& b = *second->collision->mesh;
+    ASSERT_EQ(a.GetVertexCount(), b.GetVertexCount());
+    ASSERT_EQ(a.GetTriangleCount(), b.GetTriangleCount());
+    for (size_t v = 0; v < a.GetVertexCount(); ++v)
+        ASSERT_EQ(a.GetVertex(v), b.GetVertex(v)) << v;
+    ASSERT_EQ(first->props.size(), second->props.size());
+    for (size_t p = 0; p < first->props.size(); ++p)
+        EXPECT_EQ(first->props[p]->position, second->props[p]->position) << p;
+    size_t wallVertices = 0;
+    for (int32_t i = 0; i < first->dungeonMesh->PatchColumns(); ++i)
+        for (int32_t j = 0; j < first->dungeonMesh->PatchRows(); ++j)
+        {
+            EXPECT_EQ(first->dungeonMesh->Patch(i, j)->wallVertexCount,
+                      second->dungeonMesh->Patch(i, j)->wallVertexCount);
+            wallVertices += first->dungeonMesh->Patch(i, j)->wallVertexCount;
+        }
+    EXPECT_GT(wallVertices, 0u);
 }
 
 TEST_F(SampleLevelTest, TheTownGeneratesFromItsSceneWithItsMarkersAndAFreeStart)
