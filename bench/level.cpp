@@ -15,22 +15,14 @@
 #include <regex>
 #include <sstream>
 
-#include "app/HardwareInfo.h"
-#include "app/ProgressScreen.h"
-#include "app/RefManager.h"
-#include "app/Settings.h"
-#include "app/SoundEmitterList.h"
 #include "data/GameServices.h"
 #include "data/TemplateManifest.h"
-#include "engine/EngineLoaders.h"
-#include "engine/effects/GlowManager.h"
 #include "platform/core/Paths.h"
 #include "platform/core/Random.h"
-#include "tests/support/FakeSoundLibrary.h"
 #include "tests/support/GlTestDevice.h"
 #include "tests/support/MazeStyles.h"
 #include "tests/support/NullDevice.h"
-#include "tests/support/TableParticles.h"
+#include "tests/support/SampleLevel.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestLevel.h"
 #include "tools/content/Modules.h"
@@ -70,52 +62,6 @@ struct SampleContent
     std::vector<std::string> styles;
 };
 
-// The services a level entry hands the level, over the sample content, on the given device.
-struct SampleServices
-{
-    explicit SampleServices(GraphicsDevice* device) : content(SampleContent::Get())
-    {
-        SetProgramDirectoryForTesting(content.folder.Path());
-        sound.Init(44100, 16, 0);
-        cache.SetEngineResources(&GetEngineLoaders());
-        glows = std::make_unique<GlowManager>(device, &cache, &settings, "PARTICLES/glows.dat");
-        services.device = device;
-        services.cache = &cache;
-        services.settings = &settings;
-        services.particles = &particles;
-        services.glows = glows.get();
-        services.soundEmitters = &emitters;
-    }
-    ~SampleServices()
-    {
-        emitters.Clear();
-        glows.reset();
-        cache.ClearAll();
-        SetProgramDirectoryForTesting("");
-    }
-    SampleServices(const SampleServices&) = delete;
-    SampleServices& operator=(const SampleServices&) = delete;
-
-    std::unique_ptr<Level> Generate(const std::string& style, int32_t depth, ProgressScreen* progress)
-    {
-        GameSrand(static_cast<unsigned>(1234 * 500 + depth));
-        auto level = std::make_unique<Level>(services, 1, content.folder.Path() + style);
-        level->Generate(progress, 1234, depth);
-        return level;
-    }
-
-    SampleContent& content;
-    FakeSoundLibrary sound;
-    ScopedSoundLibrary useSound{sound};
-    HardwareInfo hardware;
-    Settings settings{hardware, content.folder.Path(), content.folder.Path()};
-    RefManager cache{&settings, nullptr, content.folder.Path()};
-    SoundEmitterList emitters{&cache};
-    TableParticles particles;
-    std::unique_ptr<GlowManager> glows;
-    GameServices services;
-};
-
 // The time from the start of generation to each progress step.
 class TimedProgress final : public ProgressScreen
 {
@@ -137,20 +83,21 @@ class TimedProgress final : public ProgressScreen
 
 void GenerateSampleLevels(benchmark::State& state, GraphicsDevice* device)
 {
-    SampleServices sample(device);
-    if (!sample.content.ok || sample.content.styles.empty())
+    const SampleContent& content = SampleContent::Get();
+    if (!content.ok || content.styles.empty())
     {
         state.SkipWithError("the sample content was not built");
         return;
     }
-    const std::string& style = sample.content.styles[static_cast<size_t>(state.range(0))];
+    SampleLevelServices sample(content.folder.Path(), device);
+    const std::string& style = content.styles[static_cast<size_t>(state.range(0))];
     const auto depth = static_cast<int32_t>(state.range(1));
     TimedProgress progress;
     std::vector<double> stepTotals;
     for (auto _ : state)
     {
         progress.Start();
-        std::unique_ptr<Level> level = sample.Generate(style, depth, &progress);
+        std::unique_ptr<Level> level = sample.Generate(style, 1234, depth, &progress);
         benchmark::DoNotOptimize(level.get());
         stepTotals.resize(progress.times.size(), 0.0);
         for (size_t i = 0; i < progress.times.size(); ++i)
@@ -190,14 +137,14 @@ void BM_LargeSampleLevelBuffers(benchmark::State& state)
 {
     NullDevice* device = NullDevice::CreateStandalone();
     {
-        SampleServices sample(device);
+        SampleLevelServices sample(SampleContent::Get().folder.Path(), device);
         std::unique_ptr<Level> level;
         for (auto _ : state)
         {
             state.PauseTiming();
             level.reset();
             state.ResumeTiming();
-            level = sample.Generate("TEMPLATES/large48.dat", 5, nullptr);
+            level = sample.Generate("TEMPLATES/large48.dat", 1234, 5);
         }
         double buffers = 0.0;
         double bytes = 0.0;

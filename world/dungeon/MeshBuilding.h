@@ -35,6 +35,17 @@ struct FloorField
     float tileWidth;
 };
 
+// Locks the whole buffer and copies the bytes in; false when it cannot be locked.
+template <class Buffer> bool CopyIntoBuffer(DeviceHandle<Buffer>& buffer, const void* bytes, size_t size)
+{
+    uint8_t* data = nullptr;
+    if (Failed(buffer->Lock(0, 0, &data, LockFlag::kNone)) || !data)
+        return false;
+    std::memcpy(data, bytes, size);
+    buffer->Unlock();
+    return true;
+}
+
 // A managed, write-only buffer holding the records; false (and an empty handle) when there are none, no
 // device, or the buffer cannot be made or locked.
 template <class Vertex>
@@ -47,19 +58,11 @@ bool FillVertexBuffer(GraphicsDevice* device, const std::vector<Vertex>& vertice
     const auto bytes = static_cast<uint32_t>(vertices.size() * sizeof(Vertex));
     if (Failed(device->CreateVertexBuffer(bytes, Usage::kWriteOnly, format, MemoryPool::Managed,
                                           buffer.Receive())) ||
-        !buffer)
+        !buffer || !CopyIntoBuffer(buffer, vertices.data(), bytes))
     {
         buffer.Drop();
         return false;
     }
-    uint8_t* data = nullptr;
-    if (Failed(buffer->Lock(0, 0, &data, LockFlag::kNone)) || !data)
-    {
-        buffer.Drop();
-        return false;
-    }
-    std::memcpy(data, vertices.data(), bytes);
-    buffer->Unlock();
     return true;
 }
 
@@ -72,19 +75,11 @@ inline bool FillIndexBuffer(GraphicsDevice* device, const std::vector<uint16_t>&
     const auto bytes = static_cast<uint32_t>(indices.size() * sizeof(uint16_t));
     if (Failed(device->CreateIndexBuffer(bytes, Usage::kWriteOnly, PixelFormat::Index16, MemoryPool::Managed,
                                          buffer.Receive())) ||
-        !buffer)
+        !buffer || !CopyIntoBuffer(buffer, indices.data(), bytes))
     {
         buffer.Drop();
         return false;
     }
-    uint8_t* data = nullptr;
-    if (Failed(buffer->Lock(0, 0, &data, LockFlag::kNone)) || !data)
-    {
-        buffer.Drop();
-        return false;
-    }
-    std::memcpy(data, indices.data(), bytes);
-    buffer->Unlock();
     return true;
 }
 } // namespace dungeon_mesh

@@ -225,9 +225,8 @@ Vec3 Level::ArrivalPosition()
         for (auto* node = items.Head(); node; node = node->next)
             if (StringToUpper(node->element->fullName) == "DESCEND INTO DUNGEON")
                 return FindFreePositionNear(node->element->position, 10.0f);
-        const Vec3& low = townCollision->boundsMinimum;
-        const Vec3& high = townCollision->boundsMaximum;
-        return {(low.x + high.x) * 0.5f, 0.0f, (low.z + high.z) * 0.5f};
+        // The centre of the town's box.
+        return EntryPosition();
     }
     if (maze)
         for (int32_t x = 0; x < maze->width; ++x)

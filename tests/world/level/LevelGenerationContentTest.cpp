@@ -1,21 +1,12 @@
 // The levels the game makes from its sample content: every style of the manifest at the first depths, and
 // the town, generated the way a level entry generates them.
-#include "app/HardwareInfo.h"
-#include "app/RefManager.h"
-#include "app/Settings.h"
-#include "app/SoundEmitterList.h"
-#include "data/GameServices.h"
 #include "data/Item.h"
 #include "data/TemplateManifest.h"
-#include "engine/EngineLoaders.h"
-#include "engine/effects/GlowManager.h"
 #include "engine/mesh/CollisionMesh.h"
 #include "engine/scene/BoundingBox.h"
-#include "platform/core/Paths.h"
 #include "platform/core/Random.h"
-#include "tests/support/FakeSoundLibrary.h"
 #include "tests/support/NullDevice.h"
-#include "tests/support/TableParticles.h"
+#include "tests/support/SampleLevel.h"
 #include "tests/support/TempFolder.h"
 #include "tools/content/Modules.h"
 #include "world/dungeon/DungeonMesh.h"
@@ -47,35 +38,16 @@ class SampleLevelTest : public ::testing::Test
         folder = nullptr;
     }
 
-    void SetUp() override
-    {
-        SetProgramDirectoryForTesting(folder->Path());
-        sound.Init(44100, 16, 0);
-        cache.SetEngineResources(&GetEngineLoaders());
-        glows = std::make_unique<GlowManager>(device, &cache, &settings, "PARTICLES/glows.dat");
-        services.device = device;
-        services.cache = &cache;
-        services.settings = &settings;
-        services.particles = &particles;
-        services.glows = glows.get();
-        services.soundEmitters = &emitters;
-    }
+    void SetUp() override { sample = std::make_unique<SampleLevelServices>(folder->Path(), device); }
     void TearDown() override
     {
-        emitters.Clear();
-        glows.reset();
-        cache.ClearAll();
+        sample.reset();
         device->Release();
-        SetProgramDirectoryForTesting("");
     }
 
-    // Seeded as a level entry seeds the generator before it generates.
     std::unique_ptr<Level> Make(const std::string& style, int32_t seed, int32_t depth)
     {
-        GameSrand(static_cast<unsigned>(seed * 500 + depth));
-        auto level = std::make_unique<Level>(services, 1, folder->Path() + style);
-        level->Generate(nullptr, seed, depth);
-        return level;
+        return sample->Generate(style, seed, depth);
     }
 
     // The tile whose probe lies nearest a collideable prop's centre is blocked (the town's probes stand at
@@ -99,16 +71,8 @@ class SampleLevelTest : public ::testing::Test
     }
 
     static TempFolder* folder;
-    FakeSoundLibrary sound;
-    ScopedSoundLibrary useSound{sound};
-    HardwareInfo hardware;
-    Settings settings{hardware, folder->Path(), folder->Path()};
-    RefManager cache{&settings, nullptr, folder->Path()};
-    SoundEmitterList emitters{&cache};
-    TableParticles particles{{{"SMOKE", 1}}};
     NullDevice* device = NullDevice::CreateStandalone();
-    std::unique_ptr<GlowManager> glows;
-    GameServices services;
+    std::unique_ptr<SampleLevelServices> sample;
 };
 TempFolder* SampleLevelTest::folder = nullptr;
 
@@ -142,7 +106,7 @@ TEST_F(SampleLevelTest, TheSameSeedAndDepthGiveTheSameWallsPropsAndCollision)
     std::unique_ptr<Level> first = Make(style, 23, 3);
     // The maze seeds the generator itself, so a generator left anywhere gives the same walls.
     GameSrand(99);
-    auto second = std::make_unique<Level>(services, 1, folder->Path() + style);
+    auto second = std::make_unique<Level>(sample->services, 1, folder->Path() + style);
     second->Generate(nullptr, 23, 3);
     const CollisionMesh& a = *first->collision->mesh;
     const CollisionMesh& b = *second->collision->mesh;
@@ -193,7 +157,7 @@ TEST_F(SampleLevelTest, TheTownGeneratesFromItsSceneWithItsMarkersAndAFreeStart)
     EXPECT_EQ(level->spellRequests.size(), 1u);
     EXPECT_EQ(level->emitterTypes, std::vector<int32_t>{1});
     int waterLoads = 0;
-    for (const FakeSoundLibrary::Call& call : sound.Calls())
+    for (const FakeSoundLibrary::Call& call : sample->sound.Calls())
         waterLoads += call.name == "LoadSample" && call.path.ends_with("water.wav") ? 1 : 0;
     EXPECT_EQ(waterLoads, 1);
 }
