@@ -9,8 +9,6 @@
 #include "world/maze/Maze.h"
 #include "world/style/LevelStyle.h"
 
-#include <functional>
-
 using dungeon_mesh::FillIndexBuffer;
 using dungeon_mesh::FillVertexBuffer;
 using dungeon_mesh::FloorField;
@@ -25,20 +23,17 @@ enum Quadrant
     kSe,
 };
 
-// The sixteen vertices of a cell piece: offsets from its north-west corner in cell widths (south is
-// negative), the quadrant whose height each takes, and its place across the atlas tile (0 west or north, 1
-// the middle, 2 east or south).
+// The sixteen vertices of a cell piece: the quadrant whose height each takes, and its place across the cell
+// and the atlas tile in half cells from the north-west corner (0 west or north, 1 the middle, 2 east or
+// south).
 struct PieceVertex
 {
-    float dx, dz;
     Quadrant quadrant;
     int u, v;
 };
 constexpr PieceVertex kPieceVertices[16] = {
-    {0.0f, 0.0f, kNw, 0, 0},  {0.5f, 0.0f, kNw, 1, 0},  {0.5f, 0.0f, kNe, 1, 0},  {1.0f, 0.0f, kNe, 2, 0},
-    {0.0f, -0.5f, kNw, 0, 1}, {0.5f, -0.5f, kNw, 1, 1}, {0.5f, -0.5f, kNe, 1, 1}, {1.0f, -0.5f, kNe, 2, 1},
-    {0.0f, -0.5f, kSw, 0, 1}, {0.5f, -0.5f, kSw, 1, 1}, {0.5f, -0.5f, kSe, 1, 1}, {1.0f, -0.5f, kSe, 2, 1},
-    {0.0f, -1.0f, kSw, 0, 2}, {0.5f, -1.0f, kSw, 1, 2}, {0.5f, -1.0f, kSe, 1, 2}, {1.0f, -1.0f, kSe, 2, 2},
+    {kNw, 0, 0}, {kNw, 1, 0}, {kNe, 1, 0}, {kNe, 2, 0}, {kNw, 0, 1}, {kNw, 1, 1}, {kNe, 1, 1}, {kNe, 2, 1},
+    {kSw, 0, 1}, {kSw, 1, 1}, {kSe, 1, 1}, {kSe, 2, 1}, {kSw, 0, 2}, {kSw, 1, 2}, {kSe, 1, 2}, {kSe, 2, 2},
 };
 constexpr uint16_t kQuadrantTriangles[4][6] = {
     {0, 5, 4, 0, 1, 5},
@@ -52,10 +47,9 @@ constexpr uint32_t kWhite = 0xFFFFFFFFu;
 constexpr uint32_t kLoweredCentre = 0xFF202020u;
 constexpr float kAtlasEdge = 1.0f / 1024.0f;
 
-using Belongs = std::function<bool(float height)>;
-
 // The cell piece of cell (x, y): its sixteen vertices always, and the triangles of the quadrants the layer
-// takes.
+// takes (belongs(height) says which).
+template <class Belongs>
 void AppendCellPiece(const MeshPatch& patch, Level& level, int32_t x, int32_t y, int32_t m, const Vec3& p,
                      const Belongs& belongs, std::vector<Vertex36>& vertices, std::vector<uint16_t>& indices)
 {
@@ -83,15 +77,26 @@ void AppendCellPiece(const MeshPatch& patch, Level& level, int32_t x, int32_t y,
     const float v0 = static_cast<float>(m / 4) * 0.25f;
     const float across[3] = {kAtlasEdge, 0.125f, 0.25f - kAtlasEdge};
 
+    // The sixteen vertices stand on nine points of the floor; a quadrant's height only lifts its own, and
+    // the floor's normal reads x and z alone, so each point is distorted and given its normal once.
     const FloorField floor(level);
+    Vec3 points[3][3];
+    Vec3 normals[3][3];
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+        {
+            points[i][j] = floor.Distort(
+                {p.x + 0.5f * static_cast<float>(i) * t, p.y, p.z - 0.5f * static_cast<float>(j) * t});
+            normals[i][j] = floor.Normal(points[i][j]);
+        }
     const auto b = static_cast<uint16_t>(vertices.size());
     for (int k = 0; k < 16; ++k)
     {
         const PieceVertex& pv = kPieceVertices[k];
         Vertex36 v;
-        v.position = floor.Distort({p.x + pv.dx * t, p.y, p.z + pv.dz * t});
+        v.position = points[pv.u][pv.v];
         v.position.y += heights[pv.quadrant];
-        v.normal = floor.Normal(v.position);
+        v.normal = normals[pv.u][pv.v];
         v.diffuse = lowered[pv.quadrant] && k == kCentreVertex[pv.quadrant] ? kLoweredCentre : kWhite;
         v.u = u0 + across[pv.u];
         v.v = v0 + across[pv.v];
@@ -111,7 +116,7 @@ void MeshPatch::AddGroundCell(Level& level, int32_t tile, int32_t x, int32_t y,
     const Maze* maze = level.maze.get();
     const LevelStyle* style = level.style.get();
     // Floor everywhere; pit bottoms in layer 0, and in the layer its wall set names as its tile level.
-    const Belongs belongs = [&](float h)
+    const auto belongs = [&](float h)
     {
         if (h == 0.0f)
             return true;
