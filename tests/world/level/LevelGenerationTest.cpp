@@ -7,6 +7,7 @@
 #include "engine/mesh/CollisionMesh.h"
 #include "tests/support/MazeStyles.h"
 #include "tests/world/level/LevelFixtures.h"
+#include "tools/content/Modules.h"
 #include "tools/formats/CollisionFile.h"
 #include "tools/formats/FileOutput.h"
 #include "tools/formats/SceneFile.h"
@@ -105,6 +106,8 @@ TEST_F(LevelGenerationTest, TheTownTakesItsMarkersByTheirFirstWordsAndReportsIts
     std::unique_ptr<Level> level = Generate(0, "", &progress);
 
     EXPECT_EQ(progress.steps, (std::vector<float>{25, 30, 32, 35, 37, 40, 45}));
+    // The SOUND marker without a PATH loops nothing.
+    EXPECT_EQ(world.LoadedSamples(), std::vector<std::string>{});
     ASSERT_NE(level->townCollision, nullptr);
     EXPECT_EQ(level->cellSize, 1.2f);
     EXPECT_EQ(level->mapCellSize, 16.0f);
@@ -228,6 +231,31 @@ TEST_F(LevelGenerationTest, APlacementRayMovesThePropOneLengthShortOfTheWallOrOn
     EXPECT_EQ(CountItems(*level, "Descend Stairs"), 1);
     EXPECT_EQ(level->items.Head()->element->position, level->props[1]->position);
     EXPECT_EQ(CountItems(*level, "Ascend Stairs"), 0);
+}
+
+TEST_F(LevelGenerationTest, TheLevelOpensAPropForALivingCharacterNearItAndUpdatesItEveryFrame)
+{
+    content::ContentTree tree(world.folder.Path());
+    content::BuildPropContent(tree);
+    ASSERT_TRUE(tree.Ok());
+    std::unique_ptr<Level> level = Dungeon({"######", "#....#", "#....#", "######"});
+    const PropTemplate chest("", "PROPS/CHEST/chest.ams", "", false, false, false, 1, 1, {}, {}, 0.0f, 0.0f);
+    const PropPlacement placement(&chest, 2, 1, {});
+    const Vec3 at = level->CellCentre(2, 1);
+    level->AddPlacedProp(placement, at);
+    ASSERT_EQ(level->props.size(), 1u);
+    ASSERT_TRUE(level->props[0]->hasOpen);
+
+    // An inactive character is not counted.
+    ScriptedCharacter* visitor = AddScripted(*level, at + Vec3{3.0f, 0.0f, 0.0f});
+    visitor->ai.active = false;
+    level->UpdateCharacters(at, 0.02f);
+    level->Update(0.02f);
+    EXPECT_FALSE(level->props[0]->open);
+    visitor->ai.active = true;
+    level->UpdateCharacters(at, 0.02f);
+    level->Update(0.02f);
+    EXPECT_TRUE(level->props[0]->open);
 }
 
 TEST_F(LevelGenerationTest, ArrivalPassesOverStairsWithoutAPassableNeighbour)
