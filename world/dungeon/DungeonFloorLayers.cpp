@@ -9,9 +9,24 @@
 #include "world/maze/Maze.h"
 #include "world/style/LevelStyle.h"
 
+#include <array>
+
 using dungeon_mesh::FillIndexBuffer;
 using dungeon_mesh::FillVertexBuffer;
 using dungeon_mesh::FloorField;
+
+// The cells the layers of a patch visit, from one before its first column and row to its last: the nine
+// floor points of each cell piece (corners, edge middles, centre), distorted, and the floor's normal at each.
+struct MeshPatch::LayerFloor
+{
+    struct Cell
+    {
+        Vec3 points[3][3];
+        Vec3 normals[3][3];
+        bool made = false;
+    };
+    std::array<Cell, (MeshPatch::kCells + 1) * (MeshPatch::kCells + 1)> cells;
+};
 
 namespace
 {
@@ -78,17 +93,28 @@ void AppendCellPiece(const MeshPatch& patch, Level& level, int32_t x, int32_t y,
     const float across[3] = {kAtlasEdge, 0.125f, 0.25f - kAtlasEdge};
 
     // The sixteen vertices stand on nine points of the floor; a quadrant's height only lifts its own, and
-    // the floor's normal reads x and z alone, so each point is distorted and given its normal once.
-    const FloorField floor(level);
-    Vec3 points[3][3];
-    Vec3 normals[3][3];
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j)
-        {
-            points[i][j] = floor.Distort(
-                {p.x + 0.5f * static_cast<float>(i) * t, p.y, p.z - 0.5f * static_cast<float>(j) * t});
-            normals[i][j] = floor.Normal(points[i][j]);
-        }
+    // the floor's normal reads x and z alone, so each point is distorted and given its normal once, and
+    // while the layers build, once for all of them.
+    MeshPatch::LayerFloor::Cell own;
+    MeshPatch::LayerFloor::Cell* cell = &own;
+    const int32_t i = x - patch.firstCellX + 1;
+    const int32_t j = y - patch.firstCellY + 1;
+    if (patch.layerFloor && i >= 0 && j >= 0 && i <= MeshPatch::kCells && j <= MeshPatch::kCells)
+        cell = &patch.layerFloor->cells[static_cast<size_t>(i * (MeshPatch::kCells + 1) + j)];
+    if (!cell->made)
+    {
+        const FloorField floor(level);
+        for (int a = 0; a < 3; ++a)
+            for (int c = 0; c < 3; ++c)
+            {
+                cell->points[a][c] = floor.Distort(
+                    {p.x + 0.5f * static_cast<float>(a) * t, p.y, p.z - 0.5f * static_cast<float>(c) * t});
+                cell->normals[a][c] = floor.Normal(cell->points[a][c]);
+            }
+        cell->made = true;
+    }
+    const Vec3(&points)[3][3] = cell->points;
+    const Vec3(&normals)[3][3] = cell->normals;
     const auto b = static_cast<uint16_t>(vertices.size());
     for (int k = 0; k < 16; ++k)
     {
@@ -183,9 +209,12 @@ void MeshPatch::CollectLayer(Level& level, int32_t tile, bool raised, std::vecto
 
 void MeshPatch::BuildTileLayers(Level& level, GraphicsDevice* device)
 {
+    LayerFloor floor;
+    layerFloor = &floor;
     for (uint32_t t = 0; t < groundTileCount; ++t)
         BuildGroundLayer(static_cast<int32_t>(t), level, device);
     BuildRaisedLayer(level, device);
+    layerFloor = nullptr;
 }
 
 void MeshPatch::BuildGroundLayer(int32_t tile, Level& level, GraphicsDevice* device)

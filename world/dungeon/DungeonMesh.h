@@ -181,6 +181,10 @@ class MeshPatch
 
     bool fogClear = false;
     bool fogOpaque = false;
+    // While the layers build, the floor points of the cells they visit, so each layer takes them from the
+    // first (DungeonFloorLayers.cpp); null otherwise.
+    struct LayerFloor;
+    LayerFloor* layerFloor = nullptr;
     // Unanimated water positions, one per water vertex.
     std::vector<Vec3> waterBase;
     Vec3 boxMax;

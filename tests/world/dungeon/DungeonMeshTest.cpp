@@ -336,6 +336,29 @@ TEST_F(DungeonMeshTest, TheGroundLayerBuildsEveryFloorCellOnceWithEightTriangles
         }
     EXPECT_EQ(vertices, 64u * 16u);
     EXPECT_EQ(indices, 64u * 8u * 3u);
+
+    // The build shares each cell's floor points among the layers; the raised layer, built last, has the
+    // points it has collected alone.
+    level->maze->heightOffsets[3 * 8 + 4] = 1.5f;
+    level->maze->xOffsets[3 * 8 + 4] = 0.5f;
+    for (const auto& [x, y] : {std::pair{5, 1}, {6, 1}, {5, 2}, {6, 2}})
+        level->maze->SetLevel(x, y, 1);
+    std::unique_ptr<DungeonMesh> bumpy = Mesh(*level);
+    bumpy->BuildPatchGrid(*level, world.device);
+    const MeshPatch& patch = *bumpy->Patch(1, 0);
+    std::vector<Vertex36> alone;
+    std::vector<uint16_t> aloneIndices;
+    patch.CollectLayer(*level, 0, true, alone, aloneIndices);
+    ASSERT_GT(patch.raisedIndexCount, 0u);
+    ASSERT_EQ(alone.size(), patch.raisedVertexCount);
+    const std::vector<Vertex36> built =
+        ReadVertices<Vertex36>(patch.raisedVertices.Get(), patch.raisedVertexCount);
+    ASSERT_EQ(built.size(), alone.size());
+    for (size_t k = 0; k < built.size(); ++k)
+    {
+        ASSERT_EQ(built[k].position, alone[k].position) << k;
+        ASSERT_EQ(built[k].normal, alone[k].normal) << k;
+    }
 }
 
 TEST_F(DungeonMeshTest, RockWithFloorAlongItsSouthDropsItsSouthQuadrantsIntoTheGround)
