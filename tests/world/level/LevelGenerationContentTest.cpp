@@ -29,7 +29,12 @@ class SampleLevelTest : public ::testing::Test
     {
         folder = new TempFolder();
         content::ContentTree tree(folder->Path());
-        content::BuildAllContent(tree);
+        // What a level loads, and nothing of the creatures, the font or the menus.
+        for (const content::ContentModule module :
+             {content::BuildPropContent, content::BuildTownContent, content::BuildSoundContent,
+              content::BuildParticleContent, content::BuildParticlePictureContent, content::BuildTextContent,
+              content::BuildLevelStyleContent, content::BuildLevelArtContent})
+            module(tree);
         ASSERT_TRUE(tree.Ok());
     }
     static void TearDownTestSuite()
