@@ -1,14 +1,20 @@
-// The level's tile grids on a generated 48 x 48 maze (the large style: twelve rooms, twelve pits, every dead
-// end removal pass): the rebuild of the blocked grid against the maze ground, and 1,000 random free
-// positions drawn over it. Both are steps of a level entry, whose whole budget (generated, meshed and
-// populated) is 50 ms. The level is built without a device or a cache, so only the level's own work counts.
-// Beside them the town's share of an entry: a merchant of every kind with its fresh stock from the sample
-// item table, for a hero of level 10.
+// A level entry's share of the level: generation and meshing of a dungeon depth from the sample styles at
+// depths 1, 5 and 20 on the null device, with the time to each progress step, and one on the GL device; the
+// buffers a 48 x 48 sample level holds; and, on a generated 48 x 48 maze (the large style: twelve rooms,
+// twelve pits, every dead end removal pass), the rebuild of the blocked grid against the maze ground and
+// 1,000 random free positions drawn over it; beside them the town's share of an entry, a merchant of every
+// kind with its fresh stock from the sample item table, for a hero of level 10. A level entry's whole budget
+// (generated, meshed and populated) is 50 ms. The sample content is built once; the cache stays warm across
+// iterations, as it does between the entries of a running game.
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdint>
+#include <fstream>
 #include <numeric>
+#include <regex>
+#include <sstream>
 #include <vector>
 
 #include "characters/CharacterTables.h"
@@ -17,17 +23,179 @@
 #include "data/ItemDatabase.h"
 #include "data/MonsterTemplateSet.h"
 #include "data/NameGenerator.h"
+#include "data/TemplateManifest.h"
 #include "platform/core/Paths.h"
 #include "platform/core/Random.h"
+#include "tests/support/GlTestDevice.h"
 #include "tests/support/MazeStyles.h"
+#include "tests/support/NullDevice.h"
+#include "tests/support/SampleLevel.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestLevel.h"
 #include "tools/content/ContentTree.h"
 #include "tools/content/Modules.h"
+#include "world/dungeon/DungeonMesh.h"
 #include "world/dungeon/LevelCollision.h"
 
 namespace
 {
+// The sample content, built once for the program, and the styles of its manifest; a copy of the first
+// style draws 48 x 48 mazes.
+struct SampleContent
+{
+    SampleContent()
+    {
+        content::ContentTree tree(folder.Path());
+        content::BuildAllContent(tree);
+        ok = tree.Ok();
+        // The manifest's reader finds its file through the program folder.
+        SetProgramDirectoryForTesting(folder.Path());
+        styles = TemplateManifest(folder.Path() + "TEMPLATES/manifest.dat").Entries();
+        if (styles.empty())
+            return;
+        std::ifstream in(folder.Path() + styles[0]);
+        std::ostringstream text;
+        text << in.rdbuf();
+        const std::string large = std::regex_replace(
+            text.str(), std::regex("<(MINIMUM|MAXIMUM)(WIDTH|HEIGHT)>:[0-9]+"), "<$1$2>:48");
+        folder.Write("TEMPLATES/large48.dat", large);
+    }
+    static SampleContent& Get()
+    {
+        static SampleContent content;
+        return content;
+    }
+    TempFolder folder;
+    bool ok = false;
+    std::vector<std::string> styles;
+};
+
+// The time from the start of generation to each progress step.
+class TimedProgress final : public ProgressScreen
+{
+  public:
+    void Start()
+    {
+        start = std::chrono::steady_clock::now();
+        times.clear();
+    }
+    void Render(GraphicsDevice*, bool) override
+    {
+        times.emplace_back(
+            progress,
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    std::chrono::steady_clock::time_point start;
+    std::vector<std::pair<float, double>> times;
+};
+
+void GenerateSampleLevels(benchmark::State& state, GraphicsDevice* device)
+{
+    const SampleContent& content = SampleContent::Get();
+    if (!content.ok || content.styles.empty())
+    {
+        state.SkipWithError("the sample content was not built");
+        return;
+    }
+    SampleLevelServices sample(content.folder.Path(), device);
+    const std::string& style = content.styles[static_cast<size_t>(state.range(0))];
+    const auto depth = static_cast<int32_t>(state.range(1));
+    TimedProgress progress;
+    std::vector<double> stepTotals;
+    for (auto _ : state)
+    {
+        progress.Start();
+        std::unique_ptr<Level> level = sample.Generate(style, 1234, depth, &progress);
+        benchmark::DoNotOptimize(level.get());
+        stepTotals.resize(progress.times.size(), 0.0);
+        for (size_t i = 0; i < progress.times.size(); ++i)
+            stepTotals[i] += progress.times[i].second;
+        state.PauseTiming();
+        level.reset();
+        state.ResumeTiming();
+    }
+    for (size_t i = 0; i < stepTotals.size(); ++i)
+        state.counters["ms_to_" + std::to_string(static_cast<int>(progress.times[i].first))] =
+            stepTotals[i] / static_cast<double>(state.iterations());
+    state.SetLabel(style);
+}
+
+void BM_GenerateSampleLevel(benchmark::State& state)
+{
+    NullDevice* device = NullDevice::CreateStandalone();
+    GenerateSampleLevels(state, device);
+    device->Release();
+}
+BENCHMARK(BM_GenerateSampleLevel)->ArgsProduct({{0, 1, 2, 3}, {1, 5, 20}})->Unit(benchmark::kMillisecond);
+
+void BM_GenerateSampleLevelOnGl(benchmark::State& state)
+{
+    GlTestDevice gl(64, 64);
+    if (!gl.Ok())
+    {
+        state.SkipWithError(("no GL device (run under a display): " + gl.Failure()).c_str());
+        return;
+    }
+    GenerateSampleLevels(state, gl.device);
+}
+BENCHMARK(BM_GenerateSampleLevelOnGl)->Args({0, 5})->Unit(benchmark::kMillisecond);
+
+// What a 48 x 48 sample level leaves in device buffers: how many and their bytes.
+void BM_LargeSampleLevelBuffers(benchmark::State& state)
+{
+    NullDevice* device = NullDevice::CreateStandalone();
+    {
+        SampleLevelServices sample(SampleContent::Get().folder.Path(), device);
+        std::unique_ptr<Level> level;
+        for (auto _ : state)
+        {
+            state.PauseTiming();
+            level.reset();
+            state.ResumeTiming();
+            level = sample.Generate("TEMPLATES/large48.dat", 1234, 5);
+        }
+        double buffers = 0.0;
+        double bytes = 0.0;
+        const auto count = [&](bool present, uint32_t elements, uint32_t size)
+        {
+            if (!present)
+                return;
+            buffers += 1.0;
+            bytes += static_cast<double>(elements) * size;
+        };
+        const DungeonMesh& mesh = *level->dungeonMesh;
+        for (int32_t i = 0; i < mesh.PatchColumns(); ++i)
+            for (int32_t j = 0; j < mesh.PatchRows(); ++j)
+            {
+                const MeshPatch& p = *mesh.Patch(i, j);
+                for (size_t t = 0; t < p.groundVertices.size(); ++t)
+                {
+                    count(static_cast<bool>(p.groundVertices[t]), p.groundVertexCounts[t], sizeof(Vertex36));
+                    count(static_cast<bool>(p.groundIndices[t]), p.groundIndexCounts[t], 2);
+                }
+                count(static_cast<bool>(p.wallVertices), p.wallVertexCount, sizeof(Vertex36));
+                for (size_t w = 0; w < p.wallIndices.size(); ++w)
+                    count(static_cast<bool>(p.wallIndices[w]), p.wallIndexCounts[w], 2);
+                count(static_cast<bool>(p.raisedVertices), p.raisedVertexCount, sizeof(Vertex36));
+                count(static_cast<bool>(p.raisedIndices), p.raisedIndexCount, 2);
+                count(static_cast<bool>(p.fogVertices), p.fogVertexCount, sizeof(Vertex36));
+                count(static_cast<bool>(p.fogIndices), p.fogIndexCount, 2);
+                count(static_cast<bool>(p.mapVertices), p.mapVertexCount, sizeof(MapVertex));
+                count(static_cast<bool>(p.mapIndices), p.mapIndexCount, 2);
+                count(static_cast<bool>(p.waterVertices), p.waterVertexCount, sizeof(Vertex36));
+                count(static_cast<bool>(p.waterIndices), p.waterIndexCount, 2);
+            }
+        state.counters["maze_width"] = level->maze->width;
+        state.counters["buffers"] = buffers;
+        state.counters["buffer_kib"] = bytes / 1024.0;
+        state.counters["props"] = static_cast<double>(level->props.size());
+        state.counters["triangles"] = static_cast<double>(level->collision->mesh->GetTriangleCount());
+        level.reset();
+    }
+    device->Release();
+}
+BENCHMARK(BM_LargeSampleLevelBuffers)->Unit(benchmark::kMillisecond);
+
 struct LargeLevel
 {
     LargeLevel()

@@ -8,7 +8,6 @@
 #include "data/ItemEffect.h"
 #include "tests/characters/CharacterFixtures.h"
 #include "world/level/Level.h"
-#include "world/level/SpellInstance.h"
 
 #include <algorithm>
 #include <memory>
@@ -49,13 +48,7 @@ struct CharacterNumbers
     }
 
     // The level's spell instances, the newest first: the visuals the numbers start.
-    std::vector<const SpellInstance*> Instances() const
-    {
-        std::vector<const SpellInstance*> found;
-        for (auto* node = level.spellInstances.Head(); node; node = node->next)
-            found.push_back(node->element);
-        return found;
-    }
+    std::vector<const SpellInstance*> Instances() const { return test_level::Instances(level); }
 
     CharacterWorld world;
     Level& level = world.TestLevel();

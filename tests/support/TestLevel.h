@@ -6,6 +6,7 @@
 // link the format writers (the test-support library does).
 
 #include "world/level/Level.h"
+#include "world/level/SpellInstance.h"
 
 #include <memory>
 #include <string>
@@ -43,4 +44,13 @@ std::unique_ptr<Level> Town(const GameServices& services, const std::string& fol
 
 // After a test added meshes to the collision world: the tree again, then the blocked grid.
 void Rebuild(Level& level);
+// The level's spell instances, the newest first.
+inline std::vector<const SpellInstance*> Instances(const Level& level)
+{
+    std::vector<const SpellInstance*> found;
+    for (auto* node = level.spellInstances.Head(); node; node = node->next)
+        found.push_back(node->element);
+    return found;
+}
+
 } // namespace test_level

@@ -1,5 +1,7 @@
 // The sample town: a grass square with a few stone houses, its collision file, the "START"
-// marker where the hero begins and a "CAMERAPATH" circling the square. The front end's
+// marker where the hero begins, the dungeon entrance, a fishing hole with the sound of its
+// water, a turned crate and a second one (collideable) and a chest that opens, smoke from a
+// chimney, a glow at the lamp, and a "CAMERAPATH" circling the square. The front end's
 // backdrop ("TOWN/splash.scn") is the same scene.
 #include "tools/content/ContentArt.h"
 #include "tools/content/Modules.h"
@@ -92,13 +94,34 @@ PlacedRecords TownRecords()
     lamp.range = 30;
     records.lights = {sun, lamp};
 
-    MarkerRecord start;
-    start.name = "START";
-    start.position = {0, 0, -10};
-    MarkerRecord camera;
-    camera.name = "CAMERA";
-    camera.position = {0, 40, -90};
-    records.markers = {start, camera};
+    const auto marker = [](const char* name, const Vec3f& position, const char* data)
+    {
+        MarkerRecord record;
+        record.name = name;
+        record.position = position;
+        if (data)
+            record.data = data;
+        return record;
+    };
+    // The crate stands turned a twelfth of a circle, so its marker's orientation shows.
+    MarkerRecord crate =
+        marker("PROPCRATE", {12, 0, -22},
+               "PATH=PROPS/crate.mdl\nCOLLISIONPATH=PROPS/crate.mdl\nCOLLIDEABLE=1\nSHADOW=1");
+    const float c = std::cos(kPi / 6), s = std::sin(kPi / 6);
+    crate.rotation = {c, 0, -s, 0, 1, 0, s, 0, c};
+    records.markers = {
+        marker("START", {0, 0, -10}, nullptr),
+        marker("CAMERA", {0, 40, -90}, nullptr),
+        marker("DUNGEONENTRANCE", {0, 0, 70}, nullptr),
+        marker("FISHINGHOLE", {-80, 0, 0}, nullptr),
+        crate,
+        marker("PROPCRATE2", {15, 0, -25}, "PATH\tPROPS/crate.mdl\nCOLLIDEABLE\t1\nSHADOW\t1"),
+        marker("PROPCHEST", {-12, 0, -22},
+               "# the chest opens as the hero comes near\nPATH=PROPS/CHEST/chest.ams\nSHADOW=1"),
+        marker("PARTICLESMOKE", {-47, 19, -50}, "SMOKE"),
+        marker("GLOWLAMP", {0, 8, 0}, "TORCH"),
+        marker("SOUNDPOND", {-80, 0, 0}, "PATH=SOUNDS/AMBIENT/water.wav\nRADIUS=40\nVOLUME=200"),
+    };
 
     PathRecord path;
     path.name = "CAMERAPATH";

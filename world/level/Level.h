@@ -22,8 +22,9 @@
 // LevelQueries.cpp (collision, floor, sight and picking), LevelPlacement.cpp (free positions), LevelTexts.cpp
 // (world texts and trails), LevelSpawnTables.cpp (spawn tables), LevelMerchants.cpp (merchants and their
 // stock), QuestGenerator.cpp (the quests of the town's quest givers), LevelSpellInstances.cpp (spell
-// instances). The steps that later parts of the level add have their own files: LevelMeshHooks.cpp (dungeon
-// mesh), LevelPropHooks.cpp (props).
+// instances), LevelGeneration.cpp (generation, wall pieces, arrival), LevelSetUp.cpp (markers, props,
+// sounds, portal removal). The steps that later parts of the level add have their own files:
+// LevelMeshHooks.cpp (the dungeon mesh's drawing).
 
 #include "app/CacheList.h"
 #include "app/PointerList.h"
@@ -51,6 +52,7 @@ class Item;
 class ItemTemplate;
 class LevelCollision;
 class LevelStyle;
+class ProgressScreen;
 class SpellInstance;
 class SpellTemplate;
 class TextLabel;
@@ -277,7 +279,27 @@ class Level : public LevelServices
     // first descent); null when the monster templates give it nothing to hunt.
     std::unique_ptr<Quest> CreateQuestForGiver(const std::string& giverName, int32_t deepest);
 
-    // Later parts of the level: props (LevelPropHooks.cpp) and the dungeon mesh (LevelMeshHooks.cpp).
+    // Generation (LevelGeneration.cpp), once, right after construction: the town at depth 0, else the
+    // dungeon of that depth from the seed and the style. The loading screen (null for none) shows the
+    // progress of each step.
+    void Generate(ProgressScreen* loading, int32_t seed, int32_t depth);
+    // Where the hero arrives from below: beside the dungeon entrance, or beside the first stairs down with a
+    // passable neighbour; a free position otherwise.
+    Vec3 ArrivalPosition();
+    // Every collideable prop not yet in the collision world adds its mesh there (surface 1000).
+    void BuildLights();
+
+    // Set-up from markers (LevelSetUp.cpp): the town's markers, or the maze's props and fishing holes.
+    void ApplyMarkers();
+    void AddPlacedProp(const PropPlacement& placement, Vec3 position);
+    // The town's PARTICLE and GLOW markers.
+    void AddMarkerEffects();
+    // The maze's water sounds, then the town's SOUND markers.
+    void AddAmbientSounds();
+    // The portal objects and the portal effects, before a portal is put down anew.
+    void RemovePortal();
+
+    // Later parts of the level: the dungeon mesh's drawing (LevelMeshHooks.cpp).
     void CheckPropProximity(const Vec3& position);
     void UpdateProps(float dt);
     void UpdateDungeonMesh(float dt);
@@ -422,6 +444,19 @@ class Level : public LevelServices
     void DestroyDeferred();
 
     void ForgetCharacterInSpellInstances(const Character* character);
+    // The spell instances that hold a portal open.
+    void ErasePortalEffects();
+
+    void GenerateTown(ProgressScreen* loading);
+    void GenerateDungeon(ProgressScreen* loading, int32_t seed);
+    void PlaceWallPieces();
+    void ShowProgress(ProgressScreen* loading, float percent) const;
+    // A named, identified object of the level (stairs, entrance, fishing hole) lying in the world.
+    Item* AddLevelObject(const std::string& name, int32_t type, const Vec3& position, float halfWidth,
+                         float height);
+    void AddFireflies(const Vec3& position);
+    // Files the prop in the prop tree and appends it to `props`.
+    DungeonProp* AddProp(std::unique_ptr<DungeonProp, DungeonPropDeleter> prop);
     void ForgetItemEverywhere(Item* item);
     void DropFromViewLists(const Character* character);
     void DropFromViewLists(const Item* item);
@@ -451,6 +486,8 @@ class Level : public LevelServices
     bool IsRoomInteriorSpot(const Vec3& point) const;
 
     int32_t passDepth_ = 0;
+    // Set while the spell instances are walked: instances ended then leave through the walk itself.
+    bool walkingSpellInstances_ = false;
     Walks<Character> characterWalks_;
     Walks<Item> itemWalks_;
     std::vector<std::unique_ptr<Character>> deferredCharacters_;

@@ -297,13 +297,8 @@ float Level::FloorHeightAtPoint(const Vec3& point)
 
 Vec3 Level::FloorNormalAt(const Vec3& point)
 {
-    const float t = tileWidth;
-    const float east = FloorHeightAt(point.x + t, point.z);
-    const float west = FloorHeightAt(point.x - t, point.z);
-    const float north = FloorHeightAt(point.x, point.z + t);
-    const float south = FloorHeightAt(point.x, point.z - t);
-    // Ground rising toward +z leans its normal toward -z, as ground rising toward +x leans it toward -x.
-    return Vec3Normalize({west - east, 2.0f, south - north});
+    return HeightFieldNormal([this](float x, float z) { return FloorHeightAt(x, z); }, point.x, point.z,
+                             tileWidth);
 }
 
 float Level::SampleOffsetX(float x, float z) const

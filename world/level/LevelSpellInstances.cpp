@@ -37,6 +37,7 @@ void Level::UpdateSpellInstances(float dt)
     // character deleted now is destroyed when the pass ends. Instances started during the pass go to the
     // head, behind the walk: they first move next frame.
     ++passDepth_;
+    walkingSpellInstances_ = true;
     for (auto* node = spellInstances.Head(); node;)
     {
         auto* next = node->next;
@@ -46,8 +47,27 @@ void Level::UpdateSpellInstances(float dt)
             spellInstances.Remove(node);
         node = next;
     }
+    walkingSpellInstances_ = false;
     if (--passDepth_ == 0)
         DestroyDeferred();
+}
+
+void Level::ErasePortalEffects()
+{
+    for (auto* node = spellInstances.Head(); node;)
+    {
+        auto* next = node->next;
+        SpellInstance* instance = node->element;
+        if (instance->motionKind == static_cast<int32_t>(SfxMotion::StationaryPortal))
+        {
+            // A portal opened by a payload ends inside the walk, which takes the ended instance out.
+            instance->remainingTime = 0.0f;
+            instance->finished = true;
+            if (!walkingSpellInstances_)
+                spellInstances.Remove(node);
+        }
+        node = next;
+    }
 }
 
 void Level::ClearSpellInstances()

@@ -12,6 +12,17 @@
 
 class Maze;
 
+// The unit normal of a height field at (x, z), from its heights one tile away on each side. Ground rising
+// toward +z leans the normal toward -z, as ground rising toward +x leans it toward -x.
+template <class Height> Vec3 HeightFieldNormal(Height height, float x, float z, float tileWidth)
+{
+    const float east = height(x + tileWidth, z);
+    const float west = height(x - tileWidth, z);
+    const float north = height(x, z + tileWidth);
+    const float south = height(x, z - tileWidth);
+    return Vec3Normalize({west - east, 2.0f, south - north});
+}
+
 float SampleFloorHeight(const Maze& maze, float tileWidth, float x, float z);
 float SampleOffsetX(const Maze& maze, float tileWidth, float x, float z);
 float SampleOffsetZ(const Maze& maze, float tileWidth, float x, float z);
@@ -27,4 +38,20 @@ inline float SampleOffsetX(const Maze& maze, float tileWidth, const Vec3& point)
 inline float SampleOffsetZ(const Maze& maze, float tileWidth, const Vec3& point)
 {
     return SampleOffsetZ(maze, tileWidth, point.x, point.z);
+}
+inline Vec3 SampleFloorNormal(const Maze& maze, float tileWidth, const Vec3& point)
+{
+    return HeightFieldNormal([&](float x, float z) { return SampleFloorHeight(maze, tileWidth, x, z); },
+                             point.x, point.z, tileWidth);
+}
+
+// The drawn floor's distortion of one point: its height offset, then the x offset, both read where the point
+// is, then the z offset read at the moved x. Every point of the dungeon mesh that lies on the floor (wall
+// pieces, ground and raised cells, water) is moved this way.
+inline Vec3 DistortFloorPoint(const Maze& maze, float tileWidth, Vec3 q)
+{
+    q.y += SampleFloorHeight(maze, tileWidth, q.x, q.z);
+    q.x += SampleOffsetX(maze, tileWidth, q.x, q.z);
+    q.z += SampleOffsetZ(maze, tileWidth, q.x, q.z);
+    return q;
 }

@@ -1,0 +1,257 @@
+#pragma once
+
+// The drawable geometry of one dungeon level, cut into patches of 4 x 4 maze cells. Each patch owns its own
+// vertex and index buffers: the wall pieces (one vertex buffer, one index buffer per wall set), one ground
+// layer per ground tile and the raised layer (built in DungeonFloorLayers.cpp), the fog sheet one tile height
+// above the floor, the map quads and the water. The patches sit in a quadtree by their boxes.
+//
+// Contract:
+// - The level owns the mesh; the mesh keeps the cache, the settings and the style, which outlive it. It holds
+//   one cache reference on each of its three materials and gives them back when it is destroyed.
+// - Calling order: construction, AddCellPiece for every piece, AddCollisionGeometry, BuildPatchGrid.
+//   Building empties the piece lists, so the collision hand-off comes first. After that the mesh is read
+//   only, but for what the drawing animates (fog, map tiles, water).
+// - A buffer that cannot be made or locked leaves its geometry out (counts 0, its buffers released); nothing
+//   is reported and the build goes on. Without a device no buffer is made.
+// - Indices are 16 bits: a patch takes wall pieces while its wall vertices fit in 65,536 and drops the rest,
+//   which it says once on the log.
+// - A piece outside the patch grid (west, north, east or south of it) is dropped.
+// - The maze's sides are multiples of 4, as generation makes them; cells past the last whole patch are not
+//   drawn.
+
+#include "app/CacheList.h"
+#include "engine/scene/CollisionTree.h"
+#include "platform/core/Math.h"
+#include "platform/device/DeviceHandle.h"
+#include "platform/device/DeviceResources.h"
+#include "platform/device/GraphicsTypes.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class CollisionMesh;
+class GraphicsDevice;
+class Level;
+class LevelStyle;
+class RefManager;
+class Settings;
+class TileModel;
+
+// The vertex of every dungeon buffer but the map quads.
+struct Vertex36
+{
+    Vec3 position;
+    Vec3 normal;
+    uint32_t diffuse = 0;
+    float u = 0.0f;
+    float v = 0.0f;
+};
+static_assert(sizeof(Vertex36) == 36);
+inline constexpr uint32_t kVertex36Format = Fvf::kXyz | Fvf::kNormal | Fvf::kDiffuse | Fvf::kTex1;
+
+// The vertex of the map quads; the normal is never written.
+struct MapVertex
+{
+    Vec3 position;
+    Vec3 normal;
+    float u = 0.0f;
+    float v = 0.0f;
+};
+static_assert(sizeof(MapVertex) == 32);
+inline constexpr uint32_t kMapVertexFormat = Fvf::kXyz | Fvf::kNormal | Fvf::kTex1;
+
+// Writes the texture coordinates of map quad (i, j) of a patch's 64 map vertices for tile t of the 4 x 4
+// atlas; positions outside 0..3 and tile -1 change nothing.
+void SetMapQuadTile(MapVertex* vertices, int32_t i, int32_t j, int32_t tile);
+
+// The opaque grey of a vertex at world height y: pits fade to black between the style's darkStart and
+// darkEnd below the floor, rock more than 4 above the tile height is grey 64, everything else white.
+uint32_t HeightShade(float y, float darkStart, float darkEnd, float tileHeight);
+
+class MeshPatch
+{
+  public:
+    static constexpr int32_t kCells = 4;
+    // One fog point per sub-cell and one more; the last patch column and row reach a quarter cell further.
+    static constexpr int32_t kFogPoints = 18;
+    // Map corner points -1..3 of the patch, stored from index 1.
+    static constexpr int32_t kMapTiles = 8;
+    static constexpr uint32_t kMapVertexCount = 64;
+    static constexpr uint32_t kMapIndexCount = 96;
+    // What 16-bit indices can name.
+    static constexpr size_t kMaxVertices = 65536;
+
+    // A triangle of the piece lists: three corner slots and the wall set it belongs to.
+    struct PieceTriangle
+    {
+        uint32_t corners[3];
+        int32_t wallSet;
+    };
+
+    MeshPatch(RefManager* resources, Settings* settings, const Vec3& origin, int32_t firstCellX,
+              int32_t firstCellY, uint32_t groundTileCount, uint32_t wallSetCount, float tileWidth,
+              float tileHeight);
+    ~MeshPatch();
+    MeshPatch(const MeshPatch&) = delete;
+    MeshPatch& operator=(const MeshPatch&) = delete;
+
+    // One wall piece at the position: the collision model (may be null) to the collision lists, the visible
+    // model to the visible lists. False when the piece was dropped.
+    bool AddWallPiece(Level& level, int32_t wallSet, const Vec3& position, const TileModel& model,
+                      const TileModel* collisionModel);
+    // The collision geometry, or the visible geometry when the patch got no collision geometry, with the
+    // corners reversed and the wall set as surface id.
+    void AddCollisionTo(CollisionMesh& mesh) const;
+    void Build(Level& level, GraphicsDevice* device);
+
+    void BuildFogGrid(Level& level, GraphicsDevice* device);
+    void BuildMapQuads(GraphicsDevice* device);
+    // The floor layers (DungeonFloorLayers.cpp): every ground layer from 0 up, then the raised layer.
+    void BuildTileLayers(Level& level, GraphicsDevice* device);
+    void BuildGroundLayer(int32_t tile, Level& level, GraphicsDevice* device);
+    void BuildRaisedLayer(Level& level, GraphicsDevice* device);
+    // The layers' walk over the patch's corner points: the cell pieces of ground layer `tile`, or of the
+    // raised layer, into the two lists.
+    void CollectLayer(Level& level, int32_t tile, bool raised, std::vector<Vertex36>& vertices,
+                      std::vector<uint16_t>& indices) const;
+    // One cell piece of cell (x, y) with atlas tile m and north-west corner p: all sixteen vertices, and the
+    // triangles of the quadrants that belong to the layer. Nothing for a cell west or north of the maze.
+    void AddGroundCell(Level& level, int32_t tile, int32_t x, int32_t y, std::vector<Vertex36>& vertices,
+                       std::vector<uint16_t>& indices, int32_t m, const Vec3& p) const;
+    void AddRaisedCell(Level& level, int32_t x, int32_t y, std::vector<Vertex36>& vertices,
+                       std::vector<uint16_t>& indices, int32_t m, const Vec3& p) const;
+    void BuildWallBuffers(Level& level, GraphicsDevice* device);
+    void BuildWater(Level& level, GraphicsDevice* device);
+    void AddWaterCell(Level& level, const Vec3& corner, std::vector<Vertex36>& vertices,
+                      std::vector<uint16_t>& indices) const;
+    void ComputeBoxCorners();
+
+    RefManager* resources;
+    Settings* settings;
+    Vec3 origin;
+    float tileWidth;
+    float tileHeight;
+    uint32_t groundTileCount;
+    uint32_t wallSetCount;
+    std::vector<uint32_t> groundVertexCounts;
+    std::vector<uint32_t> groundIndexCounts;
+    uint32_t wallVertexCount = 0;
+    std::vector<uint32_t> wallIndexCounts;
+    uint32_t fogColumns = 16;
+    uint32_t fogRows = 16;
+    uint32_t fogVertexCount = 0;
+    uint32_t fogIndexCount = 0;
+    uint32_t mapVertexCount = 0;
+    uint32_t mapIndexCount = 0;
+    uint32_t waterVertexCount = 0;
+    uint32_t waterIndexCount = 0;
+    uint32_t raisedVertexCount = 0;
+    uint32_t raisedIndexCount = 0;
+    int32_t firstCellX;
+    int32_t firstCellY;
+
+    DeviceHandle<IndexBuffer> fogIndices;
+    DeviceHandle<VertexBuffer> fogVertices;
+    DeviceHandle<IndexBuffer> waterIndices;
+    DeviceHandle<VertexBuffer> waterVertices;
+    std::vector<DeviceHandle<IndexBuffer>> groundIndices;
+    std::vector<DeviceHandle<VertexBuffer>> groundVertices;
+    std::vector<DeviceHandle<IndexBuffer>> wallIndices;
+    DeviceHandle<VertexBuffer> wallVertices;
+    DeviceHandle<IndexBuffer> mapIndices;
+    DeviceHandle<VertexBuffer> mapVertices;
+    DeviceHandle<IndexBuffer> raisedIndices;
+    DeviceHandle<VertexBuffer> raisedVertices;
+
+    // The visible wall geometry of the pieces: positions with a position per triangle corner, triangles of
+    // corner slots, texture coordinates and normals each with their own index per corner.
+    std::vector<Vec3> positions;
+    std::vector<uint32_t> positionIndices;
+    std::vector<PieceTriangle> triangles;
+    std::vector<uint32_t> uvIndices;
+    std::vector<Vec3> uvs;
+    std::vector<Vec3> normals;
+    std::vector<uint32_t> normalIndices;
+    // The collision geometry of the pieces, in the same forms.
+    std::vector<Vec3> collisionPositions;
+    std::vector<uint32_t> collisionPositionIndices;
+    std::vector<PieceTriangle> collisionTriangles;
+
+    bool fogClear = false;
+    bool fogOpaque = false;
+    // While the layers build, the floor points of the cells they visit, so each layer takes them from the
+    // first (DungeonFloorLayers.cpp); null otherwise.
+    struct LayerFloor;
+    LayerFloor* layerFloor = nullptr;
+    // Unanimated water positions, one per water vertex.
+    std::vector<Vec3> waterBase;
+    Vec3 boxMax;
+    Vec3 boxMin;
+    Vec3 boxCorners[8];
+    // [column][row]; alpha 255 is full darkness.
+    std::array<std::array<int32_t, kFogPoints>, kFogPoints> fogAlpha;
+    std::array<std::array<float, kFogPoints>, kFogPoints> fogLevel;
+    // [column + 1][row + 1] of corner points -1..3.
+    std::array<std::array<int32_t, kMapTiles>, kMapTiles> mapTiles{};
+
+  private:
+    void ClearPieces();
+    // The vertices of the wall pieces with one index per corner: a position met again with another normal
+    // or texture coordinate becomes a vertex of its own. Fills cornerVertices with each corner's vertex.
+    std::vector<Vertex36> MergeWallCorners(std::vector<uint32_t>& cornerVertices) const;
+
+    // The visible vertices the pieces so far make, and whether a piece was dropped for want of indices.
+    size_t wallVertexTotal_ = 0;
+    bool wallsFull_ = false;
+};
+
+class DungeonMesh
+{
+  public:
+    // Stores its inputs, makes the patch tree and the empty patches and loads the materials. The tile sizes
+    // are the level's, which stand in for a style's that cannot size a level.
+    DungeonMesh(GraphicsDevice* device, RefManager* resources, Settings* settings, const LevelStyle& style,
+                int32_t width, int32_t height, float tileWidth, float tileHeight);
+    ~DungeonMesh();
+    DungeonMesh(const DungeonMesh&) = delete;
+    DungeonMesh& operator=(const DungeonMesh&) = delete;
+
+    void CreatePatches();
+    // Hands one wall piece to the patch that holds the position.
+    void AddCellPiece(Level& level, int32_t wallSet, const Vec3& position, const TileModel& model,
+                      const TileModel* collisionModel);
+    // Every patch's collision triangles, columns first.
+    void AddCollisionGeometry(CollisionMesh& mesh) const;
+    // Builds every patch and files it in the tree.
+    void BuildPatchGrid(Level& level, GraphicsDevice* device);
+
+    int32_t PatchColumns() const { return static_cast<int32_t>(patches.size()); }
+    int32_t PatchRows() const { return patches.empty() ? 0 : static_cast<int32_t>(patches[0].size()); }
+    // Null outside the grid.
+    MeshPatch* Patch(int32_t i, int32_t j) const;
+
+    RefManager* resources;
+    Settings* settings;
+    const LevelStyle& style;
+    int32_t width;
+    int32_t height;
+    float tileWidth;
+    float tileHeight;
+    float frameTime = 0.0f;
+    // Radians, 0..2 pi.
+    float wavePhase = 0.0f;
+    // Its items are patch numbers: column x rows + row.
+    std::unique_ptr<Quadtree> patchTree;
+    // [column][row].
+    std::vector<std::vector<std::unique_ptr<MeshPatch>>> patches;
+    std::vector<MeshPatch*> visiblePatches;
+    ResourceId fogMaterial = 0;
+    ResourceId mapMaterial = 0;
+    // 0 when the style has no water.
+    ResourceId waterMaterial = 0;
+    DeviceMaterial lightMaterial;
+    // Clip-space x and y to the texels of a 256-texel texture.
+    Matrix clipToTexture;
+};

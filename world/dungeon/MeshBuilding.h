@@ -1,0 +1,85 @@
+#pragma once
+
+// What the dungeon mesh and its floor layers share while they build: the floor field the geometry is laid
+// on and the filling of a patch's buffers. Local to world/dungeon.
+
+#include "platform/core/Math.h"
+#include "platform/device/DeviceHandle.h"
+#include "platform/device/DeviceResources.h"
+#include "platform/device/GraphicsDevice.h"
+#include "world/level/Level.h"
+#include "world/maze/MazeSampling.h"
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+namespace dungeon_mesh
+{
+// The maze's samplers at the level's tile width: the same numbers the level's floor queries give, without
+// their town test. A level without a maze has a flat, undistorted floor.
+struct FloorField
+{
+    explicit FloorField(const Level& level) : maze(level.maze.get()), tileWidth(level.tileWidth) {}
+
+    float Height(float x, float z) const { return maze ? SampleFloorHeight(*maze, tileWidth, x, z) : 0.0f; }
+    float OffsetX(float x, float z) const { return maze ? SampleOffsetX(*maze, tileWidth, x, z) : 0.0f; }
+    float OffsetZ(float x, float z) const { return maze ? SampleOffsetZ(*maze, tileWidth, x, z) : 0.0f; }
+    Vec3 Normal(const Vec3& p) const
+    {
+        return maze ? SampleFloorNormal(*maze, tileWidth, p) : Vec3{0.0f, 1.0f, 0.0f};
+    }
+    Vec3 Distort(const Vec3& q) const { return maze ? DistortFloorPoint(*maze, tileWidth, q) : q; }
+
+    const Maze* maze;
+    float tileWidth;
+};
+
+// Locks the whole buffer and copies the bytes in; false when it cannot be locked.
+template <class Buffer> bool CopyIntoBuffer(DeviceHandle<Buffer>& buffer, const void* bytes, size_t size)
+{
+    uint8_t* data = nullptr;
+    if (Failed(buffer->Lock(0, 0, &data, LockFlag::kNone)) || !data)
+        return false;
+    std::memcpy(data, bytes, size);
+    buffer->Unlock();
+    return true;
+}
+
+// A managed, write-only buffer holding the records; false (and an empty handle) when there are none, no
+// device, or the buffer cannot be made or locked.
+template <class Vertex>
+bool FillVertexBuffer(GraphicsDevice* device, const std::vector<Vertex>& vertices, uint32_t format,
+                      DeviceHandle<VertexBuffer>& buffer)
+{
+    buffer.Drop();
+    if (!device || vertices.empty())
+        return false;
+    const auto bytes = static_cast<uint32_t>(vertices.size() * sizeof(Vertex));
+    if (Failed(device->CreateVertexBuffer(bytes, Usage::kWriteOnly, format, MemoryPool::Managed,
+                                          buffer.Receive())) ||
+        !buffer || !CopyIntoBuffer(buffer, vertices.data(), bytes))
+    {
+        buffer.Drop();
+        return false;
+    }
+    return true;
+}
+
+inline bool FillIndexBuffer(GraphicsDevice* device, const std::vector<uint16_t>& indices,
+                            DeviceHandle<IndexBuffer>& buffer)
+{
+    buffer.Drop();
+    if (!device || indices.empty())
+        return false;
+    const auto bytes = static_cast<uint32_t>(indices.size() * sizeof(uint16_t));
+    if (Failed(device->CreateIndexBuffer(bytes, Usage::kWriteOnly, PixelFormat::Index16, MemoryPool::Managed,
+                                         buffer.Receive())) ||
+        !buffer || !CopyIntoBuffer(buffer, indices.data(), bytes))
+    {
+        buffer.Drop();
+        return false;
+    }
+    return true;
+}
+} // namespace dungeon_mesh
