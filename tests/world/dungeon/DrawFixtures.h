@@ -37,7 +37,14 @@ class DrawTest : public ::testing::Test
     {
         cache.SetEngineResources(&GetEngineLoaders());
         world.services.cache = &cache;
-        for (const char* name : {"GROUND/a.png", "GROUND/b.png", "WALLS/a.png", "WALLS/b.png"})
+        // Every picture a level and the mesh style load, so each binds a texture of its own.
+        for (const char* name :
+             {"GROUND/a.png", "GROUND/b.png", "WALLS/a.png", "WALLS/b.png", "IMAGES/torchlight.png",
+              "IMAGES/charactericon.png", "IMAGES/charactericona.png", "IMAGES/neutralicon.png",
+              "IMAGES/portalicon.png", "IMAGES/portalicona.png", "IMAGES/ascendicon.png",
+              "IMAGES/ascendicona.png", "IMAGES/descendicon.png", "IMAGES/descendicona.png",
+              "IMAGES/questgivericon.png", "IMAGES/questgiverdoneicon.png", "TARGETS/shadow.png",
+              "TARGETS/light.png"})
             world.folder.Write(name, PngBytes(4, 4, 0xFF808080u));
     }
     ~DrawTest() override
