@@ -1,6 +1,6 @@
 // A generated dungeon of the sample content drawn from above on the GL device: the level's frame with the
 // water, then the fog around the hero. The pictures are left beside the test program
-// (dungeon_from_above.png, dungeon_fog.png) to be looked at.
+// (dungeon_from_above.png, dungeon_without_walls.png, dungeon_fog.png, dungeon_map.png) to be looked at.
 #include "engine/render/Camera.h"
 #include "engine/render/SceneLighting.h"
 #include "support/GlTestDevice.h"
@@ -29,6 +29,8 @@ class DungeonMeshGl : public ::testing::Test
         ASSERT_TRUE(tree.Ok());
         world.settings.SetInt(IntSetting::ScreenWidth, static_cast<int>(kWidth));
         world.settings.SetInt(IntSetting::ScreenHeight, static_cast<int>(kHeight));
+        // The still fog picture: the sample content has no fog video.
+        world.settings.SetInt(IntSetting::AnimatedFog, 0);
         cache.SetEngineResources(&GetEngineLoaders());
         world.services.cache = &cache;
         world.services.device = gl.device;
@@ -58,6 +60,7 @@ class DungeonMeshGl : public ::testing::Test
         Level,
         LevelWithoutWalls,
         LevelWithFog,
+        Map,
     };
 
     std::vector<uint32_t> Draw(Pass pass)
@@ -78,7 +81,14 @@ class DungeonMeshGl : public ::testing::Test
                     walls.push_back(patch->wallIndexCounts);
                     std::fill(patch->wallIndexCounts.begin(), patch->wallIndexCounts.end(), 0u);
                 }
-        if (pass != Pass::Nothing)
+        if (pass == Pass::Map)
+        {
+            // The map's transform carries the projection; the patch draws set only the view.
+            level->dungeonMesh->CollectVisiblePatches(&camera);
+            device->SetTransform(TransformType::Projection, MatrixIdentity());
+            level->DrawMap(camera.view * camera.projection, nullptr);
+        }
+        else if (pass != Pass::Nothing)
             level->Render(centre, &lighting, camera.view, &camera, MatrixIdentity(), nullptr, nullptr);
         if (pass == Pass::LevelWithFog)
             level->dungeonMesh->RenderFog(device, camera.view);
@@ -152,5 +162,25 @@ TEST_F(DungeonMeshGl, TheFogDarkensAllButWhatTheHeroSees)
             ++dark;
     EXPECT_GT(dark, total / 2);
     EXPECT_LT(dark, total);
+}
+
+TEST_F(DungeonMeshGl, TheMapShowsTheExploredGroundFromItsAtlas)
+{
+    const Material* map = FromId<Material>(level->dungeonMesh->mapMaterial);
+    const Material* fog = FromId<Material>(level->dungeonMesh->fogMaterial);
+    ASSERT_NE(map, nullptr);
+    ASSERT_NE(fog, nullptr);
+    EXPECT_TRUE(map->hasTexture);
+    EXPECT_TRUE(fog->hasTexture);
+    const std::vector<uint32_t> unexplored = Draw(Pass::Map);
+    level->RevealAll();
+    const std::vector<uint32_t> explored = Draw(Pass::Map);
+    Keep(explored, "dungeon_map.png");
+    SCOPED_TRACE("picture: " + TestPicturePath("dungeon_map.png"));
+    const std::vector<uint32_t> empty = Draw(Pass::Nothing);
+    const int total = static_cast<int>(kWidth * kHeight);
+    // Nothing seen draws nothing; the seen floor covers a good part of the view.
+    EXPECT_LT(Differences(unexplored, empty), total / 100);
+    EXPECT_GT(Differences(explored, empty), total / 4);
 }
 } // namespace
