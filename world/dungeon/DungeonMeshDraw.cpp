@@ -55,6 +55,18 @@ void SetBlend(GraphicsDevice* device, Blend source, Blend destination)
     SetState(device, RenderState::DestBlend, BlendValue(destination));
 }
 
+// The fog sheet and the map lie over everything drawn before them, blended by the alpha of the argument.
+void BeginOverlay(GraphicsDevice* device, uint32_t alphaSource)
+{
+    device->SetVertexFormat(kMapVertexFormat);
+    SetState(device, RenderState::ZEnable, ZBufferType::kFalse);
+    SetState(device, RenderState::ZWriteEnable, kOff);
+    SetState(device, RenderState::AlphaBlendEnable, kOn);
+    SetStage0(device, TextureStageState::AlphaArg1, alphaSource);
+    SetBlend(device, Blend::SrcAlpha, Blend::InvSrcAlpha);
+    SetState(device, RenderState::Lighting, kOff);
+}
+
 bool HasCap(const RefManager* resources, int cap)
 {
     const HardwareInfo* hardware = resources ? resources->GetHardware() : nullptr;
@@ -544,14 +556,8 @@ void DungeonMesh::RenderFog(GraphicsDevice* device, const Matrix& view)
 {
     if (!device)
         return;
-    device->SetVertexFormat(kMapVertexFormat);
     // Without the depth test the sheet covers everything drawn before it wherever it is not clear.
-    SetState(device, RenderState::ZEnable, ZBufferType::kFalse);
-    SetState(device, RenderState::ZWriteEnable, kOff);
-    SetState(device, RenderState::AlphaBlendEnable, kOn);
-    SetStage0(device, TextureStageState::AlphaArg1, TextureArg::kDiffuse);
-    SetBlend(device, Blend::SrcAlpha, Blend::InvSrcAlpha);
-    SetState(device, RenderState::Lighting, kOff);
+    BeginOverlay(device, TextureArg::kDiffuse);
     if (const Material* fog = FromId<Material>(fogMaterial); fog && fog->hasTexture)
         device->SetTexture(0, fog->GetTexture());
     for (MeshPatch* patch : visiblePatches)
@@ -569,13 +575,7 @@ void DungeonMesh::RenderMap(GraphicsDevice* device, const Matrix& view)
 {
     if (!device)
         return;
-    device->SetVertexFormat(kMapVertexFormat);
-    SetState(device, RenderState::ZEnable, ZBufferType::kFalse);
-    SetState(device, RenderState::ZWriteEnable, kOff);
-    SetState(device, RenderState::AlphaBlendEnable, kOn);
-    SetStage0(device, TextureStageState::AlphaArg1, TextureArg::kTexture);
-    SetBlend(device, Blend::SrcAlpha, Blend::InvSrcAlpha);
-    SetState(device, RenderState::Lighting, kOff);
+    BeginOverlay(device, TextureArg::kTexture);
     const Material* map = FromId<Material>(mapMaterial);
     device->SetTexture(0, map ? map->GetTexture() : nullptr);
     for (MeshPatch* patch : visiblePatches)
