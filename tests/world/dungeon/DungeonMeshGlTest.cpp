@@ -1,6 +1,7 @@
 // A generated dungeon of the sample content drawn from above on the GL device: the level's frame with the
 // water, then the fog around the hero. The pictures are left beside the test program
-// (dungeon_from_above.png, dungeon_without_walls.png, dungeon_fog.png, dungeon_map.png) to be looked at.
+// (dungeon_from_above.png, dungeon_without_walls.png, dungeon_fog.png, dungeon_map.png,
+// dungeon_projected.png) to be looked at.
 #include "engine/render/Camera.h"
 #include "engine/render/SceneLighting.h"
 #include "support/GlTestDevice.h"
@@ -60,6 +61,7 @@ class DungeonMeshGl : public ::testing::Test
         Level,
         LevelWithoutWalls,
         LevelWithFog,
+        LevelWithShadows,
         Map,
     };
 
@@ -88,6 +90,8 @@ class DungeonMeshGl : public ::testing::Test
             device->SetTransform(TransformType::Projection, MatrixIdentity());
             level->DrawMap(camera.view * camera.projection, nullptr);
         }
+        else if (pass == Pass::LevelWithShadows)
+            level->Render(centre, &lighting, camera.view, &camera, projector, shadowTarget, shadowTarget);
         else if (pass != Pass::Nothing)
             level->Render(centre, &lighting, camera.view, &camera, MatrixIdentity(), nullptr, nullptr);
         if (pass == Pass::LevelWithFog)
@@ -124,6 +128,9 @@ class DungeonMeshGl : public ::testing::Test
     SceneLighting lighting{&world.settings};
     Camera camera{&world.settings};
     Vec3 centre;
+    // Straight down on the middle of the view from 50 above it, the overhead light's view.
+    Matrix projector;
+    Material* shadowTarget = nullptr;
     std::unique_ptr<Level> level;
 };
 
@@ -182,5 +189,25 @@ TEST_F(DungeonMeshGl, TheMapShowsTheExploredGroundFromItsAtlas)
     // Nothing seen draws nothing; the seen floor covers a good part of the view.
     EXPECT_LT(Differences(unexplored, empty), total / 100);
     EXPECT_GT(Differences(explored, empty), total / 4);
+}
+
+TEST_F(DungeonMeshGl, TheProjectedPassLaysItsTextureOnTheGroundAndWalls)
+{
+    hardware.Set(Cap::RenderTargetTextures, true);
+    hardware.Set(Cap::ProjectedShadows, true);
+    world.settings.SetInt(IntSetting::ShadowDetail, 1);
+    world.settings.SetInt(IntSetting::ProjectedShadows, 1);
+    const ResourceId light = cache.AddTexture(gl.device, "IMAGES/torchlight.png", "", false, false);
+    shadowTarget = FromId<Material>(light);
+    ASSERT_TRUE(shadowTarget && shadowTarget->hasTexture);
+    projector = MatrixLookAtLH(centre + Vec3{0.0f, 50.0f, 0.0f}, centre, {0.0f, 0.0f, 1.0f});
+    const std::vector<uint32_t> plain = Draw(Pass::Level);
+    const std::vector<uint32_t> lit = Draw(Pass::LevelWithShadows);
+    Keep(lit, "dungeon_projected.png");
+    SCOPED_TRACE("picture: " + TestPicturePath("dungeon_projected.png"));
+    const int total = static_cast<int>(kWidth * kHeight);
+    // The torch picture doubles the middle and darkens toward its black rim.
+    EXPECT_GT(Differences(plain, lit), total / 4);
+    cache.ReleaseTexture(light);
 }
 } // namespace
