@@ -1,7 +1,9 @@
 // The art every level loads: the arrow trail ("EFFECTS/arrowtrail.mdl", a streak one unit long down +z, with
 // "EFFECTS/arrowtrail.png"), the hero's torch light "IMAGES/torchlight.png", the red light and red shadow
-// decals keyed on magenta, the shadow fade with its alpha image, and the seven map icons with their alpha
-// images (the character, neutral, quest-giver and quest-giver-done icons share "IMAGES/charactericona.png").
+// decals keyed on magenta, the shadow fade with its alpha image, the seven map icons with their alpha
+// images (the character, neutral, quest-giver and quest-giver-done icons share "IMAGES/charactericona.png"),
+// and the dungeon mesh's overlays: the fog sheet's picture "IMAGES/black.png" and the map atlas
+// "IMAGES/minimap.png" with "IMAGES/minimapa.png".
 #include "tools/content/ContentArt.h"
 #include "tools/content/Modules.h"
 
@@ -19,6 +21,8 @@ namespace
 {
 constexpr int kLightSize = 64;
 constexpr int kIconSize = 32;
+constexpr int kAtlasTile = 32;
+constexpr int kFogSize = 64;
 
 // 1 at the centre of a square picture falling to 0 at its rim, for pixel (x, y).
 float Radial(int x, int y, int size)
@@ -171,6 +175,58 @@ void BuildMapIcons(ContentTree& tree)
     for (const auto& icon : icons)
         tree.Write(icon.name, WritePng(Flat(kIconSize, icon.r, icon.g, icon.b), false));
 }
+// Map tile m of the 4 x 4 atlas covers the four cells around a corner point, one quadrant each (8 the
+// north-west, 4 the north-east, 2 the south-west, 1 the south-east). Tile 15 is open floor all round; any
+// other tile but 0 names the cells that are not floor, so the floor is the quadrants whose bit is clear,
+// drawn with a bright rim where it meets the rock. Tile 0 shows nothing.
+float MapCoverage(int tile, int px, int py)
+{
+    const auto floorAt = [tile](int x, int y)
+    {
+        if (tile == 0)
+            return false;
+        if (tile == 15)
+            return true;
+        const int bit = y < kAtlasTile / 2 ? (x < kAtlasTile / 2 ? 8 : 4) : (x < kAtlasTile / 2 ? 2 : 1);
+        return (tile & bit) == 0;
+    };
+    if (!floorAt(px, py))
+        return 0.0f;
+    for (int dy = -2; dy <= 2; ++dy)
+        for (int dx = -2; dx <= 2; ++dx)
+        {
+            const int x = std::clamp(px + dx, 0, kAtlasTile - 1);
+            const int y = std::clamp(py + dy, 0, kAtlasTile - 1);
+            if (!floorAt(x, y))
+                return 0.95f;
+        }
+    return 0.55f;
+}
+
+void BuildMeshOverlays(ContentTree& tree)
+{
+    // Soft clouds: the fog's own dark colour is multiplied by them.
+    tree.Write("IMAGES/black.png", WritePng(Grey(kFogSize,
+                                                 [](int x, int y)
+                                                 {
+                                                     const float fx = static_cast<float>(x) * 0.19634954f;
+                                                     const float fy = static_cast<float>(y) * 0.19634954f;
+                                                     return 0.75f +
+                                                            0.12f * std::sin(fx + 2.0f * std::sin(fy)) +
+                                                            0.08f * std::cos(2.0f * fy - fx);
+                                                 }),
+                                            false));
+    const int side = 4 * kAtlasTile;
+    tree.Write("IMAGES/minimap.png", WritePng(Flat(side, 0.85f, 0.8f, 0.62f), false));
+    tree.Write("IMAGES/minimapa.png",
+               WritePng(Grey(side,
+                             [](int x, int y)
+                             {
+                                 const int tile = (y / kAtlasTile) * 4 + x / kAtlasTile;
+                                 return MapCoverage(tile, x % kAtlasTile, y % kAtlasTile);
+                             }),
+                        false));
+}
 } // namespace
 
 void BuildLevelArtContent(ContentTree& tree)
@@ -178,5 +234,6 @@ void BuildLevelArtContent(ContentTree& tree)
     BuildArrowTrail(tree);
     BuildLights(tree);
     BuildMapIcons(tree);
+    BuildMeshOverlays(tree);
 }
 } // namespace content

@@ -31,11 +31,14 @@
 #include <memory>
 #include <vector>
 
+class Camera;
 class CollisionMesh;
 class GraphicsDevice;
 class Level;
 class LevelStyle;
+class Material;
 class RefManager;
+class SceneLighting;
 class Settings;
 class TileModel;
 
@@ -127,6 +130,20 @@ class MeshPatch
     void AddWaterCell(Level& level, const Vec3& corner, std::vector<Vertex36>& vertices,
                       std::vector<uint16_t>& indices) const;
     void ComputeBoxCorners();
+
+    // Drawing (DungeonMeshDraw.cpp). The overlays and the water lock their buffer only when something
+    // changed; a buffer that cannot be locked keeps what it showed.
+    void UpdateFog(Level& level, GraphicsDevice* device, float dt);
+    void UpdateMap(Level& level);
+    void AnimateWater(GraphicsDevice* device, float phase);
+    // Each draw is one indexed call, and nothing when its layer has no indices. The caller has set the world
+    // transform and the projection.
+    void DrawGround(uint32_t tile, GraphicsDevice* device, const Matrix& view) const;
+    void DrawRaised(GraphicsDevice* device, const Matrix& view) const;
+    void DrawWallSet(uint32_t wallSet, GraphicsDevice* device, const Matrix& view) const;
+    void DrawFog(GraphicsDevice* device, const Matrix& view) const;
+    void DrawMap(GraphicsDevice* device, const Matrix& view) const;
+    void DrawWater(GraphicsDevice* device, const Matrix& view) const;
 
     RefManager* resources;
     Settings* settings;
@@ -231,6 +248,26 @@ class DungeonMesh
     int32_t PatchRows() const { return patches.empty() ? 0 : static_cast<int32_t>(patches[0].size()); }
     // Null outside the grid.
     MeshPatch* Patch(int32_t i, int32_t j) const;
+
+    // Drawing (DungeonMeshDraw.cpp). Every pass leaves the device states it touched at the values the next
+    // pass counts on; the map pass leaves the depth test and depth writes off for the map's own drawing to
+    // put back.
+    void Update(float dt);
+    // Refills visiblePatches for the camera; without a camera the list stays as it was.
+    void CollectVisiblePatches(const Camera* camera);
+    // The patches of the node and, through the children whose boxes meet the camera's, those below it.
+    void CollectPatches(const QuadtreeNode& node, const Camera& camera, bool test,
+                        std::vector<MeshPatch*>& out) const;
+    void Render(Level& level, GraphicsDevice* device, SceneLighting* lighting, const Matrix& view,
+                const Camera* camera);
+    void RenderProjected(GraphicsDevice* device, const Matrix& view, const Matrix& projectorView,
+                         Material* first, Material* second, bool orthographic);
+    void RenderDepth(GraphicsDevice* device, const Matrix& view);
+    void RenderWater(GraphicsDevice* device, SceneLighting* lighting, const Matrix& view);
+    void RenderFog(GraphicsDevice* device, const Matrix& view);
+    void RenderMap(GraphicsDevice* device, const Matrix& view);
+    // Every patch's fog jumps to its target and every map tile is recomputed.
+    void RefreshOverlays(Level& level, GraphicsDevice* device);
 
     RefManager* resources;
     Settings* settings;

@@ -23,8 +23,8 @@
 // (world texts and trails), LevelSpawnTables.cpp (spawn tables), LevelMerchants.cpp (merchants and their
 // stock), QuestGenerator.cpp (the quests of the town's quest givers), LevelSpellInstances.cpp (spell
 // instances), LevelGeneration.cpp (generation, wall pieces, arrival), LevelSetUp.cpp (markers, props,
-// sounds, portal removal). The steps that later parts of the level add have their own files:
-// LevelMeshHooks.cpp (the dungeon mesh's drawing).
+// sounds, portal removal), LevelRender.cpp (the frame's world), LevelMap.cpp (the map). The steps that later
+// parts of the level add have their own files: LevelDrawHooks.cpp (characters, rings, items and lit props).
 
 #include "app/CacheList.h"
 #include "app/PointerList.h"
@@ -45,6 +45,7 @@
 #include <string>
 #include <vector>
 
+class Camera;
 class CollisionModel;
 class DungeonMesh;
 class DungeonProp;
@@ -52,13 +53,16 @@ class Item;
 class ItemTemplate;
 class LevelCollision;
 class LevelStyle;
+class Material;
 class ProgressScreen;
+class SceneLighting;
 class SpellInstance;
 class SpellTemplate;
 class TextLabel;
 class UiImage;
 class VisitedLevel;
 struct BoundingBox;
+struct Frustum;
 
 // The bodies of these two live with the classes they free, once those exist.
 struct DungeonMeshDeleter
@@ -299,11 +303,31 @@ class Level : public LevelServices
     // The portal objects and the portal effects, before a portal is put down anew.
     void RemovePortal();
 
-    // Later parts of the level: the dungeon mesh's drawing (LevelMeshHooks.cpp).
-    void CheckPropProximity(const Vec3& position);
-    void UpdateProps(float dt);
+    // Drawing (LevelRender.cpp): the world of one frame, then the characters, effects and interface the
+    // game object draws after it; the props' shadows and light decals go into the overhead pass's targets
+    // before it. Either target may be null.
+    void Render(const Vec3& heroPosition, SceneLighting* lighting, const Matrix& view, const Camera* camera,
+                const Matrix& lightView, Material* shadowTarget, Material* lightTarget);
+    void DrawProps(const Vec3& heroPosition, SceneLighting* lighting, const Matrix& view,
+                   const Camera* camera);
+    void DrawPropShadows(const Matrix& lightView, const Frustum& lightFrustum);
+    void DrawPropLights(const Matrix& lightView, const Camera* camera);
+    // A dungeon's own figures for the frames-per-second display, into statisticsText.
+    void BuildStatisticsText(const Vec3& heroPosition);
+    // The explored geometry and the icons of the map (LevelMap.cpp); the hero shows no icon.
+    void DrawMap(const Matrix& mapTransform, const Character* hero);
+    // The draw passes of characters, rings, items and lit props (LevelDrawHooks.cpp).
+    void DrawPropsProjected(const Matrix& view, const Matrix& lightView, Material* target,
+                            const Camera* camera, bool orthographic);
+    void DrawAlignmentRings(SceneLighting* lighting, const Matrix& view, const Camera* camera);
+    void DrawItems(SceneLighting* lighting, const Matrix& view, const Camera* camera);
+    // The dungeon mesh's clock, and its fog and map redone from the explored map.
     void UpdateDungeonMesh(float dt);
     void RefreshDungeonMesh();
+
+    // The props' frame: their states and the characters near the hero that open them.
+    void CheckPropProximity(const Vec3& position);
+    void UpdateProps(float dt);
     // Radians; 0 without a dungeon mesh.
     float WaterPhase() const;
 
@@ -460,6 +484,12 @@ class Level : public LevelServices
     void ForgetItemEverywhere(Item* item);
     void DropFromViewLists(const Character* character);
     void DropFromViewLists(const Item* item);
+
+    // The overhead pass's targets can be drawn into, and the shadow target is to be laid on the world.
+    bool RenderTargetsUsable() const;
+    bool ShadowsProjected(const Material* shadowTarget) const;
+    // visibleProps becomes the props whose boxes meet the box in x and z.
+    void CollectPropsInBox(const Vec3& minimum, const Vec3& maximum);
 
     bool IsTown() const { return townCollision != nullptr; }
     // The tile under a point: false outside the grid.

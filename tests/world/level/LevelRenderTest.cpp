@@ -1,0 +1,355 @@
+#include "app/RefManager.h"
+#include "characters/CharacterTables.h"
+#include "characters/Quest.h"
+#include "data/Item.h"
+#include "data/ItemTemplate.h"
+#include "engine/render/Camera.h"
+#include "engine/scene/Scene.h"
+#include "tests/support/DeviceLog.h"
+#include "tests/world/dungeon/DrawFixtures.h"
+#include "tools/content/ContentTree.h"
+#include "tools/content/Modules.h"
+#include "world/dungeon/DungeonProp.h"
+#include "world/level/VisitedLevel.h"
+#include "world/maze/Maze.h"
+#include "world/style/PropTemplate.h"
+
+#include <algorithm>
+
+namespace
+{
+const std::vector<std::string> kRooms = {"########", "#......#", "#......#", "#......#",
+                                         "#......#", "#......#", "#......#", "########"};
+
+class LevelRenderTest : public DrawTest
+{
+  protected:
+    Material* Picture(const char* name)
+    {
+        const ResourceId id = cache.AddTexture(world.device, name, "", false, false);
+        held.push_back(id);
+        return FromId<Material>(id);
+    }
+    ~LevelRenderTest() override
+    {
+        level.reset();
+        for (const ResourceId id : held)
+            cache.ReleaseTexture(id);
+    }
+
+    // The texture the first projected pass of the log bound, "" when none ran.
+    static std::string ProjectedTexture(const std::vector<std::string>& log)
+    {
+        const auto at = std::find(log.begin(), log.end(), Ts("TexCoordIndex", 0x20001));
+        if (at == log.end())
+            return "";
+        for (auto line = std::find(log.begin(), at, Ts("AddressU", 3)); line != log.begin();)
+            if ((--line)->rfind("SetTexture 0", 0) == 0)
+                return *line;
+        return "?";
+    }
+
+    void LookDownOnTheLevel(Camera& camera)
+    {
+        camera.eye = {32.0f, 150.0f, -32.0f};
+        camera.target = {32.0f, 0.0f, -31.0f};
+        camera.Update();
+    }
+
+    // A prop of the box model at the point, filed in the level's tree.
+    DungeonProp* AddProp(const Vec3& at, bool structural)
+    {
+        if (!boxWritten)
+        {
+            world.WriteBox("TESTS/box.mdl", {-1.0f, 0.0f, -1.0f}, {1.0f, 4.0f, 1.0f});
+            boxWritten = true;
+        }
+        PropTemplate source("BOX", "TESTS/box.mdl", "", false, true, false, 1, 1, {}, {}, 0.0f, 0.0f);
+        source.structural = structural;
+        std::unique_ptr<DungeonProp, DungeonPropDeleter> prop(
+            new DungeonProp(world.services, source, at, 1.0f, 0.0f));
+        if (level->propTree && prop->box)
+            level->propTree->Root()->Insert(static_cast<uint32_t>(level->props.size()),
+                                            prop->box->worldMinimum, prop->box->worldMaximum,
+                                            level->propTree->MinimumSize());
+        level->props.push_back(std::move(prop));
+        return level->props.back().get();
+    }
+
+    std::vector<ResourceId> held;
+    bool boxWritten = false;
+};
+
+TEST_F(LevelRenderTest, DungeonProjectsTheTargetsTheTorchOrNothing)
+{
+    Build(kRooms);
+    Camera camera(&world.settings);
+    LookDownOnTheLevel(camera);
+    Material* shadow = Picture("TARGETS/shadow.png");
+    Material* light = Picture("TARGETS/light.png");
+    const std::string torch = Tag(FromId<Material>(level->torchLightMaterial));
+    struct Case
+    {
+        const char* name;
+        bool targetCap;
+        int shadowDetail;
+        int projectedShadows;
+        bool torchCap;
+        bool withTarget;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"targets usable, shadows projected", true, 1, 1, true, true, Tag(shadow)},
+        {"targets usable, projection off", true, 1, 0, true, true, ""},
+        {"targets usable, no shadow target", true, 1, 1, true, false, ""},
+        {"no target support, torch capable", false, 1, 1, true, true, torch},
+        {"shadow detail 0, torch capable", true, 0, 1, true, true, torch},
+        {"no target support, no torch", false, 1, 1, false, true, ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        hardware.Set(Cap::RenderTargetTextures, c.targetCap);
+        hardware.Set(Cap::ShadowsWithoutProjection, c.torchCap);
+        world.settings.SetInt(IntSetting::ShadowDetail, c.shadowDetail);
+        world.settings.SetInt(IntSetting::ProjectedShadows, c.projectedShadows);
+        world.device->ClearLog();
+        level->Render({20.0f, 0.0f, -20.0f}, nullptr, camera.view, &camera, MatrixIdentity(),
+                      c.withTarget ? shadow : nullptr, light);
+        EXPECT_EQ(ProjectedTexture(world.device->TakeLog()), c.expected);
+    }
+}
+
+TEST_F(LevelRenderTest, DungeonStatisticsNameTheHeroCellAndTheCache)
+{
+    Build(kRooms);
+    level->maze->seed = 4321;
+    level->itemsDrawn = 3;
+    level->charactersDrawn = 5;
+    Camera camera(&world.settings);
+    LookDownOnTheLevel(camera);
+    world.settings.SetInt(IntSetting::ShowFps, 0);
+    level->Render({12.0f, 0.0f, -12.0f}, nullptr, camera.view, &camera, MatrixIdentity(), nullptr, nullptr);
+    EXPECT_EQ(level->statisticsText, "");
+
+    world.settings.SetInt(IntSetting::ShowFps, 1);
+    // Cell (1, 1): rock to the north and the west.
+    level->Render({12.0f, 0.0f, -12.0f}, nullptr, camera.view, &camera, MatrixIdentity(), nullptr, nullptr);
+    const auto n = [](size_t count) { return std::to_string(count); };
+    EXPECT_EQ(level->statisticsText,
+              "\nSeed: 4321\nROOM\n0\nItems - 3\nCharacters - 5\nN - 1\nS - 0\nE - 0\nW - 1\nModels - " +
+                  n(cache.StaticMeshes().Size()) + "\nAnimated Models - " + n(cache.AnimatedModels().Size()) +
+                  "\nAnimated Geometries - " + n(cache.AnimatedMeshes().Size()) + "\nSkinned Models - " +
+                  n(cache.SkinnedModels().Size()) + "\nSkinned Geometries - " +
+                  n(cache.SkinnedMeshes().Size()) + "\nSkinned Animations - " +
+                  n(cache.AnimationClips().Size()) + "\nScenes - " + n(cache.Scenes().Size()) +
+                  "\nSamples - " + n(cache.Samples().Size()) + "\nMovies - " +
+                  n(cache.VideoTextures().Size()));
+}
+
+TEST_F(LevelRenderTest, PropsOutOfViewKeepTheirTintAndStructuralOnesStayLit)
+{
+    Build(kRooms);
+    Camera camera(&world.settings);
+    LookDownOnTheLevel(camera);
+    DungeonProp* near = AddProp({20.0f, 0.0f, -20.0f}, false);
+    DungeonProp* structural = AddProp({30.0f, 0.0f, -30.0f}, true);
+    DungeonProp* away = AddProp({600.0f, 0.0f, -600.0f}, false);
+    for (DungeonProp* prop : {near, structural, away})
+        prop->tint = {0.3f, 0.3f, 0.3f};
+    level->DrawProps({20.0f, 0.0f, -26.0f}, nullptr, camera.view, &camera);
+    EXPECT_EQ(level->propsDrawn, 2);
+    EXPECT_TRUE(near->visible);
+    EXPECT_FALSE(away->visible);
+    EXPECT_EQ(away->tint.x, 0.3f);
+    EXPECT_EQ(structural->tint.x, 1.0f);
+    // 6 units from the hero with a reach of 9 explored cells of 2.
+    EXPECT_FLOAT_EQ(near->tint.x, 1.0f - (6.0f / 18.0f) * (6.0f / 18.0f));
+
+    // Without the torch every drawn prop is fully lit.
+    level->torchLit = false;
+    level->DrawProps({20.0f, 0.0f, -26.0f}, nullptr, camera.view, &camera);
+    EXPECT_EQ(near->tint.x, 1.0f);
+}
+
+TEST_F(LevelRenderTest, ShadowAndLightPassesTakeOnlyTheirProps)
+{
+    Build(kRooms);
+    Camera camera(&world.settings);
+    LookDownOnTheLevel(camera);
+    DungeonProp* caster = AddProp({20.0f, 0.0f, -20.0f}, false);
+    DungeonProp* plain = AddProp({30.0f, 0.0f, -30.0f}, false);
+    plain->castsShadow = false;
+    plain->hasLight = true;
+    plain->lightSize = 6.0f;
+    plain->lightTexture = IdOf(Picture("TARGETS/light.png"));
+    world.device->ClearLog();
+    level->DrawPropShadows(camera.view, camera.frustum);
+    const size_t shadowDraws = CountLogLines(world.device->TakeLog(), "Draw");
+    EXPECT_GT(shadowDraws, 0u);
+    caster->castsShadow = false;
+    level->DrawPropShadows(camera.view, camera.frustum);
+    EXPECT_EQ(CountLogLines(world.device->TakeLog(), "Draw"), 0u);
+
+    level->DrawPropLights(MatrixIdentity(), &camera);
+    const std::vector<std::string> lights = Decisions();
+    EXPECT_EQ(lights, (std::vector<std::string>{Tag(FromId<Material>(plain->lightTexture)),
+                                                "DrawPrimitive TriangleFan 0 2"}));
+}
+
+class LevelTownRenderTest : public LevelRenderTest
+{
+  protected:
+    void SetUp() override
+    {
+        content::ContentTree tree(world.folder.Path());
+        content::BuildTownContent(tree);
+        ASSERT_TRUE(tree.Ok());
+        level = test_level::Town(world.services, world.folder.Path(), {-12.0f, 0.0f, -12.0f},
+                                 {12.0f, 0.0f, 12.0f});
+        level->townScene = cache.AddScene(world.device, "TOWN/town.scn", "", true, false, 1, false);
+        ASSERT_NE(FromId<Scene>(level->townScene), nullptr);
+        camera.eye = {0.0f, 80.0f, -40.0f};
+        camera.target = {0.0f, 0.0f, 0.0f};
+        camera.Update();
+        world.device->ClearLog();
+    }
+    Camera camera{&world.settings};
+};
+
+TEST_F(LevelTownRenderTest, TheScenesOpaqueHalfThenItsShadowWhenProjected)
+{
+    Material* shadow = Picture("TARGETS/shadow.png");
+    struct Case
+    {
+        const char* name;
+        int shadowDetail;
+        int projectedShadows;
+        bool withTarget;
+        bool projected;
+    };
+    const Case cases[] = {
+        {"projected", 1, 1, true, true},
+        {"projection off", 1, 0, true, false},
+        {"shadow detail 0", 0, 1, true, false},
+        {"no target", 1, 1, false, false},
+    };
+    Scene* scene = FromId<Scene>(level->townScene);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        world.settings.SetInt(IntSetting::ShadowDetail, c.shadowDetail);
+        world.settings.SetInt(IntSetting::ProjectedShadows, c.projectedShadows);
+        world.settings.SetInt(IntSetting::ShowFps, 1);
+        world.device->ClearLog();
+        level->Render({}, nullptr, camera.view, &camera, MatrixIdentity(), c.withTarget ? shadow : nullptr,
+                      nullptr);
+        const std::vector<std::string> log = world.device->TakeLog();
+        EXPECT_EQ(log.front(), Rs("Lighting", 0));
+        EXPECT_EQ(CountLogLines(log, Rs("ZBias", 16)), c.projected ? 1u : 0u);
+        EXPECT_GT(CountLogLines(log, "DrawIndexedPrimitive"), 0u);
+        EXPECT_TRUE(scene->drawBlended);
+        EXPECT_EQ(level->statisticsText, "");
+    }
+}
+
+class LevelMapTest : public LevelRenderTest
+{
+  protected:
+    Character* AddCreature(const Vec3& at, Alignment alignment, const std::string& name = "UNKNOWN")
+    {
+        auto* c = new Character(world.services);
+        c->placement.position = at;
+        c->party.alignment = c->party.baseAlignment = alignment;
+        c->identity.name = name;
+        level->characters.AddToFront(c);
+        return c;
+    }
+    Item* AddObject(ItemType type, const Vec3& at)
+    {
+        std::unique_ptr<Item> object = Item::CreatePortal(world.services, "OBJECT", at, {-1.0f, 0.0f, -1.0f},
+                                                          {1.0f, 2.0f, 1.0f}, static_cast<int32_t>(type));
+        return level->items.AddToFront(object.release());
+    }
+    // The icon index each drawn icon bound, in drawing order.
+    std::vector<int> Icons()
+    {
+        std::vector<int> icons;
+        const std::vector<std::string> log = Decisions();
+        for (size_t i = 0; i + 1 < log.size(); ++i)
+        {
+            if (log[i + 1] != "DrawPrimitive TriangleFan 0 2")
+                continue;
+            int found = -1;
+            for (int k = 0; k < Level::kMapIconCount; ++k)
+                if (log[i] == Tag(FromId<Material>(level->mapIcons[static_cast<size_t>(k)])))
+                    found = k;
+            icons.push_back(found);
+        }
+        return icons;
+    }
+};
+
+TEST_F(LevelMapTest, DungeonIconsShowWhatTheHeroHasSeen)
+{
+    Build(kRooms);
+    Character hero(world.services);
+    hero.identity.headIndex = 0;
+    level->exploredMap->Clear();
+    // Explored cells are 2 units: (5, 5) is explored and (7, 7), beside (8, 7); (8, 8) and its neighbours
+    // not.
+    level->exploredMap->Set(5, 5, 1);
+    level->exploredMap->Set(7, 7, 1);
+    const Vec3 seen{11.0f, 0.0f, -11.0f};
+    const Vec3 unseen{17.0f, 0.0f, -17.0f};
+    const Vec3 besideSeen{17.0f, 0.0f, -15.0f};
+
+    AddCreature(seen, Alignment::Evil);
+    AddCreature(unseen, Alignment::Good);
+    AddCreature(seen, Alignment::Good);
+    Character* giver = AddCreature(seen, Alignment::Neutral, "MARA");
+    giver->party.isQuestGiver = true;
+    giver->journey.quests.push_back(std::make_unique<Quest>());
+    Character* spent = AddCreature(seen, Alignment::Neutral, "OSRIC");
+    spent->party.isQuestGiver = true;
+    Character* owed = AddCreature(seen, Alignment::Neutral, "TEVA");
+    owed->party.isQuestGiver = true;
+    auto fulfilled = std::make_unique<Quest>();
+    fulfilled->giverName = "TEVA";
+    fulfilled->objectiveMet = true;
+    hero.journey.quests.push_back(std::move(fulfilled));
+    Character* away = AddCreature(seen, Alignment::Good);
+    away->ai.aiState = AiStates::kInTown;
+    level->characters.AddToFront(&hero);
+
+    AddObject(ItemType::StairsDown, besideSeen);
+    AddObject(ItemType::StairsUp, besideSeen);
+    AddObject(ItemType::DungeonPortal, unseen);
+    AddObject(ItemType::StairsDown, seen);
+
+    world.device->ClearLog();
+    level->DrawMap(MatrixIdentity(), &hero);
+    // The hero is the test's own.
+    level->characters.Unlink(level->characters.Head());
+    // The map quads leave the depth test off for the icons.
+    EXPECT_EQ(CountLogLines(world.device->GetLog(), "SetRenderState ZEnable 0"), 1u);
+    // Newest first: the owed giver, the spent one, the one with quests, the friend; then stairs down on a
+    // seen cell, stairs up beside one.
+    EXPECT_EQ(Icons(), (std::vector<int>{6, 1, 5, 0, 4, 3}));
+}
+
+TEST_F(LevelMapTest, InTownEveryFriendNeutralPortalAndStairShows)
+{
+    level =
+        test_level::Town(world.services, world.folder.Path(), {-50.0f, 0.0f, -50.0f}, {50.0f, 0.0f, 50.0f});
+    AddCreature({40.0f, 0.0f, 40.0f}, Alignment::Good);
+    AddCreature({-40.0f, 0.0f, 40.0f}, Alignment::Neutral);
+    AddCreature({0.0f, 0.0f, 0.0f}, Alignment::Evil);
+    AddObject(ItemType::TownPortal, {30.0f, 0.0f, -30.0f});
+    AddObject(ItemType::StairsDown, {-30.0f, 0.0f, -30.0f});
+    AddObject(ItemType::Gold, {-10.0f, 0.0f, -30.0f});
+    world.device->ClearLog();
+    level->DrawMap(MatrixIdentity(), nullptr);
+    EXPECT_EQ(Icons(), (std::vector<int>{1, 0, 4, 2}));
+}
+} // namespace

@@ -1,0 +1,228 @@
+// The level's world for one frame: the town scene's opaque half or the dungeon mesh with its projected light
+// and shadow, the props with their torch falloff, the rings, the water and the items; the statistics text of
+// a dungeon; the props' shadows and light decals of the overhead pass; and the mesh's clock and overlays.
+#include "world/level/Level.h"
+
+#include "app/HardwareInfo.h"
+#include "app/Material.h"
+#include "app/RefManager.h"
+#include "app/Settings.h"
+#include "app/StringUtils.h"
+#include "app/widgets/UiImage.h"
+#include "engine/render/Camera.h"
+#include "engine/render/SceneLighting.h"
+#include "engine/scene/Scene.h"
+#include "platform/device/GraphicsDevice.h"
+#include "world/dungeon/DungeonMesh.h"
+#include "world/dungeon/DungeonProp.h"
+
+#include <cmath>
+
+namespace
+{
+constexpr const char* kCellKindNames[] = {"ROOM",   "ROOMWALL", "HALL",    "SOLID",    "PIT",
+                                          "NSDOOR", "EWDOOR",   "STAIRUP", "STAIRDOWN"};
+constexpr uint32_t kTownShadowBias = 16;
+// The reveal radius in explored cells, the reach of the torch on the props.
+constexpr float kFalloffCells = 9.0f;
+
+const char* CellKindName(MazeCellKind kind)
+{
+    const auto index = static_cast<size_t>(kind);
+    return index < std::size(kCellKindNames) ? kCellKindNames[index] : "";
+}
+} // namespace
+
+void Level::UpdateDungeonMesh(float dt)
+{
+    if (dungeonMesh)
+        dungeonMesh->Update(dt);
+}
+
+void Level::RefreshDungeonMesh()
+{
+    if (dungeonMesh)
+        dungeonMesh->RefreshOverlays(*this, services.device);
+}
+
+bool Level::RenderTargetsUsable() const
+{
+    const HardwareInfo* hardware = services.cache ? services.cache->GetHardware() : nullptr;
+    const Settings* settings = services.settings;
+    return hardware && hardware->HasCap(Cap::RenderTargetTextures) && settings &&
+           settings->GetInt(IntSetting::ShadowDetail) > 0;
+}
+
+bool Level::ShadowsProjected(const Material* shadowTarget) const
+{
+    const Settings* settings = services.settings;
+    return shadowTarget && settings && settings->GetInt(IntSetting::ProjectedShadows) != 0 &&
+           settings->GetInt(IntSetting::ShadowDetail) > 0;
+}
+
+void Level::Render(const Vec3& heroPosition, SceneLighting* lighting, const Matrix& view,
+                   const Camera* camera, const Matrix& lightView, Material* shadowTarget,
+                   Material* lightTarget)
+{
+    GraphicsDevice* device = services.device;
+    const bool projected = ShadowsProjected(shadowTarget);
+    if (!dungeonMesh)
+    {
+        Scene* scene = FromId<Scene>(townScene);
+        if (scene && camera)
+            scene->CollectVisibleParts(camera->frustum);
+        if (device)
+            device->SetRenderState(RenderState::Lighting, 0);
+        // The blended parts come after the characters: drawn here they would be covered by them.
+        if (scene && device)
+        {
+            scene->drawBlended = false;
+            scene->Draw(device, view, nullptr);
+            scene->drawBlended = true;
+        }
+        if (projected && scene && device)
+        {
+            device->SetRenderState(RenderState::ZBias, kTownShadowBias);
+            device->SetTexture(0, shadowTarget->GetRenderTargetTexture());
+            scene->DrawProjected(device, view, lightView, nullptr, true);
+            device->SetRenderState(RenderState::ZBias, 0);
+        }
+        if (device)
+        {
+            device->SetRenderState(RenderState::Lighting, 1);
+            if (lighting)
+                lighting->Apply(device, MatrixIdentity());
+        }
+        DrawAlignmentRings(lighting, view, camera);
+        DrawProps(heroPosition, lighting, view, camera);
+        if (projected)
+            DrawPropsProjected(view, lightView, shadowTarget, camera, false);
+        DrawItems(lighting, view, camera);
+        return;
+    }
+
+    if (services.settings && services.settings->GetInt(IntSetting::ShowFps) != 0)
+        BuildStatisticsText(heroPosition);
+    dungeonMesh->Render(*this, device, lighting, view, camera);
+
+    // Without render targets a card that can still project lays the fixed torch light on everything.
+    const bool usable = RenderTargetsUsable();
+    const HardwareInfo* hardware = services.cache ? services.cache->GetHardware() : nullptr;
+    const bool fallback = !usable && hardware && hardware->HasCap(Cap::ShadowsWithoutProjection);
+    Material* torchLight = FromId<Material>(torchLightMaterial);
+    if (usable && projected)
+        dungeonMesh->RenderProjected(device, view, lightView, shadowTarget, lightTarget, false);
+    else if (fallback)
+        dungeonMesh->RenderProjected(device, view, lightView, torchLight, torchLight, false);
+
+    DrawProps(heroPosition, lighting, view, camera);
+    if (usable && projected)
+        DrawPropsProjected(view, lightView, lightTarget, camera, false);
+    else if (fallback)
+        DrawPropsProjected(view, lightView, torchLight, camera, false);
+
+    DrawAlignmentRings(lighting, view, camera);
+    dungeonMesh->RenderWater(device, lighting, view);
+    DrawItems(lighting, view, camera);
+}
+
+void Level::BuildStatisticsText(const Vec3& heroPosition)
+{
+    if (!maze)
+        return;
+    const auto x = static_cast<int32_t>(std::floor(heroPosition.x / tileWidth));
+    const auto y = static_cast<int32_t>(std::floor(-heroPosition.z / tileWidth));
+    const auto level = [&](int32_t cx, int32_t cy) { return IntToString(maze->GetLevel(cx, cy)); };
+    const auto count = [](size_t n) { return IntToString(static_cast<int>(n)); };
+    std::string text = "\nSeed: " + IntToString(maze->seed);
+    text += "\n" + std::string(CellKindName(maze->GetCellKind(x, y)));
+    text += "\n" + level(x, y);
+    text += "\nItems - " + IntToString(itemsDrawn);
+    text += "\nCharacters - " + IntToString(charactersDrawn);
+    text += "\nN - " + level(x, y - 1);
+    text += "\nS - " + level(x, y + 1);
+    text += "\nE - " + level(x + 1, y);
+    text += "\nW - " + level(x - 1, y);
+    if (RefManager* cache = services.cache)
+    {
+        text += "\nModels - " + count(cache->StaticMeshes().Size());
+        text += "\nAnimated Models - " + count(cache->AnimatedModels().Size());
+        text += "\nAnimated Geometries - " + count(cache->AnimatedMeshes().Size());
+        text += "\nSkinned Models - " + count(cache->SkinnedModels().Size());
+        text += "\nSkinned Geometries - " + count(cache->SkinnedMeshes().Size());
+        text += "\nSkinned Animations - " + count(cache->AnimationClips().Size());
+        text += "\nScenes - " + count(cache->Scenes().Size());
+        text += "\nSamples - " + count(cache->Samples().Size());
+        text += "\nMovies - " + count(cache->VideoTextures().Size());
+    }
+    else
+    {
+        for (const char* name : {"Models", "Animated Models", "Animated Geometries", "Skinned Models",
+                                 "Skinned Geometries", "Skinned Animations", "Scenes", "Samples", "Movies"})
+            text += "\n" + std::string(name) + " - 0";
+    }
+    statisticsText = std::move(text);
+}
+
+void Level::CollectPropsInBox(const Vec3& minimum, const Vec3& maximum)
+{
+    visibleProps.clear();
+    if (!propTree || !propTree->Root())
+        return;
+    std::vector<uint32_t> found;
+    propTree->Root()->Query(minimum, maximum, true, found);
+    for (const uint32_t index : found)
+        if (index < props.size())
+            visibleProps.push_back(props[index].get());
+}
+
+void Level::DrawProps(const Vec3& heroPosition, SceneLighting* lighting, const Matrix& view,
+                      const Camera* camera)
+{
+    for (auto& prop : props)
+        prop->visible = false;
+    visibleProps.clear();
+    if (camera)
+        CollectPropsInBox(camera->frustum.boxMinimum, camera->frustum.boxMaximum);
+    propsDrawn = 0;
+    for (DungeonProp* prop : visibleProps)
+    {
+        prop->Draw(services.device, lighting, view, camera);
+        if (!prop->visible)
+            continue;
+        // The tint the prop's next draw uses.
+        prop->DistanceFalloff(torchLit, heroPosition, mapCellSize * kFalloffCells);
+        ++propsDrawn;
+    }
+}
+
+void Level::DrawPropShadows(const Matrix& lightView, const Frustum& lightFrustum)
+{
+    CollectPropsInBox(lightFrustum.boxMinimum, lightFrustum.boxMaximum);
+    for (DungeonProp* prop : visibleProps)
+        if (prop->castsShadow)
+            prop->DrawPlain(services.device, lightView, &lightFrustum);
+}
+
+void Level::DrawPropLights(const Matrix& lightView, const Camera* camera)
+{
+    visibleProps.clear();
+    if (camera)
+        CollectPropsInBox(camera->frustum.boxMinimum, camera->frustum.boxMaximum);
+    GraphicsDevice* device = services.device;
+    if (!device || !torchSprite)
+        return;
+    // Lays the quad flat on the ground.
+    const Matrix flat = MatrixRotationX(math::kPi * 0.5f);
+    for (const DungeonProp* prop : visibleProps)
+    {
+        if (!prop->hasLight)
+            continue;
+        const Matrix quad = MatrixScaling(prop->lightSize, prop->lightSize, 1.0f) * flat *
+                            MatrixRotationY(prop->lightAngle) *
+                            MatrixTranslation(prop->position.x, 0.0f, prop->position.z) * lightView;
+        const Material* light = FromId<Material>(prop->lightTexture);
+        device->SetTexture(0, light ? light->GetTexture() : nullptr);
+        torchSprite->RenderUntextured(device, quad);
+    }
+}
