@@ -67,7 +67,7 @@ class ParticleManager final : public ParticleLookup
     int32_t FindByName(const std::string& name) const override;
     void ReleaseAll();
 
-    void Emit(int32_t type, const Vec3& position, const Vec3& baseVelocity, float scale);
+    void Emit(int32_t type, const Vec3& position, const Vec3& baseVelocity, float scale) override;
     // Offset and velocity (base velocity given in the transform's frame) turn with the
     // transform; the birth chance is scaled by "PARTICLEDETAIL".
     void EmitAtTransform(int32_t type, const Matrix& transform, const Vec3& baseVelocity,

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-// Particle types by name, and every name asked for.
+// Particle types by name, and every name asked for and every particle emitted.
 class TableParticles final : public ParticleLookup
 {
   public:
@@ -19,18 +19,31 @@ class TableParticles final : public ParticleLookup
         return found == types.end() ? -1 : found->second;
     }
 
-    void EmitAtTransform(int32_t type, const Matrix& transform, const Vec3&, float rate) override
+    void Emit(int32_t type, const Vec3& position, const Vec3& velocity, float scale) override
     {
-        emitted.push_back({type, transform, rate});
+        emittedAt.push_back({type, position, velocity, scale});
+    }
+    void EmitAtTransform(int32_t type, const Matrix& transform, const Vec3& velocity, float rate) override
+    {
+        emitted.push_back({type, transform, rate, velocity});
     }
     struct Emitted
     {
         int32_t type;
         Matrix transform;
         float rate;
+        Vec3 velocity;
+    };
+    struct EmittedAt
+    {
+        int32_t type;
+        Vec3 position;
+        Vec3 velocity;
+        float scale;
     };
 
     std::map<std::string, int32_t> types;
     mutable std::vector<std::string> asked;
     std::vector<Emitted> emitted;
+    std::vector<EmittedAt> emittedAt;
 };
