@@ -94,8 +94,8 @@ inline Item* Hold(CharacterWorld& world, Character& c, int32_t slot, ItemType ty
     auto item = std::make_unique<Item>(world.services);
     item->type = static_cast<int32_t>(type);
     if (!modelPath.empty())
-        item->model =
-            std::make_unique<ModelInstance>(world.device, world.cache, world.settings, modelPath, "", "");
+        item->model = std::make_unique<ModelInstance>(world.services.device, world.cache, world.settings,
+                                                      modelPath, "", "");
     Item* held = item.get();
     c.inventory->SetTypeAllowed(item->type, true);
     RecordingLevel level;
