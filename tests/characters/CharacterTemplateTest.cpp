@@ -3,6 +3,8 @@
 #include "app/Material.h"
 #include "characters/Monster.h"
 #include "data/Attack.h"
+#include "data/EffectTables.h"
+#include "data/ItemEffect.h"
 #include "data/MonsterTemplate.h"
 #include "data/MonsterTemplateSet.h"
 #include "data/SoundSet.h"
@@ -244,6 +246,32 @@ TEST_F(CharacterTemplateTest, TheLightAndTheMaterialOverride)
     EXPECT_EQ(original->deviceMaterial.power, replacement->deviceMaterial.power);
     EXPECT_EQ(original->reflective, replacement->reflective);
     EXPECT_EQ(original->alphaBlended, replacement->alphaBlended);
+}
+
+TEST_F(CharacterTemplateTest, AnExclusiveTemplateEffectEndsThoseOfItsName)
+{
+    const auto c = Make(One(
+        [](BlockTextWriter& w)
+        {
+            const auto effect = [&](const char* type, const char* name, int value, bool exclusive)
+            {
+                w.Open("EFFECT")
+                    .Line("TYPE", type)
+                    .Line("ACTIVATION", "USAGE")
+                    .Line("NAME", name)
+                    .Line("VALUE", value);
+                if (exclusive)
+                    w.Line("EXCLUSIVE", 1);
+                w.Close();
+            };
+            effect("STRENGTH", "Rage", 1, false);
+            effect("MAGIC", "Calm", 3, false);
+            effect("DEXTERITY", "rage", 2, true);
+        }));
+    std::vector<float> values;
+    for (const std::unique_ptr<ItemEffect>& effect : c->effectState.templateEffects[Activations::kUsage])
+        values.push_back(effect->value);
+    EXPECT_EQ((std::vector<float>{3.0f, 2.0f}), values);
 }
 
 class TransformTest : public CharacterTemplateTest

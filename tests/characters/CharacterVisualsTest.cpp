@@ -6,6 +6,7 @@
 #include "app/widgets/UiImage.h"
 #include "app/widgets/WidgetQuad.h"
 #include "engine/scene/BoundingBox.h"
+#include "engine/static/StaticMesh.h"
 #include "tests/characters/BodyFixtures.h"
 
 #include <gtest/gtest.h>
@@ -257,6 +258,28 @@ TEST_F(CharacterVisualsTest, TheTintGoesIntoEveryModelAndHalfOfItIntoHeldItems)
         EXPECT_FLOAT_EQ(0.4f, held->deviceMaterial.diffuse.r);
         EXPECT_FLOAT_EQ(0.2f, held->deviceMaterial.diffuse.b);
     }
+}
+
+TEST_F(CharacterVisualsTest, TheRingFollowsTheAlignment)
+{
+    world.WriteBox("UI/neutralring.mdl", {-1.0f, 0.0f, -1.0f}, {1.0f, 0.1f, 1.0f});
+    world.WriteBox("UI/goodring.mdl", {-2.0f, 0.0f, -2.0f}, {2.0f, 0.1f, 2.0f});
+    world.WriteBox("UI/evilring.mdl", {-3.0f, 0.0f, -3.0f}, {3.0f, 0.1f, 3.0f});
+    Character c(world.services);
+    for (const auto& [alignment, size] : std::vector<std::pair<Alignment, float>>{
+             {Alignment::Neutral, 1.0f}, {Alignment::Good, 2.0f}, {Alignment::Evil, 3.0f}})
+    {
+        SCOPED_TRACE(size);
+        c.party.alignment = alignment;
+        c.LoadAlignmentRing();
+        EXPECT_EQ(static_cast<int32_t>(alignment), c.visuals.ringKind);
+        const StaticMesh* ring = FromId<StaticMesh>(c.visuals.ringMeshId);
+        ASSERT_NE(nullptr, ring);
+        EXPECT_FLOAT_EQ(size, ring->boxMax.x);
+    }
+    c.ReleaseVisuals();
+    world.cache.PurgeAll();
+    EXPECT_EQ(1u, world.cache.StaticMeshes().Size()) << "the old rings went back";
 }
 
 TEST_F(CharacterVisualsTest, TheNamePlateIsItsTextOnABackdropAroundIt)
