@@ -536,9 +536,9 @@ class Character : public CharacterServices
     void InitFromTemplate(const MonsterTemplate& source);
 
     // Taking another template's form and returning (CharacterTransform.cpp). Names compare without regard to
-    // case; a name the set does not have changes nothing.
-    void TransformIfDifferent(const MonsterTemplateSet& templateSet, const std::string& wantedName,
-                              float seconds, bool adjustStats);
+    // case; a name the set does not have changes nothing. The level may be null (a hero being loaded).
+    void TransformIfDifferent(Level* level, const MonsterTemplateSet& templates,
+                              const std::string& templateNameWanted, float seconds, bool adjustStats);
     void TransformInto(const MonsterTemplateSet& templateSet, const MonsterTemplate& target, bool forward,
                        bool adjustStats);
     // Back to the own template of the level's set, with the dispel flash and sound.

@@ -50,8 +50,8 @@ void AddSavedDifferences(Character::Statistics& stats)
 }
 } // namespace
 
-void Character::TransformIfDifferent(const MonsterTemplateSet& templateSet, const std::string& wantedName,
-                                     float seconds, bool adjustStats)
+void Character::TransformIfDifferent(Level*, const MonsterTemplateSet& templateSet,
+                                     const std::string& wantedName, float seconds, bool adjustStats)
 {
     const MonsterTemplate* wanted = templateSet.FindByName(wantedName);
     if (!wanted)

@@ -301,7 +301,7 @@ class TransformTest : public CharacterTemplateTest
 
 TEST_F(TransformTest, StatisticsMoveByTheTemplatesDifferenceAndBack)
 {
-    pet->TransformIfDifferent(*set, "Bear", 30.0f, true);
+    pet->TransformIfDifferent(nullptr, *set, "Bear", 30.0f, true);
     EXPECT_EQ(55, pet->stats.strength);
     EXPECT_EQ(-30, pet->stats.strengthSaved);
     EXPECT_EQ("Bear", pet->identity.templateName);
@@ -309,13 +309,13 @@ TEST_F(TransformTest, StatisticsMoveByTheTemplatesDifferenceAndBack)
     EXPECT_FLOAT_EQ(2.0f, pet->visuals.scale) << "the form's least size";
 
     // From one form straight into another: the first one's difference is undone first.
-    pet->TransformIfDifferent(*set, "Boar", 30.0f, true);
+    pet->TransformIfDifferent(nullptr, *set, "Boar", 30.0f, true);
     EXPECT_EQ(35, pet->stats.strength);
     EXPECT_EQ(-10, pet->stats.strengthSaved);
 
     // The form worn again only renews the timer, whatever the letter case.
     const ModelInstance* model = pet->visuals.bodyModel.get();
-    pet->TransformIfDifferent(*set, "BOAR", 60.0f, true);
+    pet->TransformIfDifferent(nullptr, *set, "BOAR", 60.0f, true);
     EXPECT_FLOAT_EQ(60.0f, pet->identity.transformTimer);
     EXPECT_EQ(35, pet->stats.strength);
     EXPECT_EQ(model, pet->visuals.bodyModel.get());
@@ -329,8 +329,8 @@ TEST_F(TransformTest, StatisticsMoveByTheTemplatesDifferenceAndBack)
 TEST_F(TransformTest, TheOwnTemplateAsAFormAndTheFlashOfTheReturn)
 {
     Level& level = world.TestLevel();
-    pet->TransformIfDifferent(*set, "Bear", 30.0f, true);
-    pet->TransformIfDifferent(*set, "Dog", 20.0f, true);
+    pet->TransformIfDifferent(nullptr, *set, "Bear", 30.0f, true);
+    pet->TransformIfDifferent(nullptr, *set, "Dog", 20.0f, true);
     EXPECT_EQ(25, pet->stats.strength) << "its own statistics at once";
     EXPECT_FLOAT_EQ(20.0f, pet->identity.transformTimer);
     EXPECT_TRUE(level.spellRequests.empty());
@@ -361,7 +361,7 @@ TEST_F(TransformTest, TheCreatureKeepsWhoItIs)
     ASSERT_NE(nullptr, ward);
     pet->spells.activeSpell = ward;
 
-    pet->TransformIfDifferent(*set, "Bear", 30.0f, true);
+    pet->TransformIfDifferent(nullptr, *set, "Bear", 30.0f, true);
     EXPECT_EQ("Rex", pet->identity.name);
     EXPECT_EQ(7.0f, pet->stats.life);
     EXPECT_EQ(1u, pet->inventory->Entries().size());
@@ -371,13 +371,13 @@ TEST_F(TransformTest, TheCreatureKeepsWhoItIs)
     EXPECT_EQ("S1", pet->spells.spellSlots[0][0]->name);
     EXPECT_EQ(ward, pet->spells.activeSpell);
     EXPECT_EQ(100, pet->stats.resistances[DamageTypes::kUndead]);
-    pet->TransformIfDifferent(*set, "Ghoul", 30.0f, true);
+    pet->TransformIfDifferent(nullptr, *set, "Ghoul", 30.0f, true);
     EXPECT_EQ(100, pet->stats.resistances[DamageTypes::kUndead]) << "a living pet in an undead form";
 
     // An undead pet stays undead in every form.
     ::Monster ghoul(world.services, *set->FindByName("Wight"));
     EXPECT_EQ(0, ghoul.stats.resistances[DamageTypes::kUndead]);
-    ghoul.TransformIfDifferent(*set, "Bear", 30.0f, true);
+    ghoul.TransformIfDifferent(nullptr, *set, "Bear", 30.0f, true);
     EXPECT_EQ(0, ghoul.stats.resistances[DamageTypes::kUndead]);
     master.ClearMinions();
     pet->party.master = nullptr;
@@ -385,16 +385,16 @@ TEST_F(TransformTest, TheCreatureKeepsWhoItIs)
 
 TEST_F(TransformTest, ARestoredFormNameInCapitalsIsNotPutOnAgain)
 {
-    pet->TransformIfDifferent(*set, "Bear", 30.0f, true);
+    pet->TransformIfDifferent(nullptr, *set, "Bear", 30.0f, true);
     pet->identity.templateName = "BEAR";
     const ModelInstance* model = pet->visuals.bodyModel.get();
-    pet->TransformIfDifferent(*set, "Bear", 12.0f, false);
+    pet->TransformIfDifferent(nullptr, *set, "Bear", 12.0f, false);
     EXPECT_EQ(model, pet->visuals.bodyModel.get());
     EXPECT_EQ(55, pet->stats.strength);
     EXPECT_FLOAT_EQ(12.0f, pet->identity.transformTimer);
 
     // A name the set does not know changes nothing.
-    pet->TransformIfDifferent(*set, "Dragon", 99.0f, true);
+    pet->TransformIfDifferent(nullptr, *set, "Dragon", 99.0f, true);
     EXPECT_FLOAT_EQ(12.0f, pet->identity.transformTimer);
 }
 } // namespace
