@@ -67,8 +67,10 @@ std::string AnimationListPath(const std::string& animationPath)
         return animationPath;
     if (EndsInSeparator(animationPath))
         return animationPath + std::string(kAnimationListName);
-    // A folder named without its final separator is still a folder.
-    if (!FileExists(animationPath) && !FindOnDisk(animationPath).empty())
+    // A folder named without its final separator is still a folder. It is looked for the way data files
+    // are: as named, else beside the program.
+    const std::string onDisk = ResolveDataPath(GetExeDirectory(), animationPath);
+    if (!onDisk.empty() && !FileExists(onDisk) && !FindOnDisk(onDisk).empty())
         return animationPath + "/" + std::string(kAnimationListName);
     return animationPath;
 }

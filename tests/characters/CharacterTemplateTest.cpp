@@ -1,6 +1,7 @@
 #include "characters/Character.h"
 
 #include "app/Material.h"
+#include "characters/CharacterTemplate.h"
 #include "characters/Monster.h"
 #include "data/Attack.h"
 #include "data/EffectTables.h"
@@ -184,6 +185,26 @@ TEST_F(CharacterTemplateTest, TheRulesOfTheTemplatesKeys)
         EXPECT_TRUE(armed->combat.attackSounds->Samples(event).empty()) << event;
     EXPECT_EQ(1u,
               armed->combat.strikeSounds->Samples(armed->visuals.bodyModel->FindAnimation("WALK")).size());
+}
+
+// ANIMATION_PATH names the clips' folder or their list itself.
+TEST_F(CharacterTemplateTest, TheAnimationPathNamesAFolderOrAList)
+{
+    world.folder.Write("MONSTERS/RAT/own.dat", "");
+    const std::pair<std::string, std::string> cases[] = {
+        {"MONSTERS/RAT/ANIMS", "MONSTERS/RAT/ANIMS/animation.dat"},
+        {"monsters\\rat\\anims", "monsters\\rat\\anims/animation.dat"},
+        {"MONSTERS/RAT/ANIMS/", "MONSTERS/RAT/ANIMS/animation.dat"},
+        {"MONSTERS\\RAT\\", "MONSTERS\\RAT\\animation.dat"},
+        {"MONSTERS/RAT/own.dat", "MONSTERS/RAT/own.dat"},
+        {"MONSTERS/RAT/missing.dat", "MONSTERS/RAT/missing.dat"},
+        {"", ""},
+    };
+    for (const auto& [given, list] : cases)
+    {
+        SCOPED_TRACE(given);
+        EXPECT_EQ(list, character_template::AnimationListPath(given));
+    }
 }
 
 TEST_F(CharacterTemplateTest, SpellsFillTheirSpheresRowOnce)

@@ -212,7 +212,7 @@ TEST_F(CharacterVisualsTest, TheLightTintFollowsTheTorchOrEasesToTheFloor)
         {"a light of no size", true, true, {0, 0, 0}, 0.0f, 0.1f, 0.0f},
         {"a light of negative size", true, true, {0, 0, 0}, -1.0f, 0.1f, 0.0f},
         {"not drawn", false, true, {0, 0, 0}, 10.0f, 0.1f, 0.3f},
-        {"without torch light", true, false, {0, 0, 0}, 10.0f, 0.1f, 0.3f + (1.0f - 0.3f) * 0.5f},
+        {"without torch light", true, false, {0, 0, 0}, 10.0f, 0.1f, 0.65f},
         {"without torch light, a long step", true, false, {0, 0, 0}, 10.0f, 1.0f, 1.0f},
     };
     for (const Case& t : cases)
@@ -225,6 +225,10 @@ TEST_F(CharacterVisualsTest, TheLightTintFollowsTheTorchOrEasesToTheFloor)
         EXPECT_NEAR(t.expected, c.visuals.tint.x, 1e-5f);
         EXPECT_NEAR(t.expected, c.visuals.tint.z, 1e-5f);
     }
+    // From dark, half way to the light in a tenth of a second.
+    c.visuals.tint = {0.0f, 0.0f, 0.0f};
+    c.UpdateLightTint(false, 0.1f, {}, 10.0f);
+    EXPECT_FLOAT_EQ(0.5f, c.visuals.tint.y);
 }
 
 TEST_F(CharacterVisualsTest, TheTintGoesIntoEveryModelAndHalfOfItIntoHeldItems)
