@@ -28,6 +28,7 @@
 #include <vector>
 
 class Attack;
+struct BitmapFont;
 struct BoundingBox;
 struct CharacterRecord;
 class Inventory;
@@ -36,6 +37,7 @@ class ItemDatabase;
 class ItemEffect;
 class Level;
 class LevelServices;
+class Material;
 class ModelInstance;
 class MonsterTemplate;
 class MonsterTemplateSet;
@@ -51,7 +53,7 @@ struct Glow;
 struct Quest;
 
 inline constexpr int32_t kSpellRowLength = 6;
-inline constexpr int32_t kAttachmentPointCount = 9;
+inline constexpr int32_t kAttachmentPointCount = AttachmentPoints::kCount;
 // The places of the part models, after the body.
 namespace PartModels
 {
@@ -555,28 +557,81 @@ class Character : public CharacterServices
     ItemEffect* GetEffectAt(int32_t list, int32_t index) const;
     void Dispel(Level& level);
 
-    // Visuals and animation (CharacterVisuals.cpp, BodyHooks.cpp). Models load through the bundle's cache;
-    // without a cache or settings none load.
+    // Visuals (CharacterVisuals.cpp). Models load through the bundle's cache; without a cache or settings
+    // none load and the parts stay absent. Building again releases what was built before.
     void BuildVisuals(const std::string& bodyPath, const std::string& upperBodyPath,
                       const std::string& headPath, const std::string& hairPath,
                       const std::string& textureFolder, const std::string& collisionPath,
                       const std::string& animationFolder);
-    void PlayAnimation(const std::string& name, bool loop, float speed);
-    void BlendAnimation(const std::string& name, bool loop, float blendTime, float speed);
-    void QueueAnimation(const std::string& name, bool loop, float blendTime, float speed);
-    void InitFromTemplate(const MonsterTemplate& source);
-    // Takes on the form of the named template for that many seconds; the level may be null.
-    void TransformIfDifferent(Level* level, const MonsterTemplateSet& templates,
-                              const std::string& templateNameWanted, float seconds, bool adjustStats);
-    void ClearParticlesAndGlows();
-    // The particles and glows the character carries, placed where it stands now.
-    void UpdateAttachedEffects();
+    // The ring, the pole and the fish stay.
+    void ReleaseVisuals();
+    void BuildAttachmentPoints();
+    void UpdateAttachmentMatrices();
+    // One tag list over the body, then the upper body, head and hair (each when present); an index past them
+    // all answers the character's name, its world matrix and its box's maximum corner.
+    Matrix& GetTagTransform(Matrix& out, int32_t tag);
+    Vec3& GetTagPosition(Vec3& out, int32_t tag);
+    std::string GetTagName(int32_t tag) const;
+    std::string GetTagData(int32_t tag) const;
+    // The tags the attachment search scans: the body's and those of the first present of upper body, head and
+    // hair.
+    int32_t GetTagScanCount() const;
+    // Whether an equipment place is shown at all (occupied, not a ring, necklace or belt, and with
+    // `hideWhileFishing` no weapon or shield in the fishing states), and the attachment point it is placed
+    // at, -1 for none.
+    bool IsSlotShown(int32_t slot, bool hideWhileFishing) const;
+    int32_t SlotDisplayPoint(int32_t slot, bool hideWhileFishing) const;
+    // Keep the worn model of that path, replace it, or remove it for an empty path.
+    void SetGlovesModel(const std::string& path);
+    void SetArmorModel(const std::string& path);
+    void SetBootsModel(const std::string& path);
+    void ApplyTint();
+    // The name plate: `mimicName` over an untextured backdrop, in the interface's font.
+    void BuildNameLabel(const Material* fontTexture, const BitmapFont* font);
+    bool IsSummoned() const { return effectState.summonTimeLeft > 0.0f; }
+    // The ring of the alignment in effect.
+    void LoadAlignmentRing();
     ModelInstance* UpperBodyModel() const { return visuals.partModels[PartModels::kUpperBody].get(); }
     ModelInstance* GlovesModel() const { return visuals.partModels[PartModels::kGloves].get(); }
     ModelInstance* ArmorModel() const { return visuals.partModels[PartModels::kArmor].get(); }
     ModelInstance* BootsModel() const { return visuals.partModels[PartModels::kBoots].get(); }
     ModelInstance* HeadModel() const { return visuals.partModels[PartModels::kHead].get(); }
     ModelInstance* HairModel() const { return visuals.partModels[PartModels::kHair].get(); }
+
+    // Animation and attached effects (CharacterAnimation.cpp). The controls act on the body, head and hair;
+    // the upper body and the worn models copy the body's pose in Animate.
+    void PlayAnimation(const std::string& name, bool loop, float speed);
+    void BlendAnimation(const std::string& name, bool loop, float blendTime, float speed);
+    void QueueAnimation(const std::string& name, bool loop, float blendTime, float speed);
+    void BlendAnimationIndex(int32_t index, bool loop, float blendTime, float speed);
+    void ClearQueuedAnimations();
+    // A random one of the body's animations whose names begin with the prefix, -1 for none.
+    int32_t FindAnimationByPrefix(const std::string& prefix) const;
+    void AttachModelEffects();
+    void ClearParticlesAndGlows();
+    // At most one greeting every 3 seconds.
+    void PlayGreeting(const Vec3& position);
+    // Places the listed glows and emits the listed particles from where the last draw put the character.
+    void UpdateAttachedEffects();
+
+    // A monster from its template (CharacterTemplate.cpp), once, on a freshly made character.
+    void InitFromTemplate(const MonsterTemplate& source);
+
+    // Taking another template's form and returning (CharacterTransform.cpp). Names compare without regard to
+    // case; a name the set does not have changes nothing. The level may be null (a hero being loaded).
+    void TransformIfDifferent(Level* level, const MonsterTemplateSet& templates,
+                              const std::string& templateNameWanted, float seconds, bool adjustStats);
+    void TransformInto(const MonsterTemplateSet& templateSet, const MonsterTemplate& target, bool forward,
+                       bool adjustStats);
+    // Back to the own template of the level's set, with the dispel flash and sound.
+    void RevertTransformation(Level& level);
+
+    // Fishing (CharacterFishing.cpp): the handlers of the three fishing states and the player's two buttons.
+    void UpdateFishing(float dt, Level& level);
+    void UpdateReelingCatch(float dt, Level& level);
+    void UpdateReelingIn(float dt, Level& level);
+    void SetHook();
+    void StopFishing();
 
     // Combat and items as the game data asks for them (FightHooks.cpp, ObjectHooks.cpp), and the start of a
     // swing (FightHooks.cpp).
@@ -629,7 +684,8 @@ class Character : public CharacterServices
 
     // What the level asks of every character: to count a death for its quests (QuestHooks.cpp), to forget a
     // character (CharacterEffects.cpp) or an item (FightHooks.cpp) that left, to end its dying at once
-    // (FightHooks.cpp), and the frame's animation and light tint (BodyHooks.cpp).
+    // (FightHooks.cpp), and the frame's animation (CharacterAnimation.cpp) and light tint
+    // (CharacterVisuals.cpp).
     void CountQuestKill(Level& level, Character* victim);
     void ForgetCharacter(const Character* other);
     void ForgetObject(const Item* object);

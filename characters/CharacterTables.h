@@ -30,6 +30,8 @@ inline constexpr int32_t kAtMerchant = 13;
 inline constexpr int32_t kIdleAnimation = 14;
 inline constexpr int32_t kFleeing = 15;
 inline constexpr int32_t kBackOff = 16;
+// Fishing: the cast and the line in the water until a set-hook (18) or a stop (19) reels it in; 20 checks the
+// catch.
 inline constexpr int32_t kFishCast = 17;
 inline constexpr int32_t kFishWait = 18;
 inline constexpr int32_t kFishReel = 19;
@@ -146,6 +148,34 @@ inline constexpr std::string_view kStatisticNames[] = {
 };
 static_assert(std::size(kStatisticNames) == kStatisticCount);
 static_assert(kStatisticNames[kStatisticGoldGathered] == "Gold Gathered");
+inline constexpr int32_t kStatisticStepsTaken = 1;
+static_assert(kStatisticNames[kStatisticStepsTaken] == "Steps Taken");
+
+// The named tag points equipment and heads hang on, by index; a body carries each on the last tag of that
+// name.
+namespace AttachmentPoints
+{
+inline constexpr int32_t kHead = 0;
+inline constexpr int32_t kChest = 1;
+inline constexpr int32_t kLeftHand = 2;
+inline constexpr int32_t kRightHand = 3;
+inline constexpr int32_t kLeftShoulder = 4;
+inline constexpr int32_t kRightShoulder = 5;
+inline constexpr int32_t kLeftArm = 6;
+inline constexpr int32_t kRightArm = 7;
+// Never placed, whatever a tag is called.
+inline constexpr int32_t kNone = 8;
+inline constexpr int32_t kCount = 9;
+} // namespace AttachmentPoints
+inline constexpr std::string_view kAttachmentPointNames[] = {
+    "HEAD", "CHEST", "LEFTHAND", "RIGHTHAND", "LEFTSHOULDER", "RIGHTSHOULDER", "LEFTARM", "RIGHTARM", "NONE",
+};
+static_assert(std::size(kAttachmentPointNames) == AttachmentPoints::kCount);
+
+// The point each of the eleven equipment places is shown at: helmet, armour, the two hands, shield, gloves;
+// necklace, boots, rings and belt are not shown at a point.
+inline constexpr int32_t kSlotAttachmentPoint[] = {0, 1, 2, 3, 6, 7, 8, 8, 8, 8, 8};
+static_assert(std::size(kSlotAttachmentPoint) == 11);
 
 // The particles a weapon of each damage type sheds along its blade, and their sparks; empty for none.
 inline constexpr std::string_view kDamageTypeParticleNames[] = {"",     "",    "",         "",

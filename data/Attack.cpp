@@ -22,6 +22,18 @@ Attack::Attack(std::string animationName, bool armed, float attackRadius, float 
 {
 }
 
+Attack::Attack(const Attack& other)
+    : animationName(other.animationName), armed(other.armed), damageMin(other.damageMin),
+      damageMax(other.damageMax), animationIndex(other.animationIndex), attackRadius(other.attackRadius),
+      strikeRadius(other.strikeRadius), speedFactor(other.speedFactor), toHitBonus(other.toHitBonus),
+      damageType(other.damageType), breathParticleTypes(other.breathParticleTypes),
+      breathParticleOffsets(other.breathParticleOffsets)
+{
+    for (std::size_t list = 0; list < effects.size(); ++list)
+        for (const std::unique_ptr<ItemEffect>& effect : other.effects[list])
+            effects[list].push_back(std::make_unique<ItemEffect>(*effect));
+}
+
 Attack::~Attack() = default;
 
 bool Attack::AddEffect(std::unique_ptr<ItemEffect> effect)

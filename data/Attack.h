@@ -35,7 +35,8 @@ class Attack
     Attack(std::string animationName, bool armed, float attackRadius, float strikeRadius, int32_t damageMin,
            int32_t damageMax, int32_t toHitBonus, float speedFactor);
     ~Attack();
-    Attack(const Attack&) = delete;
+    // An equal record with copies of its own of the effects.
+    Attack(const Attack& other);
     Attack& operator=(const Attack&) = delete;
 
     // Into the list of the effect's activation; an effect of no known activation is refused (and deleted).

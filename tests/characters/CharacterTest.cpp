@@ -262,6 +262,7 @@ TEST(CharacterTest, DestructionFreesWhatItOwnsAndLeavesItsParty)
     world.WriteStandardSounds();
     world.WriteBox("PLAYER/collision.mdl", {-2.5f, 0.0f, -2.5f}, {2.5f, 6.0f, 2.5f});
     world.WriteSkinned("PLAYER/lower.sms", {"IDLE"});
+    world.WriteBox("UI/goodring.mdl", {-1.0f, 0.0f, -1.0f}, {1.0f, 0.1f, 1.0f});
     RecordingLevel level;
     {
         auto c = std::make_unique<Character>(world.services);
@@ -284,7 +285,8 @@ TEST(CharacterTest, DestructionFreesWhatItOwnsAndLeavesItsParty)
         c->BuildVisuals("PLAYER/lower.sms", "", "", "", "", "PLAYER/collision.mdl", "");
         EXPECT_EQ(1.5f, c->placement.collisionRadius);
         EXPECT_EQ(5u, world.cache.Samples().Size());
-        EXPECT_EQ(1u, world.cache.StaticMeshes().Size());
+        // The collision box and the ring of its side.
+        EXPECT_EQ(2u, world.cache.StaticMeshes().Size());
     }
     EXPECT_EQ("UNKNOWN", master.identity.name);
     EXPECT_EQ(1u, master.party.minions.size());

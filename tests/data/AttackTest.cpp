@@ -69,4 +69,36 @@ TEST(AttackTest, EffectsGoToTheListOfTheirActivation)
     EXPECT_EQ(attack.breathParticleTypes[1], 3);
     EXPECT_FLOAT_EQ(attack.breathParticleOffsets[0].z, 2);
 }
+
+// A creature takes copies of its template's attacks: equal in every field, with effects of their own that
+// outlive the original.
+TEST(AttackTest, ACopyIsEqualAndOwnsItsEffects)
+{
+    auto original = std::make_unique<Attack>("SLAM", false, 4.0f, 5.5f, 3, 8, 6, 0.8f);
+    original->animationIndex = 4;
+    original->damageType = DamageTypes::kFire;
+    original->AddEffect(
+        std::make_unique<ItemEffect>(EffectTypes::kStrength, true, Activations::kUsage, 5, 2, 0));
+    original->AddBreathParticle(7, {0, 1, 2});
+    const Attack copy(*original);
+    original->effects[Activations::kUsage][0]->value = 99;
+    original.reset();
+
+    EXPECT_EQ(copy.animationName, "SLAM");
+    EXPECT_FALSE(copy.armed);
+    EXPECT_FLOAT_EQ(copy.attackRadius, 4.0f);
+    EXPECT_FLOAT_EQ(copy.strikeRadius, 5.5f);
+    EXPECT_EQ(copy.damageMin, 3);
+    EXPECT_EQ(copy.damageMax, 8);
+    EXPECT_EQ(copy.toHitBonus, 6);
+    EXPECT_FLOAT_EQ(copy.speedFactor, 0.8f);
+    EXPECT_EQ(copy.animationIndex, 4);
+    EXPECT_EQ(copy.damageType, DamageTypes::kFire);
+    ASSERT_EQ(copy.effects[Activations::kUsage].size(), 1u);
+    EXPECT_FLOAT_EQ(copy.effects[Activations::kUsage][0]->value, 2.0f);
+    EXPECT_TRUE(copy.effects[Activations::kPassive].empty());
+    EXPECT_EQ(copy.breathParticleTypes, std::vector<int32_t>{7});
+    ASSERT_EQ(copy.breathParticleOffsets.size(), 1u);
+    EXPECT_FLOAT_EQ(copy.breathParticleOffsets[0].z, 2);
+}
 } // namespace

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-// Particle types by name, every name asked for and every burst emitted.
+// Particle types by name, every name asked for and every particle and burst emitted.
 class TableParticles final : public ParticleLookup
 {
   public:
@@ -23,17 +23,17 @@ class TableParticles final : public ParticleLookup
     {
         bursts.push_back({type, position, velocity, scale});
     }
-    void EmitAtTransform(int32_t type, const Matrix& transform, const Vec3&, float rate) override
+    void EmitAtTransform(int32_t type, const Matrix& transform, const Vec3& velocity, float rate) override
     {
-        emitted.push_back({type, transform, rate});
+        emitted.push_back({type, transform, rate, velocity});
     }
     struct Emitted
     {
         int32_t type;
         Matrix transform;
         float rate;
+        Vec3 velocity;
     };
-
     // What Emit was asked, in world space.
     struct Burst
     {
