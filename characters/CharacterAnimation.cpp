@@ -9,6 +9,7 @@
 #include "app/StringUtils.h"
 #include "data/Inventory.h"
 #include "data/Item.h"
+#include "data/ModelAttachments.h"
 #include "data/SoundSet.h"
 #include "data/SpellTemplate.h"
 #include "engine/effects/GlowManager.h"
@@ -231,55 +232,33 @@ void Character::AttachModelEffects()
     ModelInstance* body = visuals.bodyModel.get();
     if (!body)
         return;
-    const ParticleLookup* particles = services.particles;
     GlowManager* glows = services.glows;
-
-    for (int index = 0; index < body->GetMarkerCount(); ++index)
+    for (const AttachmentPoint& point : FindAttachmentPoints(*body, services.particles, glows))
     {
-        const Marker* marker = body->GetMarker(index);
-        if (!marker)
-            continue;
-        const std::string name = StringToUpper(marker->name);
-        if (StartsWith(name, "PARTICLE"))
+        if (point.kind == AttachmentKind::Particle && point.marker)
         {
-            const int32_t type = particles ? particles->FindByName(marker->dataText) : -1;
-            if (type == -1)
-                continue;
-            visuals.markerParticlePositions.push_back(marker->position);
-            visuals.markerParticleTransforms.push_back(marker->matrix);
-            visuals.markerParticleTypes.push_back(type);
+            visuals.markerParticlePositions.push_back(point.marker->position);
+            visuals.markerParticleTransforms.push_back(point.marker->matrix);
+            visuals.markerParticleTypes.push_back(point.type);
         }
-        else if (StartsWith(name, "GLOW"))
+        else if (point.kind == AttachmentKind::Particle)
         {
-            const int32_t type = glows ? glows->FindByName(marker->dataText) : -1;
-            // A glow whose emitter is off is not born; the two lists stay in step without it.
-            if (Glow* glow = type == -1 ? nullptr : glows->Spawn(type, marker->position, 1.0f))
+            visuals.tagParticleTags.push_back(point.index);
+            visuals.tagParticleTypes.push_back(point.type);
+        }
+        // A glow whose emitter is off is not born; the two lists stay in step without it.
+        else if (point.marker)
+        {
+            if (Glow* glow = glows->Spawn(point.type, point.marker->position, 1.0f))
             {
-                visuals.markerGlowPositions.push_back(marker->position);
+                visuals.markerGlowPositions.push_back(point.marker->position);
                 visuals.markerGlows.push_back(glow);
             }
         }
-    }
-
-    for (int tag = 0; tag < body->GetTagCount(); ++tag)
-    {
-        const std::string name = StringToUpper(body->GetTagName(tag));
-        if (StartsWith(name, "PARTICLE"))
+        else if (Glow* glow = glows->Spawn(point.type, kHiddenGlow, 1.0f))
         {
-            const int32_t type = particles ? particles->FindByName(body->GetTagData(tag)) : -1;
-            if (type == -1)
-                continue;
-            visuals.tagParticleTags.push_back(tag);
-            visuals.tagParticleTypes.push_back(type);
-        }
-        else if (StartsWith(name, "GLOW"))
-        {
-            const int32_t type = glows ? glows->FindByName(body->GetTagData(tag)) : -1;
-            if (Glow* glow = type == -1 ? nullptr : glows->Spawn(type, kHiddenGlow, 1.0f))
-            {
-                visuals.tagGlows.push_back(glow);
-                visuals.tagGlowTags.push_back(tag);
-            }
+            visuals.tagGlows.push_back(glow);
+            visuals.tagGlowTags.push_back(point.index);
         }
     }
 }

@@ -8,6 +8,7 @@
 #include "app/SoundEmitterList.h"
 #include "app/StringUtils.h"
 #include "data/GameServices.h"
+#include "data/ModelAttachments.h"
 #include "engine/effects/GlowManager.h"
 #include "engine/effects/ParticleLookup.h"
 #include "engine/model/ModelInstance.h"
@@ -160,56 +161,32 @@ void DungeonProp::AttachEffects()
 {
     if (!model)
         return;
-    ParticleLookup* particles = services.particles;
     GlowManager* glows = services.glows;
-    for (int i = 0; i < model->GetMarkerCount(); ++i)
+    for (const AttachmentPoint& point : FindAttachmentPoints(*model, services.particles, glows))
     {
-        const Marker* marker = model->GetMarker(i);
-        if (!marker)
-            continue;
-        if (StartsWith(marker->name, "PARTICLE"))
+        if (point.kind == AttachmentKind::Particle && point.marker)
         {
-            const int32_t type = particles ? particles->FindByName(marker->dataText) : -1;
-            if (type < 0)
-                continue;
-            markerParticlePositions.push_back(marker->position);
-            markerParticleMatrices.push_back(marker->matrix);
-            markerParticleTypes.push_back(type);
+            markerParticlePositions.push_back(point.marker->position);
+            markerParticleMatrices.push_back(point.marker->matrix);
+            markerParticleTypes.push_back(point.type);
         }
-        else if (StartsWith(marker->name, "GLOW") && glows)
+        else if (point.kind == AttachmentKind::Particle)
         {
-            const int32_t type = glows->FindByName(marker->dataText);
-            if (type < 0)
-                continue;
-            if (Glow* glow = glows->Spawn(type, marker->position, 1.0f))
+            tagParticleTags.push_back(point.index);
+            tagParticleTypes.push_back(point.type);
+        }
+        else if (point.marker)
+        {
+            if (Glow* glow = glows->Spawn(point.type, point.marker->position, 1.0f))
             {
-                markerGlowPositions.push_back(marker->position);
+                markerGlowPositions.push_back(point.marker->position);
                 markerGlows.push_back(glow);
             }
         }
-    }
-    for (int i = 0; i < model->GetTagCount(); ++i)
-    {
-        const std::string name = model->GetTagName(i);
-        const std::string data = model->GetTagData(i);
-        if (StartsWith(name, "PARTICLE"))
+        else if (Glow* glow = glows->Spawn(point.type, kHiddenGlow, 1.0f))
         {
-            const int32_t type = particles ? particles->FindByName(data) : -1;
-            if (type < 0)
-                continue;
-            tagParticleTags.push_back(i);
-            tagParticleTypes.push_back(type);
-        }
-        else if (StartsWith(name, "GLOW") && glows)
-        {
-            const int32_t type = glows->FindByName(data);
-            if (type < 0)
-                continue;
-            if (Glow* glow = glows->Spawn(type, kHiddenGlow, 1.0f))
-            {
-                tagGlows.push_back(glow);
-                tagGlowTags.push_back(i);
-            }
+            tagGlows.push_back(glow);
+            tagGlowTags.push_back(point.index);
         }
     }
 }
