@@ -11,6 +11,8 @@ void Character::UpdateAttachedEffects() {}
 
 void Character::Animate(float) {}
 
+void Character::ClearQueuedAnimations() {}
+
 void Character::UpdateLightTint(bool, float, const Vec3&, float) {}
 
 void Character::TransformIfDifferent(Level*, const MonsterTemplateSet&, const std::string&, float, bool) {}

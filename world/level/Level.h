@@ -284,6 +284,11 @@ class Level : public LevelServices
     void RefreshDungeonMesh();
     // Radians; 0 without a dungeon mesh.
     float WaterPhase() const;
+    // The portal objects and their lasting visuals go, so that a level never shows two
+    // (LevelMarkerHooks.cpp).
+    void RemovePortal();
+    // A new monster's stat points, gold, loot and equipment by its template (LevelPopulationHooks.cpp).
+    void OutfitMonster(const MonsterTemplate& source, Character& monster);
 
     // Spell instances (LevelSpellInstances.cpp). A new instance goes to the head of the list; an exclusive
     // record first ends every running instance of its motion kind and model on the same target (two missing
