@@ -41,11 +41,6 @@ constexpr float kFailedFade = 1.0f;
 
 constexpr int32_t kTargetAlignmentAll = 3;
 
-bool IsDyingOrDead(const Character& c)
-{
-    return c.ai.aiState == AiStates::kDying || c.ai.aiState == AiStates::kDead;
-}
-
 void PlaySpellSound(const SpellTemplate& spell, SpellSoundEvent event, const Vec3& position)
 {
     if (spell.sounds)
@@ -187,7 +182,7 @@ class Release
         for (Character* c : found)
         {
             // A character an earlier one's answer took out of the level is passed over.
-            if (IsDyingOrDead(*c) || !Fits(*c) || !level_.ContainsCharacter(c))
+            if (!c->IsAlive() || !Fits(*c) || !level_.ContainsCharacter(c))
                 continue;
             Apply(*c, false);
             Provoke(*c);
@@ -273,7 +268,7 @@ void Character::StartCastAnimation()
 
 void Character::UpdateCastRelease(Level& level)
 {
-    if (spells.castTimer <= 0.0f || IsDyingOrDead(*this) || !visuals.bodyModel)
+    if (spells.castTimer <= 0.0f || !IsAlive() || !visuals.bodyModel)
         return;
     const ModelInstance& body = *visuals.bodyModel;
     for (int i = 0; i < body.GetFiredKeyCount(); ++i)
@@ -287,7 +282,7 @@ void Character::UpdateCastRelease(Level& level)
 void Character::CastSpell(Level& level)
 {
     const SpellTemplate* spell = spells.castSpell;
-    if (IsDyingOrDead(*this) || !spell)
+    if (!IsAlive() || !spell)
         return;
     if (std::floor(stats.mana) < static_cast<float>(spell->mana))
         return;

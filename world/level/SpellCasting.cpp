@@ -73,12 +73,7 @@ void CastOn(const SpellTemplate& spell, Level& level, Character* caster, Charact
         if (!applied)
             continue;
         StrengthenHeroDrain(spell, *applied, *caster, *target);
-        if (!sourceRecorded && effect->duration != kDurationInstant &&
-            effect->type != EffectTypes::kKnockbackEffect)
-        {
-            applied->sourceSpell = &spell;
-            sourceRecorded = true;
-        }
+        sourceRecorded = NameSourceSpell(spell, *applied, sourceRecorded);
     }
     if (!tookHold)
         ShowSpellFailed(level, caster, *target, true);

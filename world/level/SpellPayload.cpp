@@ -102,6 +102,14 @@ void StrengthenHeroDrain(const SpellTemplate& spell, ItemEffect& copy, const Cha
     copy.value2 = PlayerDamageBonus(copy.value2, caster.GetMagic(), percent, flat);
 }
 
+bool NameSourceSpell(const SpellTemplate& spell, ItemEffect& applied, bool named)
+{
+    if (named || applied.duration == kDurationInstant || applied.type == EffectTypes::kKnockbackEffect)
+        return named;
+    applied.sourceSpell = &spell;
+    return true;
+}
+
 void ShowSpellFailed(Level& level, Character* caster, Character& subject, bool highlighted)
 {
     level.AddWorldText(&subject, caster, subject.placement.position + Vec3{0.0f, kFailedHeight, 0.0f},
@@ -132,12 +140,7 @@ void ApplyPayload(const SpellTemplate& spell, Level& level, Character* caster, C
         if (!copy)
             continue;
         StrengthenHeroDrain(spell, *copy, *caster, *target);
-        if (!sourceRecorded && effect->duration != kDurationInstant &&
-            effect->type != EffectTypes::kKnockbackEffect)
-        {
-            copy->sourceSpell = &spell;
-            sourceRecorded = true;
-        }
+        sourceRecorded = NameSourceSpell(spell, *copy, sourceRecorded);
     }
     if (lastFailed && target)
         ShowSpellFailed(level, caster, *target, true);

@@ -39,5 +39,9 @@ float PlayerDamageBonus(float value, int32_t magic, float percentDamageBonus, fl
 void StrengthenHeroDrain(const SpellTemplate& spell, ItemEffect& copy, const Character& caster,
                          const Character& target);
 
+// The first applied copy of a cast that is neither instant nor a knockback names the spell; answers whether
+// one of the cast's copies does now.
+bool NameSourceSpell(const SpellTemplate& spell, ItemEffect& applied, bool named);
+
 // "Failed!" above the character, in the caster's name.
 void ShowSpellFailed(Level& level, Character* caster, Character& subject, bool highlighted);
