@@ -564,6 +564,8 @@ class Character : public CharacterServices
     int32_t GetEffectCount(int32_t list) const;
     ItemEffect* GetEffectAt(int32_t list, int32_t index) const;
     void Dispel(Level& level);
+    // Every minion that was summoned goes at its next step.
+    void EndSummonedMinions();
     // The frame's pass over the timed effects (CharacterInstantEffects.cpp): their ages, the poison flag,
     // the knockback they push with, and the action of every instant one. A record the actions delete is not
     // visited after, and none is acted on twice.

@@ -34,8 +34,6 @@ constexpr float kLifeTextScale = 0.75f;
 constexpr float kFleeTextScale = 0.8f;
 constexpr float kFleeTextFade = 0.9f;
 constexpr float kFullyUndeadResistance = 100.0f;
-// Summoned minions of a dispelled master go at their next step.
-constexpr float kDispelledSummonSeconds = 0.01f;
 // Reverting happens at the next step of the transformation timer.
 constexpr float kRevertSeconds = 0.001f;
 
@@ -201,9 +199,7 @@ void Character::ApplyInstantEffect(Level& level, ItemEffect& effect)
         break;
     }
     case EffectTypes::kDispel:
-        for (Character* minion : party.minions)
-            if (minion->effectState.summonTimeLeft > 0.0f)
-                minion->effectState.summonTimeLeft = kDispelledSummonSeconds;
+        EndSummonedMinions();
         break;
     default:
         break;
