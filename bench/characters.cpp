@@ -1,8 +1,8 @@
 // The per-frame rebuild of the effect totals for a crowded level: 100 characters, each with 8 timed effects
 // (half of them curses, so the magic resistance rule runs), 4 template effects and every equipment slot the
 // sample items can fill, each item with a passive effect. A frame runs the rebuild in each of its five
-// sub-steps; the whole rebuild of a frame should stay under 0.5 ms. The characters load nothing: no cache,
-// no models, no sounds.
+// sub-steps; the whole rebuild of a frame should stay under 0.5 ms. The effect pass runs over the same crowd.
+// The characters load nothing: no cache, no models, no sounds.
 
 #include <benchmark/benchmark.h>
 
@@ -93,4 +93,20 @@ void BM_RecomputeEffectTotalsOfAFrame(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kCharacters * kSubSteps);
 }
 BENCHMARK(BM_RecomputeEffectTotalsOfAFrame)->Unit(benchmark::kMicrosecond);
+
+// The effect pass of the same crowd, five sub-steps of a frame: the ages, the poison flag and the pushes of
+// the timed effects.
+void BM_EffectPassOfAFrame(benchmark::State& state)
+{
+    Crowd crowd;
+    for (auto _ : state)
+    {
+        for (int step = 0; step < kSubSteps; ++step)
+            for (const auto& c : crowd.characters)
+                c->UpdateEffects(crowd.level, 0.01f / kSubSteps);
+        benchmark::DoNotOptimize(crowd.characters.front()->placement.knockback);
+    }
+    state.SetItemsProcessed(state.iterations() * kCharacters * kSubSteps);
+}
+BENCHMARK(BM_EffectPassOfAFrame)->Unit(benchmark::kMicrosecond);
 } // namespace

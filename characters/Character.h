@@ -460,6 +460,16 @@ class Character : public CharacterServices
     void EnsureActiveSpell();
     void CycleActiveSpell(int32_t direction);
 
+    // Casting (CharacterCasting.cpp): BeginCast checks the requirements and starts the chant, the animation
+    // and the cast timer, or releases at once a spell without cast time; the release, CastSpell, comes at the
+    // body's "CAST" key or when the timer runs out and reaches the targets of the spell's kind, paying its
+    // mana only on success.
+    void BeginCast(Level& level, const SpellTemplate* spell, Item* item, Character* target,
+                   const Vec3& point);
+    void StartCastAnimation();
+    void UpdateCastRelease(Level& level);
+    void CastSpell(Level& level);
+
     // The narrator (CharacterNarrator.cpp); only the hero speaks.
     void Say(int32_t event, bool force);
     void UpdateNarrator(float dt);
@@ -556,6 +566,18 @@ class Character : public CharacterServices
     int32_t GetEffectCount(int32_t list) const;
     ItemEffect* GetEffectAt(int32_t list, int32_t index) const;
     void Dispel(Level& level);
+    // Every minion that was summoned goes at its next step.
+    void EndSummonedMinions();
+    // The frame's pass over the timed effects (CharacterInstantEffects.cpp): their ages, the poison flag,
+    // the knockback they push with, and the action of every instant one. A record the actions delete is not
+    // visited after, and none is acted on twice.
+    void UpdateEffects(Level& level, float dt);
+    void ApplyInstantEffect(Level& level, ItemEffect& effect);
+
+    // The town portal (CharacterPortal.cpp): opened where the character stands in a dungeon, and placed
+    // again in the town and at its depth whenever one of them is entered.
+    void OpenTownPortal(Level& level);
+    void SpawnPortal(Level& level);
 
     // Visuals (CharacterVisuals.cpp). Models load through the bundle's cache; without a cache or settings
     // none load and the parts stay absent. Building again releases what was built before.
@@ -634,12 +656,14 @@ class Character : public CharacterServices
     void StopFishing();
 
     // Combat and items as the game data asks for them (FightHooks.cpp, ObjectHooks.cpp), and the start of a
-    // swing (FightHooks.cpp).
+    // swing and the damage a blow leaves (FightHooks.cpp).
     const Item* GetAttackItem() const override;
     void CancelAttack() override;
     bool RollBlock() override;
     void OnItemPickedUp(Item& item, LevelServices& level) override;
     void StartAttack();
+    // What a blow of that damage type leaves of the damage once the character's resistances took theirs.
+    int32_t ApplyDamageModifiers(int32_t damage, int32_t damageType) const;
     // Gives the character an item that is not in the level: a purchase, a reward, a merchant's stock.
     void PickUpItem(std::unique_ptr<Item> item, Level& level);
     // The AI starts afresh: idle, with no target, object or plan (FightHooks.cpp).

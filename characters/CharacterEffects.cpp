@@ -269,9 +269,7 @@ void Character::Dispel(Level& level)
     UnlinkFromLevel(level);
     placement.pathAnchor = placement.position;
     placement.moving = false;
-    for (Character* minion : party.minions)
-        if (minion->effectState.summonTimeLeft > 0.0f)
-            minion->effectState.summonTimeLeft = kDispelledSummonSeconds;
+    EndSummonedMinions();
     SetState(AiStates::kDead);
     effectState.summonTimeLeft = 0.0f;
     stats.life = 0.0f;
@@ -286,4 +284,11 @@ void Character::Dispel(Level& level)
                          true, 0.0f, 0.0f, false, false);
     level.AddSpellInstance(flash, this, this, at, at, 0.0f);
     removeFromLevel = true;
+}
+
+void Character::EndSummonedMinions()
+{
+    for (Character* minion : party.minions)
+        if (minion->effectState.summonTimeLeft > 0.0f)
+            minion->effectState.summonTimeLeft = kDispelledSummonSeconds;
 }

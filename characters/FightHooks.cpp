@@ -26,6 +26,11 @@ void Character::CancelAttack() {}
 
 void Character::StartAttack() {}
 
+int32_t Character::ApplyDamageModifiers(int32_t damage, int32_t) const
+{
+    return damage;
+}
+
 bool Character::RollBlock()
 {
     return false;

@@ -30,6 +30,7 @@
 
 #include <cstddef>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct CharacterWorld
@@ -88,8 +89,10 @@ struct CharacterWorld
                 WriteSound(std::string(kNarratorFolder) + std::string(line.stem) + IntToString(n) + ".ogg");
     }
 
-    // One bone; the body's animations in this order, each clip two frames long.
-    void WriteSkinned(const std::string& path, const std::vector<std::string>& animations) const
+    // One bone; the body's animations in this order, each clip two frames long; each key (animation, key
+    // name) half-way between the two frames.
+    void WriteSkinned(const std::string& path, const std::vector<std::string>& animations,
+                      const std::vector<std::pair<std::string, std::string>>& keys = {}) const
     {
         formats::SkinnedMeshFile mesh;
         mesh.bones = {{"ROOT", -1, {0, 0, 0}, {32767, 0, 0, 0, 32767, 0, 0, 0, 32767}}};
@@ -110,6 +113,8 @@ struct CharacterWorld
             Write(folderName + name + ".clp", formats::WriteAnimationClip(clip));
             list.Skinned(name, name + ".clp", 30);
         }
+        for (const auto& [animation, key] : keys)
+            list.Key(animation, 0.5f, key);
         folder.Write(folderName + "animation.dat", list.Str());
     }
 

@@ -82,6 +82,8 @@ TEST(ContentBuilderTest, MakesTheFilesTheGameAsksFor)
         SCOPED_TRACE(name);
         EXPECT_NE(std::find(tree.Names().begin(), tree.Names().end(), name), tree.Names().end());
     }
+    const std::string portalLoop = "SOUNDS/SPELLS/portalloop.wav";
+    EXPECT_NE(std::find(tree.Names().begin(), tree.Names().end(), portalLoop), tree.Names().end());
 
     // The font's metrics cover the printable characters, and the pictures are the 16 x 16
     // grid the layout divides by.

@@ -19,6 +19,7 @@ void BuildTemplateContent(ContentTree& tree);
 void BuildMenuContent(ContentTree& tree);
 void BuildLevelStyleContent(ContentTree& tree);
 void BuildLevelArtContent(ContentTree& tree);
+void BuildSpellEffectContent(ContentTree& tree);
 
 // The content builder (and the determinism test) run every module in this order; a new
 // module is its declaration above and one entry here.
@@ -28,7 +29,7 @@ inline constexpr ContentModule kContentModules[] = {
     BuildHeroContent,       BuildRingContent,     BuildTownContent,
     BuildSoundContent,      BuildParticleContent, BuildParticlePictureContent,
     BuildTextContent,       BuildTemplateContent, BuildMenuContent,
-    BuildLevelStyleContent, BuildLevelArtContent,
+    BuildLevelStyleContent, BuildLevelArtContent, BuildSpellEffectContent,
 };
 
 inline void BuildAllContent(ContentTree& tree)

@@ -126,6 +126,14 @@ void BuildSoundContent(ContentTree& tree)
                                               return (std::sin(kTwoPi * f * t) > 0 ? 0.4 : -0.4) *
                                                      std::exp(-t * 4);
                                           }));
+    // The hum of an open town portal, a whole number of cycles of each tone so that it loops without a click.
+    write("SOUNDS/SPELLS/portalloop.wav",
+          Synth(1.0,
+                [](double t)
+                {
+                    const double swell = 0.75 + 0.25 * std::sin(kTwoPi * 2 * t);
+                    return (0.3 * std::sin(kTwoPi * 110 * t) + 0.15 * std::sin(kTwoPi * 165 * t)) * swell;
+                }));
     write("SOUNDS/BATTLE/block.wav",
           Synth(0.25,
                 [](double t)

@@ -330,6 +330,8 @@ class Level : public LevelServices
     void UpdateProps(float dt);
     // Radians; 0 without a dungeon mesh.
     float WaterPhase() const;
+    // A new monster's stat points, gold, loot and equipment by its template (LevelPopulationHooks.cpp).
+    void OutfitMonster(const MonsterTemplate& source, Character& monster);
 
     // Spell instances (LevelSpellInstances.cpp). A new instance goes to the head of the list; an exclusive
     // record first ends every running instance of its motion kind and model on the same target (two missing

@@ -91,6 +91,25 @@ float PlayerDamageBonus(float value, int32_t magic, float percentDamageBonus, fl
     return boosted - std::trunc(damageBonus);
 }
 
+void StrengthenHeroDrain(const SpellTemplate& spell, ItemEffect& copy, const Character& caster,
+                         const Character& target)
+{
+    if (!CountsForPlayerBonus(spell, copy, caster, target))
+        return;
+    const float percent = caster.GetEffectTotal(EffectTypes::kPercentDamageBonus);
+    const float flat = caster.GetEffectTotal(EffectTypes::kDamageBonus);
+    copy.value = PlayerDamageBonus(copy.value, caster.GetMagic(), percent, flat);
+    copy.value2 = PlayerDamageBonus(copy.value2, caster.GetMagic(), percent, flat);
+}
+
+bool NameSourceSpell(const SpellTemplate& spell, ItemEffect& applied, bool named)
+{
+    if (named || applied.duration == kDurationInstant || applied.type == EffectTypes::kKnockbackEffect)
+        return named;
+    applied.sourceSpell = &spell;
+    return true;
+}
+
 void ShowSpellFailed(Level& level, Character* caster, Character& subject, bool highlighted)
 {
     level.AddWorldText(&subject, caster, subject.placement.position + Vec3{0.0f, kFailedHeight, 0.0f},
@@ -120,19 +139,8 @@ void ApplyPayload(const SpellTemplate& spell, Level& level, Character* caster, C
         // A character that keeps no effects yet takes hold of nothing there is to change.
         if (!copy)
             continue;
-        if (CountsForPlayerBonus(spell, *copy, *caster, *target))
-        {
-            const float percent = caster->GetEffectTotal(EffectTypes::kPercentDamageBonus);
-            const float flat = caster->GetEffectTotal(EffectTypes::kDamageBonus);
-            copy->value = PlayerDamageBonus(copy->value, caster->GetMagic(), percent, flat);
-            copy->value2 = PlayerDamageBonus(copy->value2, caster->GetMagic(), percent, flat);
-        }
-        if (!sourceRecorded && effect->duration != kDurationInstant &&
-            effect->type != EffectTypes::kKnockbackEffect)
-        {
-            copy->sourceSpell = &spell;
-            sourceRecorded = true;
-        }
+        StrengthenHeroDrain(spell, *copy, *caster, *target);
+        sourceRecorded = NameSourceSpell(spell, *copy, sourceRecorded);
     }
     if (lastFailed && target)
         ShowSpellFailed(level, caster, *target, true);

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 class Character;
+class ItemEffect;
 class Level;
 class SpellTemplate;
 
@@ -33,6 +34,14 @@ void ApplyPayload(const SpellTemplate& spell, Level& level, Character* caster, C
 
 // A hero's drain of `value` strengthened by Magic, the percent damage bonus and the flat damage bonus.
 float PlayerDamageBonus(float value, int32_t magic, float percentDamageBonus, float damageBonus);
+
+// Strengthens both values of an applied copy when it is the hero's life drain of an EVIL spell on another.
+void StrengthenHeroDrain(const SpellTemplate& spell, ItemEffect& copy, const Character& caster,
+                         const Character& target);
+
+// The first applied copy of a cast that is neither instant nor a knockback names the spell; answers whether
+// one of the cast's copies does now.
+bool NameSourceSpell(const SpellTemplate& spell, ItemEffect& applied, bool named);
 
 // "Failed!" above the character, in the caster's name.
 void ShowSpellFailed(Level& level, Character* caster, Character& subject, bool highlighted);
