@@ -5,6 +5,7 @@
 // around the depth; the two depth factors scale the depth the spawn tables are filled for.
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 inline constexpr int32_t kDifficultyCount = 4;
@@ -18,4 +19,14 @@ inline constexpr float ItemDepthFactorByDifficulty[kDifficultyCount] = {0.75f, 1
 inline constexpr int32_t DifficultyIndex(int32_t difficulty)
 {
     return std::clamp(difficulty, 0, kDifficultyCount - 1);
+}
+
+// The level a level object works at and quest targets are raised from: ceil(depth x factor) + offset, at
+// least 1.
+inline int32_t ObjectLevel(int32_t depth, int32_t difficulty)
+{
+    const int32_t d = DifficultyIndex(difficulty);
+    const double scaled = std::ceil(static_cast<double>(depth) * LevelFactorByDifficulty[d]);
+    const double level = std::clamp(scaled + LevelOffsetByDifficulty[d], 1.0, 2147483647.0);
+    return static_cast<int32_t>(level);
 }

@@ -277,6 +277,12 @@ class Level : public LevelServices
     // first descent); null when the monster templates give it nothing to hunt.
     std::unique_ptr<Quest> CreateQuestForGiver(const std::string& giverName, int32_t deepest);
 
+    // The population (LevelPopulationHooks.cpp): a new monster's level and outfit from the depth and
+    // difficulty (named: with a generated name), and the wandering merchants and monsters a revisited level
+    // gains. Until the population is built a monster stays as made and the visitors' calls are only counted.
+    void ScaleMonster(const MonsterTemplate& source, Character& monster, bool named);
+    void AddVisitors();
+
     // Later parts of the level: props (LevelPropHooks.cpp) and the dungeon mesh (LevelMeshHooks.cpp).
     void CheckPropProximity(const Vec3& position);
     void UpdateProps(float dt);
@@ -409,6 +415,8 @@ class Level : public LevelServices
     uint8_t revealChanged = 0;
     // 1: creatures are not drawn; 6: the dungeon mesh's extra pass is skipped.
     int32_t renderMode = 0;
+    // The calls of AddVisitors so far, while it only counts them.
+    int32_t visitorCalls = 0;
 
   private:
     template <class T> using Node = typename PointerList<T>::Node;
