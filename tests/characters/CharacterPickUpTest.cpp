@@ -119,4 +119,13 @@ TEST_F(CharacterPickUpTest, AGivenItemFillsEveryEmptyPlace)
     EXPECT_TRUE(n.hero.inventory->ItemAt(Slots::kLeftHand) == given ||
                 n.hero.inventory->ItemAt(Slots::kRightHand) == given);
 }
+
+TEST_F(CharacterPickUpTest, AnItemOutsideTheLevelIsNotTakenFromIt)
+{
+    std::unique_ptr<Item> loose = n.Make("Cap");
+    n.hero.PickUpFromLevel(loose.get(), n.level);
+    n.hero.PickUpFromLevel(nullptr, n.level);
+    EXPECT_FALSE(ObjectWorld::Carries(n.hero, loose.get()));
+    EXPECT_TRUE(n.hero.inventory->Entries().empty());
+}
 } // namespace

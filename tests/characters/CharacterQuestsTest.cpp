@@ -153,6 +153,16 @@ TEST_F(CharacterQuestsTest, ARewardPaysGoldExperienceAndFame)
     EXPECT_EQ(n.hero.stats.fame, 3);
 }
 
+// A damaged save's negative gold reward takes nothing from the purse.
+TEST_F(CharacterQuestsTest, ANegativeGoldRewardPaysNothing)
+{
+    n.hero.inventory->AddGold(70);
+    Quest quest = n.MakeQuest(QuestKind::KillMonster, 1, {1, 0, 0});
+    quest.rewardGold = -500;
+    n.hero.GrantQuestReward(quest, n.level);
+    EXPECT_EQ(n.hero.inventory->GetGold(), 70u);
+}
+
 TEST_F(CharacterQuestsTest, ARewardItemForAFullPackLandsAtTheFeet)
 {
     n.FillUp(n.hero);
