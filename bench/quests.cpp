@@ -109,7 +109,7 @@ void BM_PlaceQuestTargetsOfADepth(benchmark::State& state)
     {
         state.PauseTiming();
         world.hero->ClearQuests();
-        world.hero->GiveQuests();
+        world.GiveQuests();
         state.ResumeTiming();
         PlaceQuestTargets(*world.hero, *world.level, false);
         state.PauseTiming();
