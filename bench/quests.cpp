@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "SampleItems.h"
 #include "characters/Character.h"
 #include "characters/Quest.h"
 #include "data/CharacterTypes.h"
@@ -38,25 +39,14 @@ struct QuestLevel
 {
     QuestLevel()
     {
-        content::ContentTree tree(folder.Path());
-        content::BuildTemplateContent(tree);
-        content::BuildTextContent(tree);
-        SetProgramDirectoryForTesting(folder.Path());
-        items = std::make_unique<ItemDatabase>("ITEMS\\items.dat");
-        monsters = std::make_unique<MonsterTemplateSet>(nullptr, "MONSTERS\\monsters.dat");
-        names = std::make_unique<NameGenerator>("NAMES");
-        SetProgramDirectoryForTesting("");
-        services.itemTemplates = items.get();
-        services.monsterTemplates = monsters.get();
-        services.names = names.get();
-        for (const MonsterTemplate* t : monsters->allTemplates)
+        for (const MonsterTemplate* t : samples.monsters->allTemplates)
             if (t->alignment == static_cast<int32_t>(Alignment::Evil))
                 evil.push_back(t->name);
         const std::string path =
             folder.Write("TEMPLATES/large.dat",
                          formats::WriteLevelStyle(maze_styles::FullStyle(maze_styles::LargeRanges())).Str());
-        level = test_level::Generated(services, path, 1234, kDepth);
-        hero = std::make_unique<Character>(services);
+        level = test_level::Generated(samples.services, path, 1234, kDepth);
+        hero = std::make_unique<Character>(samples.services);
         hero->identity.headIndex = 0;
     }
 
@@ -79,17 +69,14 @@ struct QuestLevel
         Quest find = Make(QuestKind::FindItem, 0, 0);
         find.required[2] = 1;
         find.requiredItem = std::make_unique<ItemRecord>();
-        Item::CreateFromTemplate(services, *items->FindByName("Rough Garnet"))
+        Item::CreateFromTemplate(samples.services, *samples.items->FindByName("Rough Garnet"))
             ->FillRecord(*find.requiredItem, 0, 0);
         hero->journey.quests.push_back(std::make_unique<Quest>(std::move(find)));
         hero->journey.masterQuest = std::make_unique<Quest>(Make(QuestKind::MasterQuest, 1, 6));
     }
 
     TempFolder folder;
-    std::unique_ptr<ItemDatabase> items;
-    std::unique_ptr<MonsterTemplateSet> monsters;
-    std::unique_ptr<NameGenerator> names;
-    GameServices services;
+    SampleTemplates samples{folder.Path()};
     std::vector<std::string> evil;
     std::unique_ptr<Level> level;
     std::unique_ptr<Character> hero;
