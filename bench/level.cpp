@@ -17,6 +17,7 @@
 #include <sstream>
 #include <vector>
 
+#include "SampleItems.h"
 #include "characters/CharacterTables.h"
 #include "data/GameServices.h"
 #include "data/Inventory.h"
@@ -243,29 +244,15 @@ struct TownFolk
 {
     TownFolk()
     {
-        content::ContentTree tree(folder.Path());
-        content::BuildTemplateContent(tree);
-        content::BuildTextContent(tree);
-        SetProgramDirectoryForTesting(folder.Path());
-        items = std::make_unique<ItemDatabase>("ITEMS\\items.dat");
-        monsters = std::make_unique<MonsterTemplateSet>(nullptr, "MONSTERS\\monsters.dat");
-        names = std::make_unique<NameGenerator>("NAMES");
-        SetProgramDirectoryForTesting("");
-        services.itemTemplates = items.get();
-        services.monsterTemplates = monsters.get();
-        services.names = names.get();
-        trader = monsters->FindByName("Smith Harl");
-        level = test_level::Dungeon(services, folder.Path(),
+        trader = samples.monsters->FindByName("Smith Harl");
+        level = test_level::Dungeon(samples.services, folder.Path(),
                                     {"##########", "#........#", "#........#", "#........#", "##########"});
         level->depth = 0;
         level->BuildSpawnTables(kHeroLevel);
     }
     static constexpr int32_t kHeroLevel = 10;
     TempFolder folder;
-    std::unique_ptr<ItemDatabase> items;
-    std::unique_ptr<MonsterTemplateSet> monsters;
-    std::unique_ptr<NameGenerator> names;
-    GameServices services;
+    SampleTemplates samples{folder.Path()};
     const MonsterTemplate* trader = nullptr;
     std::unique_ptr<Level> level;
 };

@@ -397,7 +397,7 @@ class Character : public CharacterServices
 
     // The sixteen virtual operations, in their slot order: the town trip's and the cast's handlers and
     // SetState in Character.cpp, the maxima in CharacterStatistics.cpp, OnAttackedBy in CharacterParty.cpp,
-    // the rest in FightHooks.cpp and ObjectHooks.cpp.
+    // ActivateObject in CharacterObjects.cpp, the rest in FightHooks.cpp.
     virtual void Update(const Vec3& referencePoint, float dt, Level& level);
     virtual void Think(float dt, Level& level);
     virtual void UpdateDying(float dt, Level& level);
@@ -655,8 +655,9 @@ class Character : public CharacterServices
     void SetHook();
     void StopFishing();
 
-    // Combat and items as the game data asks for them (FightHooks.cpp, ObjectHooks.cpp), and the start of a
-    // swing and the damage a blow leaves (FightHooks.cpp).
+    // Combat and items as the game data asks for them (FightHooks.cpp; the item notice and the giving of an
+    // item in CharacterQuests.cpp and CharacterPickUp.cpp), and the start of a swing and the damage a blow
+    // leaves (FightHooks.cpp).
     const Item* GetAttackItem() const override;
     void CancelAttack() override;
     bool RollBlock() override;
@@ -668,6 +669,31 @@ class Character : public CharacterServices
     void PickUpItem(std::unique_ptr<Item> item, Level& level);
     // The AI starts afresh: idle, with no target, object or plan (FightHooks.cpp).
     void ResetAI();
+
+    // Quests carried (CharacterQuests.cpp): at most three, and the master quest. A quest advances by kills
+    // at its depth and by found items, and is paid by the giver's dialog.
+    void AddQuest(const Quest& quest);
+    // Nothing for an index outside the list.
+    void RemoveQuest(int32_t index);
+    void ClearQuests();
+    void SetMasterQuest(const Quest& quest);
+    void ClearMasterQuest();
+    bool HasQuestFrom(const std::string& giverName) const;
+    void MatchQuestItem(Quest& quest, const Item& item);
+    void GrantQuestReward(const Quest& quest, Level& level);
+    // Empty without greetings.
+    std::string GetRandomGreeting() const;
+
+    // Taking an item that lies in the level (CharacterPickUp.cpp); gold goes to a living master's purse.
+    void PickUpFromLevel(Item* item, Level& level);
+
+    // The pet's trip to town to sell what it carries (CharacterTownTrip.cpp).
+    void SendPetToTown(Level& level);
+    void UpdateTownTrip(float dt, Level& level);
+
+    // The answer to the question of the anvil, the shrine or the statue (CharacterTempting.cpp): 33 accepts,
+    // any other button declines. The placed item is the one put on the anvil.
+    void CompleteObjectActivation(const NameGenerator& names, Level& level, int32_t button, Item* placedItem);
 
     // Entering and leaving a level (CharacterPlacement.cpp): the position, the drop onto the floor, the block
     // of 5 x 5 tiles around its own that a linked character holds in the occupancy grid (with its minions,
@@ -706,9 +732,9 @@ class Character : public CharacterServices
     bool IntersectSweptSphere(const Vec3& from, const Vec3& to, float radius, Vec3& stopCentre, Vec3& contact,
                               Vec3& normal) const;
 
-    // What the level asks of every character: to count a death for its quests (QuestHooks.cpp), to forget a
-    // character (CharacterEffects.cpp) or an item (FightHooks.cpp) that left, to end its dying at once
-    // (FightHooks.cpp), and the frame's animation (CharacterAnimation.cpp) and light tint
+    // What the level asks of every character: to count a death for its quests (CharacterQuests.cpp), to
+    // forget a character (CharacterEffects.cpp) or an item (FightHooks.cpp) that left, to end its dying at
+    // once (FightHooks.cpp), and the frame's animation (CharacterAnimation.cpp) and light tint
     // (CharacterVisuals.cpp).
     void CountQuestKill(Level& level, Character* victim);
     void ForgetCharacter(const Character* other);

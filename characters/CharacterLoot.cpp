@@ -31,16 +31,12 @@ uint32_t ToGold(float amount)
 
 int32_t Character::RollLootQuality(int32_t depth, int32_t difficulty)
 {
-    const int32_t index = DifficultyIndex(difficulty);
-    const float factor = LevelFactorByDifficulty[index];
-    const int32_t offset = TruncateToInt(LevelOffsetByDifficulty[index]);
     const int32_t lowDepth = std::max(Saturate(static_cast<int64_t>(depth) - 2), 1);
-    const int32_t low = std::max(TruncateToInt(std::ceil(static_cast<float>(lowDepth) * factor)) + offset, 1);
-    int32_t n = RandomInt(low, Saturate(static_cast<int64_t>(depth) + 3));
+    int32_t n = RandomInt(ObjectLevel(lowDepth, difficulty), Saturate(static_cast<int64_t>(depth) + 3));
     // The first depth never brings out more than the lowest magic.
     if (depth == 1)
         n = std::min(n, 2);
-    return std::max(TruncateToInt(std::ceil(static_cast<float>(n) * factor)) + offset, 1);
+    return ObjectLevel(n, difficulty);
 }
 
 void Character::DropLoot(Level& level, Character& victim)

@@ -9,8 +9,12 @@
 class ByteReader;
 class ByteWriter;
 class Item;
+class Level;
 struct GameServices;
 struct ItemRecord;
+
+// The most creatures one count of a quest places.
+inline constexpr uint32_t kMaxQuestCreatures = 100;
 
 // The stored form of a quest without strings or item records.
 inline constexpr std::size_t kQuestRecordBytes = 67;
@@ -38,6 +42,11 @@ struct Quest
     static std::unique_ptr<Quest> Generate(const GameServices& services, int32_t level, int32_t kind,
                                            const Item* questItem, const Item* rewardItem, int32_t difficulty,
                                            const std::string& giverName);
+
+    // Marks the quest placed and makes its monsters and items in the level, around a spot away from the
+    // entry; what the data tables do not hold is left out. At most kMaxQuestCreatures of each count are
+    // made, whatever a saved quest asks for (world/level/QuestTargets.cpp).
+    void PlaceTargets(Level& level);
 
     // The dungeon depth of the targets.
     uint32_t depth = 0;

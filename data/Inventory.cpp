@@ -433,14 +433,11 @@ bool Inventory::CountByName(const std::string& name, int32_t n) const
                          { return StringToUpper(e->item->fullName) == wanted; }) >= n;
 }
 
-namespace
-{
 bool Matches(const Item& item, const ItemRecord& record)
 {
     return item.unique == (record.unique != 0) && item.sockets == record.sockets &&
            item.fullName == record.fullName && item.shortName == record.shortName;
 }
-} // namespace
 
 bool Inventory::CountMatching(const ItemRecord& record, int32_t n) const
 {

@@ -163,3 +163,5 @@ class Inventory
 
 // BOW, POLEARM, STAFF and CROSSBOW take both hands.
 bool IsTwoHanded(int32_t type);
+// The item is the one a record describes: its unique flag, socket count, full and plain names agree.
+bool Matches(const Item& item, const ItemRecord& record);

@@ -46,14 +46,17 @@ TEST_F(TemplateContentTest, ItemsForAFirstDescent)
 {
     std::unique_ptr<ItemDatabase> db;
     ExpectClean([&db] { db = std::make_unique<ItemDatabase>("ITEMS\\items.dat"); });
-    // 13 weapons and 10 armour pieces, 21 of them reaching depth 12; 21 other items.
-    EXPECT_EQ(23u + 21u * 2u + 21u, db->all.size());
+    // 13 weapons and 10 armour pieces, 21 of them reaching depth 12; 27 other items.
+    EXPECT_EQ(23u + 21u * 2u + 27u, db->all.size());
     for (const auto category :
          {ItemCategory::Gold, ItemCategory::Goods, ItemCategory::Container, ItemCategory::Weapon,
           ItemCategory::Armor, ItemCategory::Jewellery, ItemCategory::Fixture})
         EXPECT_FALSE(db->byCategory[static_cast<int>(category)].empty()) << static_cast<int>(category);
-    for (const auto type : {ItemType::Potion, ItemType::Scroll, ItemType::Book, ItemType::FishingPole,
-                            ItemType::PetFood, ItemType::Gold, ItemType::ChestSmall})
+    for (const auto type :
+         {ItemType::Potion, ItemType::Scroll, ItemType::Book, ItemType::FishingPole, ItemType::PetFood,
+          ItemType::Gold, ItemType::ChestSmall, ItemType::Gem, ItemType::HealFountain, ItemType::ManaFountain,
+          ItemType::StaminaFountain, ItemType::WellnessFountain, ItemType::MagicAnvil, ItemType::Shrine,
+          ItemType::Statue})
         EXPECT_FALSE(db->byType[static_cast<int>(type)].empty()) << static_cast<int>(type);
     EXPECT_EQ(3u, db->containers.size()); // two chests and a barrel
 

@@ -67,20 +67,22 @@ void FinishDungeon(Level& level)
 }
 } // namespace
 
-std::unique_ptr<Level> Dungeon(const GameServices& services, const std::string& folder,
-                               const std::vector<std::string>& rows, const Options& options)
+std::string WriteDungeonStyle(const std::string& folder, const Options& options)
 {
     formats::LevelStyleFile styleFile;
     styleFile.keys.Set("TILEWIDTH", options.tileWidth).Set("TILEHEIGHT", options.tileHeight);
     const std::string stylePath = folder + "TEMPLATES/testlevel.dat";
     formats::SaveText(stylePath, formats::WriteLevelStyle(styleFile).Str());
+    return stylePath;
+}
 
-    auto level = std::make_unique<Level>(services, options.difficulty, stylePath);
-    level->depth = level->targetDepth = options.depth;
+void LayDungeon(Level& level, const std::vector<std::string>& rows, int32_t depth)
+{
+    level.depth = level.targetDepth = depth;
     const auto height = static_cast<int32_t>(rows.size());
     const auto width = static_cast<int32_t>(rows.empty() ? 0 : rows[0].size());
-    level->maze = Maze::Blank(*level->style, width, height);
-    Maze& maze = *level->maze;
+    level.maze = Maze::Blank(*level.style, width, height);
+    Maze& maze = *level.maze;
     for (int32_t y = 0; y < height; ++y)
         for (int32_t x = 0; x < width; ++x)
         {
@@ -93,7 +95,14 @@ std::unique_ptr<Level> Dungeon(const GameServices& services, const std::string& 
             maze.propCells[static_cast<size_t>(y * width + x)] = spec.prop ? 1 : 0;
         }
 
-    FinishDungeon(*level);
+    FinishDungeon(level);
+}
+
+std::unique_ptr<Level> Dungeon(const GameServices& services, const std::string& folder,
+                               const std::vector<std::string>& rows, const Options& options)
+{
+    auto level = std::make_unique<Level>(services, options.difficulty, WriteDungeonStyle(folder, options));
+    LayDungeon(*level, rows, options.depth);
     return level;
 }
 

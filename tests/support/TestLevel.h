@@ -30,6 +30,10 @@ struct Options
 // Rows run north to south (maze y = 0 first), every row as long as the first.
 std::unique_ptr<Level> Dungeon(const GameServices& services, const std::string& folder,
                                const std::vector<std::string>& rows, const Options& options = {});
+// The two halves of Dungeon, for a level of a class of the test's own: the style file of the options (its
+// path for the level's constructor), then the drawn maze laid into the level made with it.
+std::string WriteDungeonStyle(const std::string& folder, const Options& options);
+void LayDungeon(Level& level, const std::vector<std::string>& rows, int32_t depth);
 
 // A dungeon over the maze that the style file at stylePath generates for the seed and the depth (the maze
 // seeds the game's generator itself).

@@ -330,6 +330,26 @@ void WriteOtherItems(BlockTextWriter& w)
         .Line("LIGHT", "ITEMS/fountain_glow.png", 10.0f, "FLICKER");
     w.Open("EFFECT").Line("TYPE", "HP").Line("VALUE", 1000).Close();
     w.Close();
+
+    // The other fountains and the three objects that tempt Dorn, each used once.
+    const auto fixture = [&w](const char* type, const char* name, const char* file)
+    {
+        w.Open("ITEM")
+            .Line("TYPE", type)
+            .Line("NAME", name)
+            .Line("MODEL", std::string("ITEMS/") + file + ".mdl")
+            .Line("COLLISION", std::string("ITEMS/") + file + ".col")
+            .Line("COLLIDEABLE", 1)
+            .Line("TAKEABLE", 0)
+            .Line("PURCHASEABLE", 0)
+            .Close();
+    };
+    fixture("MANAFOUNTAIN", "Spring of Clarity", "fountain");
+    fixture("STAMINAFOUNTAIN", "Spring of Rest", "fountain");
+    fixture("WELLNESSFOUNTAIN", "Spring of Wellness", "fountain");
+    fixture("MAGICANVIL", "Magic Anvil", "anvil");
+    fixture("SHRINE", "Shrine of Learning", "shrine");
+    fixture("STATUE", "Dorn's Statue", "statue");
 }
 
 // ---------------------------------------------------------------------------------------------------------

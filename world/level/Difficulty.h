@@ -5,6 +5,7 @@
 // around the depth; the two depth factors scale the depth the spawn tables are filled for.
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 inline constexpr int32_t kDifficultyCount = 4;
@@ -18,4 +19,14 @@ inline constexpr float ItemDepthFactorByDifficulty[kDifficultyCount] = {0.75f, 1
 inline constexpr int32_t DifficultyIndex(int32_t difficulty)
 {
     return std::clamp(difficulty, 0, kDifficultyCount - 1);
+}
+
+// The level a level object works at, quest targets are raised from and loot is rolled for: ceil(depth x
+// factor) + offset, at least 1.
+inline int32_t ObjectLevel(int32_t depth, int32_t difficulty)
+{
+    const int32_t d = DifficultyIndex(difficulty);
+    const float scaled = std::ceil(static_cast<float>(depth) * LevelFactorByDifficulty[d]);
+    const double level = static_cast<double>(scaled) + LevelOffsetByDifficulty[d];
+    return static_cast<int32_t>(std::clamp(level, 1.0, 2147483647.0));
 }

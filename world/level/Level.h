@@ -303,6 +303,12 @@ class Level : public LevelServices
     // The portal objects and the portal effects, before a portal is put down anew.
     void RemovePortal();
 
+    // The population (LevelPopulationHooks.cpp): a new monster's level and outfit from the depth and
+    // difficulty (named: with a generated name), and the wandering merchants and monsters a revisited level
+    // gains. Until the population is built a monster stays as made and the visitors' calls are only counted.
+    void ScaleMonster(const MonsterTemplate& source, Character& monster, bool named);
+    void AddVisitors();
+
     // Drawing (LevelRender.cpp): the world of one frame, then the characters, effects and interface the
     // game object draws after it; the props' shadows and light decals go into the overhead pass's targets
     // before it. Either target may be null.
@@ -457,6 +463,8 @@ class Level : public LevelServices
     uint8_t revealChanged = 0;
     // 1: creatures are not drawn; 6: the dungeon mesh's extra pass is skipped.
     int32_t renderMode = 0;
+    // The calls of AddVisitors so far, while it only counts them.
+    int32_t visitorCalls = 0;
 
   private:
     template <class T> using Node = typename PointerList<T>::Node;
