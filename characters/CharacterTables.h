@@ -146,6 +146,13 @@ inline constexpr std::string_view kStatisticNames[] = {
 };
 static_assert(std::size(kStatisticNames) == kStatisticCount);
 static_assert(kStatisticNames[kStatisticGoldGathered] == "Gold Gathered");
+inline constexpr int32_t kStatisticDeepestDepth = 4;
+inline constexpr int32_t kStatisticDeaths = 5;
+inline constexpr int32_t kStatisticChestsOpened = 9;
+inline constexpr int32_t kStatisticTrapsSprung = 10;
+inline constexpr int32_t kStatisticBarrelsBroken = 11;
+static_assert(kStatisticNames[kStatisticDeaths] == "Deaths" &&
+              kStatisticNames[kStatisticBarrelsBroken] == "Barrels Broken");
 
 // The particles a weapon of each damage type sheds along its blade, and their sparks; empty for none.
 inline constexpr std::string_view kDamageTypeParticleNames[] = {"",     "",    "",         "",
