@@ -18,11 +18,9 @@
 #include "engine/model/ModelInstance.h"
 #include "platform/core/Paths.h"
 #include "platform/core/Random.h"
+#include "tests/support/SkinnedBody.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestLevel.h"
-#include "tools/formats/AnimationClipFile.h"
-#include "tools/formats/AnimationList.h"
-#include "tools/formats/SkinnedMeshFile.h"
 #include "world/dungeon/LevelCollision.h"
 
 #include <algorithm>
@@ -38,31 +36,6 @@ constexpr int kFrames = 1000;
 constexpr int kSubSteps = 5;
 constexpr float kFrameSeconds = 0.05f;
 constexpr float kLife = 1000000.0f;
-
-void WriteBody(const TempFolder& folder)
-{
-    formats::SkinnedMeshFile mesh;
-    mesh.bones = {{"ROOT", -1, {0, 0, 0}, {32767, 0, 0, 0, 32767, 0, 0, 0, 32767}}};
-    const std::vector<uint8_t> meshBytes = formats::WriteSkinnedMesh(mesh);
-    folder.Write("BODY/body.sms", std::string(meshBytes.begin(), meshBytes.end()));
-    formats::AnimationListWriter list;
-    for (const char* name : {"IDLE", "WALK", "PUNCH"})
-    {
-        formats::AnimationClipFile clip;
-        clip.boneNames = {"ROOT"};
-        for (int f = 0; f < 8; ++f)
-        {
-            formats::AnimationClipFile::Frame frame;
-            frame.boneKeys = {formats::AnimationClipFile::BoneKey({0, 0, 0}, {1, 0, 0, 0, 1, 0, 0, 0, 1})};
-            clip.frames.push_back(frame);
-        }
-        const std::vector<uint8_t> bytes = formats::WriteAnimationClip(clip);
-        folder.Write(std::string("BODY/") + name + ".clp", std::string(bytes.begin(), bytes.end()));
-        list.Skinned(name, std::string(name) + ".clp", 10);
-    }
-    list.Key("PUNCH", 4, "HIT");
-    folder.Write("BODY/animation.dat", list.Str());
-}
 
 std::vector<std::string> OpenRoom()
 {
@@ -83,7 +56,8 @@ struct Melee
         cache.SetEngineResources(&GetEngineLoaders());
         services.cache = &cache;
         services.settings = &settings;
-        WriteBody(folder);
+        test_bodies::WriteSkinnedBody(folder, "BODY/body.sms", {"IDLE", "WALK", "PUNCH"},
+                                      {{"PUNCH", 4.0f, "HIT"}}, 10.0f, 8);
         level = test_level::Dungeon(services, folder.Path(), OpenRoom());
         GameSrand(37);
         // The room's middle; the fighters stand within five cells of it, in the hero's active radius.
@@ -158,6 +132,9 @@ void BM_FightFrames(benchmark::State& state)
     Melee melee;
     double frameSeconds = 0.0;
     uint64_t rays = 0;
+    double lifeBefore = 0.0;
+    for (const Character* c : melee.fighters)
+        lifeBefore += static_cast<double>(c->stats.life);
     int64_t frames = 0;
     for (auto _ : state)
     {
@@ -171,6 +148,11 @@ void BM_FightFrames(benchmark::State& state)
     }
     state.counters["ms_per_frame"] = frameSeconds * 1000.0 / static_cast<double>(frames);
     state.counters["rays_per_frame"] = static_cast<double>(rays) / static_cast<double>(frames);
+    double lifeAfter = 0.0;
+    for (const Character* c : melee.fighters)
+        lifeAfter += static_cast<double>(c->stats.life);
+    // What the blows took, to show the crowd really fights.
+    state.counters["life_lost_per_frame"] = (lifeBefore - lifeAfter) / static_cast<double>(frames);
 }
 BENCHMARK(BM_FightFrames)->Unit(benchmark::kMillisecond)->Iterations(1);
 } // namespace

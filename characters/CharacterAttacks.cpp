@@ -63,6 +63,23 @@ void HoldClock(float& clock, float dt)
     clock = std::min(clock + dt, kClockCeiling);
 }
 
+// A clock that runs out does its deed, unless the deed was done already (the strike at the HIT key, the
+// release of the cast); then it rests at 0.
+template <typename Deed> void RunDown(float& clock, bool& done, float dt, Deed deed)
+{
+    if (clock <= 0.0f)
+        return;
+    clock -= dt;
+    if (clock > 0.0f)
+        return;
+    if (!done)
+    {
+        done = true;
+        deed();
+    }
+    clock = 0.0f;
+}
+
 // The first body animation whose name begins with the attack's, in upper case; -1 for none.
 int32_t AnimationByPrefix(const ModelInstance* body, const std::string& name)
 {
@@ -248,32 +265,8 @@ void Character::UpdateTimers(float dt, Level& level)
     HoldClock(ai.sinceWander, dt);
     HoldClock(placement.sincePathRequest, dt);
     HoldClock(placement.sinceCollisionRepath, dt);
-    if (combat.attackTimer > 0.0f)
-    {
-        combat.attackTimer -= dt;
-        if (combat.attackTimer <= 0.0f)
-        {
-            if (!combat.swingFlag)
-            {
-                combat.swingFlag = true;
-                PerformAttack(level);
-            }
-            combat.attackTimer = 0.0f;
-        }
-    }
-    if (spells.castTimer > 0.0f)
-    {
-        spells.castTimer -= dt;
-        if (spells.castTimer <= 0.0f)
-        {
-            if (!spells.castReleased)
-            {
-                spells.castReleased = true;
-                CastSpell(level);
-            }
-            spells.castTimer = 0.0f;
-        }
-    }
+    RunDown(combat.attackTimer, combat.swingFlag, dt, [&] { PerformAttack(level); });
+    RunDown(spells.castTimer, spells.castReleased, dt, [&] { CastSpell(level); });
     if (effectState.summonTimeLeft > 0.0f)
     {
         effectState.summonTimeLeft -= dt;

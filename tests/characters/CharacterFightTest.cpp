@@ -355,3 +355,29 @@ TEST(CharacterFightTest, WallsStopBlowsAndArrows)
     ASSERT_NE(nullptr, f.level->trails.Head());
     EXPECT_NEAR(6.0f, f.level->trails.Head()->element->length, 0.01f);
 }
+
+TEST(CharacterFightTest, SwingBreaksTheBarrelsInItsArcOnce)
+{
+    Fight f;
+    ASSERT_NE(nullptr, f.Equip(f.hero, Slots::kLeftHand, ItemType::Sword, 1, 2, 6.0f));
+    auto source = MakeTemplate("Barrel", ItemType::Container, 1);
+    std::vector<Item*> barrels;
+    for (float x : {0.0f, -2.0f, 2.0f})
+    {
+        Item* barrel = f.level->AddItem(MakeItem(*source), {x, 0.0f, 4.0f});
+        barrel->destructible = true;
+        barrel->unopened = true;
+        barrels.push_back(barrel);
+    }
+    // One barrel off to the side, outside the swing.
+    Item* aside = f.level->AddItem(MakeItem(*source), {-6.0f, 0.0f, -2.0f});
+    aside->destructible = true;
+    aside->unopened = true;
+    f.hero.ai.interactionObject = barrels[0];
+    f.hero.ChooseAttack();
+    f.hero.PerformAttack(*f.level);
+    EXPECT_EQ(3, f.hero.stats.statistics[kStatisticBarrelsBroken]);
+    for (const Item* barrel : barrels)
+        EXPECT_FALSE(barrel->unopened);
+    EXPECT_TRUE(aside->unopened);
+}

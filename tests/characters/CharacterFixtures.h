@@ -16,6 +16,7 @@
 #include "platform/media/SoundLibrary.h"
 #include "support/FakeSoundLibrary.h"
 #include "support/RecordingDevice.h"
+#include "support/SkinnedBody.h"
 #include "support/SoundFixtures.h"
 #include "support/TableParticles.h"
 #include "support/TempFolder.h"
@@ -91,26 +92,7 @@ struct CharacterWorld
     // One bone; the body's animations in this order, each clip two frames long.
     void WriteSkinned(const std::string& path, const std::vector<std::string>& animations) const
     {
-        formats::SkinnedMeshFile mesh;
-        mesh.bones = {{"ROOT", -1, {0, 0, 0}, {32767, 0, 0, 0, 32767, 0, 0, 0, 32767}}};
-        Write(path, formats::WriteSkinnedMesh(mesh));
-        const std::string folderName = path.substr(0, path.rfind('/') + 1);
-        formats::AnimationListWriter list;
-        for (const std::string& name : animations)
-        {
-            formats::AnimationClipFile clip;
-            clip.boneNames = {"ROOT"};
-            for (int f = 0; f < 2; ++f)
-            {
-                formats::AnimationClipFile::Frame frame;
-                frame.boneKeys = {
-                    formats::AnimationClipFile::BoneKey({0, 0, 0}, {1, 0, 0, 0, 1, 0, 0, 0, 1})};
-                clip.frames.push_back(frame);
-            }
-            Write(folderName + name + ".clp", formats::WriteAnimationClip(clip));
-            list.Skinned(name, name + ".clp", 30);
-        }
-        folder.Write(folderName + "animation.dat", list.Str());
+        test_bodies::WriteSkinnedBody(folder, path, animations);
     }
 
     void WriteBox(const std::string& path, const formats::Vec3f& minimum, const formats::Vec3f& maximum) const

@@ -12,10 +12,8 @@
 #include "engine/model/ModelInstance.h"
 #include "tests/characters/CharacterFixtures.h"
 #include "tests/data/ItemDoubles.h"
+#include "tests/support/SkinnedBody.h"
 #include "tests/support/TestLevel.h"
-#include "tools/formats/AnimationClipFile.h"
-#include "tools/formats/AnimationList.h"
-#include "tools/formats/SkinnedMeshFile.h"
 #include "world/level/Level.h"
 
 #include <memory>
@@ -55,30 +53,13 @@ struct FightWorld
     // 10 frames a second each.
     void GiveBody(Character& c, bool hitKey = false)
     {
-        const std::string folderName = hitKey ? "BODYKEY/" : "BODY/";
-        formats::SkinnedMeshFile mesh;
-        mesh.bones = {{"ROOT", -1, {0, 0, 0}, {32767, 0, 0, 0, 32767, 0, 0, 0, 32767}}};
-        world.Write(folderName + "body.sms", formats::WriteSkinnedMesh(mesh));
-        formats::AnimationListWriter list;
-        for (const char* name : {"IDLE", "PUNCH", "DIE1", "SLASH"})
-        {
-            formats::AnimationClipFile clip;
-            clip.boneNames = {"ROOT"};
-            for (int f = 0; f < 3; ++f)
-            {
-                formats::AnimationClipFile::Frame frame;
-                frame.boneKeys = {
-                    formats::AnimationClipFile::BoneKey({0, 0, 0}, {1, 0, 0, 0, 1, 0, 0, 0, 1})};
-                clip.frames.push_back(frame);
-            }
-            world.Write(folderName + name + ".clp", formats::WriteAnimationClip(clip));
-            list.Skinned(name, std::string(name) + ".clp", 10);
-        }
+        const std::string path = hitKey ? "BODYKEY/body.sms" : "BODY/body.sms";
+        std::vector<test_bodies::Key> keys;
         if (hitKey)
-            list.Key("PUNCH", 1, "HIT");
-        world.folder.Write(folderName + "animation.dat", list.Str());
-        c.visuals.bodyModel = std::make_unique<ModelInstance>(world.device, world.cache, world.settings,
-                                                              folderName + "body.sms", "", "");
+            keys.push_back({"PUNCH", 1.0f, "HIT"});
+        test_bodies::WriteSkinnedBody(world.folder, path, {"IDLE", "PUNCH", "DIE1", "SLASH"}, keys, 10.0f, 3);
+        c.visuals.bodyModel =
+            std::make_unique<ModelInstance>(world.device, world.cache, world.settings, path, "", "");
         for (const std::unique_ptr<Attack>& attack : c.combat.attacks)
             attack->animationIndex = c.visuals.bodyModel->FindAnimation(attack->animationName);
     }
