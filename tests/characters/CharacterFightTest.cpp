@@ -236,6 +236,12 @@ TEST(CharacterFightTest, SwingTimer)
     f.hero.UpdateTimers(1.0f, *f.level);
     EXPECT_FLOAT_EQ(100.0f, f.hero.ai.sinceWander);
     EXPECT_FLOAT_EQ(100.0f, f.hero.placement.sincePathRequest);
+
+    // A summoned creature whose time runs out is dispelled, not killed.
+    f.monster.effectState.summonTimeLeft = 0.01f;
+    f.monster.UpdateTimers(0.02f, *f.level);
+    EXPECT_TRUE(f.monster.removeFromLevel);
+    EXPECT_EQ(AiStates::kDead, f.monster.ai.aiState);
 }
 
 TEST(CharacterFightTest, HitKeyStrikesOnce)
