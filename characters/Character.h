@@ -66,6 +66,14 @@ inline constexpr int32_t kHair = 5;
 inline constexpr int32_t kCount = 6;
 } // namespace PartModels
 
+// Told each numbered step of a character's update as it begins; tests watch the order through it.
+class UpdateObserver
+{
+  public:
+    virtual ~UpdateObserver() = default;
+    virtual void OnUpdateStep(int32_t step) = 0;
+};
+
 class Character : public CharacterServices
 {
   public:
@@ -397,7 +405,8 @@ class Character : public CharacterServices
 
     // The sixteen virtual operations, in their slot order: the town trip's and the cast's handlers and
     // SetState in Character.cpp, the maxima in CharacterStatistics.cpp, OnAttackedBy in CharacterParty.cpp,
-    // ActivateObject in CharacterObjects.cpp, the rest in FightHooks.cpp.
+    // Update and UpdateDying in CharacterUpdate.cpp, ActivateObject in CharacterObjects.cpp, the rest in
+    // CharacterAi.cpp.
     virtual void Update(const Vec3& referencePoint, float dt, Level& level);
     virtual void Think(float dt, Level& level);
     virtual void UpdateDying(float dt, Level& level);
@@ -655,20 +664,52 @@ class Character : public CharacterServices
     void SetHook();
     void StopFishing();
 
-    // Combat and items as the game data asks for them (FightHooks.cpp; the item notice and the giving of an
-    // item in CharacterQuests.cpp and CharacterPickUp.cpp), and the start of a swing and the damage a blow
-    // leaves (FightHooks.cpp).
+    // The step's activity test and dying (CharacterUpdate.cpp).
+    void UpdateActiveFlag(const Vec3& referencePoint);
+    void Die(Level& level);
+
+    // The AI's targets and sight (CharacterAi.cpp). A dying or dead character can only clear its target or
+    // object. The AI starts afresh in ResetAI: idle, with no target, object or plan.
+    void SetTarget(Character* newTarget, bool resetAttackTimer);
+    void SetInteractionObject(Item* object);
+    void ResetAI();
+    void AttackTarget(Character* victim, Level& level);
+    bool HasLineOfSight(Level& level) const;
+    bool InAttackRange();
+
+    // Attacks (CharacterAttacks.cpp): the choice, the reach, the swing, the clocks and the strike.
     const Item* GetAttackItem() const override;
     void CancelAttack() override;
-    bool RollBlock() override;
-    void OnItemPickedUp(Item& item, LevelServices& level) override;
+    bool IsDualWielding() const;
+    bool IsAttacking() const;
+    bool IsCasting() const;
+    void ChooseAttack();
+    float AttackReach();
+    bool InReach();
+    bool StrikeReaches(const Character* victim, const Vec3* point);
+    bool TargetWithinQuarterReach();
     void StartAttack();
-    // What a blow of that damage type leaves of the damage once the character's resistances took theirs.
-    int32_t ApplyDamageModifiers(int32_t damage, int32_t damageType) const;
+    void UpdateTimers(float dt, Level& level);
+    void UpdateBreathAttack(Level& level);
+    void PerformAttack(Level& level);
+
+    // Hit resolution and damage (CharacterHits.cpp), in single precision throughout.
+    bool ResolveHit(Level& level, Character* victim);
+    void TakeDamage(Level& level, Character* attacker, float amount, bool withConsequences);
+    int32_t RollDamage();
+    float ApplyDamageModifiers(float damage, int32_t damageType) const;
+    bool RollBlock() override;
+    int32_t GetMinDamage();
+    int32_t GetMaxDamage();
+    int32_t GetBaseMinDamage();
+    int32_t GetBaseMaxDamage();
+    int32_t GetWeaponAddedDamage() const;
+    int32_t GetWeaponAddedDamageOfType(int32_t damageType) const;
+
+    // Items as the game data asks for them (CharacterQuests.cpp).
+    void OnItemPickedUp(Item& item, LevelServices& level) override;
     // Gives the character an item that is not in the level: a purchase, a reward, a merchant's stock.
     void PickUpItem(std::unique_ptr<Item> item, Level& level);
-    // The AI starts afresh: idle, with no target, object or plan (FightHooks.cpp).
-    void ResetAI();
 
     // Quests carried (CharacterQuests.cpp): at most three, and the master quest. A quest advances by kills
     // at its depth and by found items, and is paid by the giver's dialog.
@@ -733,8 +774,8 @@ class Character : public CharacterServices
                               Vec3& normal) const;
 
     // What the level asks of every character: to count a death for its quests (CharacterQuests.cpp), to
-    // forget a character (CharacterEffects.cpp) or an item (FightHooks.cpp) that left, to end its dying at
-    // once (FightHooks.cpp), and the frame's animation (CharacterAnimation.cpp) and light tint
+    // forget a character (CharacterEffects.cpp) or an item (CharacterAi.cpp) that left, to end its dying at
+    // once (CharacterUpdate.cpp), and the frame's animation (CharacterAnimation.cpp) and light tint
     // (CharacterVisuals.cpp).
     void CountQuestKill(Level& level, Character* victim);
     void ForgetCharacter(const Character* other);
@@ -784,6 +825,8 @@ class Character : public CharacterServices
     float age = 0.0f;
     // The level deletes the character instead of updating it.
     bool removeFromLevel = false;
+    // Not owned; null in the game.
+    UpdateObserver* updateObserver = nullptr;
 
   protected:
     // An integer setting, or the fallback when the game runs without settings.

@@ -118,7 +118,8 @@ void Character::ApplyInstantEffect(Level& level, ItemEffect& effect)
         {
             // A blow that leaves a pet at its last life cures its poison, which may be this very record.
             const bool byHero = IsHeroCharacter(effect.source);
-            const int32_t taken = ApplyDamageModifiers(static_cast<int32_t>(-amount), effect.damageType);
+            const auto taken = static_cast<int32_t>(
+                ApplyDamageModifiers(static_cast<float>(static_cast<int32_t>(-amount)), effect.damageType));
             AdjustLife(-static_cast<float>(taken));
             const bool large = byHero || IsHero() || (party.master && party.master->IsHero());
             level.AddWorldText(this, this, above, IntToString(-taken) + " HP", kLifeTextScale, !byHero, 1.0f,

@@ -4,6 +4,7 @@
 // multiplies in float with the percent constant in float. Values come from data files and saves: a
 // conversion (TruncateToInt) or a sum out of the 32-bit range stops at its end instead of wrapping.
 
+#include "data/ItemTemplate.h"
 #include "data/KeyLines.h"
 
 #include <algorithm>
@@ -41,5 +42,50 @@ inline int32_t Effective(int32_t base, float percent, float flat)
 inline int32_t ClampResistance(float resistance)
 {
     return std::clamp(TruncateToInt(resistance), -kResistanceLimit, kResistanceLimit);
+}
+
+// The skill that a weapon of the item type trains; anything that is no weapon counts as a sword.
+inline int32_t WeaponSkill(int32_t itemType)
+{
+    switch (static_cast<ItemType>(itemType))
+    {
+    case ItemType::Club:
+        return 1;
+    case ItemType::Hammer:
+        return 2;
+    case ItemType::Axe:
+        return 3;
+    case ItemType::Spear:
+        return 4;
+    case ItemType::Staff:
+        return 5;
+    case ItemType::Polearm:
+        return 6;
+    case ItemType::Bow:
+    case ItemType::Crossbow:
+        return 7;
+    default:
+        return 0;
+    }
+}
+
+// The damage type a weapon of the item type deals: the blunt ones crush, the long and the shot ones pierce,
+// every other blade slashes.
+inline int32_t WeaponDamageType(int32_t itemType)
+{
+    switch (static_cast<ItemType>(itemType))
+    {
+    case ItemType::Club:
+    case ItemType::Hammer:
+    case ItemType::Staff:
+        return DamageTypes::kCrushing;
+    case ItemType::Spear:
+    case ItemType::Bow:
+    case ItemType::Polearm:
+    case ItemType::Crossbow:
+        return DamageTypes::kPiercing;
+    default:
+        return DamageTypes::kSlashing;
+    }
 }
 } // namespace character_math

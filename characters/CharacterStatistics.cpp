@@ -28,31 +28,6 @@ constexpr float kPetLastLife = 1.0f;
 // Requirements shrink by at most this many percent.
 constexpr float kMostRequirementReduction = 75.0f;
 
-// The skill that a weapon of the item type trains; anything that is no weapon counts as a sword.
-int32_t WeaponSkill(int32_t itemType)
-{
-    switch (static_cast<ItemType>(itemType))
-    {
-    case ItemType::Club:
-        return 1;
-    case ItemType::Hammer:
-        return 2;
-    case ItemType::Axe:
-        return 3;
-    case ItemType::Spear:
-        return 4;
-    case ItemType::Staff:
-        return 5;
-    case ItemType::Polearm:
-        return 6;
-    case ItemType::Bow:
-    case ItemType::Crossbow:
-        return 7;
-    default:
-        return 0;
-    }
-}
-
 void LowerTo(float& value, int32_t maximum)
 {
     const float top = static_cast<float>(maximum);

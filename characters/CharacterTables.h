@@ -176,6 +176,13 @@ static_assert(std::size(kAttachmentPointNames) == AttachmentPoints::kCount);
 // necklace, boots, rings and belt are not shown at a point.
 inline constexpr int32_t kSlotAttachmentPoint[] = {0, 1, 2, 3, 6, 7, 8, 8, 8, 8, 8};
 static_assert(std::size(kSlotAttachmentPoint) == 11);
+inline constexpr int32_t kStatisticDeepestDepth = 4;
+inline constexpr int32_t kStatisticDeaths = 5;
+inline constexpr int32_t kStatisticChestsOpened = 9;
+inline constexpr int32_t kStatisticTrapsSprung = 10;
+inline constexpr int32_t kStatisticBarrelsBroken = 11;
+static_assert(kStatisticNames[kStatisticDeaths] == "Deaths" &&
+              kStatisticNames[kStatisticBarrelsBroken] == "Barrels Broken");
 
 // The particles a weapon of each damage type sheds along its blade, and their sparks; empty for none.
 inline constexpr std::string_view kDamageTypeParticleNames[] = {"",     "",    "",         "",

@@ -49,3 +49,8 @@ void Attack::AddBreathParticle(int32_t particleType, const Vec3& offset)
     breathParticleTypes.push_back(particleType);
     breathParticleOffsets.push_back(offset);
 }
+
+float Attack::SumEffectValues(int32_t list, int32_t type) const
+{
+    return ::SumEffectValues(effects, list, type);
+}

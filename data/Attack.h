@@ -43,6 +43,9 @@ class Attack
     bool AddEffect(std::unique_ptr<ItemEffect> effect);
     // A breath attack's particle type and where it leaves the mouth, always as a pair.
     void AddBreathParticle(int32_t particleType, const Vec3& offset);
+    // The sum of the values of the effects of one type in one of the two lists; 0 for a list that does not
+    // exist.
+    float SumEffectValues(int32_t list, int32_t type) const;
 
     std::string animationName;
     bool armed;

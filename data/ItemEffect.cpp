@@ -147,3 +147,14 @@ void ReadEffectBlocks(const DataBlock& templateBlock, const std::string& blockNa
         effects.push_back(ReadEffectBlock(child, keys, log));
     }
 }
+
+float SumEffectValues(const EffectLists& lists, int32_t list, int32_t type)
+{
+    if (list < 0 || list >= Activations::kCount)
+        return 0.0f;
+    float sum = 0.0f;
+    for (const std::unique_ptr<ItemEffect>& effect : lists[list])
+        if (effect->type == type)
+            sum += effect->value;
+    return sum;
+}

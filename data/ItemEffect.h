@@ -4,6 +4,7 @@
 #include "data/SpellSfx.h"
 #include "platform/core/Math.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -64,6 +65,11 @@ class ItemEffect
     std::vector<std::unique_ptr<SpellSfx>> visualEffects;
     const SpellTemplate* sourceSpell = nullptr;
 };
+
+// The two effect lists of an item or an attack, by activation.
+using EffectLists = std::array<std::vector<std::unique_ptr<ItemEffect>>, Activations::kCount>;
+// The sum of the values of the effects of one type in one of the lists; 0 for a list that does not exist.
+float SumEffectValues(const EffectLists& lists, int32_t list, int32_t type);
 
 // What an artifact's effect adds to its item's price. Types without bounds, and a value on the side of a
 // bound of 0, weigh nothing.

@@ -256,15 +256,8 @@ void Item::ClearEffects()
 
 float Item::SumEffectValues(int32_t list, int32_t effectType) const
 {
-    if (list < 0 || list >= Activations::kCount)
-        return 0.0f;
-    float sum = 0.0f;
-    for (const std::unique_ptr<ItemEffect>& effect : effects[list])
-        if (effect->type == effectType)
-            sum += effect->value;
-    return sum;
+    return ::SumEffectValues(effects, list, effectType);
 }
-
 bool Item::HasNegativeEffect() const
 {
     for (const std::unique_ptr<ItemEffect>& effect : effects[Activations::kPassive])

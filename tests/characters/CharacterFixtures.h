@@ -16,6 +16,7 @@
 #include "platform/media/SoundLibrary.h"
 #include "support/FakeSoundLibrary.h"
 #include "support/RecordingDevice.h"
+#include "support/SkinnedBody.h"
 #include "support/SoundFixtures.h"
 #include "support/TableParticles.h"
 #include "support/TempFolder.h"
@@ -94,28 +95,10 @@ struct CharacterWorld
     void WriteSkinned(const std::string& path, const std::vector<std::string>& animations,
                       const std::vector<std::pair<std::string, std::string>>& keys = {}) const
     {
-        formats::SkinnedMeshFile mesh;
-        mesh.bones = {{"ROOT", -1, {0, 0, 0}, {32767, 0, 0, 0, 32767, 0, 0, 0, 32767}}};
-        Write(path, formats::WriteSkinnedMesh(mesh));
-        const std::string folderName = path.substr(0, path.rfind('/') + 1);
-        formats::AnimationListWriter list;
-        for (const std::string& name : animations)
-        {
-            formats::AnimationClipFile clip;
-            clip.boneNames = {"ROOT"};
-            for (int f = 0; f < 2; ++f)
-            {
-                formats::AnimationClipFile::Frame frame;
-                frame.boneKeys = {
-                    formats::AnimationClipFile::BoneKey({0, 0, 0}, {1, 0, 0, 0, 1, 0, 0, 0, 1})};
-                clip.frames.push_back(frame);
-            }
-            Write(folderName + name + ".clp", formats::WriteAnimationClip(clip));
-            list.Skinned(name, name + ".clp", 30);
-        }
+        std::vector<test_bodies::Key> halfway;
         for (const auto& [animation, key] : keys)
-            list.Key(animation, 0.5f, key);
-        folder.Write(folderName + "animation.dat", list.Str());
+            halfway.push_back({animation, 0.5f, key});
+        test_bodies::WriteSkinnedBody(folder, path, animations, halfway);
     }
 
     void WriteBox(const std::string& path, const formats::Vec3f& minimum, const formats::Vec3f& maximum) const

@@ -86,6 +86,19 @@ TEST(CharacterInstantEffectsTest, LifeManaAndStamina)
         EXPECT_EQ(c.value < 0.0f, text->largeFont) << "a blow on the hero is large";
     }
 
+    // A blow fully resisted still shows what it took: nothing.
+    ItemEffect* resisted = Give(m, hero, EffectTypes::kHpRecharge, -4.7f);
+    ASSERT_NE(nullptr, resisted);
+    const int32_t blowType = resisted->damageType;
+    ASSERT_TRUE(blowType >= 0 && blowType < DamageTypes::kCount && blowType != DamageTypes::kUndead);
+    hero.stats.resistances[blowType] = 100;
+    hero.UpdateEffects(*m.level, 0.1f);
+    hero.ExpireEffects();
+    EXPECT_FLOAT_EQ(76.0f, hero.stats.life);
+    ASSERT_NE(nullptr, m.LastText());
+    EXPECT_EQ("0 HP", m.LastText()->text);
+    hero.stats.resistances[blowType] = 0;
+
     // The hero's blow on a monster is plain and large; a monster's on another monster highlighted and small.
     Provoked& foe = m.Add(Alignment::Evil, {18, 0, -12});
     for (Character* source : {static_cast<Character*>(&hero), static_cast<Character*>(&foe)})

@@ -14,26 +14,6 @@ namespace
 {
 constexpr float kStep = 0.02f;
 
-// Two triangles over the four corners (in order round the quad), turned so that their front faces `front`.
-void AddQuad(Level& level, const Vec3& a, const Vec3& b, const Vec3& c, const Vec3& d, const Vec3& front)
-{
-    CollisionMesh& mesh = *level.collision->mesh;
-    const auto base = static_cast<uint32_t>(mesh.GetVertexCount());
-    for (const Vec3& corner : {a, b, c, d})
-        mesh.SetVertex(corner, -1);
-    const bool facing = Vec3Dot(Vec3Cross(c - b, b - a), front) > 0.0f;
-    if (facing)
-    {
-        mesh.AddTriangle(base, base + 1, base + 2, 0, -1);
-        mesh.AddTriangle(base, base + 2, base + 3, 0, -1);
-    }
-    else
-    {
-        mesh.AddTriangle(base + 2, base + 1, base, 0, -1);
-        mesh.AddTriangle(base + 3, base + 2, base, 0, -1);
-    }
-}
-
 } // namespace
 
 // A town with a wall across it at x = 6, facing west, and a character on the ground at (2, 0) facing the

@@ -192,6 +192,7 @@ bool LevelCollision::SweepSphereCandidates(const Vec3& start, const Vec3& end, f
 bool LevelCollision::Raycast(const Vec3& start, const Vec3& end, Vec3& point, Vec3& normal,
                              uint32_t& surfaceId, Vec3& colour)
 {
+    ++raysCast;
     queryResults.clear();
     if (!mesh || !tree)
         return false;

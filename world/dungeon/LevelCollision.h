@@ -68,6 +68,8 @@ class LevelCollision
     std::unique_ptr<Quadtree> tree;
     std::vector<uint32_t> candidates;
     std::vector<uint32_t> queryResults;
+    // Rays tested since the world was made; the benchmarks read it.
+    uint64_t raysCast = 0;
     Vec3 boundsMin;
     Vec3 boundsMax;
     float tileWidth = 0.0f;

@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# The duel program: one seed prints the same bytes twice, another seed differs, and the log holds swings,
+# hits, misses and a death followed by its reward.
+set -euo pipefail
+duel="$1"
+out=$(mktemp -d)
+trap 'rm -rf "$out"' EXIT
+"$duel" --seed 42 --seconds 60 >"$out/a"
+"$duel" --seed 42 --seconds 60 >"$out/b"
+"$duel" --seed 7 --seconds 60 >"$out/c"
+cmp "$out/a" "$out/b"
+! cmp -s "$out/a" "$out/c"
+for event in swing hit miss death; do
+    grep -q " $event " "$out/a" || { echo "no $event in the duel's log"; cat "$out/a"; exit 1; }
+done
+grep -A1 " death " "$out/a" | grep -q " reward " || { echo "no reward after the death"; cat "$out/a"; exit 1; }
+# A bad argument is refused with the usage line.
+if "$duel" --seconds -1 2>/dev/null; then
+    echo "a negative duration was taken"
+    exit 1
+fi
