@@ -13,6 +13,7 @@
 #include "engine/render/SceneLighting.h"
 #include "engine/scene/BoundingBox.h"
 #include "platform/device/GraphicsDevice.h"
+#include "world/dungeon/DrawStates.h"
 #include "world/dungeon/ProjectedLight.h"
 #include "world/level/Level.h"
 #include "world/maze/Maze.h"
@@ -20,6 +21,10 @@
 
 #include <algorithm>
 #include <cmath>
+
+using draw_states::BlendValue;
+using draw_states::OpValue;
+using draw_states::SetBlend;
 
 namespace
 {
@@ -30,16 +35,6 @@ constexpr uint32_t kFogBorder = 0xFF000000u;
 constexpr uint32_t kOn = 1;
 constexpr uint32_t kOff = 0;
 
-uint32_t BlendValue(Blend blend)
-{
-    return static_cast<uint32_t>(blend);
-}
-
-uint32_t OpValue(TextureOp op)
-{
-    return static_cast<uint32_t>(op);
-}
-
 void SetState(GraphicsDevice* device, RenderState state, uint32_t value)
 {
     device->SetRenderState(state, value);
@@ -48,12 +43,6 @@ void SetState(GraphicsDevice* device, RenderState state, uint32_t value)
 void SetStage0(GraphicsDevice* device, TextureStageState state, uint32_t value)
 {
     device->SetTextureStageState(0, state, value);
-}
-
-void SetBlend(GraphicsDevice* device, Blend source, Blend destination)
-{
-    SetState(device, RenderState::SrcBlend, BlendValue(source));
-    SetState(device, RenderState::DestBlend, BlendValue(destination));
 }
 
 // The fog sheet and the map lie over everything drawn before them, blended by the alpha of the argument.

@@ -2,6 +2,11 @@
 
 #include "app/Material.h"
 #include "platform/device/GraphicsDevice.h"
+#include "world/dungeon/DrawStates.h"
+
+using draw_states::BlendValue;
+using draw_states::OpValue;
+using draw_states::SetBlend;
 
 namespace
 {
@@ -11,16 +16,6 @@ constexpr float kFar = 2000.0f;
 void SetStage0(GraphicsDevice* device, TextureStageState state, uint32_t value)
 {
     device->SetTextureStageState(0, state, value);
-}
-
-uint32_t Value(Blend blend)
-{
-    return static_cast<uint32_t>(blend);
-}
-
-uint32_t Value(TextureOp op)
-{
-    return static_cast<uint32_t>(op);
 }
 
 uint32_t Value(TextureAddress address)
@@ -62,9 +57,9 @@ void BeginProjectedLight(GraphicsDevice* device, DeviceTexture* texture, const M
     device->SetRenderState(RenderState::ZWriteEnable, 0);
     device->SetRenderState(RenderState::ZBias, 0);
     device->SetRenderState(RenderState::Lighting, 0);
-    device->SetRenderState(RenderState::DestBlend, Value(Blend::SrcColor));
-    device->SetRenderState(RenderState::SrcBlend, Value(Blend::DestColor));
-    SetStage0(device, TextureStageState::ColorOp, Value(TextureOp::Modulate2x));
+    device->SetRenderState(RenderState::DestBlend, BlendValue(Blend::SrcColor));
+    device->SetRenderState(RenderState::SrcBlend, BlendValue(Blend::DestColor));
+    SetStage0(device, TextureStageState::ColorOp, OpValue(TextureOp::Modulate2x));
 }
 
 void EndProjectedLight(GraphicsDevice* device)
@@ -73,9 +68,8 @@ void EndProjectedLight(GraphicsDevice* device)
     device->SetRenderState(RenderState::Lighting, 1);
     device->SetRenderState(RenderState::ZWriteEnable, 1);
     device->SetRenderState(RenderState::AlphaBlendEnable, 0);
-    device->SetRenderState(RenderState::SrcBlend, Value(Blend::One));
-    device->SetRenderState(RenderState::DestBlend, Value(Blend::Zero));
-    SetStage0(device, TextureStageState::ColorOp, Value(TextureOp::Modulate));
+    SetBlend(device, Blend::One, Blend::Zero);
+    SetStage0(device, TextureStageState::ColorOp, OpValue(TextureOp::Modulate));
     SetStage0(device, TextureStageState::TexCoordIndex, 0);
     SetStage0(device, TextureStageState::TextureTransformFlags, TextureTransform::kDisable);
     SetStage0(device, TextureStageState::AddressU, Value(TextureAddress::Wrap));

@@ -16,6 +16,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/static/StaticMesh.h"
 #include "platform/device/GraphicsDevice.h"
+#include "world/dungeon/DrawStates.h"
 #include "world/dungeon/DungeonMesh.h"
 #include "world/dungeon/DungeonProp.h"
 #include "world/dungeon/ProjectedLight.h"
@@ -24,6 +25,10 @@
 
 #include <algorithm>
 #include <cmath>
+
+using draw_states::CompareValue;
+using draw_states::OpValue;
+using draw_states::SetBlend;
 
 namespace
 {
@@ -34,27 +39,6 @@ constexpr float kGlowFlickerScale = 50.0f;
 constexpr float kGlowTurnDegrees = 10.0f;
 constexpr float kCreatureLightBase = 15.0f;
 constexpr float kCreatureLightFlicker = 5.0f;
-
-uint32_t Value(Blend blend)
-{
-    return static_cast<uint32_t>(blend);
-}
-
-uint32_t Value(TextureOp op)
-{
-    return static_cast<uint32_t>(op);
-}
-
-uint32_t Value(CompareFunc func)
-{
-    return static_cast<uint32_t>(func);
-}
-
-void SetBlend(GraphicsDevice* device, Blend source, Blend destination)
-{
-    device->SetRenderState(RenderState::SrcBlend, Value(source));
-    device->SetRenderState(RenderState::DestBlend, Value(destination));
-}
 
 const Frustum* FrustumOf(const Camera* camera)
 {
@@ -84,7 +68,7 @@ void BeginAdditiveEffects(GraphicsDevice* device)
 
 void EndAdditiveEffects(GraphicsDevice* device)
 {
-    device->SetTextureStageState(0, TextureStageState::ColorOp, Value(TextureOp::Modulate));
+    device->SetTextureStageState(0, TextureStageState::ColorOp, OpValue(TextureOp::Modulate));
     device->SetTextureStageState(0, TextureStageState::ColorArg2, TextureArg::kCurrent);
     device->SetTextureStageState(0, TextureStageState::AlphaArg1, TextureArg::kDiffuse);
     SetBlend(device, Blend::One, Blend::Zero);
@@ -162,7 +146,7 @@ void Level::DrawAlignmentRings(SceneLighting* lighting, const Matrix& view, cons
     device->SetRenderState(RenderState::Lighting, 1);
     device->SetRenderState(RenderState::ZWriteEnable, 0);
     device->SetRenderState(RenderState::ZEnable, ZBufferType::kTrue);
-    device->SetRenderState(RenderState::ZFunc, Value(CompareFunc::Greater));
+    device->SetRenderState(RenderState::ZFunc, CompareValue(CompareFunc::Greater));
     SetBlend(device, Blend::One, Blend::One);
     Walk(characters, characterWalks_,
          [&](Character* character)
@@ -172,7 +156,7 @@ void Level::DrawAlignmentRings(SceneLighting* lighting, const Matrix& view, cons
     device->SetRenderState(RenderState::Lighting, 1);
     device->SetRenderState(RenderState::ZWriteEnable, 1);
     device->SetRenderState(RenderState::ZEnable, ZBufferType::kTrue);
-    device->SetRenderState(RenderState::ZFunc, Value(CompareFunc::LessEqual));
+    device->SetRenderState(RenderState::ZFunc, CompareValue(CompareFunc::LessEqual));
 }
 
 void Level::DrawCharacterShadows(const Matrix& shadow, const Frustum* frustum)
@@ -317,7 +301,7 @@ void Level::DrawTrails(const Matrix& view, const Camera* camera)
     BeginAdditiveEffects(device);
     if (fade)
     {
-        device->SetTextureStageState(0, TextureStageState::ColorOp, Value(TextureOp::BlendFactorAlpha));
+        device->SetTextureStageState(0, TextureStageState::ColorOp, OpValue(TextureOp::BlendFactorAlpha));
         device->SetTextureStageState(0, TextureStageState::ColorArg2, TextureArg::kTFactor);
     }
     const Material* material = FromId<Material>(arrowTrailMaterial);

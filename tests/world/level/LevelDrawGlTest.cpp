@@ -7,80 +7,27 @@
 //     LEVEL_REFERENCE_UPDATE=1 xvfb-run -a -s "-screen 0 1280x1024x24"
 //     build/dev/tests/world_tests --gtest_filter='LevelDrawGl.*'
 // and look at the new tests/fixtures/world/level_town.png before committing it.
-#include "engine/render/Camera.h"
-#include "engine/render/SceneLighting.h"
 #include "engine/scene/Scene.h"
-#include "support/GlTestDevice.h"
 #include "support/TextureFixtures.h"
-#include "tests/world/dungeon/DrawFixtures.h"
+#include "tests/world/dungeon/GlDrawFixtures.h"
 #include "tools/content/ContentTree.h"
 #include "tools/content/Modules.h"
 #include "tools/content/MonsterFiles.h"
-#include "world/maze/Maze.h"
 
 #include <cstdlib>
-#include <fstream>
 
 namespace
 {
-constexpr uint32_t kWidth = 160;
-constexpr uint32_t kHeight = 120;
-constexpr uint32_t kSky = 0xFF102030u;
 const char* const kTownReference = TEST_FIXTURE_DIR "/world/level_town.png";
 
-class LevelDrawGl : public ::testing::Test
+class LevelDrawGl : public GlDrawTest
 {
   protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(gl.Ok()) << gl.Failure();
-        world.settings.SetInt(IntSetting::ScreenWidth, static_cast<int>(kWidth));
-        world.settings.SetInt(IntSetting::ScreenHeight, static_cast<int>(kHeight));
-        world.settings.SetInt(IntSetting::AnimatedFog, 0);
-        cache.SetEngineResources(&GetEngineLoaders());
-        world.services.cache = &cache;
-        world.services.device = gl.device;
-        lighting.SetAmbient(1.0f, 1.0f, 1.0f);
-    }
-    void TearDown() override
-    {
-        level.reset();
-        cache.ClearAll();
-    }
-
-    void BeginFrame()
-    {
-        GraphicsDevice* device = gl.device;
-        device->SetTransform(TransformType::World, MatrixIdentity());
-        device->SetTransform(TransformType::Projection, camera.projection);
-        device->SetRenderState(RenderState::CullMode, static_cast<uint32_t>(Cull::None));
-        device->SetRenderState(RenderState::ZEnable, ZBufferType::kTrue);
-        device->SetRenderState(RenderState::ZWriteEnable, 1);
-        device->BeginScene();
-        device->Clear(0, nullptr, ClearFlag::kTarget | ClearFlag::kZBuffer, kSky, 1.0f, 0);
-    }
-
     std::vector<uint32_t> EndFrame(const std::string& name)
     {
-        gl.device->EndScene();
-        std::vector<uint32_t> pixels = gl.PresentAndRead();
-        std::ofstream(TestPicturePath(name), std::ios::binary) << PngFileBytes(Picture(pixels));
+        std::vector<uint32_t> pixels = GlDrawTest::EndFrame();
+        Keep(pixels, name);
         return pixels;
-    }
-
-    Image Picture(const std::vector<uint32_t>& pixels) const
-    {
-        return MakeImage(kWidth, kHeight, false,
-                         [&](uint32_t x, uint32_t y) { return gl.Pixel(pixels, x, y); });
-    }
-
-    static int Differences(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b)
-    {
-        int different = 0;
-        for (size_t i = 0; i < a.size() && i < b.size(); ++i)
-            if (!ColorsNear(a[i], b[i], 12))
-                ++different;
-        return different;
     }
 
     Character* AddCharacter(const std::string& bodyPath, const std::string& upperPath,
@@ -95,32 +42,13 @@ class LevelDrawGl : public ::testing::Test
         level->characters.AddToFront(c);
         return c;
     }
-
-    GlTestDevice gl{kWidth, kHeight};
-    CharacterWorld world;
-    CapHardware hardware;
-    RefManager cache{&world.settings, &hardware, world.folder.Path()};
-    SceneLighting lighting{&world.settings};
-    Camera camera{&world.settings};
-    std::unique_ptr<Level> level;
 };
 
 TEST_F(LevelDrawGl, ASeededDungeonWithFogWaterAndTheMapDiffersWithoutItsMainPass)
 {
-    content::ContentTree tree(world.folder.Path());
-    content::BuildLevelStyleContent(tree);
-    content::BuildLevelArtContent(tree);
-    ASSERT_TRUE(tree.Ok());
-    level = std::make_unique<Level>(world.services, 1, world.folder.Path() + "TEMPLATES/caverns.dat");
-    level->Generate(nullptr, 1234, 2);
-    ASSERT_NE(level->dungeonMesh, nullptr);
-    ASSERT_TRUE(level->style->hasWater);
-    const Maze& maze = *level->maze;
-    const Vec3 centre{static_cast<float>(maze.width) * level->tileWidth * 0.5f, 0.0f,
-                      -static_cast<float>(maze.height) * level->tileWidth * 0.5f};
-    camera.eye = centre + Vec3{0.0f, 120.0f, -1.0f};
-    camera.target = centre;
-    camera.Update();
+    GenerateCaverns();
+    if (HasFatalFailure())
+        return;
     level->RevealAround(centre);
     level->RefreshDungeonMesh();
     level->UpdateDungeonMesh(0.5f);

@@ -77,6 +77,21 @@ class LevelRenderTest : public DrawTest
         return level->props.back().get();
     }
 
+    // A creature at the point in the level's list; with a body model it stands there to be drawn.
+    Character* AddCreature(const Vec3& at, Alignment alignment, const std::string& name = "UNKNOWN",
+                           const std::string& bodyPath = "")
+    {
+        auto* c = new Character(world.services);
+        if (!bodyPath.empty())
+            c->BuildVisuals(bodyPath, "", "", "", "", bodyPath, "");
+        c->placement.position = at;
+        c->placement.groundPoint = at;
+        c->party.alignment = c->party.baseAlignment = alignment;
+        c->identity.name = name;
+        level->characters.AddToFront(c);
+        return c;
+    }
+
     std::vector<ResourceId> held;
     bool boxWritten = false;
 };
@@ -211,16 +226,10 @@ class LevelDrawTest : public LevelRenderTest
         world.WriteBox("UI/neutralring.mdl", {-1.0f, 0.0f, -1.0f}, {1.0f, 0.1f, 1.0f});
     }
 
-    // A creature of a box body standing at the point, in the level's list.
+    // A creature of a box body standing at the point.
     Character* AddCreature(const Vec3& at)
     {
-        auto* c = new Character(world.services);
-        c->BuildVisuals("TESTS/body.mdl", "", "", "", "", "TESTS/body.mdl", "");
-        c->party.alignment = c->party.baseAlignment = Alignment::Neutral;
-        c->placement.position = at;
-        c->placement.groundPoint = at;
-        level->characters.AddToFront(c);
-        return c;
+        return LevelRenderTest::AddCreature(at, Alignment::Neutral, "UNKNOWN", "TESTS/body.mdl");
     }
 
     std::vector<std::string> States()
@@ -515,15 +524,6 @@ TEST_F(LevelTownRenderTest, TheBlendedHalfComesAfterTheCharactersUnlitAndAlone)
 class LevelMapTest : public LevelRenderTest
 {
   protected:
-    Character* AddCreature(const Vec3& at, Alignment alignment, const std::string& name = "UNKNOWN")
-    {
-        auto* c = new Character(world.services);
-        c->placement.position = at;
-        c->party.alignment = c->party.baseAlignment = alignment;
-        c->identity.name = name;
-        level->characters.AddToFront(c);
-        return c;
-    }
     Item* AddObject(ItemType type, const Vec3& at)
     {
         std::unique_ptr<Item> object = Item::CreatePortal(world.services, "OBJECT", at, {-1.0f, 0.0f, -1.0f},
