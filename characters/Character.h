@@ -28,9 +28,12 @@
 #include <vector>
 
 class Attack;
+class GraphicsDevice;
+class SceneLighting;
 struct BitmapFont;
 struct BoundingBox;
 struct CharacterRecord;
+struct Frustum;
 class Inventory;
 class Item;
 class ItemDatabase;
@@ -622,6 +625,14 @@ class Character : public CharacterServices
     bool IsSummoned() const { return effectState.summonTimeLeft > 0.0f; }
     // The ring of the alignment in effect.
     void LoadAlignmentRing();
+    // The draws (CharacterRender.cpp). The camera matrix follows each model's own transform; a null frustum
+    // culls nothing. Render marks the character drawn this frame and sets renderWorld to its body's
+    // placement; the shadow and the ring follow only a drawn character.
+    void Render(GraphicsDevice* device, SceneLighting* lighting, const Matrix& camera,
+                const Frustum* frustum);
+    void RenderShadow(GraphicsDevice* device, const Matrix& shadow, const Frustum* frustum);
+    void DrawAlignmentRing(GraphicsDevice* device, SceneLighting* lighting, const Matrix& camera,
+                           const Frustum* frustum);
     ModelInstance* UpperBodyModel() const { return visuals.partModels[PartModels::kUpperBody].get(); }
     ModelInstance* GlovesModel() const { return visuals.partModels[PartModels::kGloves].get(); }
     ModelInstance* ArmorModel() const { return visuals.partModels[PartModels::kArmor].get(); }
@@ -833,4 +844,8 @@ class Character : public CharacterServices
     int32_t SettingOr(int id, int32_t fallback) const;
     // The feet and the world box from the position and the collision mesh (CharacterPlacement.cpp).
     void RefreshGroundAndBox();
+
+  private:
+    // The body, or the material override in place of its first material, and the highlight over it.
+    void RenderBody(GraphicsDevice* device, const Matrix& m, const Vec3& light);
 };

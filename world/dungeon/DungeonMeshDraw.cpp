@@ -13,12 +13,18 @@
 #include "engine/render/SceneLighting.h"
 #include "engine/scene/BoundingBox.h"
 #include "platform/device/GraphicsDevice.h"
+#include "world/dungeon/DrawStates.h"
+#include "world/dungeon/ProjectedLight.h"
 #include "world/level/Level.h"
 #include "world/maze/Maze.h"
 #include "world/style/LevelStyle.h"
 
 #include <algorithm>
 #include <cmath>
+
+using draw_states::BlendValue;
+using draw_states::OpValue;
+using draw_states::SetBlend;
 
 namespace
 {
@@ -29,16 +35,6 @@ constexpr uint32_t kFogBorder = 0xFF000000u;
 constexpr uint32_t kOn = 1;
 constexpr uint32_t kOff = 0;
 
-uint32_t BlendValue(Blend blend)
-{
-    return static_cast<uint32_t>(blend);
-}
-
-uint32_t OpValue(TextureOp op)
-{
-    return static_cast<uint32_t>(op);
-}
-
 void SetState(GraphicsDevice* device, RenderState state, uint32_t value)
 {
     device->SetRenderState(state, value);
@@ -47,12 +43,6 @@ void SetState(GraphicsDevice* device, RenderState state, uint32_t value)
 void SetStage0(GraphicsDevice* device, TextureStageState state, uint32_t value)
 {
     device->SetTextureStageState(0, state, value);
-}
-
-void SetBlend(GraphicsDevice* device, Blend source, Blend destination)
-{
-    SetState(device, RenderState::SrcBlend, BlendValue(source));
-    SetState(device, RenderState::DestBlend, BlendValue(destination));
 }
 
 // The fog sheet and the map lie over everything drawn before them, blended by the alpha of the argument.
@@ -71,16 +61,6 @@ bool HasCap(const RefManager* resources, int cap)
 {
     const HardwareInfo* hardware = resources ? resources->GetHardware() : nullptr;
     return hardware && hardware->HasCap(cap);
-}
-
-// A render target when the material has one, else its texture.
-DeviceTexture* ProjectedTexture(const Material* material)
-{
-    if (!material)
-        return nullptr;
-    if (DeviceTexture* target = material->GetRenderTargetTexture())
-        return target;
-    return material->GetTexture();
 }
 
 void DrawIndexed(GraphicsDevice* device, const Matrix& view, uint32_t format, VertexBuffer* vertices,
@@ -426,32 +406,11 @@ void DungeonMesh::RenderProjected(GraphicsDevice* device, const Matrix& view, co
 {
     if (!device)
         return;
-    device->SetTexture(0, ProjectedTexture(first));
     if (!HasCap(resources, Cap::ProjectedShadows))
         orthographic = true;
     const bool wide = !settings || settings->GetInt(IntSetting::ShadowDetail) == 0;
-    const Matrix projection =
-        orthographic ? MatrixOrthoLH(wide ? 125.0f : 50.0f, wide ? 125.0f : 50.0f, 0.01f, 2000.0f)
-                     : MatrixPerspectiveFovLH(wide ? 2.0943952f : 1.5707964f, 1.0f, 0.01f, 2000.0f);
-    device->SetTransform(TransformType::Texture0,
-                         MatrixInverse(view) * projectorView * projection * clipToTexture);
-
-    SetStage0(device, TextureStageState::AddressU, static_cast<uint32_t>(TextureAddress::Clamp));
-    SetStage0(device, TextureStageState::AddressV, static_cast<uint32_t>(TextureAddress::Clamp));
-    SetStage0(device, TextureStageState::TextureTransformFlags,
-              orthographic ? TextureTransform::kCount3
-                           : TextureTransform::kCount3 | TextureTransform::kProjected);
-    SetStage0(device, TextureStageState::TexCoordIndex, TexCoordIndex::kCameraSpacePosition | 1u);
-
-    // Source times destination twice over: white in the texture doubles, mid-grey leaves the scene as it is.
-    SetState(device, RenderState::AlphaBlendEnable, kOn);
-    SetState(device, RenderState::ZWriteEnable, kOff);
-    SetState(device, RenderState::ZBias, 0);
-    SetState(device, RenderState::Lighting, kOff);
-    SetState(device, RenderState::DestBlend, BlendValue(Blend::SrcColor));
-    SetState(device, RenderState::SrcBlend, BlendValue(Blend::DestColor));
-    SetStage0(device, TextureStageState::ColorOp, OpValue(TextureOp::Modulate2x));
-
+    BeginProjectedLight(device, ProjectedTexture(first), view, projectorView, clipToTexture, orthographic,
+                        wide);
     for (MeshPatch* patch : visiblePatches)
         patch->DrawGround(0, device, view);
     device->SetTexture(0, ProjectedTexture(second));
@@ -461,17 +420,7 @@ void DungeonMesh::RenderProjected(GraphicsDevice* device, const Matrix& view, co
     for (int32_t w = 0; w < style.WallSetCount(); ++w)
         for (MeshPatch* patch : visiblePatches)
             patch->DrawWallSet(static_cast<uint32_t>(w), device, view);
-
-    SetState(device, RenderState::ZBias, 0);
-    SetState(device, RenderState::Lighting, kOn);
-    SetState(device, RenderState::ZWriteEnable, kOn);
-    SetState(device, RenderState::AlphaBlendEnable, kOff);
-    SetBlend(device, Blend::One, Blend::Zero);
-    SetStage0(device, TextureStageState::ColorOp, OpValue(TextureOp::Modulate));
-    SetStage0(device, TextureStageState::TexCoordIndex, 0);
-    SetStage0(device, TextureStageState::TextureTransformFlags, TextureTransform::kDisable);
-    SetStage0(device, TextureStageState::AddressU, static_cast<uint32_t>(TextureAddress::Wrap));
-    SetStage0(device, TextureStageState::AddressV, static_cast<uint32_t>(TextureAddress::Wrap));
+    EndProjectedLight(device);
 }
 
 void DungeonMesh::RenderDepth(GraphicsDevice* device, const Matrix& view)

@@ -23,8 +23,8 @@
 // (world texts and trails), LevelSpawnTables.cpp (spawn tables), LevelMerchants.cpp (merchants and their
 // stock), QuestGenerator.cpp (the quests of the town's quest givers), LevelSpellInstances.cpp (spell
 // instances), LevelGeneration.cpp (generation, wall pieces, arrival), LevelSetUp.cpp (markers, props,
-// sounds, portal removal), LevelRender.cpp (the frame's world), LevelMap.cpp (the map). The steps that later
-// parts of the level add have their own files: LevelDrawHooks.cpp (characters, rings, items and lit props).
+// sounds, portal removal), LevelRender.cpp (the frame's world), LevelDraw.cpp (the frame's other passes),
+// LevelMap.cpp (the map).
 
 #include "app/CacheList.h"
 #include "app/PointerList.h"
@@ -46,6 +46,7 @@
 #include <vector>
 
 class Camera;
+class DeviceTexture;
 class CollisionModel;
 class DungeonMesh;
 class DungeonProp;
@@ -322,11 +323,38 @@ class Level : public LevelServices
     void BuildStatisticsText(const Vec3& heroPosition);
     // The explored geometry and the icons of the map (LevelMap.cpp); the hero shows no icon.
     void DrawMap(const Matrix& mapTransform, const Character* hero);
-    // The draw passes of characters, rings, items and lit props (LevelDrawHooks.cpp).
+    // The passes the game object's frame calls one by one (LevelDraw.cpp). Each leaves the device's states
+    // as the next pass expects them. A null camera or frustum culls nothing.
+    // The town scene's blended parts, after the characters.
+    void DrawTownScene(const Matrix& view, const Camera* camera);
+    // The world without its effects, for the blurred copy.
+    void DrawOffscreenWorld(const Matrix& view);
+    // The fog over the dungeon; never in the town or with renderMode 6.
+    void DrawMeshOverlay(const Matrix& view);
+    // The patches or scene parts in view, before the map is drawn.
+    void UpdateVisibility(const Camera* camera);
+    // Nothing with renderMode 1; counts the characters drawn into charactersDrawn.
+    void DrawCharacters(SceneLighting* lighting, const Matrix& view, const Camera* camera);
+    // Additive, and only where the creature is hidden behind geometry.
+    void DrawAlignmentRings(SceneLighting* lighting, const Matrix& view, const Camera* camera);
+    void DrawCharacterShadows(const Matrix& shadow, const Frustum* frustum);
+    // Counts the items drawn into itemsDrawn.
+    void DrawItems(SceneLighting* lighting, const Matrix& view, const Camera* camera);
+    void DrawItemShadows(const Matrix& shadow, const Camera* camera);
+    // The decals of the overhead pass's light and shadow maps: the flickering torch, the lights items and
+    // creatures carry, the red glow and shadow of named monsters, and the town's daylight.
+    void DrawTorchGlow();
+    void DrawItemLights(const Matrix& projection);
+    void DrawCharacterLights(const Matrix& projection);
+    void DrawNamedShadows(const Matrix& projection);
+    void DrawDaylight();
+    // The props that receive light (the structural ones) once more under the projected target; orthographic
+    // too when the card cannot project.
     void DrawPropsProjected(const Matrix& view, const Matrix& lightView, Material* target,
                             const Camera* camera, bool orthographic);
-    void DrawAlignmentRings(SceneLighting* lighting, const Matrix& view, const Camera* camera);
-    void DrawItems(SceneLighting* lighting, const Matrix& view, const Camera* camera);
+    // Additive effects; trails fade with their alpha when ALPHAFADE is on.
+    void DrawTrails(const Matrix& view, const Camera* camera);
+    void DrawSpellInstances(const Camera* camera, const Matrix& view);
     // The dungeon mesh's clock, and its fog and map redone from the explored map.
     void UpdateDungeonMesh(float dt);
     void RefreshDungeonMesh();
@@ -498,6 +526,10 @@ class Level : public LevelServices
     // The overhead pass's targets can be drawn into, and the shadow target is to be laid on the world.
     bool RenderTargetsUsable() const;
     bool ShadowsProjected(const Material* shadowTarget) const;
+    // The 1 x 1 torch quad laid flat on the ground at (x, z), sized and turned about the upright.
+    void DrawFlatDecal(DeviceTexture* texture, float width, float depthSize, float angle, float x, float z,
+                       const Matrix& projection) const;
+    float CreatureLightSize(const Character& character) const;
     // visibleProps becomes the props whose boxes meet the box in x and z.
     void CollectPropsInBox(const Vec3& minimum, const Vec3& maximum);
 

@@ -209,20 +209,12 @@ void Level::DrawPropLights(const Matrix& lightView, const Camera* camera)
     visibleProps.clear();
     if (camera)
         CollectPropsInBox(camera->frustum.boxMinimum, camera->frustum.boxMaximum);
-    GraphicsDevice* device = services.device;
-    if (!device || !torchSprite)
-        return;
-    // Lays the quad flat on the ground.
-    const Matrix flat = MatrixRotationX(math::kPi * 0.5f);
     for (const DungeonProp* prop : visibleProps)
     {
         if (!prop->hasLight)
             continue;
-        const Matrix quad = MatrixScaling(prop->lightSize, prop->lightSize, 1.0f) * flat *
-                            MatrixRotationY(prop->lightAngle) *
-                            MatrixTranslation(prop->position.x, 0.0f, prop->position.z) * lightView;
         const Material* light = FromId<Material>(prop->lightTexture);
-        device->SetTexture(0, light ? light->GetTexture() : nullptr);
-        torchSprite->RenderUntextured(device, quad);
+        DrawFlatDecal(light ? light->GetTexture() : nullptr, prop->lightSize, prop->lightSize,
+                      prop->lightAngle, prop->position.x, prop->position.z, lightView);
     }
 }

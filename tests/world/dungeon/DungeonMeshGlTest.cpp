@@ -2,57 +2,19 @@
 // water, then the fog around the hero. The pictures are left beside the test program
 // (dungeon_from_above.png, dungeon_without_walls.png, dungeon_fog.png, dungeon_map.png,
 // dungeon_projected.png) to be looked at.
-#include "engine/render/Camera.h"
-#include "engine/render/SceneLighting.h"
-#include "support/GlTestDevice.h"
-#include "tests/world/dungeon/DrawFixtures.h"
-#include "tools/content/ContentTree.h"
-#include "tools/content/Modules.h"
-#include "world/maze/Maze.h"
-
-#include <fstream>
+#include "tests/world/dungeon/GlDrawFixtures.h"
 
 namespace
 {
-constexpr uint32_t kWidth = 160;
-constexpr uint32_t kHeight = 120;
-constexpr uint32_t kSky = 0xFF102030u;
-
-class DungeonMeshGl : public ::testing::Test
+class DungeonMeshGl : public GlDrawTest
 {
   protected:
     void SetUp() override
     {
-        ASSERT_TRUE(gl.Ok()) << gl.Failure();
-        content::ContentTree tree(world.folder.Path());
-        content::BuildLevelStyleContent(tree);
-        content::BuildLevelArtContent(tree);
-        ASSERT_TRUE(tree.Ok());
-        world.settings.SetInt(IntSetting::ScreenWidth, static_cast<int>(kWidth));
-        world.settings.SetInt(IntSetting::ScreenHeight, static_cast<int>(kHeight));
-        // The still fog picture: the sample content has no fog video.
-        world.settings.SetInt(IntSetting::AnimatedFog, 0);
-        cache.SetEngineResources(&GetEngineLoaders());
-        world.services.cache = &cache;
-        world.services.device = gl.device;
-        level = std::make_unique<Level>(world.services, 1, world.folder.Path() + "TEMPLATES/caverns.dat");
-        level->Generate(nullptr, 1234, 2);
-        ASSERT_NE(level->dungeonMesh, nullptr);
-        ASSERT_TRUE(level->style->hasWater);
-        lighting.SetAmbient(1.0f, 1.0f, 1.0f);
-
-        // Above the middle of the maze, looking straight down at it.
-        const Maze& maze = *level->maze;
-        centre = {static_cast<float>(maze.width) * level->tileWidth * 0.5f, 0.0f,
-                  -static_cast<float>(maze.height) * level->tileWidth * 0.5f};
-        camera.eye = centre + Vec3{0.0f, 120.0f, -1.0f};
-        camera.target = centre;
-        camera.Update();
-    }
-    void TearDown() override
-    {
-        level.reset();
-        cache.ClearAll();
+        GlDrawTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        GenerateCaverns();
     }
 
     enum class Pass
@@ -68,13 +30,7 @@ class DungeonMeshGl : public ::testing::Test
     std::vector<uint32_t> Draw(Pass pass)
     {
         GraphicsDevice* device = gl.device;
-        device->SetTransform(TransformType::World, MatrixIdentity());
-        device->SetTransform(TransformType::Projection, camera.projection);
-        device->SetRenderState(RenderState::CullMode, static_cast<uint32_t>(Cull::None));
-        device->SetRenderState(RenderState::ZEnable, ZBufferType::kTrue);
-        device->SetRenderState(RenderState::ZWriteEnable, 1);
-        device->BeginScene();
-        device->Clear(0, nullptr, ClearFlag::kTarget | ClearFlag::kZBuffer, kSky, 1.0f, 0);
+        BeginFrame();
         std::vector<std::vector<uint32_t>> walls;
         if (pass == Pass::LevelWithoutWalls)
             for (const auto& column : level->dungeonMesh->patches)
@@ -101,37 +57,12 @@ class DungeonMeshGl : public ::testing::Test
             for (const auto& patch : column)
                 if (k < walls.size())
                     patch->wallIndexCounts = walls[k++];
-        device->EndScene();
-        return gl.PresentAndRead();
+        return EndFrame();
     }
 
-    void Keep(const std::vector<uint32_t>& pixels, const std::string& name) const
-    {
-        const Image picture =
-            MakeImage(kWidth, kHeight, false, [&](uint32_t x, uint32_t y) { return gl.Pixel(pixels, x, y); });
-        std::ofstream(TestPicturePath(name), std::ios::binary) << PngFileBytes(picture);
-    }
-
-    static int Differences(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b)
-    {
-        int different = 0;
-        for (size_t i = 0; i < a.size() && i < b.size(); ++i)
-            if (!ColorsNear(a[i], b[i], 12))
-                ++different;
-        return different;
-    }
-
-    GlTestDevice gl{kWidth, kHeight};
-    CharacterWorld world;
-    CapHardware hardware;
-    RefManager cache{&world.settings, &hardware, world.folder.Path()};
-    SceneLighting lighting{&world.settings};
-    Camera camera{&world.settings};
-    Vec3 centre;
     // Straight down on the middle of the view from 50 above it, the overhead light's view.
     Matrix projector;
     Material* shadowTarget = nullptr;
-    std::unique_ptr<Level> level;
 };
 
 TEST_F(DungeonMeshGl, FromAboveTheFloorFillsThePictureAndTheWallsShow)

@@ -3,6 +3,7 @@
 #include "characters/Quest.h"
 #include "data/Item.h"
 #include "data/ItemTemplate.h"
+#include "data/SpellSfx.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/Scene.h"
 #include "tests/support/DeviceLog.h"
@@ -76,6 +77,21 @@ class LevelRenderTest : public DrawTest
         return level->props.back().get();
     }
 
+    // A creature at the point in the level's list; with a body model it stands there to be drawn.
+    Character* AddCreature(const Vec3& at, Alignment alignment, const std::string& name = "UNKNOWN",
+                           const std::string& bodyPath = "")
+    {
+        auto* c = new Character(world.services);
+        if (!bodyPath.empty())
+            c->BuildVisuals(bodyPath, "", "", "", "", bodyPath, "");
+        c->placement.position = at;
+        c->placement.groundPoint = at;
+        c->party.alignment = c->party.baseAlignment = alignment;
+        c->identity.name = name;
+        level->characters.AddToFront(c);
+        return c;
+    }
+
     std::vector<ResourceId> held;
     bool boxWritten = false;
 };
@@ -124,13 +140,14 @@ TEST_F(LevelRenderTest, DungeonStatisticsNameTheHeroCellAndTheCache)
 {
     Build(kRooms);
     level->maze->seed = 4321;
-    level->itemsDrawn = 3;
-    level->charactersDrawn = 5;
     Camera camera(&world.settings);
     LookDownOnTheLevel(camera);
     world.settings.SetInt(IntSetting::ShowFps, 0);
     level->Render({12.0f, 0.0f, -12.0f}, nullptr, camera.view, &camera, MatrixIdentity(), nullptr, nullptr);
     EXPECT_EQ(level->statisticsText, "");
+    // The text shows the counts of the frame before, which the passes left.
+    level->itemsDrawn = 3;
+    level->charactersDrawn = 5;
 
     world.settings.SetInt(IntSetting::ShowFps, 1);
     // Cell (1, 1): rock to the north and the west.
@@ -197,6 +214,244 @@ TEST_F(LevelRenderTest, ShadowAndLightPassesTakeOnlyTheirProps)
                                                 "DrawPrimitive TriangleFan 0 2"}));
 }
 
+class LevelDrawTest : public LevelRenderTest
+{
+  protected:
+    void SetUp() override
+    {
+        world.WriteBox("EFFECTS/arrowtrail.mdl", {-0.1f, -0.1f, 0.0f}, {0.1f, 0.1f, 1.0f});
+        Build(kRooms);
+        LookDownOnTheLevel(camera);
+        world.WriteBox("TESTS/body.mdl", {-1.0f, 0.0f, -1.0f}, {1.0f, 4.0f, 1.0f});
+        world.WriteBox("UI/neutralring.mdl", {-1.0f, 0.0f, -1.0f}, {1.0f, 0.1f, 1.0f});
+    }
+
+    // A creature of a box body standing at the point.
+    Character* AddCreature(const Vec3& at)
+    {
+        return LevelRenderTest::AddCreature(at, Alignment::Neutral, "UNKNOWN", "TESTS/body.mdl");
+    }
+
+    std::vector<std::string> States()
+    {
+        std::vector<std::string> kept;
+        for (const std::string& line : world.device->TakeLog())
+            if (line.rfind("SetRenderState", 0) == 0)
+                kept.push_back(line);
+        return kept;
+    }
+
+    Camera camera{&world.settings};
+};
+
+TEST_F(LevelDrawTest, TheRingPassAddsBehindGeometryAndRestoresTheDepthTest)
+{
+    Character* seen = AddCreature({20.0f, 0.0f, -20.0f});
+    level->DrawCharacters(nullptr, camera.view, &camera);
+    EXPECT_EQ(level->charactersDrawn, 1);
+    EXPECT_TRUE(seen->visuals.drawnThisFrame);
+    world.device->ClearLog();
+    level->DrawAlignmentRings(nullptr, camera.view, &camera);
+    const std::vector<std::string> log = world.device->GetLog();
+    EXPECT_GT(CountLogLines(log, "DrawIndexedPrimitive"), 0u);
+    EXPECT_TRUE(
+        LogsEqual(States(), {Rs("AlphaBlendEnable", 1), Rs("Lighting", 1), Rs("ZWriteEnable", 0),
+                             Rs("ZEnable", 1), Rs("ZFunc", 5), Rs("SrcBlend", 2), Rs("DestBlend", 2),
+                             Rs("SrcBlend", 1), Rs("DestBlend", 2), Rs("AlphaBlendEnable", 0),
+                             Rs("Lighting", 1), Rs("ZWriteEnable", 1), Rs("ZEnable", 1), Rs("ZFunc", 4)}));
+}
+
+TEST_F(LevelDrawTest, RenderModeOneDrawsNoCreaturesAndNoRings)
+{
+    AddCreature({20.0f, 0.0f, -20.0f});
+    world.device->ClearLog();
+    level->charactersDrawn = 7;
+    level->renderMode = 1;
+    level->DrawCharacters(nullptr, camera.view, &camera);
+    level->DrawAlignmentRings(nullptr, camera.view, &camera);
+    EXPECT_EQ(level->charactersDrawn, 0);
+    EXPECT_TRUE(world.device->TakeLog().empty());
+
+    level->renderMode = 0;
+    AddCreature({900.0f, 0.0f, -900.0f});
+    level->DrawCharacters(nullptr, camera.view, &camera);
+    EXPECT_EQ(level->charactersDrawn, 1) << "the one out of view is not counted";
+}
+
+TEST_F(LevelDrawTest, ProjectedPropsTakeTheLightMapOnlyOnTheStructuralOnes)
+{
+    DungeonProp* wall = AddProp({20.0f, 0.0f, -20.0f}, true);
+    AddProp({30.0f, 0.0f, -30.0f}, false);
+    Material* light = Picture("TARGETS/light.png");
+    struct Case
+    {
+        const char* name;
+        bool projectionCap;
+        bool orthographic;
+        uint32_t transformFlags;
+    };
+    const Case cases[] = {
+        {"perspective", true, false, 3 | 256},
+        {"asked orthographic", true, true, 3},
+        {"card cannot project", false, false, 3},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        hardware.Set(Cap::ProjectedShadows, c.projectionCap);
+        level->DrawProps({}, nullptr, camera.view, &camera);
+        world.device->ClearLog();
+        level->DrawPropsProjected(camera.view, MatrixIdentity(), light, &camera, c.orthographic);
+        const std::vector<std::string> log = Decisions();
+        const std::vector<std::string> expected = {
+            Tag(light),
+            Ts("AddressU", 3),
+            Ts("AddressV", 3),
+            Ts("TextureTransformFlags", c.transformFlags),
+            Ts("TexCoordIndex", 0x20001),
+            Rs("AlphaBlendEnable", 1),
+            Rs("ZWriteEnable", 0),
+            Rs("ZBias", 0),
+            Rs("Lighting", 0),
+            Rs("DestBlend", 3),
+            Rs("SrcBlend", 9),
+            Ts("ColorOp", 5),
+            "Draw",
+            Rs("ZBias", 0),
+            Rs("Lighting", 1),
+            Rs("ZWriteEnable", 1),
+            Rs("AlphaBlendEnable", 0),
+            Rs("SrcBlend", 2),
+            Rs("DestBlend", 1),
+            Ts("ColorOp", 4),
+            Ts("TexCoordIndex", 0),
+            Ts("TextureTransformFlags", 0),
+            Ts("AddressU", 1),
+            Ts("AddressV", 1),
+        };
+        EXPECT_TRUE(LogsEqual(log, expected));
+    }
+    wall->structural = false;
+    level->DrawPropsProjected(camera.view, MatrixIdentity(), light, &camera, false);
+    EXPECT_EQ(CountLogLines(world.device->TakeLog(), "DrawIndexedPrimitive"), 0u);
+}
+
+TEST_F(LevelDrawTest, TrailsFadeByTheirAlphaOnlyWithAlphaFade)
+{
+    ArrowTrail* trail = level->AddArrowTrail({20.0f, 2.0f, -20.0f}, {30.0f, 2.0f, -20.0f});
+    trail->alpha = 127.6f;
+    level->AddArrowTrail({900.0f, 2.0f, -900.0f}, {910.0f, 2.0f, -900.0f});
+    for (const bool fade : {true, false})
+    {
+        SCOPED_TRACE(fade);
+        world.settings.SetInt(IntSetting::AlphaFade, fade ? 1 : 0);
+        world.device->ClearLog();
+        level->DrawTrails(camera.view, &camera);
+        const std::vector<std::string> log = world.device->TakeLog();
+        EXPECT_EQ(CountLogLines(log, Rs("TextureFactor", 128u << 24)), fade ? 1u : 0u);
+        EXPECT_EQ(CountLogLines(log, Ts("ColorOp", 14)), fade ? 1u : 0u);
+        EXPECT_EQ(CountLogLines(log, "DrawIndexedPrimitive"), 1u) << "the far trail is out of view";
+        EXPECT_EQ(CountLogLines(log, Rs("SrcBlend", 2)), 2u) << "additive, then put back to ONE, ZERO";
+        EXPECT_EQ(log.back(), Rs("ZWriteEnable", 1));
+    }
+    level->DrawTrails(camera.view, nullptr);
+    EXPECT_EQ(CountLogLines(world.device->TakeLog(), "DrawIndexedPrimitive"), 2u)
+        << "no frustum culls nothing";
+}
+
+TEST_F(LevelDrawTest, DaylightCoversTheShadowTargetOnlyInTheTown)
+{
+    level->DrawDaylight();
+    EXPECT_TRUE(world.device->TakeLog().empty()) << "a dungeon burns the torch";
+    cache.ReleaseTexture(level->shadowFadeTexture);
+    level->shadowFadeTexture = cache.AddTexture(world.device, "TARGETS/shadow.png", "", false, false);
+    level->torchLit = false;
+    level->DrawDaylight();
+    EXPECT_TRUE(LogsEqual(
+        Decisions(), {Tag(FromId<Material>(level->shadowFadeTexture)), "DrawPrimitive TriangleFan 0 2"}));
+}
+
+TEST_F(LevelDrawTest, LightsAndShadowsOfCreaturesFollowTheirLightAndTheirName)
+{
+    Character* torchBearer = AddCreature({20.0f, 0.0f, -20.0f});
+    torchBearer->light.hasLight = true;
+    torchBearer->light.lightTexture = cache.AddTexture(world.device, "TARGETS/light.png", "", false, false);
+    Character* named = AddCreature({24.0f, 0.0f, -20.0f});
+    named->identity.isBoss = true;
+    Character* fallen = AddCreature({28.0f, 0.0f, -20.0f});
+    fallen->identity.isBoss = true;
+    fallen->ai.aiState = AiStates::kDead;
+    Character* asleep = AddCreature({32.0f, 0.0f, -20.0f});
+    asleep->identity.isBoss = true;
+    asleep->ai.active = false;
+    AddCreature({36.0f, 0.0f, -20.0f});
+
+    const auto textures = [&](const std::vector<std::string>& log)
+    {
+        std::vector<std::string> bound;
+        for (const std::string& line : log)
+            if (line.rfind("SetTexture 0", 0) == 0)
+                bound.push_back(line);
+        return bound;
+    };
+    const auto tag = [&](ResourceId id) { return Tag(FromId<Material>(id)); };
+    level->DrawCharacterLights(MatrixIdentity());
+    // The newest creature comes first.
+    EXPECT_EQ(textures(world.device->TakeLog()),
+              (std::vector<std::string>{tag(level->redLightTexture), tag(torchBearer->light.lightTexture)}));
+    level->DrawNamedShadows(MatrixIdentity());
+    EXPECT_EQ(textures(world.device->TakeLog()), (std::vector<std::string>{tag(level->redShadowTexture)}));
+    cache.ReleaseTexture(torchBearer->light.lightTexture);
+    torchBearer->light.lightTexture = 0;
+}
+
+TEST_F(LevelDrawTest, TheFogOverlayIsSkippedInRenderModeSix)
+{
+    Mesh().CollectVisiblePatches(&camera);
+    level->DrawMeshOverlay(camera.view);
+    const size_t fog = CountLogLines(world.device->TakeLog(), "Draw");
+    EXPECT_GT(fog, 0u);
+    level->renderMode = 6;
+    level->DrawMeshOverlay(camera.view);
+    EXPECT_TRUE(world.device->TakeLog().empty());
+}
+
+TEST_F(LevelDrawTest, SpellEffectsInViewAddTheirModelsAndPutTheBlendBack)
+{
+    world.WriteBox("SPELLS/flash.mdl", {-1.0f, 0.0f, -1.0f}, {1.0f, 2.0f, 1.0f});
+    const SpellSfx flash(static_cast<int32_t>(SfxMotion::Stationary), "SPELLS/flash.mdl", 5.0f, true, 0.0f,
+                         0.0f, false, false);
+    level->AddSpellInstance(flash, nullptr, nullptr, {20.0f, 0.0f, -20.0f}, {20.0f, 0.0f, -20.0f}, 0.0f,
+                            nullptr);
+    level->AddSpellInstance(flash, nullptr, nullptr, {900.0f, 0.0f, -900.0f}, {900.0f, 0.0f, -900.0f}, 0.0f,
+                            nullptr);
+    for (const bool culled : {true, false})
+    {
+        SCOPED_TRACE(culled);
+        world.device->ClearLog();
+        level->DrawSpellInstances(culled ? &camera : nullptr, camera.view);
+        const std::vector<std::string> log = Decisions();
+        EXPECT_EQ(CountLogLines(log, "Draw"), culled ? 1u : 2u);
+        EXPECT_EQ(CountLogLines(log, Rs("TextureFactor", 0)), 0u) << "no fade";
+        ASSERT_FALSE(log.empty());
+        EXPECT_EQ(log.front(), Rs("AlphaBlendEnable", 1));
+        EXPECT_EQ(log.back(), Rs("ZWriteEnable", 1));
+    }
+}
+
+TEST_F(LevelDrawTest, TheOffscreenWorldIsTheMeshsDepthPassAndVisibilityItsPatches)
+{
+    level->UpdateVisibility(&camera);
+    EXPECT_FALSE(Mesh().visiblePatches.empty());
+    world.device->ClearLog();
+    level->DrawOffscreenWorld(camera.view);
+    const std::vector<std::string> log = Decisions();
+    EXPECT_EQ(CountLogLines(log, Rs("SrcBlend", 1)), 1u) << "ZERO, ONE keeps the colour";
+    EXPECT_GT(CountLogLines(log, "Draw"), 0u);
+    level->DrawTownScene(camera.view, &camera);
+    EXPECT_TRUE(world.device->TakeLog().empty()) << "a dungeon has no town scene";
+}
+
 class LevelTownRenderTest : public LevelRenderTest
 {
   protected:
@@ -253,18 +508,22 @@ TEST_F(LevelTownRenderTest, TheScenesOpaqueHalfThenItsShadowWhenProjected)
     }
 }
 
+TEST_F(LevelTownRenderTest, TheBlendedHalfComesAfterTheCharactersUnlitAndAlone)
+{
+    Scene* scene = FromId<Scene>(level->townScene);
+    level->DrawTownScene(camera.view, &camera);
+    const std::vector<std::string> log = world.device->TakeLog();
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.front(), Rs("Lighting", 0));
+    EXPECT_EQ(log.back(), Rs("Lighting", 1));
+    EXPECT_TRUE(scene->drawOpaque);
+    level->DrawMeshOverlay(camera.view);
+    EXPECT_TRUE(world.device->TakeLog().empty()) << "no fog in the town";
+}
+
 class LevelMapTest : public LevelRenderTest
 {
   protected:
-    Character* AddCreature(const Vec3& at, Alignment alignment, const std::string& name = "UNKNOWN")
-    {
-        auto* c = new Character(world.services);
-        c->placement.position = at;
-        c->party.alignment = c->party.baseAlignment = alignment;
-        c->identity.name = name;
-        level->characters.AddToFront(c);
-        return c;
-    }
     Item* AddObject(ItemType type, const Vec3& at)
     {
         std::unique_ptr<Item> object = Item::CreatePortal(world.services, "OBJECT", at, {-1.0f, 0.0f, -1.0f},
