@@ -2,6 +2,7 @@
 // with its reveal and fog, the water height, the entry position and the map's corner masks.
 #include "world/level/Level.h"
 
+#include "app/Geometry.h"
 #include "characters/Character.h"
 #include "engine/scene/CollisionModel.h"
 #include "world/dungeon/LevelCollision.h"
@@ -26,6 +27,32 @@ bool CellIndex(float v, float size, uint32_t count, uint32_t& index)
         return false;
     index = static_cast<uint32_t>(cell);
     return true;
+}
+
+enum class HitVerdict
+{
+    Open,
+    Blocked,
+    Either,
+};
+
+// A crossing lies in its triangle's box up to the point test's sliver of slack and rounding; this much
+// more keeps a wall's height band test certain from the box alone.
+constexpr float kBandMargin = 0.05f;
+
+// What a probe that hits this triangle nearest gives: walkable floor is open, other ground closed, any other
+// surface open inside the height band; a triangle across an edge of the band could give either.
+HitVerdict VerdictOf(uint32_t surface, float lowY, float highY, float bandLow, float bandHigh)
+{
+    if (surface == LevelCollision::kFloorSurface)
+        return HitVerdict::Open;
+    if (surface == LevelCollision::kGroundSurface)
+        return HitVerdict::Blocked;
+    if (lowY >= bandLow + kBandMargin && highY <= bandHigh - kBandMargin)
+        return HitVerdict::Open;
+    if (highY < bandLow - kBandMargin || lowY > bandHigh + kBandMargin)
+        return HitVerdict::Blocked;
+    return HitVerdict::Either;
 }
 
 // floor(v) as a cell number, or a number outside every grid for values an int cannot hold.
@@ -130,58 +157,82 @@ void Level::RebuildBlockedGrid()
     // rows their boxes reach (a row more on either side, in gather order) gives each probe its own few and
     // the same nearest hit, ties included, instead of the whole column every time.
     std::vector<std::vector<uint32_t>> rows(gridHeight);
+    std::vector<uint32_t> reached;
     const CollisionMesh* mesh = collision ? collision->mesh.get() : nullptr;
     for (uint32_t tx = 0; tx < gridWidth; ++tx)
     {
         const float left = ox + static_cast<float>(tx) * size;
-        GatherCollisionCandidates({left - half - 1.0f, -100.0f, oz - size - columnDepth - 1.0f},
-                                  {left + size + 1.0f, 100.0f, oz + half + 1.0f});
         const float px = left + half;
         for (std::vector<uint32_t>& row : rows)
             row.clear();
-        for (const uint32_t triangle : mesh ? collision->candidates : std::vector<uint32_t>{})
+        if (mesh)
         {
-            if (triangle >= mesh->GetTriangleCount())
-                continue;
-            const Vec3& low = mesh->GetTriangleBoxMin(triangle);
-            const Vec3& high = mesh->GetTriangleBoxMax(triangle);
-            if (!(px >= low.x && px <= high.x))
-                continue;
-            // Probe tz stands at z = oz - half - tz x size.
-            const double first = std::floor((static_cast<double>(oz) - half - high.z) / size) - 1.0;
-            const double last = std::ceil((static_cast<double>(oz) - half - low.z) / size) + 1.0;
-            if (!(last >= 0.0 && first < static_cast<double>(gridHeight)))
-                continue;
-            const auto from = static_cast<uint32_t>(std::max(first, 0.0));
-            const auto to = static_cast<uint32_t>(std::min(last, static_cast<double>(gridHeight) - 1.0));
-            for (uint32_t tz = from; tz <= to; ++tz)
-                rows[tz].push_back(triangle);
+            GatherCollisionCandidates({left - half - 1.0f, -100.0f, oz - size - columnDepth - 1.0f},
+                                      {left + size + 1.0f, 100.0f, oz + half + 1.0f});
+            for (const uint32_t triangle : collision->candidates)
+            {
+                if (triangle >= mesh->GetTriangleCount())
+                    continue;
+                const Vec3& low = mesh->GetTriangleBoxMin(triangle);
+                const Vec3& high = mesh->GetTriangleBoxMax(triangle);
+                if (!(px >= low.x && px <= high.x))
+                    continue;
+                // Probe tz stands at z = oz - half - tz x size.
+                const double first = std::floor((static_cast<double>(oz) - half - high.z) / size) - 1.0;
+                const double last = std::ceil((static_cast<double>(oz) - half - low.z) / size) + 1.0;
+                if (!(last >= 0.0 && first < static_cast<double>(gridHeight)))
+                    continue;
+                const auto from = static_cast<uint32_t>(std::max(first, 0.0));
+                const auto to = static_cast<uint32_t>(std::min(last, static_cast<double>(gridHeight) - 1.0));
+                for (uint32_t tz = from; tz <= to; ++tz)
+                    rows[tz].push_back(triangle);
+            }
         }
         for (uint32_t tz = 0; tz < gridHeight; ++tz)
         {
             const float pz = oz - static_cast<float>(tz) * size - half;
+            const Vec3 start{px, 50.0f, pz};
+            const Vec3 end{px, -50.0f, pz};
+            // What a probe that hits nothing gives: the town and a level without a maze are closed there, a
+            // dungeon falls back on its maze cell.
+            bool missBlocked = true;
+            if (!town && maze)
+            {
+                const int32_t cx = FloorCell(px / tileWidth);
+                const int32_t cz = FloorCell(-(pz / tileWidth));
+                missBlocked = !(cx >= 0 && cz >= 0 && cx < maze->width && cz < maze->height) ||
+                              maze->GetLevel(cx, cz) != 0;
+            }
+            // The triangles the probe's own box test lets through, in order, and whether each could give
+            // another answer than a miss: where every one gives the same, the ray need not be cast.
+            reached.clear();
+            bool decided = true;
+            for (const uint32_t triangle : rows[tz])
+            {
+                const Vec3& low = mesh->GetTriangleBoxMin(triangle);
+                const Vec3& high = mesh->GetTriangleBoxMax(triangle);
+                if (!BoxOverlaps(low, high, end, start))
+                    continue;
+                reached.push_back(triangle);
+                if (decided)
+                {
+                    const HitVerdict verdict =
+                        VerdictOf(mesh->GetSurfaceId(triangle), low.y, high.y, bandLow, bandHigh);
+                    decided =
+                        verdict != HitVerdict::Either && (verdict == HitVerdict::Blocked) == missBlocked;
+                }
+            }
+            bool blocked = missBlocked;
             Vec3 point, normal, colour;
             uint32_t surface = 0;
-            bool blocked = false;
-            if (mesh && collision->SegmentTestTriangles(rows[tz], {px, 50.0f, pz}, {px, -50.0f, pz}, point,
-                                                        normal, surface, colour))
+            if (!decided &&
+                collision->SegmentTestTriangles(reached, start, end, point, normal, surface, colour))
             {
                 const auto material = static_cast<int32_t>(surface);
                 const bool floor = material == static_cast<int32_t>(LevelCollision::kFloorSurface);
                 const bool inBand = point.y >= bandLow && point.y <= bandHigh &&
                                     material != static_cast<int32_t>(LevelCollision::kGroundSurface);
                 blocked = !floor && !inBand;
-            }
-            else if (town || !maze)
-            {
-                blocked = true;
-            }
-            else
-            {
-                const int32_t cx = FloorCell(px / tileWidth);
-                const int32_t cz = FloorCell(-(pz / tileWidth));
-                const bool inside = cx >= 0 && cz >= 0 && cx < maze->width && cz < maze->height;
-                blocked = !inside || maze->GetLevel(cx, cz) != 0;
             }
             if (blocked)
                 blockedGrid[TileIndex(tx, tz)] = 1;
