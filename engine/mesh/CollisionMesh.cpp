@@ -114,16 +114,21 @@ void CollisionMesh::ComputeBounds()
 {
     if (m_vertices.empty())
         return;
+    m_triangleBoxMin.clear();
+    m_triangleBoxMax.clear();
+    m_triangleBoxMin.reserve(GetTriangleCount());
+    m_triangleBoxMax.reserve(GetTriangleCount());
+    AppendBounds();
+}
+
+void CollisionMesh::AppendBounds()
+{
     m_boxMin = m_vertices[0];
     m_boxMax = m_vertices[0];
     for (const Vec3& v : m_vertices)
         GrowBox(m_boxMin, m_boxMax, v);
-    m_triangleBoxMin.clear();
-    m_triangleBoxMax.clear();
     const size_t count = GetTriangleCount();
-    m_triangleBoxMin.reserve(count);
-    m_triangleBoxMax.reserve(count);
-    for (size_t i = 0; i < count; ++i)
+    for (size_t i = m_triangleBoxMin.size(); i < count; ++i)
     {
         if (!CornersValid(i))
         {
@@ -144,9 +149,14 @@ void CollisionMesh::ComputeBounds()
 void CollisionMesh::ComputeNormals()
 {
     m_normals.clear();
+    m_normals.reserve(GetTriangleCount());
+    AppendNormals();
+}
+
+void CollisionMesh::AppendNormals()
+{
     const size_t count = GetTriangleCount();
-    m_normals.reserve(count);
-    for (size_t i = 0; i < count; ++i)
+    for (size_t i = m_normals.size(); i < count; ++i)
     {
         if (!CornersValid(i))
         {
@@ -158,6 +168,22 @@ void CollisionMesh::ComputeNormals()
         const Vec3& c = m_vertices[m_cornerC[i]];
         m_normals.push_back(Vec3Normalize(Vec3Cross(c - b, b - a)));
     }
+}
+
+void CollisionMesh::ExtendBoundsAndNormals()
+{
+    // Lists longer than the triangles (corners overwritten by a shorter mesh) start over.
+    const size_t count = GetTriangleCount();
+    if (m_triangleBoxMin.size() > count || m_triangleBoxMax.size() != m_triangleBoxMin.size())
+    {
+        m_triangleBoxMin.clear();
+        m_triangleBoxMax.clear();
+    }
+    if (m_normals.size() > count)
+        m_normals.clear();
+    if (!m_vertices.empty())
+        AppendBounds();
+    AppendNormals();
 }
 
 bool CollisionMesh::PointInTriangle(const Vec3& p, size_t triangle) const

@@ -58,6 +58,9 @@ class CollisionMesh
     void WeldVertices();
     void ComputeBounds();
     void ComputeNormals();
+    // After triangles were only appended since the last ComputeBounds and ComputeNormals: the mesh's box
+    // again and the boxes and normals of the new triangles, the same lists both passes would give.
+    void ExtendBoundsAndNormals();
     // p is expected in the triangle's plane; edges count as inside.
     bool PointInTriangle(const Vec3& p, size_t triangle) const;
 
@@ -90,6 +93,9 @@ class CollisionMesh
     // How many triangles every per-triangle list can answer for.
     size_t QueryableCount() const;
     bool CornersValid(size_t i) const;
+    // The mesh's box, then boxes and normals for the triangles past those the lists hold.
+    void AppendBounds();
+    void AppendNormals();
     Vec3 TriangleColour(size_t i) const;
     void TestSegment(size_t i, const Vec3& start, const Vec3& end, const Vec3& boxMin, const Vec3& boxMax,
                      Hit& hit, float& bestDistance) const;

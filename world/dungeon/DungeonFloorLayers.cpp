@@ -15,19 +15,6 @@ using dungeon_mesh::FillIndexBuffer;
 using dungeon_mesh::FillVertexBuffer;
 using dungeon_mesh::FloorField;
 
-// The cells the layers of a patch visit, from one before its first column and row to its last: the nine
-// floor points of each cell piece (corners, edge middles, centre), distorted, and the floor's normal at each.
-struct MeshPatch::LayerFloor
-{
-    struct Cell
-    {
-        Vec3 points[3][3];
-        Vec3 normals[3][3];
-        bool made = false;
-    };
-    std::array<Cell, (MeshPatch::kCells + 1) * (MeshPatch::kCells + 1)> cells;
-};
-
 namespace
 {
 enum Quadrant
@@ -96,11 +83,9 @@ void AppendCellPiece(const MeshPatch& patch, Level& level, int32_t x, int32_t y,
     // the floor's normal reads x and z alone, so each point is distorted and given its normal once, and
     // while the layers build, once for all of them.
     MeshPatch::LayerFloor::Cell own;
-    MeshPatch::LayerFloor::Cell* cell = &own;
-    const int32_t i = x - patch.firstCellX + 1;
-    const int32_t j = y - patch.firstCellY + 1;
-    if (patch.layerFloor && i >= 0 && j >= 0 && i <= MeshPatch::kCells && j <= MeshPatch::kCells)
-        cell = &patch.layerFloor->cells[static_cast<size_t>(i * (MeshPatch::kCells + 1) + j)];
+    MeshPatch::LayerFloor::Cell* cell = patch.layerFloor ? patch.layerFloor->At(x, y) : nullptr;
+    if (!cell)
+        cell = &own;
     if (!cell->made)
     {
         const FloorField floor(level);
@@ -209,12 +194,16 @@ void MeshPatch::CollectLayer(Level& level, int32_t tile, bool raised, std::vecto
 
 void MeshPatch::BuildTileLayers(Level& level, GraphicsDevice* device)
 {
-    LayerFloor floor;
-    layerFloor = &floor;
+    // A patch built on its own keeps the cells it visits: from one before its first column and row.
+    LayerFloor* const shared = layerFloor;
+    const int32_t side = shared ? 0 : kCells + 1;
+    LayerFloor own(firstCellX - 1, firstCellY - 1, side, side);
+    if (!shared)
+        layerFloor = &own;
     for (uint32_t t = 0; t < groundTileCount; ++t)
         BuildGroundLayer(static_cast<int32_t>(t), level, device);
     BuildRaisedLayer(level, device);
-    layerFloor = nullptr;
+    layerFloor = shared;
 }
 
 void MeshPatch::BuildGroundLayer(int32_t tile, Level& level, GraphicsDevice* device)

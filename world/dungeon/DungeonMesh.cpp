@@ -564,12 +564,18 @@ void DungeonMesh::AddCollisionGeometry(CollisionMesh& mesh) const
 
 void DungeonMesh::BuildPatchGrid(Level& level, GraphicsDevice* device)
 {
+    // Neighbouring patches' layers visit the cells along their seams both: the floor points of every cell
+    // are made once for the whole maze.
+    const Maze* maze = level.maze.get();
+    MeshPatch::LayerFloor floor(0, 0, maze ? maze->width : 0, maze ? maze->height : 0);
     const int32_t rows = PatchRows();
     for (int32_t i = 0; i < PatchColumns(); ++i)
         for (int32_t j = 0; j < rows; ++j)
         {
             MeshPatch& patch = *Patch(i, j);
+            patch.layerFloor = &floor;
             patch.Build(level, device);
+            patch.layerFloor = nullptr;
             if (patchTree && patchTree->Root())
                 patchTree->Root()->Insert(static_cast<uint32_t>(i * rows + j), patch.boxMin, patch.boxMax,
                                           patchTree->MinimumSize());

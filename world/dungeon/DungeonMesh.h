@@ -199,7 +199,7 @@ class MeshPatch
     bool fogClear = false;
     bool fogOpaque = false;
     // While the layers build, the floor points of the cells they visit, so each layer takes them from the
-    // first (DungeonFloorLayers.cpp); null otherwise.
+    // first (MeshBuilding.h): the whole maze's while the mesh builds every patch; null otherwise.
     struct LayerFloor;
     LayerFloor* layerFloor = nullptr;
     // Unanimated water positions, one per water vertex.

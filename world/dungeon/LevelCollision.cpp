@@ -60,6 +60,7 @@ void SegmentBox(const Vec3& start, const Vec3& end, float grow, Vec3& minimum, V
 void LevelCollision::CreateMesh()
 {
     mesh = std::make_unique<CollisionMesh>();
+    treeTriangles_ = 0;
 }
 
 void LevelCollision::Build(const Maze& maze, float width, float height)
@@ -132,6 +133,7 @@ void LevelCollision::AddMesh(const CollisionMesh& source, const Matrix& matrix, 
 void LevelCollision::BuildTree()
 {
     tree.reset();
+    treeTriangles_ = 0;
     if (!mesh)
         return;
     mesh->ComputeBounds();
@@ -142,10 +144,29 @@ void LevelCollision::BuildTree()
         boundsMax = mesh->GetBoxMax();
     }
     tree = std::make_unique<Quadtree>(boundsMin, boundsMax, kTreeNodeSize);
+    InsertTriangles(0);
+}
+
+void LevelCollision::ExtendTree()
+{
+    if (!tree || !mesh || !boundsFromMaze_ || treeTriangles_ == 0 ||
+        treeTriangles_ > mesh->GetTriangleCount())
+    {
+        BuildTree();
+        return;
+    }
+    mesh->ExtendBoundsAndNormals();
+    InsertTriangles(treeTriangles_);
+}
+
+void LevelCollision::InsertTriangles(size_t first)
+{
     QuadtreeNode& root = *tree->Root();
-    for (size_t i = 0; i < mesh->GetTriangleCount(); ++i)
+    const size_t count = mesh->GetTriangleCount();
+    for (size_t i = first; i < count; ++i)
         root.Insert(static_cast<uint32_t>(i), mesh->GetTriangleBoxMin(i), mesh->GetTriangleBoxMax(i),
                     tree->MinimumSize());
+    treeTriangles_ = count;
 }
 
 void LevelCollision::GatherCandidates(const Vec3& minimum, const Vec3& maximum)

@@ -50,6 +50,10 @@ class LevelCollision
     void AddMesh(const CollisionMesh& source, const Matrix& matrix, int32_t surfaceId);
     // Bounds and normals of the mesh, then a new tree over every triangle.
     void BuildTree();
+    // After triangles were only appended since the last BuildTree: their bounds and normals, inserted into
+    // the tree in order, which leaves the tree BuildTree would make. A tree over the mesh's own box (the
+    // new triangles may widen it), or none, is built anew.
+    void ExtendTree();
 
     void GatherCandidates(const Vec3& minimum, const Vec3& maximum);
     bool SegmentTestCandidates(const Vec3& start, const Vec3& end, Vec3& point, Vec3& normal,
@@ -78,6 +82,10 @@ class LevelCollision
   private:
     void BuildFromMaze(const Maze& maze);
 
+    void InsertTriangles(size_t first);
+
     // Set by the maze build; a world without one takes its tree's bounds from the mesh.
     bool boundsFromMaze_ = false;
+    // How many triangles the tree holds.
+    size_t treeTriangles_ = 0;
 };

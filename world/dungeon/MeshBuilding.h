@@ -7,12 +7,46 @@
 #include "platform/device/DeviceHandle.h"
 #include "platform/device/DeviceResources.h"
 #include "platform/device/GraphicsDevice.h"
+#include "world/dungeon/DungeonMesh.h"
 #include "world/level/Level.h"
 #include "world/maze/MazeSampling.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <vector>
+
+// The nine floor points of each cell piece (corners, edge middles, centre), distorted, and the floor's normal
+// at each, made once for every layer: over a stretch of cells from (firstX, firstY).
+struct MeshPatch::LayerFloor
+{
+    struct Cell
+    {
+        Vec3 points[3][3];
+        Vec3 normals[3][3];
+        bool made = false;
+    };
+    LayerFloor(int32_t x, int32_t y, int32_t columns, int32_t rows)
+        : firstX(x), firstY(y), width(std::max(columns, 0)), height(std::max(rows, 0)),
+          cells(static_cast<size_t>(width) * static_cast<size_t>(height))
+    {
+    }
+    // Null for a cell outside the stretch.
+    Cell* At(int32_t x, int32_t y)
+    {
+        const int64_t i = int64_t{x} - firstX;
+        const int64_t j = int64_t{y} - firstY;
+        if (i < 0 || j < 0 || i >= width || j >= height)
+            return nullptr;
+        return &cells[static_cast<size_t>(i * height + j)];
+    }
+
+    int32_t firstX;
+    int32_t firstY;
+    int32_t width;
+    int32_t height;
+    std::vector<Cell> cells;
+};
 
 namespace dungeon_mesh
 {

@@ -155,7 +155,8 @@ void Level::GenerateDungeon(ProgressScreen* loading, int32_t seed)
     BuildLights();
     ShowProgress(loading, 48.0f);
     AddAmbientSounds();
-    collision->BuildTree();
+    // Only the props' triangles came in since the tree was built.
+    collision->ExtendTree();
 }
 
 void Level::PlaceWallPieces()

@@ -2,6 +2,7 @@
 // with its reveal and fog, the water height, the entry position and the map's corner masks.
 #include "world/level/Level.h"
 
+#include "app/Geometry.h"
 #include "characters/Character.h"
 #include "engine/scene/CollisionModel.h"
 #include "world/dungeon/LevelCollision.h"
@@ -26,6 +27,32 @@ bool CellIndex(float v, float size, uint32_t count, uint32_t& index)
         return false;
     index = static_cast<uint32_t>(cell);
     return true;
+}
+
+enum class HitVerdict
+{
+    Open,
+    Blocked,
+    Either,
+};
+
+// A crossing lies in its triangle's box up to the point test's sliver of slack and rounding; this much
+// more keeps a wall's height band test certain from the box alone.
+constexpr float kBandMargin = 0.05f;
+
+// What a probe that hits this triangle nearest gives: walkable floor is open, other ground closed, any other
+// surface open inside the height band; a triangle across an edge of the band could give either.
+HitVerdict VerdictOf(uint32_t surface, float lowY, float highY, float bandLow, float bandHigh)
+{
+    if (surface == LevelCollision::kFloorSurface)
+        return HitVerdict::Open;
+    if (surface == LevelCollision::kGroundSurface)
+        return HitVerdict::Blocked;
+    if (lowY >= bandLow + kBandMargin && highY <= bandHigh - kBandMargin)
+        return HitVerdict::Open;
+    if (highY < bandLow - kBandMargin || lowY > bandHigh + kBandMargin)
+        return HitVerdict::Blocked;
+    return HitVerdict::Either;
 }
 
 // floor(v) as a cell number, or a number outside every grid for values an int cannot hold.
@@ -126,45 +153,111 @@ void Level::RebuildBlockedGrid()
     const float bandHigh = town ? 5.0f : 4.0f;
     const float columnDepth = static_cast<float>(gridHeight) * size;
 
-    // A probe meets only the candidates whose boxes hold its x and z. Filing the column's candidates by the
-    // rows their boxes reach (a row more on either side, in gather order) gives each probe its own few and
-    // the same nearest hit, ties included, instead of the whole column every time.
-    std::vector<std::vector<uint32_t>> rows(gridHeight);
+    // A probe meets only the triangles whose boxes hold its x and z, in the order the tree gives them (the
+    // first of equally near hits wins). One gather over the whole grid, each triangle filed under the probes
+    // its box holds, gives every probe its own few in that order.
+    const auto probeX = [&](uint32_t tx) { return ox + static_cast<float>(tx) * size + half; };
+    const auto probeZ = [&](uint32_t tz) { return oz - static_cast<float>(tz) * size - half; };
     const CollisionMesh* mesh = collision ? collision->mesh.get() : nullptr;
-    for (uint32_t tx = 0; tx < gridWidth; ++tx)
+    std::vector<std::pair<uint32_t, uint32_t>> filed;
+    if (mesh && gridWidth > 0 && gridHeight > 0)
     {
-        const float left = ox + static_cast<float>(tx) * size;
-        GatherCollisionCandidates({left - half - 1.0f, -100.0f, oz - size - columnDepth - 1.0f},
-                                  {left + size + 1.0f, 100.0f, oz + half + 1.0f});
-        const float px = left + half;
-        for (std::vector<uint32_t>& row : rows)
-            row.clear();
-        for (const uint32_t triangle : mesh ? collision->candidates : std::vector<uint32_t>{})
+        GatherCollisionCandidates(
+            {ox - size - 1.0f, -100.0f, oz - size - columnDepth - 1.0f},
+            {ox + static_cast<float>(gridWidth) * size + 1.0f, 100.0f, oz + half + 1.0f});
+        const auto span = [](double first, double last, uint32_t count, uint32_t& from, uint32_t& to)
+        {
+            if (!(last >= 0.0 && first < static_cast<double>(count)))
+                return false;
+            from = static_cast<uint32_t>(std::max(first, 0.0));
+            to = static_cast<uint32_t>(std::min(last, static_cast<double>(count) - 1.0));
+            return true;
+        };
+        for (const uint32_t triangle : collision->candidates)
         {
             if (triangle >= mesh->GetTriangleCount())
                 continue;
             const Vec3& low = mesh->GetTriangleBoxMin(triangle);
             const Vec3& high = mesh->GetTriangleBoxMax(triangle);
-            if (!(px >= low.x && px <= high.x))
+            // The probe's box test, an axis at a time: the probes stand in x and z only, and along
+            // either axis in order, so the columns and rows a step either side of the box's reach are
+            // walked to where the test starts and stops passing.
+            if (!(high.y >= -50.0f && low.y <= 50.0f))
                 continue;
-            // Probe tz stands at z = oz - half - tz x size.
-            const double first = std::floor((static_cast<double>(oz) - half - high.z) / size) - 1.0;
-            const double last = std::ceil((static_cast<double>(oz) - half - low.z) / size) + 1.0;
-            if (!(last >= 0.0 && first < static_cast<double>(gridHeight)))
+            uint32_t x0 = 0, x1 = 0, z0 = 0, z1 = 0;
+            if (!span(std::floor((static_cast<double>(low.x) - ox - half) / size) - 1.0,
+                      std::ceil((static_cast<double>(high.x) - ox - half) / size) + 1.0, gridWidth, x0, x1) ||
+                !span(std::floor((static_cast<double>(oz) - half - high.z) / size) - 1.0,
+                      std::ceil((static_cast<double>(oz) - half - low.z) / size) + 1.0, gridHeight, z0, z1))
                 continue;
-            const auto from = static_cast<uint32_t>(std::max(first, 0.0));
-            const auto to = static_cast<uint32_t>(std::min(last, static_cast<double>(gridHeight) - 1.0));
-            for (uint32_t tz = from; tz <= to; ++tz)
-                rows[tz].push_back(triangle);
+            while (z0 <= z1 && !(probeZ(z0) <= high.z))
+                ++z0;
+            uint32_t zEnd = z0;
+            while (zEnd <= z1 && probeZ(zEnd) >= low.z)
+                ++zEnd;
+            for (uint32_t tx = x0; tx <= x1; ++tx)
+            {
+                const float px = probeX(tx);
+                if (!(px >= low.x))
+                    continue;
+                if (!(px <= high.x))
+                    break;
+                for (uint32_t tz = z0; tz < zEnd; ++tz)
+                    filed.emplace_back(static_cast<uint32_t>(TileIndex(tx, tz)), triangle);
+            }
         }
+    }
+    // Sorted by probe, keeping the gather order within each.
+    std::vector<uint32_t> firsts(blockedGrid.size() + 1, 0);
+    for (const auto& entry : filed)
+        ++firsts[entry.first + 1];
+    for (size_t i = 1; i < firsts.size(); ++i)
+        firsts[i] += firsts[i - 1];
+    std::vector<uint32_t> reaching(filed.size());
+    {
+        std::vector<uint32_t> next(firsts.begin(), firsts.end() - 1);
+        for (const auto& entry : filed)
+            reaching[next[entry.first]++] = entry.second;
+    }
+
+    std::vector<uint32_t> reached;
+    for (uint32_t tx = 0; tx < gridWidth; ++tx)
+    {
+        const float px = probeX(tx);
         for (uint32_t tz = 0; tz < gridHeight; ++tz)
         {
-            const float pz = oz - static_cast<float>(tz) * size - half;
+            const float pz = probeZ(tz);
+            const size_t tile = TileIndex(tx, tz);
+            // What a probe that hits nothing gives: the town and a level without a maze are closed there, a
+            // dungeon falls back on its maze cell.
+            bool missBlocked = true;
+            if (!town && maze)
+            {
+                const int32_t cx = FloorCell(px / tileWidth);
+                const int32_t cz = FloorCell(-(pz / tileWidth));
+                missBlocked = !(cx >= 0 && cz >= 0 && cx < maze->width && cz < maze->height) ||
+                              maze->GetLevel(cx, cz) != 0;
+            }
+            // Where every triangle the probe reaches gives the same answer as a miss, the ray need not be
+            // cast.
+            reached.assign(reaching.begin() + firsts[tile], reaching.begin() + firsts[tile + 1]);
+            bool decided = true;
+            for (const uint32_t triangle : reached)
+            {
+                const HitVerdict verdict =
+                    VerdictOf(mesh->GetSurfaceId(triangle), mesh->GetTriangleBoxMin(triangle).y,
+                              mesh->GetTriangleBoxMax(triangle).y, bandLow, bandHigh);
+                if (verdict == HitVerdict::Either || (verdict == HitVerdict::Blocked) != missBlocked)
+                {
+                    decided = false;
+                    break;
+                }
+            }
+            bool blocked = missBlocked;
             Vec3 point, normal, colour;
             uint32_t surface = 0;
-            bool blocked = false;
-            if (mesh && collision->SegmentTestTriangles(rows[tz], {px, 50.0f, pz}, {px, -50.0f, pz}, point,
-                                                        normal, surface, colour))
+            if (!decided && collision->SegmentTestTriangles(reached, {px, 50.0f, pz}, {px, -50.0f, pz}, point,
+                                                            normal, surface, colour))
             {
                 const auto material = static_cast<int32_t>(surface);
                 const bool floor = material == static_cast<int32_t>(LevelCollision::kFloorSurface);
@@ -172,19 +265,8 @@ void Level::RebuildBlockedGrid()
                                     material != static_cast<int32_t>(LevelCollision::kGroundSurface);
                 blocked = !floor && !inBand;
             }
-            else if (town || !maze)
-            {
-                blocked = true;
-            }
-            else
-            {
-                const int32_t cx = FloorCell(px / tileWidth);
-                const int32_t cz = FloorCell(-(pz / tileWidth));
-                const bool inside = cx >= 0 && cz >= 0 && cx < maze->width && cz < maze->height;
-                blocked = !inside || maze->GetLevel(cx, cz) != 0;
-            }
             if (blocked)
-                blockedGrid[TileIndex(tx, tz)] = 1;
+                blockedGrid[tile] = 1;
         }
     }
 }

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 namespace
@@ -73,6 +74,78 @@ class SampleLevelTest : public ::testing::Test
             ASSERT_LT(tile, level.blockedGrid.size());
             EXPECT_NE(level.blockedGrid[tile], 0) << prop->position.x << ", " << prop->position.z;
         }
+    }
+
+    // What a generated level is made of, folded into one number per part: the blocked grid, the collision
+    // world (vertices, corners, surfaces and the order a query over everything meets the triangles, which
+    // the tree's shape decides), the patches' buffer sizes, the props' positions and the explored map.
+    struct Fingerprint
+    {
+        uint64_t blocked = kFnvStart;
+        uint64_t collision = kFnvStart;
+        uint64_t buffers = kFnvStart;
+        uint64_t props = kFnvStart;
+        uint64_t explored = kFnvStart;
+        size_t blockedTiles = 0;
+        size_t triangles = 0;
+    };
+    static constexpr uint64_t kFnvStart = 14695981039346656037ull;
+    static void Fold(uint64_t& hash, const void* data, size_t size)
+    {
+        const auto* bytes = static_cast<const unsigned char*>(data);
+        for (size_t i = 0; i < size; ++i)
+            hash = (hash ^ bytes[i]) * 1099511628211ull;
+    }
+    static void FoldNumber(uint64_t& hash, uint32_t value) { Fold(hash, &value, sizeof value); }
+    static void FoldPoint(uint64_t& hash, const Vec3& v)
+    {
+        for (const float f : {v.x, v.y, v.z})
+        {
+            uint32_t bits = 0;
+            std::memcpy(&bits, &f, sizeof bits);
+            FoldNumber(hash, bits);
+        }
+    }
+    static Fingerprint Take(Level& level)
+    {
+        Fingerprint print;
+        for (const uint16_t tile : level.blockedGrid)
+        {
+            FoldNumber(print.blocked, tile);
+            print.blockedTiles += tile != 0 ? 1 : 0;
+        }
+        const CollisionMesh& mesh = *level.collision->mesh;
+        print.triangles = mesh.GetTriangleCount();
+        for (size_t v = 0; v < mesh.GetVertexCount(); ++v)
+            FoldPoint(print.collision, mesh.GetVertex(v));
+        for (size_t t = 0; t < mesh.GetTriangleCount(); ++t)
+        {
+            uint32_t a = 0, b = 0, c = 0;
+            mesh.GetTriangle(t, a, b, c);
+            for (const uint32_t n : {a, b, c, mesh.GetSurfaceId(t)})
+                FoldNumber(print.collision, n);
+        }
+        level.collision->GatherCandidates({-1.0e6f, -1.0e6f, -1.0e6f}, {1.0e6f, 1.0e6f, 1.0e6f});
+        for (const uint32_t t : level.collision->candidates)
+            FoldNumber(print.collision, t);
+        const DungeonMesh& dungeon = *level.dungeonMesh;
+        for (int32_t i = 0; i < dungeon.PatchColumns(); ++i)
+            for (int32_t j = 0; j < dungeon.PatchRows(); ++j)
+            {
+                const MeshPatch& p = *dungeon.Patch(i, j);
+                for (const std::vector<uint32_t>* counts :
+                     {&p.groundVertexCounts, &p.groundIndexCounts, &p.wallIndexCounts})
+                    for (const uint32_t n : *counts)
+                        FoldNumber(print.buffers, n);
+                for (const uint32_t n :
+                     {p.wallVertexCount, p.fogVertexCount, p.fogIndexCount, p.mapVertexCount, p.mapIndexCount,
+                      p.waterVertexCount, p.waterIndexCount, p.raisedVertexCount, p.raisedIndexCount})
+                    FoldNumber(print.buffers, n);
+            }
+        for (const auto& prop : level.props)
+            FoldPoint(print.props, prop->position);
+        Fold(print.explored, level.exploredMap->cells.data(), level.exploredMap->cells.size());
+        return print;
     }
 
     static TempFolder* folder;
@@ -131,6 +204,57 @@ TEST_F(SampleLevelTest, TheSameSeedAndDepthGiveTheSameWallsPropsAndCollision)
             wallVertices += first->dungeonMesh->Patch(i, j)->wallVertexCount;
         }
     EXPECT_GT(wallVertices, 0u);
+}
+
+// Generation and the blocked grid were sped up without changing what they make: these prints were taken
+// before, from the same seed at the depths the benchmark generates.
+TEST_F(SampleLevelTest, GeneratedLevelsKeepTheirGridsCollisionBuffersAndPropsBitForBit)
+{
+    const struct
+    {
+        const char* style;
+        int32_t depth;
+        uint64_t blocked, collision, buffers, props, explored;
+        size_t blockedTiles, triangles;
+    } cases[] = {
+        {"TEMPLATES/catacombs.dat", 1, 0xa1831d9e8e5be505ull, 0x585b3d2b0c5db451ull, 0xfb96a8f3f4f40f21ull,
+         0xd179ab1cd9b37d36ull, 0x0ffbc7c23ee9f725ull, 39780, 15952},
+        {"TEMPLATES/catacombs.dat", 5, 0xafeb48cfcd42edc5ull, 0x152380aa34ee9c99ull, 0x76de062952e2e171ull,
+         0x72a7a736443ab80full, 0x0ffbc7c23ee9f725ull, 35980, 17252},
+        {"TEMPLATES/catacombs.dat", 20, 0x4e235f66a0b1de45ull, 0xea33cb6c90f20b38ull, 0x01e19d6aeb5ae7ceull,
+         0x9cf435f629cffb3dull, 0x68685c488793c325ull, 31868, 15516},
+        {"TEMPLATES/caverns.dat", 1, 0x39b4872512927125ull, 0xf36d638c2fad064bull, 0xcf3b25986e7781b6ull,
+         0xbb9a08bcaacf6e1full, 0xe0b857388ddf8325ull, 54800, 23444},
+        {"TEMPLATES/caverns.dat", 5, 0x58632bc1e1430884ull, 0xb779f3c34ed09734ull, 0x5d96d7fe335d59c3ull,
+         0x8a1641273a7a7ca4ull, 0xeca47f6549902b25ull, 41417, 17732},
+        {"TEMPLATES/caverns.dat", 20, 0xdad7cfb52bf6c695ull, 0x82f955b4dfae25bbull, 0x04b3d34b9e7313f3ull,
+         0xeacea971abc0aeb4ull, 0x1c52c69b852fbb25ull, 43976, 25596},
+        {"TEMPLATES/crypt.dat", 1, 0x42ee15be250ad1a5ull, 0x70d5ffda94b2016cull, 0x83a93b4b1d568aa6ull,
+         0x0643fbd04037b58dull, 0x2de6e18816a06325ull, 35504, 16908},
+        {"TEMPLATES/crypt.dat", 5, 0x131f53ff355c7f05ull, 0x710a57a4591fd5acull, 0xbcd6e9e647ff7953ull,
+         0xa127e50458b7bad1ull, 0x4837e9ad257a8325ull, 24996, 12436},
+        {"TEMPLATES/crypt.dat", 20, 0x082a25054336a1e5ull, 0xb12723bdc2c421d6ull, 0xf73fc5b557286f41ull,
+         0x5646130299d659e3ull, 0x68685c488793c325ull, 32872, 15100},
+        {"TEMPLATES/mines.dat", 1, 0x0212bb127ccadce5ull, 0x5a903c78325f2ba2ull, 0xd375eb2e1b26cfc4ull,
+         0x8fb08a98be346746ull, 0x68685c488793c325ull, 33416, 14644},
+        {"TEMPLATES/mines.dat", 5, 0xdc2acba235b0c2c5ull, 0x9e3573e14247b50bull, 0xebf6885beddc871aull,
+         0x0ba125492d8c9d91ull, 0x9c1bda7f8c872325ull, 26732, 13788},
+        {"TEMPLATES/mines.dat", 20, 0x60f40d9bc8e76d45ull, 0xf9121951049746e8ull, 0x41851ecbafe21c3eull,
+         0x0e5703c8e233c17full, 0xefb0dcbe39ad0325ull, 41116, 17812},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.style) + " at depth " + std::to_string(c.depth));
+        std::unique_ptr<Level> level = Make(c.style, 1234, c.depth);
+        const Fingerprint print = Take(*level);
+        EXPECT_EQ(print.blockedTiles, c.blockedTiles);
+        EXPECT_EQ(print.triangles, c.triangles);
+        EXPECT_EQ(print.blocked, c.blocked);
+        EXPECT_EQ(print.collision, c.collision);
+        EXPECT_EQ(print.buffers, c.buffers);
+        EXPECT_EQ(print.props, c.props);
+        EXPECT_EQ(print.explored, c.explored);
+    }
 }
 
 TEST_F(SampleLevelTest, TheTownGeneratesFromItsSceneWithItsMarkersAndAFreeStart)
