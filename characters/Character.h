@@ -644,6 +644,8 @@ class Character : public CharacterServices
     void PickUpItem(std::unique_ptr<Item> item, Level& level);
     // The AI starts afresh: idle, with no target, object or plan (FightHooks.cpp).
     void ResetAI();
+    // Puts the hero's open town portal into the level when it belongs there (PortalHooks.cpp).
+    void SpawnPortal(Level& level);
 
     // Entering and leaving a level (CharacterPlacement.cpp): the position, the drop onto the floor, the block
     // of 5 x 5 tiles around its own that a linked character holds in the occupancy grid (with its minions,
