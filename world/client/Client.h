@@ -198,6 +198,8 @@ class Client
                         std::vector<std::unique_ptr<CharacterRecord>>& records);
     void ReplaySnapshot(const VisitedLevel& snapshot);
     void ShowEntryTips(GraphicsDevice* device, bool newGame);
+    // Every positional looping sound, particle and glow ends.
+    void EndLevelEffects();
     std::string ResolvedSavePath() const;
 
     GraphicsDevice* device_;

@@ -274,12 +274,7 @@ EnterResult Client::EnterLevel(GraphicsDevice* device, int32_t depth, bool desce
     }
     level.reset();
     // The old level's items and props took their looping sounds with them; whatever is left goes now.
-    if (soundEmitters)
-        soundEmitters->Clear();
-    if (particles)
-        particles->ClearAll();
-    if (glows)
-        glows->ClearAll();
+    EndLevelEffects();
     ShowProgress(device, 10.0f);
 
     bool newGame = false;
@@ -419,14 +414,19 @@ EnterResult Client::EnterLevel(GraphicsDevice* device, int32_t depth, bool desce
     return EnterResult::Entered;
 }
 
-void Client::LeaveLevel()
+void Client::EndLevelEffects()
 {
-    level.reset();
-    hero = nullptr;
     if (soundEmitters)
         soundEmitters->Clear();
     if (particles)
         particles->ClearAll();
     if (glows)
         glows->ClearAll();
+}
+
+void Client::LeaveLevel()
+{
+    level.reset();
+    hero = nullptr;
+    EndLevelEffects();
 }
