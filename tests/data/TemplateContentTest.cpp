@@ -46,8 +46,8 @@ TEST_F(TemplateContentTest, ItemsForAFirstDescent)
 {
     std::unique_ptr<ItemDatabase> db;
     ExpectClean([&db] { db = std::make_unique<ItemDatabase>("ITEMS\\items.dat"); });
-    // 13 weapons and 10 armour pieces, 21 of them reaching depth 12; 27 other items.
-    EXPECT_EQ(23u + 21u * 2u + 27u, db->all.size());
+    // 14 weapons and 10 armour pieces, 21 of them reaching depth 12; 28 other items.
+    EXPECT_EQ(24u + 21u * 2u + 28u, db->all.size());
     for (const auto category :
          {ItemCategory::Gold, ItemCategory::Goods, ItemCategory::Container, ItemCategory::Weapon,
           ItemCategory::Armor, ItemCategory::Jewellery, ItemCategory::Fixture})

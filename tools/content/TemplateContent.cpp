@@ -42,6 +42,8 @@ const Weapon kWeapons[] = {
     {"CLUB", "Cudgel", "cudgel", 40, 2, 6, "Normal", 5.0f, "STRENGTH", 8, 1, 8, 20, 2},
     {"CLUB", "Flanged Mace", "mace", 260, 5, 11, "Slow", 5.5f, "STRENGTH", 20, 4, 0, 150, 2},
     {"AXE", "Hand Axe", "handaxe", 80, 3, 8, "Normal", 5.5f, "STRENGTH", 12, 1, 14, 60, 2},
+    // What every new hero sets out with.
+    {"AXE", "Light Handaxe", "handaxe", 50, 2, 6, "Fast", 5.5f, "STRENGTH", 0, 1, 6, 40, 2},
     {"AXE", "Bearded Axe", "beardedaxe", 420, 7, 15, "Slowest", 6.5f, "SKILLAXE", 2, 6, 0, 200, 3},
     {"HAMMER", "War Hammer", "warhammer", 500, 8, 16, "Slowest", 6.0f, "STRENGTH", 30, 7, 0, 250, 3},
     {"SPEAR", "Boar Spear", "boarspear", 150, 4, 9, "Normal", 9.0f, "DEXTERITY", 14, 2, 0, 90, 4},
@@ -163,6 +165,7 @@ void WriteOtherItems(BlockTextWriter& w)
         w.Open("EFFECT").Line("TYPE", effect).Line("VALUE", amount).Close();
         w.Close();
     };
+    potion("Health Potion", "potion_red", 20, "HP", 25, 5);
     potion("Healing Draught", "potion_red", 25, "HP", 30, 5);
     potion("Greater Healing Draught", "potion_red2", 90, "HP", 90, 200);
     potion("Mana Draught", "potion_blue", 30, "MANA", 30, 10);

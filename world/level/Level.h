@@ -284,6 +284,13 @@ class Level : public LevelServices
     // first descent); null when the monster templates give it nothing to hunt.
     std::unique_ptr<Quest> CreateQuestForGiver(const std::string& giverName, int32_t deepest);
 
+    // Population (LevelPopulationHooks.cpp): a fresh dungeon's items, chests, gold and monsters; the
+    // wandering merchants and the top-up of monsters; the town's merchants and quest givers for the hero
+    // (nothing in a dungeon).
+    void Populate();
+    void AddVisitors();
+    void PlaceTownNPCs(Character& hero);
+
     // Generation (LevelGeneration.cpp), once, right after construction: the town at depth 0, else the
     // dungeon of that depth from the seed and the style. The loading screen (null for none) shows the
     // progress of each step.
@@ -308,7 +315,6 @@ class Level : public LevelServices
     // difficulty (named: with a generated name), and the wandering merchants and monsters a revisited level
     // gains. Until the population is built a monster stays as made and the visitors' calls are only counted.
     void ScaleMonster(const MonsterTemplate& source, Character& monster, bool named);
-    void AddVisitors();
 
     // Drawing (LevelRender.cpp): the world of one frame, then the characters, effects and interface the
     // game object draws after it; the props' shadows and light decals go into the overhead pass's targets

@@ -1,0 +1,74 @@
+// The whole of a level entry as the running game makes it: the old level stored and deleted, the new one
+// generated from the game seed, the hero and the pet carried over, the level's sound, explored map and music,
+// and the save written at the end; the town and depths 1 and 5 of the sample content on the null device.
+// Population and the town folk come with their own benchmark (level); the entry's whole budget is 50 ms.
+// The sample content is built once and the cache stays warm across entries, as in a running game.
+
+#include <benchmark/benchmark.h>
+
+#include "app/Settings.h"
+#include "app/SoundManager.h"
+#include "tests/support/NullDevice.h"
+#include "tests/support/RecordingGameUi.h"
+#include "tests/support/SampleLevel.h"
+#include "tests/support/TempFolder.h"
+#include "tools/content/ContentTree.h"
+#include "tools/content/Modules.h"
+#include "world/client/Client.h"
+
+#include <memory>
+
+namespace
+{
+struct SampleGame
+{
+    SampleGame()
+    {
+        content::ContentTree tree(folder.Path());
+        content::BuildAllContent(tree);
+        ok = tree.Ok();
+    }
+    static SampleGame& Get()
+    {
+        static SampleGame game;
+        return game;
+    }
+    TempFolder folder;
+    bool ok = false;
+};
+
+uint32_t BenchClock()
+{
+    return 424242u;
+}
+
+void BM_EnterLevel(benchmark::State& state)
+{
+    SampleGame& game = SampleGame::Get();
+    if (!game.ok)
+    {
+        state.SkipWithError("the sample content was not built");
+        return;
+    }
+    NullDevice* device = NullDevice::CreateStandalone();
+    {
+        SampleLevelServices sample(game.folder.Path(), device);
+        sample.settings.SetInt(IntSetting::DungeonSeed, 1234);
+        SoundManager music(sample.settings, game.folder.Path());
+        RecordingGameUi ui;
+        Client client(device, &sample.cache, &sample.settings, nullptr, nullptr, &music, ui, BenchClock);
+        client.Init(device);
+        const int32_t depth = static_cast<int32_t>(state.range(0));
+        if (client.EnterLevel(device, 0, true, false, false) != EnterResult::Entered)
+            state.SkipWithError("no new game");
+        for (auto _ : state)
+        {
+            client.EnterLevel(device, depth, true, false, false);
+            benchmark::DoNotOptimize(client.level.get());
+        }
+        client.LeaveLevel();
+    }
+    device->Release();
+}
+BENCHMARK(BM_EnterLevel)->Arg(0)->Arg(1)->Arg(5)->Unit(benchmark::kMillisecond);
+} // namespace

@@ -1,0 +1,206 @@
+#pragma once
+
+// The running game: the tables read from the game's files, the effect, light and sound services a level
+// needs, the current level with the hero in it, the camera and what the front end handed over for a new
+// game. The application makes one on its first frame, loads it once (Init) and drives it from then on;
+// levels come and go inside it (EnterLevel), the client itself lives until the application shuts down.
+//
+// Ownership: the client owns the level, the hero through the level it stands in (and between two levels
+// through EnterLevel alone), the tables, the effect managers, the lighting, the camera, the blur target,
+// the master quest and the heirloom; the two shadow targets, the black and white textures and the six
+// samples are cache references it gives back. The device, the cache, the settings, the state queue, the
+// loading screen, the sound manager and the interface are the application's and outlive the client.
+//
+// Bodies: Client.cpp (construction, Init, teardown, descriptors, shadow targets), ClientEntry.cpp (entering
+// and leaving a level), ClientSaving.cpp (saving and loading), ClientMusic.cpp (the level music).
+
+#include "app/CacheList.h"
+#include "app/KeyboardState.h"
+#include "app/MouseState.h"
+#include "data/GameServices.h"
+#include "engine/render/Camera.h"
+#include "platform/core/Math.h"
+#include "world/client/NewGameChoices.h"
+#include "world/client/SaveFile.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class AppStateQueue;
+class Character;
+class GameUiServices;
+class GlowManager;
+class Item;
+class ItemDatabase;
+class Level;
+class Material;
+class MonsterTemplateSet;
+class NameGenerator;
+class ParticleManager;
+class Player;
+class ProgressScreen;
+class QuestTextTable;
+class RefManager;
+class RenderTarget;
+class SceneLighting;
+class Settings;
+class SoundEmitterList;
+class SoundManager;
+class SpellDatabase;
+class TemplateManifest;
+class TipDatabase;
+struct CharacterRecord;
+struct ItemRecord;
+
+// Seconds of calendar time; tests fix it to fix the seeds a game takes.
+using CalendarClock = uint32_t (*)();
+uint32_t SystemCalendarClock();
+
+// The fame a descendant starts with, by min(generation + 1, 10).
+inline constexpr std::array<int32_t, 11> kDescendantFame{0,     500,   1000,  2000,  4000,  8000,
+                                                         12000, 20000, 36000, 68000, 100000};
+
+// The first free "SAVE\<n>.DSG" of the program folder (n from 0), the folder made when missing.
+std::string FindFreeSavePath();
+
+enum class EnterResult
+{
+    Entered,
+    // The save exists but could not be read (or is damaged): no level, no hero, the file untouched.
+    SaveRefused,
+    // The template manifest names no level style.
+    NoStyles,
+};
+
+class Client
+{
+  public:
+    static constexpr int32_t kBlurTargetSize = 256;
+    static constexpr float kBlurFactor = 0.75f;
+    static constexpr uint32_t kInitialSeed = 11050;
+    static constexpr float kInitialZoom = 60.0f;
+    static constexpr int32_t kFollowerPathLimit = 800;
+    static constexpr int32_t kStartingGold = 250;
+    static constexpr int32_t kStartingPotions = 3;
+    static constexpr int32_t kWelcomeNarration = 34;
+    // While nothing plays, the frame update asks for music at most this often.
+    static constexpr float kMusicRetrySeconds = 5.0f;
+
+    Client(GraphicsDevice* device, RefManager* resources, Settings* settings, AppStateQueue* stateQueue,
+           ProgressScreen* loadingScreen, SoundManager* soundManager, GameUiServices& ui,
+           CalendarClock clock = SystemCalendarClock);
+    ~Client();
+    Client(const Client&) = delete;
+    Client& operator=(const Client&) = delete;
+
+    // Every table and service of the game, once.
+    void Init(GraphicsDevice* device);
+    void SetNewGameDescriptor(const Quest& quest);
+    void SetSavePath(const std::string& path);
+    void ResizeShadowTargets(GraphicsDevice* device);
+
+    // The one road into a level (ClientEntry.cpp): a new game, a continued one, or a journey.
+    EnterResult EnterLevel(GraphicsDevice* device, int32_t depth, bool descending, bool byPortal,
+                           bool forced);
+    void LeaveLevel();
+
+    // The saved game (ClientSaving.cpp). Saving writes nothing for a dead or missing hero. Loading makes the
+    // hero and the followers with their records; anything but Loaded leaves them empty.
+    void SaveGame();
+    SaveLoadResult LoadGame(const std::string& path, std::unique_ptr<Player>& loaded,
+                            std::vector<std::unique_ptr<Character>>& followers,
+                            std::vector<std::unique_ptr<CharacterRecord>>& followerRecords);
+
+    // The music of the current level (ClientMusic.cpp). The candidates are gathered on entering a level and
+    // kept for it.
+    void StartMusic();
+    void GatherMusicCandidates();
+    // The frame update's retry while nothing plays: once every kMusicRetrySeconds at most.
+    void RetryMusic(float dt);
+
+    // Services given at construction.
+    AppStateQueue* stateQueue;
+    Settings* settings;
+    RefManager* resources;
+    SoundManager* soundManager;
+    KeyboardState keyboard;
+    MouseState mouse;
+    Frustum shadowFrustum;
+
+    std::unique_ptr<Level> level;
+    std::unique_ptr<Camera> camera;
+    std::unique_ptr<RenderTarget> blurTarget;
+    float blurClock = 0.0f;
+    std::unique_ptr<SceneLighting> lighting;
+    std::unique_ptr<ParticleManager> particles;
+    std::unique_ptr<GlowManager> glows;
+    std::unique_ptr<NameGenerator> names;
+    Character* hoveredCharacter = nullptr;
+    Item* hoveredItem = nullptr;
+    std::unique_ptr<SoundEmitterList> soundEmitters;
+    // In the level's character list; null between levels.
+    Player* hero = nullptr;
+    std::unique_ptr<TemplateManifest> manifest;
+    std::unique_ptr<QuestTextTable> questTexts;
+    std::unique_ptr<MonsterTemplateSet> monsterTemplates;
+    std::unique_ptr<ItemDatabase> itemTemplates;
+    std::unique_ptr<SpellDatabase> spellTemplates;
+    GameUiServices& ui;
+    Material* shadowTarget = nullptr;
+    Material* shadowTargetHalf = nullptr;
+    ResourceId blackTexture = 0;
+    ResourceId whiteTexture = 0;
+    Matrix shadowView = MatrixIdentity();
+    float zoom = kInitialZoom;
+    float moveRepeatTimer = 0.0f;
+    bool clickIsMove = false;
+    uint32_t gameSeed = kInitialSeed;
+    // The clock value the generator was reseeded with after the current level was generated.
+    uint32_t clockSeed = kInitialSeed;
+    bool heldClickRetarget = true;
+    // The front end's hand-over for a new game.
+    NewGameChoices choices;
+    std::unique_ptr<TipDatabase> tips;
+    ProgressScreen* loadingScreen;
+    ResourceId goldSound = 0;
+    ResourceId rewardSound = 0;
+    ResourceId questSound = 0;
+    ResourceId errorSound = 0;
+    ResourceId anvilSound = 0;
+    ResourceId anvilFailSound = 0;
+    float updateTime = 0.0f;
+    float renderTime = 0.0f;
+    std::string statisticsText;
+    // The game's difficulty 0 to 3: the new hero's choice, or the loaded hero's.
+    int32_t difficulty = 1;
+    std::unique_ptr<ItemRecord> heirloom;
+    int32_t retiredGeneration = 0;
+    std::string retirementSummary;
+    // The services bundle the level, the characters and the items are made with.
+    GameServices services;
+    CalendarClock clock;
+    // The current level's tracks, in track-number order.
+    std::vector<std::string> musicCandidates;
+    float musicRetryTimer = 0.0f;
+
+  private:
+    void ShowProgress(GraphicsDevice* device, float percent);
+    Material* MakeShadowTarget(GraphicsDevice* device, uint32_t side);
+    // What a new game needs that nobody chose: names, the master quest, the save path.
+    void CompleteNewGameChoices();
+    std::unique_ptr<Player> StartNewGame();
+    void GiveStartingKit(Character& newHero);
+    void PlaceFollowers(GraphicsDevice* device, bool newGame,
+                        std::vector<std::unique_ptr<Character>>& followers,
+                        std::vector<std::unique_ptr<CharacterRecord>>& records);
+    void ReplaySnapshot(const VisitedLevel& snapshot);
+    void ShowEntryTips(GraphicsDevice* device, bool newGame);
+    // Every positional looping sound, particle and glow ends.
+    void EndLevelEffects();
+    std::string ResolvedSavePath() const;
+
+    GraphicsDevice* device_;
+};

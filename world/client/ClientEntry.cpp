@@ -1,0 +1,432 @@
+// Entering a level: a new game, a continued one, or a journey by stairs, portal or revival; and leaving the
+// game's last level.
+#include "world/client/Client.h"
+
+#include "app/FileUtils.h"
+#include "app/ProgressScreen.h"
+#include "app/RandomUtils.h"
+#include "app/RefManager.h"
+#include "app/Settings.h"
+#include "app/SoundEmitterList.h"
+#include "characters/CharacterRecord.h"
+#include "characters/CharacterTables.h"
+#include "characters/Monster.h"
+#include "characters/Player.h"
+#include "data/Inventory.h"
+#include "data/Item.h"
+#include "data/ItemDatabase.h"
+#include "data/ItemRecord.h"
+#include "data/MonsterTemplateSet.h"
+#include "data/NameGenerator.h"
+#include "data/QuestTextTable.h"
+#include "data/SpellSfx.h"
+#include "data/TemplateManifest.h"
+#include "data/TipDatabase.h"
+#include "engine/effects/GlowManager.h"
+#include "engine/effects/ParticleManager.h"
+#include "engine/render/SceneLighting.h"
+#include "platform/core/Log.h"
+#include "platform/core/Random.h"
+#include "world/client/GameUiServices.h"
+#include "world/level/Level.h"
+#include "world/level/QuestTargets.h"
+#include "world/level/SpellInstance.h"
+#include "world/level/VisitedLevel.h"
+
+#include <algorithm>
+
+namespace
+{
+constexpr float kTravelSearchRadius = 12.0f;
+constexpr float kFollowerSearchRadius = 5.0f;
+constexpr float kPetStartLife = 1000.0f;
+constexpr int32_t kMasterQuestLevelMin = 40;
+constexpr int32_t kMasterQuestLevelMax = 50;
+constexpr const char* kMasterQuestGiver = "Bremen";
+
+bool IsProjectile(int32_t motion)
+{
+    return motion >= static_cast<int32_t>(SfxMotion::ProjectileLocation) &&
+           motion <= static_cast<int32_t>(SfxMotion::ProjectileCharacterErratic);
+}
+
+bool IsOfParty(const Character* character, const Character& hero)
+{
+    if (!character)
+        return false;
+    if (character == &hero)
+        return true;
+    const auto& minions = hero.party.minions;
+    return std::find(minions.begin(), minions.end(), character) != minions.end();
+}
+
+void GiveItem(Character& owner, Level& level, const ItemDatabase& items, const std::string& name)
+{
+    const ItemTemplate* source = items.FindByName(name);
+    if (source)
+        owner.PickUpItem(Item::CreateFromTemplate(level.services, *source), level);
+}
+} // namespace
+
+void Client::CompleteNewGameChoices()
+{
+    if (choices.heroName.empty() && names)
+        choices.heroName = names->MakeHeroName();
+    if (choices.petName.empty() && names)
+        choices.petName = names->MakeHeroName();
+    if (!choices.masterQuest)
+        choices.masterQuest = Quest::Generate(services, RandomInt(kMasterQuestLevelMin, kMasterQuestLevelMax),
+                                              static_cast<int32_t>(QuestKind::MasterQuest), nullptr, nullptr,
+                                              choices.difficulty, kMasterQuestGiver);
+    if (choices.savePath.empty())
+        choices.savePath = FindFreeSavePath();
+}
+
+std::unique_ptr<Player> Client::StartNewGame()
+{
+    gameSeed = clock();
+    CompleteNewGameChoices();
+    auto made = std::make_unique<Player>(services, choices.appearance[0], choices.appearance[1],
+                                         choices.appearance[2]);
+    made->identity.name = choices.heroName;
+    made->identity.generation = choices.generation;
+    if (choices.masterQuest)
+        made->journey.masterQuest = std::make_unique<Quest>(*choices.masterQuest);
+    difficulty = choices.difficulty;
+    made->identity.difficulty = difficulty;
+    if (tips)
+        tips->ResetShown();
+    return made;
+}
+
+void Client::GiveStartingKit(Character& newHero)
+{
+    newHero.inventory->AddGold(kStartingGold);
+    GiveItem(newHero, *level, *itemTemplates, "LIGHT HANDAXE");
+    newHero.inventory->AutoEquipAll(*level, true);
+    for (int32_t i = 0; i < kStartingPotions; ++i)
+        GiveItem(newHero, *level, *itemTemplates, "HEALTH POTION");
+    GiveItem(newHero, *level, *itemTemplates, "IDENTIFY SCROLL");
+    GiveItem(newHero, *level, *itemTemplates, "TOWN PORTAL SCROLL");
+    if (choices.generation == 0 || !heirloom)
+        return;
+    newHero.ApplyLevelUp();
+    const int32_t last = static_cast<int32_t>(kDescendantFame.size()) - 1;
+    const size_t index = static_cast<size_t>(std::clamp(choices.generation + 1, 0, last));
+    newHero.AwardFame(*level, nullptr, kDescendantFame[index], false);
+    const ItemTemplate* source = itemTemplates->FindByName(heirloom->name);
+    if (!source)
+        return;
+    std::unique_ptr<Item> item = Item::CreateFromTemplate(services, *source);
+    item->ApplyRecord(*heirloom, *itemTemplates);
+    item->BuildName();
+    newHero.PickUpItem(std::move(item), *level);
+}
+
+void Client::PlaceFollowers(GraphicsDevice*, bool newGame, std::vector<std::unique_ptr<Character>>& followers,
+                            std::vector<std::unique_ptr<CharacterRecord>>& records)
+{
+    if (newGame)
+    {
+        const MonsterTemplate* source = monsterTemplates->FindByName(choices.petIsDog ? "Terrier" : "Cat");
+        if (!source)
+            return;
+        Character* pet = level->CreateCharacter(
+            *source, level->FindFreePositionNear(hero->placement.position, kTravelSearchRadius));
+        if (!pet)
+            return;
+        pet->identity.name = choices.petName;
+        pet->party.isPet = true;
+        hero->AddMinion(pet);
+        pet->SetPathSearchLimit(kFollowerPathLimit);
+        pet->RecomputeMaxLife();
+        pet->AdjustLife(kPetStartLife);
+        return;
+    }
+    for (size_t i = 0; i < followers.size(); ++i)
+    {
+        if (i < records.size() && records[i])
+            followers[i]->ApplyRecord(level.get(), *monsterTemplates, *records[i], *itemTemplates);
+        const Vec3 point = level->FindFreePositionNear(hero->placement.position, kFollowerSearchRadius);
+        Character* follower = level->AddCharacter(std::move(followers[i]), point);
+        if (!follower)
+            continue;
+        follower->AttachModelEffects();
+        if (i == 0)
+        {
+            follower->party.isPet = true;
+            follower->SetPathSearchLimit(kFollowerPathLimit);
+        }
+        hero->AddMinion(follower);
+    }
+    followers.clear();
+}
+
+void Client::ReplaySnapshot(const VisitedLevel& snapshot)
+{
+    std::vector<Character*> made;
+    made.reserve(snapshot.monsterRecords.size());
+    for (const std::unique_ptr<CharacterRecord>& record : snapshot.monsterRecords)
+    {
+        const MonsterTemplate* source = record ? monsterTemplates->FindByName(record->templateName) : nullptr;
+        Character* character = source ? level->CreateCharacter(*source, record->position) : nullptr;
+        made.push_back(character);
+        if (!character)
+            continue;
+        character->ApplyRecord(level.get(), *monsterTemplates, *record, *itemTemplates);
+        // A leader the tables no longer make leaves its minions on their own.
+        const int32_t master = record->masterIndex;
+        if (master >= 0 && static_cast<size_t>(master) < made.size() - 1 && made[static_cast<size_t>(master)])
+            made[static_cast<size_t>(master)]->AddMinion(character);
+    }
+    for (const std::unique_ptr<ItemRecord>& record : snapshot.itemRecords)
+    {
+        if (!record)
+            continue;
+        if (record->name == "Gold")
+        {
+            level->CreateGold(record->value, record->position);
+            continue;
+        }
+        const ItemTemplate* source = itemTemplates->FindByName(record->name);
+        if (!source)
+            continue;
+        Item* item = level->CreateItem(*source, record->position);
+        if (!item)
+            continue;
+        item->ApplyRecord(*record, *itemTemplates);
+        item->PlaceOnGround(*level);
+    }
+}
+
+void Client::ShowEntryTips(GraphicsDevice* device, bool newGame)
+{
+    if (!tips || !settings || settings->GetInt(IntSetting::ShowTips) == 0)
+        return;
+    const size_t welcome = static_cast<size_t>(TipContext::Welcome);
+    if (newGame && !tips->shown[welcome])
+    {
+        tips->shown[welcome] = true;
+        ui.ShowTip(device, tips->GetContextTip(TipContext::Welcome));
+        return;
+    }
+    if (!tips->GeneralTips().empty())
+        ui.ShowTip(device, tips->GetRandomTip());
+}
+
+EnterResult Client::EnterLevel(GraphicsDevice* device, int32_t depth, bool descending, bool byPortal,
+                               bool forced)
+{
+    ui.ClearHeldState(device);
+
+    SpellInstanceList carried;
+    if (level)
+    {
+        level->FinishAllDying();
+        if (hero)
+        {
+            for (auto* node = level->spellInstances.Head(); node;)
+            {
+                auto* next = node->next;
+                SpellInstance* instance = node->element;
+                if (IsOfParty(instance->target, *hero) && !IsProjectile(instance->motionKind))
+                {
+                    if (!IsOfParty(instance->caster, *hero))
+                        instance->caster = nullptr;
+                    instance->ReleaseEmitters();
+                    level->spellInstances.Unlink(node);
+                    carried.AddToFront(instance);
+                }
+                node = next;
+            }
+        }
+    }
+    depth = std::max(depth, 0);
+    ShowProgress(device, 5.0f);
+    if (lighting)
+    {
+        lighting->SetAmbient(0.25f, 0.25f, 0.25f);
+        lighting->SetSpecular(0.5f, 0.5f, 0.5f);
+    }
+
+    std::unique_ptr<Character> travelling;
+    std::vector<std::unique_ptr<Character>> followers;
+    std::vector<std::unique_ptr<CharacterRecord>> followerRecords;
+    if (hero && level)
+    {
+        hero->StoreVisitedLevel(*level);
+        travelling = level->RemoveCharacter(hero);
+        hero->ClearParticlesAndGlows();
+        const std::vector<Character*> minions = hero->party.minions;
+        hero->ClearMinions();
+        hero->ResetAI();
+        for (Character* minion : minions)
+        {
+            std::unique_ptr<Character> follower = level->RemoveCharacter(minion);
+            if (!follower)
+                continue;
+            if (follower->ai.aiState != AiStates::kInTown)
+                follower->ResetAI();
+            follower->ClearParticlesAndGlows();
+            follower->SetMaster(nullptr);
+            followers.push_back(std::move(follower));
+        }
+    }
+    level.reset();
+    // The old level's items and props took their looping sounds with them; whatever is left goes now.
+    EndLevelEffects();
+    ShowProgress(device, 10.0f);
+
+    bool newGame = false;
+    bool loaded = false;
+    if (!travelling)
+    {
+        hero = nullptr;
+        std::unique_ptr<Player> made;
+        const std::string path = ResolvedSavePath();
+        const SaveLoadResult result =
+            path.empty() ? SaveLoadResult::Missing : LoadGame(path, made, followers, followerRecords);
+        if (result == SaveLoadResult::Loaded)
+        {
+            loaded = true;
+            depth = std::max(made->journey.savedDepth, 0);
+        }
+        else if (result == SaveLoadResult::Missing)
+        {
+            made = StartNewGame();
+            newGame = true;
+        }
+        else
+        {
+            // A game the player may still recover is never started over.
+            return EnterResult::SaveRefused;
+        }
+        travelling = std::move(made);
+    }
+    if (!manifest || manifest->Count() == 0)
+    {
+        LogLine("No level style is listed in the template manifest; the level was not entered.");
+        hero = nullptr;
+        return EnterResult::NoStyles;
+    }
+    Player* entering = static_cast<Player*>(travelling.get());
+    entering->combat.dropsLoot = false;
+    if (newGame)
+        ui.SetHelpReminder(true);
+
+    GameSrand(gameSeed * 500u + static_cast<uint32_t>(depth));
+    int32_t style = RandomInt(0, manifest->Count() - 1);
+    if (depth == 1)
+        style = 0;
+    ShowProgress(device, 15.0f);
+    level = std::make_unique<Level>(services, difficulty, GetExeDirectory() + manifest->Entry(style));
+    ShowProgress(device, 20.0f);
+    level->Generate(loadingScreen, static_cast<int32_t>(gameSeed), depth);
+    ShowProgress(device, 50.0f);
+    clockSeed = clock();
+    GameSrand(clockSeed);
+
+    Vec3 point = entering->placement.position;
+    if (newGame)
+        point = level->startPosition;
+    else if (!loaded)
+    {
+        if (forced)
+            point = depth == 0 ? level->EntryPosition() : level->FindRandomFreePosition();
+        else if (byPortal)
+            point = depth == 0 ? level->EntryPosition() : entering->journey.portalPosition;
+        else if (descending && depth > 0)
+        {
+            point = level->EntryPosition();
+            level->MarkExplored(point, 1);
+        }
+        else
+            point = level->ArrivalPosition();
+        point = level->FindFreePositionNear(point, kTravelSearchRadius);
+    }
+    hero = static_cast<Player*>(level->AddCharacter(std::move(travelling), point));
+    hero->AttachModelEffects();
+    hero->SetPathSearchLimit(kFollowerPathLimit);
+    ShowProgress(device, 53.0f);
+    if (newGame)
+        GiveStartingKit(*hero);
+
+    ShowProgress(device, 55.0f);
+    level->BuildSpawnTables(hero->stats.level);
+    const VisitedLevel* snapshot = hero->FindVisitedLevel(depth);
+    if (snapshot && level->exploredMap)
+        level->exploredMap->CopyCells(*snapshot);
+    if (byPortal && depth > 0)
+        hero->journey.portalOpen = false;
+    hero->SpawnPortal(*level);
+    ShowProgress(device, 60.0f);
+
+    PlaceFollowers(device, newGame, followers, followerRecords);
+    ShowProgress(device, 70.0f);
+    followerRecords.clear();
+    ShowProgress(device, 75.0f);
+
+    if (!snapshot)
+    {
+        level->Populate();
+        level->AddVisitors();
+    }
+    else
+        ReplaySnapshot(*snapshot);
+    level->PlaceTownNPCs(*hero);
+    ShowProgress(device, 80.0f);
+
+    ui.SetPlayer(hero);
+    ui.ClearHovered();
+    hoveredCharacter = nullptr;
+    hoveredItem = nullptr;
+    ShowProgress(device, 85.0f);
+    level->RefreshExploredDisplay();
+    ShowProgress(device, 90.0f);
+    if (resources)
+        resources->PurgeAll();
+    ShowProgress(device, 95.0f);
+    PlaceQuestTargets(*hero, *level, snapshot != nullptr);
+    SaveGame();
+    ShowProgress(device, 100.0f);
+
+    while (PointerList<SpellInstance>::Node* node = carried.Head())
+    {
+        SpellInstance* instance = node->element;
+        carried.Unlink(node);
+        level->spellInstances.AddToFront(instance);
+        instance->AttachModelEffects();
+    }
+
+    GatherMusicCandidates();
+    StartMusic();
+
+    if (forced)
+    {
+        const SpellSfx heal(static_cast<int32_t>(SfxMotion::FollowTarget), "SPELLS\\EFFECTS\\HEAL\\heal.ams",
+                            -1.0f, false, 0.0f, 0.0f, false, false);
+        level->AddSpellInstance(heal, hero, hero, hero->placement.position, hero->placement.position, 0.0f,
+                                nullptr);
+    }
+    ShowEntryTips(device, newGame);
+    if (newGame)
+        hero->Say(kWelcomeNarration, true);
+    return EnterResult::Entered;
+}
+
+void Client::EndLevelEffects()
+{
+    if (soundEmitters)
+        soundEmitters->Clear();
+    if (particles)
+        particles->ClearAll();
+    if (glows)
+        glows->ClearAll();
+}
+
+void Client::LeaveLevel()
+{
+    level.reset();
+    hero = nullptr;
+    EndLevelEffects();
+}
