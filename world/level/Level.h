@@ -21,7 +21,8 @@
 // LevelLists.cpp (characters and items), LevelGrids.cpp (tile grids, occupancy, explored map),
 // LevelQueries.cpp (collision, floor, sight and picking), LevelPlacement.cpp (free positions), LevelTexts.cpp
 // (world texts and trails), LevelSpawnTables.cpp (spawn tables), LevelMerchants.cpp (merchants and their
-// stock), QuestGenerator.cpp (the quests of the town's quest givers), LevelSpellInstances.cpp (spell
+// stock), LevelTownFolk.cpp (the town's people), QuestGenerator.cpp (the quests of the town's quest givers),
+// LevelPopulation.cpp (monsters, loot and visitors), LevelSpellInstances.cpp (spell
 // instances), LevelGeneration.cpp (generation, wall pieces, arrival), LevelSetUp.cpp (markers, props,
 // sounds, portal removal), LevelRender.cpp (the frame's world), LevelMap.cpp (the map). The steps that later
 // parts of the level add have their own files: LevelDrawHooks.cpp (characters, rings, items and lit props).
@@ -282,6 +283,20 @@ class Level : public LevelServices
     // The quest a town quest giver offers a hero whose deepest visited depth is `deepest` (0 before the
     // first descent); null when the monster templates give it nothing to hunt.
     std::unique_ptr<Quest> CreateQuestForGiver(const std::string& giverName, int32_t deepest);
+    // The town's merchants, quest givers and master quest giver from the scene's markers (LevelTownFolk.cpp),
+    // for the hero (null: a level-1 hero without quests or snapshots); nothing without a town scene. A stash
+    // already in the level is not made again, and a giver whose quest the hero carries offers nothing.
+    void PlaceTownNPCs(const Character* hero);
+
+    // Population of a dungeon level on its first visit, after the spawn tables (LevelPopulation.cpp); none
+    // in the town. A new monster's level about the depth, then its gear; its gold, loot and equipment; the
+    // minions its template lists around it, which never drop anything (answers how many were made); and on
+    // entry the wandering merchants and the monsters that bring the level up to its count.
+    void Populate();
+    void ScaleMonster(const MonsterTemplate& source, Character& monster, bool boss);
+    void OutfitMonster(const MonsterTemplate& source, Character& monster);
+    int32_t SpawnMinions(const MonsterTemplate& source, Character& leader);
+    void AddVisitors();
 
     // Generation (LevelGeneration.cpp), once, right after construction: the town at depth 0, else the
     // dungeon of that depth from the seed and the style. The loading screen (null for none) shows the
