@@ -687,6 +687,10 @@ class Character : public CharacterServices
     // (FightHooks.cpp), and the frame's animation (CharacterAnimation.cpp) and light tint
     // (CharacterVisuals.cpp).
     void CountQuestKill(Level& level, Character* victim);
+    // The quests carried (QuestHooks.cpp): whether one was given by the named person (letter case aside),
+    // and taking a copy of a quest, while fewer than three are carried.
+    bool HasQuestFrom(const std::string& giverName) const;
+    void AddQuest(const Quest& quest);
     void ForgetCharacter(const Character* other);
     void ForgetObject(const Item* object);
     void FinishDying(Level& level);

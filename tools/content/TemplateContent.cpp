@@ -518,6 +518,33 @@ void WriteTownFolk(BlockTextWriter& w)
         .Line("ANIMATION_PATH", MonsterFolder("townsman"))
         .Line("GREET_MESSAGE", "The deep places stir.\\nSit with me a while.")
         .Close();
+    // The people the town's markers name, and the two who wander the dungeon selling their wares.
+    const struct
+    {
+        const char* name;
+        const char* greeting;
+    } folk[] = {
+        {"Getts the Traveler", "Road-worn goods,\\nfair prices."},
+        {"Pikko the Fisherman", "The fish bite best\\nat the old pond."},
+        {"Mother Ansa", "Let me see to those wounds."},
+        {"Wenna the Singer", "A song for the road?"},
+        {"Orlo the Enchanter", "Your blade could hold more."},
+        {"Dice Marrick", "Feeling lucky, friend?"},
+        {"Keeper Jod", "Your things are safe with me."},
+        {"Ilsa the Widow", "Please, I need your help."},
+    };
+    for (const auto& person : folk)
+        w.Open("MONSTER")
+            .Line("FAMILY", "TOWNSFOLK")
+            .Line("NAME", person.name)
+            .Line("ALIGNMENT", "NEUTRAL")
+            .Line("MODEL", MonsterModelPath("townsman"))
+            .Line("COLLISION_MODEL", MonsterCollisionPath("townsman"))
+            .Line("RARITY", 1000)
+            .Line("MAXIMUM_DEPTH", 1)
+            .Line("ANIMATION_PATH", MonsterFolder("townsman"))
+            .Line("GREET_MESSAGE", person.greeting)
+            .Close();
     const struct
     {
         const char* name;
