@@ -202,6 +202,20 @@ class LevelPopulation
         }
     }
 
+    // Gold of the content level when the roll asked for it (never in a weapon rack), else a weapon for a
+    // rack and loot for any other; null for gold or when no template is to be had.
+    Item* AddContent(Item& holder, bool rack, bool gold, int32_t contentLevel)
+    {
+        if (gold && !rack)
+        {
+            holder.AddGoldContent(RandomInt(contentLevel, 4 * contentLevel));
+            return nullptr;
+        }
+        const ItemTemplate* t =
+            rack ? PickFrom(level.weaponTable, lists.weapons) : PickFrom(level.lootTable, lists.goods);
+        return t ? holder.AddTemplateContent(*t) : nullptr;
+    }
+
     // A weapon rack or a chest; a large chest holds more, and better.
     void FillChest(Item& item)
     {
@@ -222,16 +236,10 @@ class LevelPopulation
         for (int32_t n = 0; n < contents; ++n)
         {
             const int32_t r = RandomInt(0, 100);
-            if (r < 55 && !rack)
-            {
-                item.AddGoldContent(RandomInt(c, 4 * c));
+            Item* added = AddContent(item, rack, r < 55, c);
+            if (!added)
                 continue;
-            }
-            const ItemTemplate* t =
-                rack ? PickFrom(level.weaponTable, lists.weapons) : PickFrom(level.lootTable, lists.goods);
-            if (!t)
-                continue;
-            Item& content = *item.AddTemplateContent(*t);
+            Item& content = *added;
             const float v = static_cast<float>(r) * f;
             if (v > 86.0f)
                 Enchant(content, names, v > 98.0f, c, true, c, true);
@@ -302,16 +310,10 @@ class LevelPopulation
         for (int32_t n = 0; n < contents; ++n)
         {
             const int32_t r = RandomInt(0, 100);
-            if (r < 75 && !rack)
-            {
-                item.AddGoldContent(RandomInt(loot, 4 * loot));
+            Item* added = AddContent(item, rack, r < 75, loot);
+            if (!added)
                 continue;
-            }
-            const ItemTemplate* t =
-                rack ? PickFrom(level.weaponTable, lists.weapons) : PickFrom(level.lootTable, lists.goods);
-            if (!t)
-                continue;
-            Item& content = *item.AddTemplateContent(*t);
+            Item& content = *added;
             if (r > 65)
                 Enchant(content, names, r > 95, loot, true, loot, true);
             if (Roll(f * 17.0f) && !content.unique)
