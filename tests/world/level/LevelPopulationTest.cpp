@@ -192,6 +192,33 @@ TEST_F(PopulationTest, ScaledMonstersAtLegendDepthTen)
     EXPECT_EQ(levels, (std::set<int32_t>{19, 21, 23}));
 }
 
+// A boss is raised with a name of its own and outfitted as one: gold of 4-10 x the depth (the chance gold
+// adds at most 4 x the item level) and a deep loot item that always carries magic.
+TEST_F(PopulationTest, ABossIsNamedAndCarriesGoldAndADeepItem)
+{
+    auto level = Generated(5, 1);
+    for (unsigned seed = 0; seed < 10; ++seed)
+    {
+        SCOPED_TRACE(seed);
+        GameSrand(seed);
+        Character* m = level->CreateCharacter(Template("Grunt"), level->FindRandomFreePosition());
+        level->ScaleMonster(Template("Grunt"), *m, true);
+        EXPECT_TRUE(m->identity.isBoss);
+        EXPECT_NE(m->identity.name, "Grunt");
+        EXPECT_GE(m->inventory->GetGold(), 4u * 5u);
+        EXPECT_LE(m->inventory->GetGold(), 10u * 5u + 4u * 8u);
+        int loot = 0;
+        for (const auto& entry : m->inventory->Entries())
+            loot += IsLoot(*entry->item) ? 1 : 0;
+        for (auto* node = level->items.Head(); node; node = node->next)
+            loot += IsLoot(*node->element) ? 1 : 0;
+        EXPECT_GE(loot, 1);
+        level->DeleteCharacter(m);
+        while (!level->items.IsEmpty())
+            level->DeleteItem(level->items.Head()->element);
+    }
+}
+
 // At depth 1 the outfit's r in 1-4 is cut to 2, so a mimic's item level is at most 2: its three amounts and
 // the chance gold stay within 3 x 15 x 2 + 4 x 2, and it always carries a loot item.
 TEST_F(PopulationTest, AMimicAtDepthOneCarriesLootAndThreeAmountsOfItsItemLevel)
