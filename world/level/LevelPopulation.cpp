@@ -13,6 +13,7 @@
 #include "data/NameGenerator.h"
 #include "platform/core/Random.h"
 #include "world/level/Difficulty.h"
+#include "world/level/LevelStock.h"
 
 #include <algorithm>
 #include <cmath>
@@ -54,13 +55,6 @@ template <class T> const T* PickFrom(WeightedTable& table, const std::vector<T*>
     if (index < 0 || static_cast<size_t>(index) >= list.size())
         return nullptr;
     return list[static_cast<size_t>(index)];
-}
-
-const ItemTemplate* DrawFrom(const std::vector<ItemTemplate*>& list)
-{
-    if (list.empty())
-        return nullptr;
-    return list[static_cast<size_t>(RandomInt(0, static_cast<int>(list.size()) - 1))];
 }
 
 bool IsType(const Item& item, ItemType type)

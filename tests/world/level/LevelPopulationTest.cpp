@@ -85,6 +85,23 @@ class PopulationTest : public LevelTest
         return item.name.ends_with("Short Sword") || item.name == "Red Potion";
     }
 
+    // What the creature carries, and what did not fit its pack and lies in the level.
+    static int CountLoot(const Level& level, const Character& c)
+    {
+        int loot = 0;
+        for (const auto& entry : c.inventory->Entries())
+            loot += IsLoot(*entry->item) ? 1 : 0;
+        for (auto* node = level.items.Head(); node; node = node->next)
+            loot += IsLoot(*node->element) ? 1 : 0;
+        return loot;
+    }
+
+    static void ClearItems(Level& level)
+    {
+        while (!level.items.IsEmpty())
+            level.DeleteItem(level.items.Head()->element);
+    }
+
     static int CountCharacters(const Level& level)
     {
         int n = 0;
@@ -207,15 +224,9 @@ TEST_F(PopulationTest, ABossIsNamedAndCarriesGoldAndADeepItem)
         EXPECT_NE(m->identity.name, "Grunt");
         EXPECT_GE(m->inventory->GetGold(), 4u * 5u);
         EXPECT_LE(m->inventory->GetGold(), 10u * 5u + 4u * 8u);
-        int loot = 0;
-        for (const auto& entry : m->inventory->Entries())
-            loot += IsLoot(*entry->item) ? 1 : 0;
-        for (auto* node = level->items.Head(); node; node = node->next)
-            loot += IsLoot(*node->element) ? 1 : 0;
-        EXPECT_GE(loot, 1);
+        EXPECT_GE(CountLoot(*level, *m), 1);
         level->DeleteCharacter(m);
-        while (!level->items.IsEmpty())
-            level->DeleteItem(level->items.Head()->element);
+        ClearItems(*level);
     }
 }
 
@@ -233,16 +244,9 @@ TEST_F(PopulationTest, AMimicAtDepthOneCarriesLootAndThreeAmountsOfItsItemLevel)
         level->OutfitMonster(Template("Chest Fiend"), *m);
         EXPECT_GE(m->inventory->GetGold(), 3u * 2u);
         EXPECT_LE(m->inventory->GetGold(), 3u * 15u * 2u + 4u * 2u);
-        // What does not fit a creature's pack lies at its feet.
-        int loot = 0;
-        for (const auto& entry : m->inventory->Entries())
-            loot += IsLoot(*entry->item) ? 1 : 0;
-        for (auto* node = level->items.Head(); node; node = node->next)
-            loot += IsLoot(*node->element) ? 1 : 0;
-        EXPECT_GE(loot, 1);
+        EXPECT_GE(CountLoot(*level, *m), 1);
         level->DeleteCharacter(m);
-        while (!level->items.IsEmpty())
-            level->DeleteItem(level->items.Head()->element);
+        ClearItems(*level);
     }
 }
 
