@@ -2,8 +2,10 @@
 // depths 1, 5 and 20 on the null device, with the time to each progress step, and one on the GL device; the
 // buffers a 48 x 48 sample level holds; and, on a generated 48 x 48 maze (the large style: twelve rooms,
 // twelve pits, every dead end removal pass), the rebuild of the blocked grid against the maze ground and
-// 1,000 random free positions drawn over it; beside them the town's share of an entry, a merchant of every
-// kind with its fresh stock from the sample item table, for a hero of level 10. A level entry's whole budget
+// 1,000 random free positions drawn over it, and its population on a first visit (Populate, then
+// AddVisitors) from the sample templates; beside them the town's share of an entry, a merchant of every kind
+// with its fresh stock from the sample item table, for a hero of level 10, and the sample town's people
+// placed from its markers with their stock and quests. A level entry's whole budget
 // (generated, meshed and populated) is 50 ms. The sample content is built once; the cache stays warm across
 // iterations, as it does between the entries of a running game.
 
@@ -19,11 +21,13 @@
 
 #include "SampleItems.h"
 #include "characters/CharacterTables.h"
+#include "characters/Quest.h"
 #include "data/GameServices.h"
 #include "data/Inventory.h"
 #include "data/ItemDatabase.h"
 #include "data/MonsterTemplateSet.h"
 #include "data/NameGenerator.h"
+#include "data/QuestTextTable.h"
 #include "data/TemplateManifest.h"
 #include "platform/core/Paths.h"
 #include "platform/core/Random.h"
@@ -286,4 +290,97 @@ void BM_StockEveryMerchantKind(benchmark::State& state)
         benchmark::Counter(static_cast<double>(stocked), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_StockEveryMerchantKind)->Unit(benchmark::kMillisecond);
+
+template <class T> double CountOf(const PointerList<T>& list)
+{
+    double n = 0.0;
+    for (auto* node = list.Head(); node; node = node->next)
+        n += 1.0;
+    return n;
+}
+
+// The sample templates, names and quest texts handed to a sample level's services.
+struct SampleTemplates
+{
+    explicit SampleTemplates(GameServices& services)
+    {
+        SetProgramDirectoryForTesting(SampleContent::Get().folder.Path());
+        items = std::make_unique<ItemDatabase>("ITEMS\\items.dat");
+        monsters = std::make_unique<MonsterTemplateSet>(nullptr, "MONSTERS\\monsters.dat");
+        names = std::make_unique<NameGenerator>("NAMES");
+        texts = std::make_unique<QuestTextTable>("QUESTS\\quests.dat");
+        services.itemTemplates = items.get();
+        services.monsterTemplates = monsters.get();
+        services.names = names.get();
+        services.questTexts = texts.get();
+    }
+    std::unique_ptr<ItemDatabase> items;
+    std::unique_ptr<MonsterTemplateSet> monsters;
+    std::unique_ptr<NameGenerator> names;
+    std::unique_ptr<QuestTextTable> texts;
+};
+
+// A first visit's population of a generated 48 x 48 sample level at depth 5: Populate, then AddVisitors.
+void BM_PopulateLargeSampleLevel(benchmark::State& state)
+{
+    NullDevice* device = NullDevice::CreateStandalone();
+    {
+        SampleLevelServices sample(SampleContent::Get().folder.Path(), device);
+        SampleTemplates templates(sample.services);
+        double characters = 0.0, items = 0.0;
+        for (auto _ : state)
+        {
+            state.PauseTiming();
+            std::unique_ptr<Level> level = sample.Generate("TEMPLATES/large48.dat", 1234, 5);
+            level->BuildSpawnTables(8);
+            const double before = CountOf(level->items);
+            GameSrand(static_cast<unsigned>(state.iterations()));
+            state.ResumeTiming();
+            level->Populate();
+            level->AddVisitors();
+            state.PauseTiming();
+            characters += CountOf(level->characters);
+            items += CountOf(level->items) - before;
+            level.reset();
+            state.ResumeTiming();
+        }
+        const auto n = static_cast<double>(state.iterations());
+        state.counters["characters"] = characters / n;
+        state.counters["items"] = items / n;
+    }
+    device->Release();
+}
+BENCHMARK(BM_PopulateLargeSampleLevel)->Unit(benchmark::kMillisecond);
+
+// The sample town's people from its markers, for a hero of level 10: every merchant with its stock, the
+// quest giver with its quest and the elder.
+void BM_PlaceSampleTownFolk(benchmark::State& state)
+{
+    NullDevice* device = NullDevice::CreateStandalone();
+    {
+        SampleLevelServices sample(SampleContent::Get().folder.Path(), device);
+        SampleTemplates templates(sample.services);
+        const std::string& town = SampleContent::Get().styles.empty() ? "" : SampleContent::Get().styles[0];
+        Character hero(sample.services);
+        hero.stats.level = 10;
+        double stocked = 0.0;
+        for (auto _ : state)
+        {
+            state.PauseTiming();
+            std::unique_ptr<Level> level = sample.Generate(town, 1234, 0);
+            level->BuildSpawnTables(hero.stats.level);
+            GameSrand(static_cast<unsigned>(state.iterations()));
+            state.ResumeTiming();
+            level->PlaceTownNPCs(&hero);
+            state.PauseTiming();
+            for (auto* node = level->characters.Head(); node; node = node->next)
+                stocked += static_cast<double>(node->element->inventory->Entries().size());
+            level.reset();
+            state.ResumeTiming();
+        }
+        state.counters["items per town"] = stocked / static_cast<double>(state.iterations());
+    }
+    device->Release();
+}
+BENCHMARK(BM_PlaceSampleTownFolk)->Unit(benchmark::kMillisecond);
 } // namespace

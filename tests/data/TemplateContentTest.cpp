@@ -122,9 +122,9 @@ TEST_F(TemplateContentTest, MonsterFamiliesAcrossTheDepths)
     const std::vector<std::string> families{"RAT",   "SPIDER", "SKELETON",  "GOBLIN", "WOLF",
                                             "GOLEM", "WRAITH", "TOWNSFOLK", "PET"};
     EXPECT_EQ(families, set->familyNames);
-    // Eleven dungeon creatures, of which the two shallow rats get no deep copies; the smith, the elder and
-    // the two pets stay single.
-    EXPECT_EQ(11u + 9u * 2u + 4u, set->allTemplates.size());
+    // Eleven dungeon creatures, of which the two shallow rats get no deep copies; the smith, the elder, the
+    // eight other town folk and the two pets stay single.
+    EXPECT_EQ(11u + 9u * 2u + 12u, set->allTemplates.size());
     int minimum = 1000, maximum = 0;
     for (const MonsterTemplate* monster : set->allTemplates)
     {

@@ -513,7 +513,7 @@ void WriteMonster(BlockTextWriter& w, const Monster& m)
     w.Close();
 }
 
-// The town folk and the hero's pets: good creatures, never spawned at random (rarity 1000). A new game
+// The town folk and the hero's pets, never spawned at random (rarity 1000). A new game
 // looks the pets up by the names "Terrier" and "Cat".
 void WriteTownFolk(BlockTextWriter& w)
 {
@@ -529,18 +529,35 @@ void WriteTownFolk(BlockTextWriter& w)
         .Line("GREET_MESSAGE", "Steel for sale!\\nBest in \\bEmberford\\b.")
         .Line("GREET_SOUND", "SOUNDS/smith_greet.wav")
         .Close();
-    // The elder who sends every new hero after the master quest.
-    w.Open("MONSTER")
-        .Line("FAMILY", "TOWNSFOLK")
-        .Line("NAME", "Bremen")
-        .Line("ALIGNMENT", "NEUTRAL")
-        .Line("MODEL", MonsterModelPath("townsman"))
-        .Line("COLLISION_MODEL", MonsterCollisionPath("townsman"))
-        .Line("RARITY", 1000)
-        .Line("MAXIMUM_DEPTH", 1)
-        .Line("ANIMATION_PATH", MonsterFolder("townsman"))
-        .Line("GREET_MESSAGE", "The deep places stir.\\nSit with me a while.")
-        .Close();
+    // The people the town's markers name: the elder who sends every new hero after the master quest, the
+    // two who also wander the dungeon selling their wares, and the rest of the town.
+    const struct
+    {
+        const char* name;
+        const char* greeting;
+    } folk[] = {
+        {"Bremen", "The deep places stir.\\nSit with me a while."},
+        {"Getts the Traveler", "Road-worn goods,\\nfair prices."},
+        {"Pikko the Fisherman", "The fish bite best\\nat the old pond."},
+        {"Mother Ansa", "Let me see to those wounds."},
+        {"Wenna the Singer", "A song for the road?"},
+        {"Orlo the Enchanter", "Your blade could hold more."},
+        {"Dice Marrick", "Feeling lucky, friend?"},
+        {"Keeper Jod", "Your things are safe with me."},
+        {"Ilsa the Widow", "Please, I need your help."},
+    };
+    for (const auto& person : folk)
+        w.Open("MONSTER")
+            .Line("FAMILY", "TOWNSFOLK")
+            .Line("NAME", person.name)
+            .Line("ALIGNMENT", "NEUTRAL")
+            .Line("MODEL", MonsterModelPath("townsman"))
+            .Line("COLLISION_MODEL", MonsterCollisionPath("townsman"))
+            .Line("RARITY", 1000)
+            .Line("MAXIMUM_DEPTH", 1)
+            .Line("ANIMATION_PATH", MonsterFolder("townsman"))
+            .Line("GREET_MESSAGE", person.greeting)
+            .Close();
     const struct
     {
         const char* name;

@@ -1,7 +1,8 @@
 // The sample town: a grass square with a few stone houses, its collision file, the "START"
 // marker where the hero begins, the dungeon entrance, a fishing hole with the sound of its
 // water, a turned crate and a second one (collideable) and a chest that opens, smoke from a
-// chimney, a glow at the lamp, and a "CAMERAPATH" circling the square. The front end's
+// chimney, a glow at the lamp, the markers where its merchants, its quest giver and the elder with the
+// master quest stand, and a "CAMERAPATH" circling the square. The front end's
 // backdrop ("TOWN/splash.scn") is the same scene.
 #include "tools/content/ContentArt.h"
 #include "tools/content/Modules.h"
@@ -121,6 +122,16 @@ PlacedRecords TownRecords()
         marker("PARTICLESMOKE", {-47, 19, -50}, "SMOKE"),
         marker("GLOWLAMP", {0, 8, 0}, "TORCH"),
         marker("SOUNDPOND", {-80, 0, 0}, "PATH=SOUNDS/AMBIENT/water.wav\nRADIUS=40\nVOLUME=200"),
+        marker("MERCHANTSMITH", {20, 0, 10}, "NAME=Smith Harl\nTYPE=WEAPONSARMOR"),
+        marker("MERCHANTGOODS", {-20, 0, 10}, "NAME=Getts the Traveler\nTYPE=GOODS"),
+        marker("MERCHANTFISH", {-70, 0, 10}, "NAME=Pikko the Fisherman\nTYPE=FISH"),
+        marker("MERCHANTHEALER", {30, 0, -30}, "NAME=Mother Ansa\nTYPE=HEALER"),
+        marker("MERCHANTMINSTREL", {-30, 0, -30}, "NAME=Wenna the Singer\nTYPE=MINSTREL"),
+        marker("MERCHANTENCHANTER", {40, 0, 30}, "NAME=Orlo the Enchanter\nTYPE=ENCHANTER"),
+        marker("MERCHANTGAMBLER", {-40, 0, 30}, "NAME=Dice Marrick\nTYPE=GAMBLER"),
+        marker("MERCHANTSTASH", {5, 0, -40}, "NAME=Keeper Jod\r\nTYPE=STASH\r\n# the hero's own chest"),
+        marker("QUESTGIVERWIDOW", {25, 0, 45}, "NAME=Ilsa the Widow"),
+        marker("MASTERQUESTGIVER", {-10, 0, 45}, "NAME=Bremen"),
     };
 
     PathRecord path;

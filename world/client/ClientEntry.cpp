@@ -373,7 +373,7 @@ EnterResult Client::EnterLevel(GraphicsDevice* device, int32_t depth, bool desce
     }
     else
         ReplaySnapshot(*snapshot);
-    level->PlaceTownNPCs(*hero);
+    level->PlaceTownNPCs(hero);
     ShowProgress(device, 80.0f);
 
     ui.SetPlayer(hero);

@@ -21,7 +21,8 @@
 // LevelLists.cpp (characters and items), LevelGrids.cpp (tile grids, occupancy, explored map),
 // LevelQueries.cpp (collision, floor, sight and picking), LevelPlacement.cpp (free positions), LevelTexts.cpp
 // (world texts and trails), LevelSpawnTables.cpp (spawn tables), LevelMerchants.cpp (merchants and their
-// stock), QuestGenerator.cpp (the quests of the town's quest givers), LevelSpellInstances.cpp (spell
+// stock), LevelTownFolk.cpp (the town's people), QuestGenerator.cpp (the quests of the town's quest givers),
+// LevelPopulation.cpp (monsters, loot and visitors), LevelSpellInstances.cpp (spell
 // instances), LevelGeneration.cpp (generation, wall pieces, arrival), LevelSetUp.cpp (markers, props,
 // sounds, portal removal), LevelRender.cpp (the frame's world), LevelDraw.cpp (the frame's other passes),
 // LevelMap.cpp (the map).
@@ -283,13 +284,20 @@ class Level : public LevelServices
     // The quest a town quest giver offers a hero whose deepest visited depth is `deepest` (0 before the
     // first descent); null when the monster templates give it nothing to hunt.
     std::unique_ptr<Quest> CreateQuestForGiver(const std::string& giverName, int32_t deepest);
+    // The town's merchants, quest givers and master quest giver from the scene's markers (LevelTownFolk.cpp),
+    // for the hero (null: a level-1 hero without quests or snapshots); nothing without a town scene. A stash
+    // already in the level is not made again, and a giver whose quest the hero carries offers nothing.
+    void PlaceTownNPCs(const Character* hero);
 
-    // Population (LevelPopulationHooks.cpp): a fresh dungeon's items, chests, gold and monsters; the
-    // wandering merchants and the top-up of monsters; the town's merchants and quest givers for the hero
-    // (nothing in a dungeon).
+    // Population of a dungeon level on its first visit, after the spawn tables (LevelPopulation.cpp); none
+    // in the town. A new monster's level about the depth, then its gear; its gold, loot and equipment; the
+    // minions its template lists around it, which never drop anything (answers how many were made); and on
+    // entry the wandering merchants and the monsters that bring the level up to its count.
     void Populate();
+    void ScaleMonster(const MonsterTemplate& source, Character& monster, bool boss);
+    void OutfitMonster(const MonsterTemplate& source, Character& monster);
+    int32_t SpawnMinions(const MonsterTemplate& source, Character& leader);
     void AddVisitors();
-    void PlaceTownNPCs(Character& hero);
 
     // Generation (LevelGeneration.cpp), once, right after construction: the town at depth 0, else the
     // dungeon of that depth from the seed and the style. The loading screen (null for none) shows the
@@ -310,11 +318,6 @@ class Level : public LevelServices
     void AddAmbientSounds();
     // The portal objects and the portal effects, before a portal is put down anew.
     void RemovePortal();
-
-    // The population (LevelPopulationHooks.cpp): a new monster's level and outfit from the depth and
-    // difficulty (named: with a generated name), and the wandering merchants and monsters a revisited level
-    // gains. Until the population is built a monster stays as made and the visitors' calls are only counted.
-    void ScaleMonster(const MonsterTemplate& source, Character& monster, bool named);
 
     // Drawing (LevelRender.cpp): the world of one frame, then the characters, effects and interface the
     // game object draws after it; the props' shadows and light decals go into the overhead pass's targets
@@ -370,8 +373,6 @@ class Level : public LevelServices
     void UpdateProps(float dt);
     // Radians; 0 without a dungeon mesh.
     float WaterPhase() const;
-    // A new monster's stat points, gold, loot and equipment by its template (LevelPopulationHooks.cpp).
-    void OutfitMonster(const MonsterTemplate& source, Character& monster);
 
     // Spell instances (LevelSpellInstances.cpp). A new instance goes to the head of the list; an exclusive
     // record first ends every running instance of its motion kind and model on the same target (two missing
@@ -497,7 +498,7 @@ class Level : public LevelServices
     uint8_t revealChanged = 0;
     // 1: creatures are not drawn; 6: the dungeon mesh's extra pass is skipped.
     int32_t renderMode = 0;
-    // The calls of AddVisitors so far, while it only counts them.
+    // How many times the level has gained its visitors (AddVisitors) since it was made.
     int32_t visitorCalls = 0;
 
   private:

@@ -141,14 +141,6 @@ bool Accepts(int32_t kind, const ItemTemplate& t, int32_t merchantLevel, int32_t
     }
     return !IsType(t, ItemType::Spell) || !stock.CountByName(t.name, 1);
 }
-
-// One template drawn uniformly from the list; null for an empty list.
-const ItemTemplate* DrawFrom(const std::vector<ItemTemplate*>& list)
-{
-    if (list.empty())
-        return nullptr;
-    return list[static_cast<size_t>(RandomInt(0, static_cast<int>(list.size()) - 1))];
-}
 } // namespace
 
 Character* Level::CreateMerchant(const MonsterTemplate& source, const Vec3& position, int32_t kind,

@@ -16,6 +16,7 @@
 #include "engine/scene/Scene.h"
 #include "world/dungeon/DungeonProp.h"
 #include "world/dungeon/LevelCollision.h"
+#include "world/level/MarkerSettings.h"
 #include "world/style/LevelStyle.h"
 #include "world/style/PropTemplate.h"
 
@@ -29,23 +30,6 @@ constexpr const char* kFireflyModel = "SPELLS\\EFFECTS\\FIREFLY\\firefly.ams";
 bool HasPrefix(const std::string& upperName, const char* word)
 {
     return upperName.rfind(word, 0) == 0;
-}
-
-// A marker's settings: its data text cut at line feeds, "=" and tabs ("#" starts a comment), read as key,
-// value, key, value; a key without a value is dropped.
-std::vector<std::pair<std::string, std::string>> MarkerSettings(const std::string& text)
-{
-    TokenQueue tokens;
-    SplitString(tokens, text, "\n=\t", '#');
-    std::vector<std::pair<std::string, std::string>> settings;
-    while (tokens.size() >= 2)
-    {
-        std::string key = std::move(tokens.front());
-        tokens.pop_front();
-        settings.emplace_back(std::move(key), std::move(tokens.front()));
-        tokens.pop_front();
-    }
-    return settings;
 }
 
 const Scene* TownSceneOf(ResourceId id)

@@ -2,11 +2,15 @@
 
 // What the merchants' stock and the quests' items share when they roll their magic and draw templates.
 
+#include "app/RandomUtils.h"
 #include "app/WeightedTable.h"
 #include "data/EffectTables.h"
 #include "data/Item.h"
+#include "data/ItemTemplate.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 // A routine that adds magic may add none (an artifact, a draw that came to nothing), so the rolls that
 // repeat it until the item shows some stop after this many calls and keep the item as it is.
@@ -26,4 +30,12 @@ inline bool CanPick(const WeightedTable& table)
         if (table.Weight(i) > 0)
             return true;
     return false;
+}
+
+// One template drawn uniformly from the list; null for an empty list.
+inline const ItemTemplate* DrawFrom(const std::vector<ItemTemplate*>& list)
+{
+    if (list.empty())
+        return nullptr;
+    return list[static_cast<std::size_t>(RandomInt(0, static_cast<int>(list.size()) - 1))];
 }

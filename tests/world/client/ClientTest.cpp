@@ -387,6 +387,10 @@ TEST_F(ClientTest, ASnapshotBringsBackItsMonstersAndItems)
     made[0]->AddMinion(made[1]);
     made[2]->AddMinion(made[3]);
     made[2]->identity.name = "Lost Leader";
+    // The level's own population comes back too: the rats made here are told apart by name.
+    made[0]->identity.name = "Kept Leader";
+    made[1]->identity.name = "Kept Minion";
+    made[3]->identity.name = "Left Minion";
     // Up to town, which stores the snapshot of depth 1; there it is edited and left alone.
     ASSERT_EQ(game.EnterLevel(device, 0, false, false, false), EnterResult::Entered);
     VisitedLevel* snapshot = game.hero->FindVisitedLevel(1);
@@ -413,14 +417,16 @@ TEST_F(ClientTest, ASnapshotBringsBackItsMonstersAndItems)
     for (auto* node = game.level->characters.Head(); node; node = node->next)
     {
         const Character& c = *node->element;
-        if (c.GetTemplateName() != "Cellar Rat")
+        EXPECT_NE(c.identity.name, "Lost Leader");
+        if (c.identity.name != "Kept Leader" && c.identity.name != "Kept Minion" &&
+            c.identity.name != "Left Minion")
             continue;
+        EXPECT_EQ(c.GetTemplateName(), "Cellar Rat");
         ++rats;
         if (!c.party.minions.empty())
             ++leaders;
         if (!c.party.master && c.party.minions.empty())
             ++masterless;
-        EXPECT_NE(c.identity.name, "Lost Leader");
     }
     EXPECT_EQ(rats, 3);
     EXPECT_EQ(leaders, 1);

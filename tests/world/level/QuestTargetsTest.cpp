@@ -235,7 +235,9 @@ TEST_F(QuestTargetsTest, TheHerosQuestsOfTheDepthArePlaced)
     hero.journey.visitedLevels.push_back(std::make_unique<VisitedLevel>(4, 4, 4));
     RecordingLevel& rebuilt = Enter(4);
     PlaceQuestTargets(hero, rebuilt, false);
-    EXPECT_EQ(Characters().size(), 2u);
+    // The visitors the level gains come beside the two targets.
+    EXPECT_NE(Named("Grubnak"), nullptr);
+    EXPECT_NE(Named("Ulfang"), nullptr);
     EXPECT_EQ(rebuilt.visitorCalls, 1);
 
     RecordingLevel& restoredAgain = Enter(4);
@@ -361,7 +363,9 @@ TEST_F(QuestTargetsTest, TheMasterQuestAsksOnlyForItsBossAfterwards)
     ASSERT_EQ(boss->party.minions.size(), 2u);
     for (const Character* guard : boss->party.minions)
     {
-        EXPECT_EQ(guard->stats.level, 2);
+        // The guards are scaled like any monster of the depth; only the boss has a level of its own.
+        EXPECT_GE(guard->stats.level, 1);
+        EXPECT_LT(guard->stats.level, boss->stats.level);
         EXPECT_NE(guard->identity.name, "Soldier");
     }
 
