@@ -17,10 +17,38 @@
 #include "platform/core/Random.h"
 #include "tests/support/FakeSoundLibrary.h"
 #include "tests/support/TableParticles.h"
+#include "tests/support/TempFolder.h"
+#include "tools/content/ContentTree.h"
+#include "tools/content/Modules.h"
 #include "world/level/Level.h"
 
 #include <memory>
 #include <string>
+#include <vector>
+
+// What a level loads of the sample content, and nothing of the creatures, the font or the menus.
+inline std::vector<content::ContentModule> LevelContentModules()
+{
+    return {content::BuildPropContent,
+            content::BuildTownContent,
+            content::BuildSoundContent,
+            content::BuildParticleContent,
+            content::BuildParticlePictureContent,
+            content::BuildTextContent,
+            content::BuildLevelStyleContent,
+            content::BuildLevelArtContent};
+}
+
+// A new temporary program folder holding the content of the modules, for a test suite to keep while it runs;
+// null (and nothing left behind) when a module refused one of its files.
+inline TempFolder* NewContentFolder(const std::vector<content::ContentModule>& modules)
+{
+    auto folder = std::make_unique<TempFolder>();
+    content::ContentTree tree(folder->Path());
+    for (const content::ContentModule module : modules)
+        module(tree);
+    return tree.Ok() ? folder.release() : nullptr;
+}
 
 struct SampleLevelServices
 {

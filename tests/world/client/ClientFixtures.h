@@ -41,15 +41,11 @@ class ClientTest : public ::testing::Test
   protected:
     static void SetUpTestSuite()
     {
-        folder = new TempFolder();
-        content::ContentTree tree(folder->Path());
-        for (const content::ContentModule module :
-             {content::BuildPropContent, content::BuildMonsterContent, content::BuildHeroContent,
-              content::BuildTownContent, content::BuildSoundContent, content::BuildParticleContent,
-              content::BuildParticlePictureContent, content::BuildTextContent, content::BuildTemplateContent,
-              content::BuildLevelStyleContent, content::BuildLevelArtContent})
-            module(tree);
-        ASSERT_TRUE(tree.Ok());
+        std::vector<content::ContentModule> modules = LevelContentModules();
+        modules.insert(modules.end(), {content::BuildMonsterContent, content::BuildHeroContent,
+                                       content::BuildTemplateContent});
+        folder = NewContentFolder(modules);
+        ASSERT_NE(folder, nullptr);
     }
     static void TearDownTestSuite()
     {

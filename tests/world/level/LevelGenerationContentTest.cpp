@@ -28,15 +28,8 @@ class SampleLevelTest : public ::testing::Test
   protected:
     static void SetUpTestSuite()
     {
-        folder = new TempFolder();
-        content::ContentTree tree(folder->Path());
-        // What a level loads, and nothing of the creatures, the font or the menus.
-        for (const content::ContentModule module :
-             {content::BuildPropContent, content::BuildTownContent, content::BuildSoundContent,
-              content::BuildParticleContent, content::BuildParticlePictureContent, content::BuildTextContent,
-              content::BuildLevelStyleContent, content::BuildLevelArtContent})
-            module(tree);
-        ASSERT_TRUE(tree.Ok());
+        folder = NewContentFolder(LevelContentModules());
+        ASSERT_NE(folder, nullptr);
     }
     static void TearDownTestSuite()
     {

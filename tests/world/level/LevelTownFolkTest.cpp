@@ -28,14 +28,10 @@ class TownFolkTest : public ::testing::Test
   protected:
     static void SetUpTestSuite()
     {
-        folder = new TempFolder();
-        content::ContentTree tree(folder->Path());
-        for (const content::ContentModule module :
-             {content::BuildPropContent, content::BuildTownContent, content::BuildSoundContent,
-              content::BuildParticleContent, content::BuildParticlePictureContent, content::BuildTextContent,
-              content::BuildLevelStyleContent, content::BuildLevelArtContent, content::BuildTemplateContent})
-            module(tree);
-        ASSERT_TRUE(tree.Ok());
+        std::vector<content::ContentModule> modules = LevelContentModules();
+        modules.push_back(content::BuildTemplateContent);
+        folder = NewContentFolder(modules);
+        ASSERT_NE(folder, nullptr);
     }
     static void TearDownTestSuite()
     {
