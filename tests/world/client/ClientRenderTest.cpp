@@ -1,3 +1,4 @@
+#include "app/Material.h"
 #include "app/StringUtils.h"
 #include "engine/render/RenderTarget.h"
 #include "tests/support/DeviceLog.h"
@@ -137,6 +138,11 @@ TEST_F(ClientRenderTest, TheTownsShadowMapIsClearedToWhiteAndTheLightMapKept)
     const std::vector<std::string> clears = Lines("Clear");
     ASSERT_EQ(clears.size(), 1u);
     EXPECT_NE(clears[0].find("0x00FFFFFF 1"), std::string::npos) << clears[0];
+    Matrix projection;
+    device->GetTransform(TransformType::Projection, projection);
+    const Matrix town = MatrixOrthoLH(50.0f, 50.0f, 0.01f, 2000.0f);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_FLOAT_EQ(projection.m[i / 4][i % 4], town.m[i / 4][i % 4]) << i;
     const size_t heroOnly = CountLogLines(recording->GetLog(), "Draw");
 
     // Every creature casts a shadow from 2 on: the pet and the town folk join the hero.
@@ -146,6 +152,41 @@ TEST_F(ClientRenderTest, TheTownsShadowMapIsClearedToWhiteAndTheLightMapKept)
     game.RenderOffscreen(device);
     EXPECT_GT(CountLogLines(recording->GetLog(), "Draw"), heroOnly);
     EXPECT_GT(heroOnly, 0u);
+}
+
+TEST_F(ClientRenderTest, ADungeonDrawsTheShadowMapThenTheLightMap)
+{
+    sample->settings.SetInt(IntSetting::ProjectedShadows, 1);
+    sample->settings.SetInt(IntSetting::ShadowDetail, 3);
+    sample->settings.SetInt(IntSetting::MotionBlur, 0);
+    Client& game = EnterTown();
+    ASSERT_EQ(game.EnterLevel(device, 1, true, false, false), EnterResult::Entered);
+    recording->ClearLog();
+    game.RenderOffscreen(device);
+    const std::vector<std::string> targets = Lines("BeginRenderTarget");
+    ASSERT_EQ(targets.size(), 2u);
+    EXPECT_EQ(targets[0].rfind("BeginRenderTarget " +
+                                   recording->ResourceTag(game.shadowTarget->GetRenderTargetTexture()),
+                               0),
+              0u)
+        << targets[0];
+    EXPECT_EQ(targets[1].rfind("BeginRenderTarget " +
+                                   recording->ResourceTag(game.shadowTargetHalf->GetRenderTargetTexture()),
+                               0),
+              0u)
+        << targets[1];
+    const std::vector<std::string> clears = Lines("Clear");
+    ASSERT_EQ(clears.size(), 2u);
+    for (const std::string& clear : clears)
+        EXPECT_NE(clear.find("0x00FFFFFF 1"), std::string::npos) << clear;
+    EXPECT_EQ(Lines("EndRenderTarget").size(), 2u);
+    // Both passes leave blending off and the depth buffer on for the scene.
+    const std::vector<std::string> blends = Lines("SetRenderState AlphaBlendEnable");
+    ASSERT_FALSE(blends.empty());
+    EXPECT_EQ(blends.back().rfind("SetRenderState AlphaBlendEnable 0", 0), 0u) << blends.back();
+    const std::vector<std::string> depthTests = Lines("SetRenderState ZEnable ");
+    ASSERT_FALSE(depthTests.empty());
+    EXPECT_EQ(depthTests.back().rfind("SetRenderState ZEnable 1", 0), 0u) << depthTests.back();
 }
 
 TEST_F(ClientRenderTest, TheStatisticsLinesComeBeforeTheLevelsText)
