@@ -6,6 +6,7 @@
 #include "tests/world/client/ClientFixtures.h"
 #include "world/level/Level.h"
 
+#include <algorithm>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -87,6 +88,31 @@ TEST_F(ClientRenderTest, TheBlurClockKeepsItsRemainderInOneStep)
     game.RenderOffscreen(device);
     EXPECT_GT(game.blurClock, 0.0f);
     EXPECT_LE(game.blurClock, 0.015f);
+}
+
+TEST_F(ClientRenderTest, AHalfViewSqueezesTheBlurCopyIntoItsHalf)
+{
+    sample->settings.SetInt(IntSetting::MotionBlur, 1);
+    sample->settings.SetInt(IntSetting::ProjectedShadows, 0);
+    Client& game = EnterTown();
+    const Settings& settings = sample->settings;
+    for (auto [mode, share] : {std::pair{1, 0.5f}, std::pair{3, 1.0f}})
+    {
+        SCOPED_TRACE(mode);
+        const float aspect = 1024.0f * share / 768.0f;
+        recording->SetTransform(
+            TransformType::Projection,
+            MatrixPerspectiveFovLH(settings.GetFloat(FloatSetting::Fov) * math::kPi / 180.0f, aspect,
+                                   settings.GetFloat(FloatSetting::NearClip),
+                                   settings.GetFloat(FloatSetting::FarClip)));
+        const std::string expected = recording->GetLog().back();
+        recording->ClearLog();
+        game.camera->viewMode = mode;
+        game.blurClock = 0.02f;
+        game.RenderOffscreen(device);
+        const std::vector<std::string> projections = Lines("SetTransform Projection");
+        EXPECT_NE(std::find(projections.begin(), projections.end(), expected), projections.end()) << expected;
+    }
 }
 
 TEST_F(ClientRenderTest, ViewModeZeroDrawsOnlyTheRevivalModel)
