@@ -36,6 +36,19 @@ class RecordingGameUi final : public GameUiServices
     void NoteQuickSlotsLoaded() override { quickSlotsLoaded = true; }
     UiSavedSwitches GetSavedSwitches() const override { return switches; }
     void SetSavedSwitches(const UiSavedSwitches& value) override { switches = value; }
+    void Render(GraphicsDevice*, Client&, const Matrix&, const Matrix&) override
+    {
+        calls.push_back("Render");
+    }
+    void RenderRevivalModel(GraphicsDevice*, Client&, const Matrix&, const Matrix&) override
+    {
+        calls.push_back("RenderRevivalModel");
+    }
+    int32_t RestoreDeviceObjects(GraphicsDevice*) override
+    {
+        calls.push_back("RestoreDeviceObjects");
+        return restoreResult;
+    }
 
     std::vector<std::string> calls;
     std::vector<std::string> tipsShown;
@@ -44,4 +57,5 @@ class RecordingGameUi final : public GameUiServices
     bool quickSlotsLoaded = false;
     std::array<std::string, 12> quickSlots;
     UiSavedSwitches switches;
+    int32_t restoreResult = 0;
 };

@@ -12,7 +12,8 @@
 // loading screen, the sound manager and the interface are the application's and outlive the client.
 //
 // Bodies: Client.cpp (construction, Init, teardown, descriptors, shadow targets), ClientEntry.cpp (entering
-// and leaving a level), ClientSaving.cpp (saving and loading), ClientMusic.cpp (the level music).
+// and leaving a level), ClientSaving.cpp (saving and loading), ClientMusic.cpp (the level music),
+// ClientRender.cpp (the frame's drawing).
 
 #include "app/CacheList.h"
 #include "app/KeyboardState.h"
@@ -121,6 +122,17 @@ class Client
     // The frame update's retry while nothing plays: once every kMusicRetrySeconds at most.
     void RetryMusic(float dt);
 
+    // The frame's drawing (ClientRender.cpp): the blur amount during the update, the off-screen maps and
+    // the blurred copy before the scene, the world inside it, the interface in the overlay pass.
+    void UpdateMotionBlur();
+    void RenderOffscreen(GraphicsDevice* device);
+    void RenderShadowTargets(GraphicsDevice* device, const Matrix& lightView, bool inTown);
+    void RenderBlurFrame(GraphicsDevice* device);
+    void Render(GraphicsDevice* device);
+    void RenderUI(GraphicsDevice* device);
+    // After a device reset: the interface's result.
+    int32_t RestoreDeviceObjects(GraphicsDevice* device);
+
     // Services given at construction.
     AppStateQueue* stateQueue;
     Settings* settings;
@@ -187,6 +199,15 @@ class Client
     float musicRetryTimer = 0.0f;
 
   private:
+    // Orthographic over the town or on a card that cannot project, else a wide perspective.
+    Matrix LightProjection(bool inTown) const;
+    void BeginMapTarget(GraphicsDevice* device, Material* target, const Matrix& projection);
+    // The decals multiplied and added into the map target begun last, then the states put back.
+    void DrawMapLights(GraphicsDevice* device, const Matrix& lightView, const Matrix& projection,
+                       bool inTown);
+    // The whole screen, or the visible half of a half view.
+    void SetWorldViewport(GraphicsDevice* device, bool half);
+    void BuildStatisticsText();
     void ShowProgress(GraphicsDevice* device, float percent);
     Material* MakeShadowTarget(GraphicsDevice* device, uint32_t side);
     // What a new game needs that nobody chose: names, the master quest, the save path.

@@ -5,10 +5,13 @@
 // interface implements. One method per call the running game makes, under the interface's own names; the
 // interface in turn sees the level and the characters directly.
 
+#include "platform/core/Math.h"
+
 #include <cstdint>
 #include <string>
 
 class Character;
+class Client;
 class GraphicsDevice;
 
 // The switches the interface keeps in a saved game.
@@ -41,6 +44,14 @@ class GameUiServices
     virtual void NoteQuickSlotsLoaded() = 0;
     virtual UiSavedSwitches GetSavedSwitches() const = 0;
     virtual void SetSavedSwitches(const UiSavedSwitches& switches) = 0;
+    // The windows and the world texts, in the overlay pass.
+    virtual void Render(GraphicsDevice* device, Client& client, const Matrix& view,
+                        const Matrix& projection) = 0;
+    // The revival dialog's model, the one thing drawn while the world is hidden.
+    virtual void RenderRevivalModel(GraphicsDevice* device, Client& client, const Matrix& view,
+                                    const Matrix& projection) = 0;
+    // After a device reset; the interface's own result.
+    virtual int32_t RestoreDeviceObjects(GraphicsDevice* device) = 0;
 };
 
 // The interface of a game that has none open yet: nothing is shown, no slot holds a spell.
@@ -57,4 +68,7 @@ class NoGameUi final : public GameUiServices
     void NoteQuickSlotsLoaded() override {}
     UiSavedSwitches GetSavedSwitches() const override { return {}; }
     void SetSavedSwitches(const UiSavedSwitches&) override {}
+    void Render(GraphicsDevice*, Client&, const Matrix&, const Matrix&) override {}
+    void RenderRevivalModel(GraphicsDevice*, Client&, const Matrix&, const Matrix&) override {}
+    int32_t RestoreDeviceObjects(GraphicsDevice*) override { return 0; }
 };
