@@ -1,6 +1,9 @@
 #include "characters/Monster.h"
 
 #include "data/MonsterTemplate.h"
+#include "data/SoundSet.h"
+#include "data/SpellTables.h"
+#include "data/SpellTemplate.h"
 #include "platform/core/Math.h"
 #include "platform/core/Random.h"
 #include "tests/characters/FightFixtures.h"
@@ -278,5 +281,79 @@ TEST(MonsterAiTest, WithoutSpellsNothingIsPicked)
     {
         EXPECT_FALSE((f.brute.*pick)());
         EXPECT_EQ(nullptr, f.brute.spells.activeSpell);
+    }
+}
+
+namespace
+{
+// A charm spell of 5 mana that takes a while to chant, so that a cast shows as the spell being chanted.
+std::unique_ptr<SpellTemplate> CharmSpell(MonsterAi& f, const std::string& name, bool summons)
+{
+    auto spell = std::make_unique<SpellTemplate>(nullptr, nullptr, nullptr, name, 0,
+                                                 static_cast<int32_t>(SpellSphere::Charm),
+                                                 static_cast<int32_t>(SpellTargetKind::Character),
+                                                 static_cast<int32_t>(Alignment::Evil), 10.0f, 5, 5.0f);
+    spell->sounds = std::make_unique<SoundSet>(&f.world.cache, &f.world.settings, &f.world.emitters);
+    spell->summons = summons;
+    return spell;
+}
+} // namespace
+
+// The summon is for a monster without minions of its own; "Banish" for a target with two minions or one that
+// was summoned, which is banished through its master. The rolls are scripted to succeed, so only the rule
+// stands between the monster and the cast.
+TEST(MonsterAiTest, SummonsAndBanishesOnlyWhereTheyMatter)
+{
+    struct Case
+    {
+        const char* what;
+        bool banish;
+        int ownMinions;
+        int targetMinions;
+        bool targetSummoned;
+        bool casts;
+    };
+    const Case cases[] = {
+        {"summon alone", false, 0, 0, false, true},
+        {"summon with a minion", false, 1, 0, false, false},
+        {"banish, one minion", true, 0, 1, false, false},
+        {"banish, two minions", true, 0, 2, false, true},
+        {"banish a summoned one", true, 0, 0, true, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        MonsterAi f;
+        auto spell = CharmSpell(f, c.banish ? "Banish" : "Call", !c.banish);
+        f.brute.spells.spellSlots[static_cast<size_t>(SpellSphere::Charm)][0] = spell.get();
+        f.brute.stats.maxMana = 100;
+        f.brute.stats.mana = 100.0f;
+        Monster helper{f.world.services, f.bare};
+        Monster summoned{f.world.services, f.bare};
+        summoned.party.alignment = Alignment::Good;
+        for (int i = 0; i < c.ownMinions; ++i)
+            f.brute.party.minions.push_back(&helper);
+        for (int i = 0; i < c.targetMinions; ++i)
+            f.hero.party.minions.push_back(&helper);
+        Character* target = &f.hero;
+        if (c.targetSummoned)
+        {
+            summoned.effectState.summonTimeLeft = 10.0f;
+            summoned.party.master = &f.hero;
+            target = &summoned;
+        }
+        f.brute.SetTarget(target, true);
+        f.brute.SetState(AiStates::kApproach);
+        f.brute.placement.sincePathRequest = 0.0f;
+        ScriptGameRand({0, 0});
+        f.brute.UpdateApproach(0.1f, *f.level);
+        EXPECT_EQ(c.casts, f.brute.spells.castSpell == spell.get());
+        if (c.casts)
+        {
+            EXPECT_EQ(&f.hero, f.brute.spells.castTarget);
+        }
+        f.hero.party.minions.clear();
+        f.brute.party.minions.clear();
+        f.brute.SetTarget(nullptr, true);
     }
 }
