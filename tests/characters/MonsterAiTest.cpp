@@ -357,3 +357,32 @@ TEST(MonsterAiTest, SummonsAndBanishesOnlyWhereTheyMatter)
         f.brute.SetTarget(nullptr, true);
     }
 }
+
+// A wanderer notices a foe of the other side near it and goes for it; one with a master leaves alone a foe
+// more than 35 from the master.
+TEST(MonsterAiTest, AWandererNoticesAFoeNearItsMaster)
+{
+    for (const bool withMaster : {false, true})
+    {
+        SCOPED_TRACE(withMaster);
+        MonsterAi f;
+        Character* foe =
+            f.level->AddCharacter(std::make_unique<Character>(f.world.services), {0.0f, 1.5f, 2.0f});
+        foe->party.alignment = Alignment::Good;
+        foe->stats.maxLife = 100;
+        foe->stats.life = 100.0f;
+        f.brute.visuals.renderWorld = MatrixTranslation(0.0f, 1.5f, 4.0f);
+        if (withMaster)
+        {
+            f.monster.SetPosition({60.0f, 1.5f, 0.0f});
+            f.monster.visuals.renderWorld = MatrixTranslation(60.0f, 1.5f, 0.0f);
+            f.brute.SetMaster(&f.monster);
+            f.brute.party.alignment = Alignment::Evil;
+        }
+        f.brute.SetState(AiStates::kWander);
+        ScriptGameRand({0, IntDraw(50), 999, 999, 999});
+        f.brute.UpdateWander(0.1f, *f.level);
+        EXPECT_EQ(withMaster ? nullptr : foe, f.brute.ai.target);
+        EXPECT_EQ(withMaster ? AiStates::kWander : AiStates::kApproach, f.brute.ai.aiState);
+    }
+}
