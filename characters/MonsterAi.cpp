@@ -161,49 +161,28 @@ void Monster::Think(float dt, Level& level)
         SetTarget(nullptr, true);
     if (ai.target || !combat.currentAttack)
         ChooseAttack();
-    switch (ai.aiState)
+    if (!RunSharedHandler(dt, level))
     {
-    case AiStates::kIdle:
-        SetState(AiStates::kWander);
-        break;
-    case AiStates::kWander:
-        UpdateWander(dt, level);
-        break;
-    case AiStates::kEngage:
-        UpdateEngage(dt, level);
-        break;
-    case AiStates::kCasting:
-        UpdateCasting(dt, level);
-        break;
-    case AiStates::kApproach:
-        UpdateApproach(dt, level);
-        break;
-    case AiStates::kDying:
-        UpdateDying(dt, level);
-        break;
-    case AiStates::kUseObject:
-        UpdateUseObject(dt, level);
-        break;
-    case AiStates::kActivateObject:
-        ActivateObject(dt, level);
-        break;
-    case AiStates::kWalkToTrader:
-        UpdateTalk(dt, level);
-        break;
-    case AiStates::kIdleAnimation:
-        UpdateIdleAnimation(dt, level);
-        break;
-    case AiStates::kFleeing:
-        UpdateFlee(dt, level);
-        break;
-    case AiStates::kBackOff:
-        UpdateRecover(dt, level);
-        break;
-    case AiStates::kLeavingForTown:
-        UpdateLeavingForTown(dt, level);
-        break;
-    default:
-        break;
+        switch (ai.aiState)
+        {
+        case AiStates::kIdle:
+            SetState(AiStates::kWander);
+            break;
+        case AiStates::kWander:
+            UpdateWander(dt, level);
+            break;
+        case AiStates::kIdleAnimation:
+            UpdateIdleAnimation(dt, level);
+            break;
+        case AiStates::kFleeing:
+            UpdateFlee(dt, level);
+            break;
+        case AiStates::kBackOff:
+            UpdateRecover(dt, level);
+            break;
+        default:
+            break;
+        }
     }
     // A mimic lies in wait, hidden from the searches, until something rouses it.
     if (identity.isMimic)
