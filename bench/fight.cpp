@@ -12,8 +12,10 @@
 #include "app/RefManager.h"
 #include "app/Settings.h"
 #include "characters/Character.h"
+#include "characters/Monster.h"
 #include "data/Attack.h"
 #include "data/GameServices.h"
+#include "data/MonsterTemplate.h"
 #include "engine/EngineLoaders.h"
 #include "engine/model/ModelInstance.h"
 #include "platform/core/Paths.h"
@@ -66,7 +68,12 @@ struct Melee
         const float spread = std::min(5.0f * cell, 40.0f);
         for (int i = 0; i <= kMonsters; ++i)
         {
-            auto c = std::make_unique<Character>(services);
+            // The hero fights as every character does; the rest think as monsters.
+            std::unique_ptr<Character> c;
+            if (i == 0)
+                c = std::make_unique<Character>(services);
+            else
+                c = std::make_unique<Monster>(services, creature);
             if (i == 0)
                 c->identity.headIndex = 0;
             c->party.alignment = i % 2 == 0 ? Alignment::Good : Alignment::Evil;
@@ -122,6 +129,12 @@ struct Melee
     Settings settings{hardware, folder.Path(), folder.Path()};
     RefManager cache{&settings, nullptr, folder.Path()};
     GameServices services;
+    // A plain evil creature with the template's default mind.
+    MonsterTemplate creature{"",    "",    "Brawler", "",    static_cast<int32_t>(Alignment::Evil),
+                             15.0f, 20.0f, 10.0f,     40.0f, 10.0f,
+                             50.0f, 72.0f, 10,        20,    20,
+                             5,     0,     16,        16,    16,
+                             16};
     std::unique_ptr<Level> level;
     std::vector<Character*> fighters;
     Character* hero = nullptr;

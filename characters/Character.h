@@ -840,6 +840,9 @@ class Character : public CharacterServices
     UpdateObserver* updateObserver = nullptr;
 
   protected:
+    // The handlers every character runs alike, by the AI state (CharacterAi.cpp); false for a state that
+    // has none of them.
+    bool RunSharedHandler(float dt, Level& level);
     // An integer setting, or the fallback when the game runs without settings.
     int32_t SettingOr(int id, int32_t fallback) const;
     // The feet and the world box from the position and the collision mesh (CharacterPlacement.cpp).

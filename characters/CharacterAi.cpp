@@ -116,35 +116,49 @@ bool Character::InAttackRange()
     return StrikeReaches(ai.target, ai.interactionObject ? &ai.interactionObject->position : nullptr);
 }
 
+bool Character::RunSharedHandler(float dt, Level& level)
+{
+    switch (ai.aiState)
+    {
+    case AiStates::kEngage:
+        UpdateEngage(dt, level);
+        return true;
+    case AiStates::kCasting:
+        UpdateCasting(dt, level);
+        return true;
+    case AiStates::kApproach:
+        UpdateApproach(dt, level);
+        return true;
+    case AiStates::kDying:
+        UpdateDying(dt, level);
+        return true;
+    case AiStates::kUseObject:
+        UpdateUseObject(dt, level);
+        return true;
+    case AiStates::kActivateObject:
+        ActivateObject(dt, level);
+        return true;
+    case AiStates::kWalkToTrader:
+        UpdateTalk(dt, level);
+        return true;
+    case AiStates::kLeavingForTown:
+        UpdateLeavingForTown(dt, level);
+        return true;
+    default:
+        return false;
+    }
+}
+
 void Character::Think(float dt, Level& level)
 {
     if (ai.target && (!ai.target->IsAlive() || !ai.target->ai.active))
         ai.target = nullptr;
     ChooseAttack();
     fishing.fishBiting = false;
+    if (RunSharedHandler(dt, level))
+        return;
     switch (ai.aiState)
     {
-    case AiStates::kEngage:
-        UpdateEngage(dt, level);
-        break;
-    case AiStates::kCasting:
-        UpdateCasting(dt, level);
-        break;
-    case AiStates::kApproach:
-        UpdateApproach(dt, level);
-        break;
-    case AiStates::kDying:
-        UpdateDying(dt, level);
-        break;
-    case AiStates::kUseObject:
-        UpdateUseObject(dt, level);
-        break;
-    case AiStates::kActivateObject:
-        ActivateObject(dt, level);
-        break;
-    case AiStates::kWalkToTrader:
-        UpdateTalk(dt, level);
-        break;
     case AiStates::kFishCast:
         UpdateFishing(dt, level);
         break;
@@ -153,9 +167,6 @@ void Character::Think(float dt, Level& level)
         break;
     case AiStates::kFishReel:
         UpdateReelingIn(dt, level);
-        break;
-    case AiStates::kLeavingForTown:
-        UpdateLeavingForTown(dt, level);
         break;
     default:
         break;

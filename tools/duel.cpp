@@ -85,6 +85,8 @@ void DressRat(Character& rat, const MonsterTemplate& source)
     rat.ai.followRadius = source.followRadius;
     rat.placement.walkSpeed = source.walkingSpeed;
     rat.placement.runSpeed = source.runningSpeed;
+    // The duel measures the fight itself: a rat that ran off when hurt would leave nothing to measure.
+    rat.ai.bravery = 1.0f;
     // The clips lie beside the model in the sample content.
     rat.BuildVisuals(source.model, "", "", "", "", source.collisionModel, "");
     for (const std::unique_ptr<Attack>& bite : source.unarmedAttacks)
