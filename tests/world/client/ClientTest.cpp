@@ -31,6 +31,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
+#include <vector>
 
 TempFolder* ClientTest::folder = nullptr;
 
@@ -58,6 +60,23 @@ std::vector<int32_t> MazeCells(const Level& level)
         for (int32_t z = 0; z < static_cast<int32_t>(level.maze->height); ++z)
             cells.push_back(static_cast<int32_t>(level.maze->GetCellKind(x, z)));
     return cells;
+}
+
+// What the level holds apart from the hero and his followers: every creature and item, named and placed.
+std::vector<std::string> Population(const Client& game)
+{
+    std::vector<std::string> found;
+    const auto place = [&found](const std::string& name, const Vec3& at)
+    { found.push_back(name + " " + std::to_string(at.x) + " " + std::to_string(at.z)); };
+    for (auto* node = game.level->characters.Head(); node; node = node->next)
+    {
+        const Character* c = node->element;
+        if (c != game.hero && c->party.master != game.hero)
+            place(c->GetTemplateName(), c->placement.position);
+    }
+    for (auto* node = game.level->items.Head(); node; node = node->next)
+        place(node->element->name, node->element->position);
+    return found;
 }
 } // namespace
 
@@ -211,9 +230,13 @@ TEST_F(ClientTest, ADepthIsTheSamePlaceOnEveryEntry)
     game.gameSeed = 4000000000u;
     ASSERT_EQ(game.EnterLevel(device, 3, true, false, false), EnterResult::Entered);
     const std::vector<int32_t> first = MazeCells(*game.level);
+    const std::vector<std::string> firstPopulation = Population(game);
+    ASSERT_FALSE(firstPopulation.empty());
     FixedClockValue() += 10;
     ASSERT_EQ(game.EnterLevel(device, 3, false, false, true), EnterResult::Entered);
     EXPECT_EQ(MazeCells(*game.level), first);
+    // The same place, peopled anew from the clock.
+    EXPECT_NE(Population(game), firstPopulation);
     EXPECT_EQ(game.clockSeed, FixedClockValue());
 
     // The draw wraps in 32 bits and picks the style before generation.
