@@ -22,7 +22,32 @@ using formats::BlockTextWriter;
 
 namespace
 {
-class PopulationTest : public LevelTest
+// A level test whose services hold the item and monster templates the test wrote, and the names.
+class TemplateLevelTest : public LevelTest
+{
+  protected:
+    void LoadTemplates()
+    {
+        items = std::make_unique<ItemDatabase>("ITEMS\\items.dat");
+        monsters = std::make_unique<MonsterTemplateSet>(nullptr, "MONSTERS\\monsters.dat");
+        names = std::make_unique<NameGenerator>("NAMES");
+        world.services.itemTemplates = items.get();
+        world.services.monsterTemplates = monsters.get();
+        world.services.names = names.get();
+    }
+
+    static void ClearItems(Level& level)
+    {
+        while (!level.items.IsEmpty())
+            level.DeleteItem(level.items.Head()->element);
+    }
+
+    std::unique_ptr<ItemDatabase> items;
+    std::unique_ptr<MonsterTemplateSet> monsters;
+    std::unique_ptr<NameGenerator> names;
+};
+
+class PopulationTest : public TemplateLevelTest
 {
   protected:
     void SetUp() override
@@ -62,12 +87,7 @@ class PopulationTest : public LevelTest
         monsters.Line("RARITY", 1000).Close();
         ASSERT_TRUE(monsters.Save(world.folder.Path() + "MONSTERS/monsters.dat"));
 
-        items = std::make_unique<ItemDatabase>("ITEMS\\items.dat");
-        this->monsters = std::make_unique<MonsterTemplateSet>(nullptr, "MONSTERS\\monsters.dat");
-        names = std::make_unique<NameGenerator>("NAMES");
-        world.services.itemTemplates = items.get();
-        world.services.monsterTemplates = this->monsters.get();
-        world.services.names = names.get();
+        LoadTemplates();
         stylePath = world.folder.Write("TEMPLATES/full.dat",
                                        formats::WriteLevelStyle(maze_styles::FullStyle()).Str());
     }
@@ -98,12 +118,6 @@ class PopulationTest : public LevelTest
         return loot;
     }
 
-    static void ClearItems(Level& level)
-    {
-        while (!level.items.IsEmpty())
-            level.DeleteItem(level.items.Head()->element);
-    }
-
     static int CountCharacters(const Level& level)
     {
         int n = 0;
@@ -112,9 +126,6 @@ class PopulationTest : public LevelTest
         return n;
     }
 
-    std::unique_ptr<ItemDatabase> items;
-    std::unique_ptr<MonsterTemplateSet> monsters;
-    std::unique_ptr<NameGenerator> names;
     std::string stylePath;
 };
 
@@ -313,7 +324,7 @@ TEST_F(PopulationTest, AnOutfitAtDepthOneNeverGoesAboveTwiceTheItemFactor)
 
 // Population over a drawn maze whose one room is described by the test, with item lists that draw nothing
 // before the room groups: no fixtures, potions or clusters.
-class RoomGroupTest : public LevelTest
+class RoomGroupTest : public TemplateLevelTest
 {
   protected:
     void SetUp() override
@@ -328,12 +339,7 @@ class RoomGroupTest : public LevelTest
         monsters.Open("MONSTER").Line("NAME", "Grunt").Line("FAMILY", "GOBLIN").Line("ALIGNMENT", "EVIL");
         monsters.Line("MAXIMUM_DEPTH", 100).Close();
         ASSERT_TRUE(monsters.Save(world.folder.Path() + "MONSTERS/monsters.dat"));
-        items = std::make_unique<ItemDatabase>("ITEMS\\items.dat");
-        this->monsters = std::make_unique<MonsterTemplateSet>(nullptr, "MONSTERS\\monsters.dat");
-        names = std::make_unique<NameGenerator>("NAMES");
-        world.services.itemTemplates = items.get();
-        world.services.monsterTemplates = this->monsters.get();
-        world.services.names = names.get();
+        LoadTemplates();
     }
 
     // A floor of side x side cells, stairs up in its corner, every cell in room 0 when the room is there.
@@ -367,12 +373,6 @@ class RoomGroupTest : public LevelTest
         ScriptGameRand({0, 0, bossDraw});
     }
 
-    static void ClearItems(Level& level)
-    {
-        while (!level.items.IsEmpty())
-            level.DeleteItem(level.items.Head()->element);
-    }
-
     static std::vector<const Character*> Monsters(const Level& level)
     {
         std::vector<const Character*> found;
@@ -381,10 +381,6 @@ class RoomGroupTest : public LevelTest
                 found.push_back(node->element);
         return found;
     }
-
-    std::unique_ptr<ItemDatabase> items;
-    std::unique_ptr<MonsterTemplateSet> monsters;
-    std::unique_ptr<NameGenerator> names;
 };
 
 TEST_F(RoomGroupTest, OnlySmallDeadEndRoomsGetAGroup)
