@@ -230,13 +230,9 @@ TEST_F(ClientTest, ADepthIsTheSamePlaceOnEveryEntry)
     game.gameSeed = 4000000000u;
     ASSERT_EQ(game.EnterLevel(device, 3, true, false, false), EnterResult::Entered);
     const std::vector<int32_t> first = MazeCells(*game.level);
-    const std::vector<std::string> firstPopulation = Population(game);
-    ASSERT_FALSE(firstPopulation.empty());
     FixedClockValue() += 10;
     ASSERT_EQ(game.EnterLevel(device, 3, false, false, true), EnterResult::Entered);
     EXPECT_EQ(MazeCells(*game.level), first);
-    // The same place, peopled anew from the clock.
-    EXPECT_NE(Population(game), firstPopulation);
     EXPECT_EQ(game.clockSeed, FixedClockValue());
 
     // The draw wraps in 32 bits and picks the style before generation.
@@ -252,6 +248,26 @@ TEST_F(ClientTest, ADepthIsTheSamePlaceOnEveryEntry)
     EXPECT_EQ(first, expected(4000000000u, 3, -1));
     ASSERT_EQ(game.EnterLevel(device, 1, true, false, false), EnterResult::Entered);
     EXPECT_EQ(MazeCells(*game.level), expected(4000000000u, 1, 0));
+}
+
+// Without a snapshot of the depth, the clock alone decides who and what is there.
+TEST_F(ClientTest, EntriesOfOneDepthArePeopledFromTheClock)
+{
+    Client& game = MakeClient();
+    ASSERT_EQ(game.EnterLevel(device, -4, true, false, false), EnterResult::Entered);
+    const auto enter = [&](uint32_t clockValue)
+    {
+        // The snapshot of a depth is taken as the hero leaves it, so he leaves it first.
+        EXPECT_EQ(game.EnterLevel(device, -4, false, false, true), EnterResult::Entered);
+        game.hero->journey.visitedLevels.clear();
+        FixedClockValue() = clockValue;
+        EXPECT_EQ(game.EnterLevel(device, 3, false, false, true), EnterResult::Entered);
+        return Population(game);
+    };
+    const std::vector<std::string> first = enter(777000);
+    ASSERT_FALSE(first.empty());
+    EXPECT_EQ(enter(777000), first);
+    EXPECT_NE(enter(777010), first);
 }
 
 TEST_F(ClientTest, ArrivalByTheWayTheHeroCame)
