@@ -31,6 +31,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
+#include <vector>
 
 TempFolder* ClientTest::folder = nullptr;
 
@@ -58,6 +60,23 @@ std::vector<int32_t> MazeCells(const Level& level)
         for (int32_t z = 0; z < static_cast<int32_t>(level.maze->height); ++z)
             cells.push_back(static_cast<int32_t>(level.maze->GetCellKind(x, z)));
     return cells;
+}
+
+// What the level holds apart from the hero and his followers: every creature and item, named and placed.
+std::vector<std::string> Population(const Client& game)
+{
+    std::vector<std::string> found;
+    const auto place = [&found](const std::string& name, const Vec3& at)
+    { found.push_back(name + " " + std::to_string(at.x) + " " + std::to_string(at.z)); };
+    for (auto* node = game.level->characters.Head(); node; node = node->next)
+    {
+        const Character* c = node->element;
+        if (c != game.hero && c->party.master != game.hero)
+            place(c->GetTemplateName(), c->placement.position);
+    }
+    for (auto* node = game.level->items.Head(); node; node = node->next)
+        place(node->element->name, node->element->position);
+    return found;
 }
 } // namespace
 
@@ -229,6 +248,26 @@ TEST_F(ClientTest, ADepthIsTheSamePlaceOnEveryEntry)
     EXPECT_EQ(first, expected(4000000000u, 3, -1));
     ASSERT_EQ(game.EnterLevel(device, 1, true, false, false), EnterResult::Entered);
     EXPECT_EQ(MazeCells(*game.level), expected(4000000000u, 1, 0));
+}
+
+// Without a snapshot of the depth, the clock alone decides who and what is there.
+TEST_F(ClientTest, EntriesOfOneDepthArePeopledFromTheClock)
+{
+    Client& game = MakeClient();
+    ASSERT_EQ(game.EnterLevel(device, -4, true, false, false), EnterResult::Entered);
+    const auto enter = [&](uint32_t clockValue)
+    {
+        // The snapshot of a depth is taken as the hero leaves it, so he leaves it first.
+        EXPECT_EQ(game.EnterLevel(device, -4, false, false, true), EnterResult::Entered);
+        game.hero->journey.visitedLevels.clear();
+        FixedClockValue() = clockValue;
+        EXPECT_EQ(game.EnterLevel(device, 3, false, false, true), EnterResult::Entered);
+        return Population(game);
+    };
+    const std::vector<std::string> first = enter(777000);
+    ASSERT_FALSE(first.empty());
+    EXPECT_EQ(enter(777000), first);
+    EXPECT_NE(enter(777010), first);
 }
 
 TEST_F(ClientTest, ArrivalByTheWayTheHeroCame)

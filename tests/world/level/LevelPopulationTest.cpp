@@ -9,10 +9,12 @@
 #include "data/NameGenerator.h"
 #include "platform/core/Random.h"
 #include "tests/support/MazeStyles.h"
+#include "tests/support/RandScript.h"
 #include "tests/world/level/LevelFixtures.h"
 #include "tools/formats/BlockTextWriter.h"
 #include "tools/formats/LevelStyleFile.h"
 
+#include <algorithm>
 #include <set>
 #include <string>
 
@@ -20,7 +22,32 @@ using formats::BlockTextWriter;
 
 namespace
 {
-class PopulationTest : public LevelTest
+// A level test whose services hold the item and monster templates the test wrote, and the names.
+class TemplateLevelTest : public LevelTest
+{
+  protected:
+    void LoadTemplates()
+    {
+        items = std::make_unique<ItemDatabase>("ITEMS\\items.dat");
+        monsters = std::make_unique<MonsterTemplateSet>(nullptr, "MONSTERS\\monsters.dat");
+        names = std::make_unique<NameGenerator>("NAMES");
+        world.services.itemTemplates = items.get();
+        world.services.monsterTemplates = monsters.get();
+        world.services.names = names.get();
+    }
+
+    static void ClearItems(Level& level)
+    {
+        while (!level.items.IsEmpty())
+            level.DeleteItem(level.items.Head()->element);
+    }
+
+    std::unique_ptr<ItemDatabase> items;
+    std::unique_ptr<MonsterTemplateSet> monsters;
+    std::unique_ptr<NameGenerator> names;
+};
+
+class PopulationTest : public TemplateLevelTest
 {
   protected:
     void SetUp() override
@@ -60,12 +87,7 @@ class PopulationTest : public LevelTest
         monsters.Line("RARITY", 1000).Close();
         ASSERT_TRUE(monsters.Save(world.folder.Path() + "MONSTERS/monsters.dat"));
 
-        items = std::make_unique<ItemDatabase>("ITEMS\\items.dat");
-        this->monsters = std::make_unique<MonsterTemplateSet>(nullptr, "MONSTERS\\monsters.dat");
-        names = std::make_unique<NameGenerator>("NAMES");
-        world.services.itemTemplates = items.get();
-        world.services.monsterTemplates = this->monsters.get();
-        world.services.names = names.get();
+        LoadTemplates();
         stylePath = world.folder.Write("TEMPLATES/full.dat",
                                        formats::WriteLevelStyle(maze_styles::FullStyle()).Str());
     }
@@ -96,12 +118,6 @@ class PopulationTest : public LevelTest
         return loot;
     }
 
-    static void ClearItems(Level& level)
-    {
-        while (!level.items.IsEmpty())
-            level.DeleteItem(level.items.Head()->element);
-    }
-
     static int CountCharacters(const Level& level)
     {
         int n = 0;
@@ -110,9 +126,6 @@ class PopulationTest : public LevelTest
         return n;
     }
 
-    std::unique_ptr<ItemDatabase> items;
-    std::unique_ptr<MonsterTemplateSet> monsters;
-    std::unique_ptr<NameGenerator> names;
     std::string stylePath;
 };
 
@@ -280,5 +293,194 @@ TEST_F(PopulationTest, VisitorsBringAnEmptyLevelUpToAboutItsCount)
         monstersMade += node->element->IsMerchant() ? 0 : 1;
     // Each pass counts its leader and its minions; the merchants count toward the target too.
     EXPECT_GE(monstersMade, area / 30 - 2);
+}
+} // namespace
+
+namespace
+{
+// At depth 1 the outfit's r is cut to 2 even when it draws 4: with the chance gold and the mimic's three
+// amounts all drawn at their top, the gold is exactly 4 x L + 3 x 15 x L for L = ceil(2 x F).
+TEST_F(PopulationTest, AnOutfitAtDepthOneNeverGoesAboveTwiceTheItemFactor)
+{
+    const struct
+    {
+        int32_t difficulty;
+        uint32_t itemLevel;
+    } cases[] = {{0, 2}, {1, 2}, {2, 3}, {3, 3}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.difficulty);
+        auto level = Generated(1, c.difficulty);
+        GameSrand(4);
+        Character* m = level->CreateCharacter(Template("Chest Fiend"), level->FindRandomFreePosition());
+        const int l = static_cast<int>(c.itemLevel);
+        {
+            ScopedRandScript script({3, 0, 3 * l, 13 * l, 13 * l, 13 * l});
+            level->OutfitMonster(Template("Chest Fiend"), *m);
+        }
+        EXPECT_EQ(m->inventory->GetGold(), 49u * c.itemLevel);
+    }
+}
+
+// Population over a drawn maze whose one room is described by the test, with item lists that draw nothing
+// before the room groups: no fixtures, potions or clusters.
+class RoomGroupTest : public TemplateLevelTest
+{
+  protected:
+    void SetUp() override
+    {
+        BlockTextWriter file;
+        file.Open("ITEM").Line("NAME", "Great Chest").Line("TYPE", "CHESTLARGE").Line("MAXIMUM_DEPTH", 100);
+        file.Close();
+        file.Open("ITEM").Line("NAME", "Short Sword").Line("TYPE", "SWORD").Line("MAXIMUM_DEPTH", 100);
+        file.Line("TAKEABLE", 1).Close();
+        ASSERT_TRUE(file.Save(world.folder.Path() + "ITEMS/items.dat"));
+        BlockTextWriter monsters;
+        monsters.Open("MONSTER").Line("NAME", "Grunt").Line("FAMILY", "GOBLIN").Line("ALIGNMENT", "EVIL");
+        monsters.Line("MAXIMUM_DEPTH", 100).Close();
+        ASSERT_TRUE(monsters.Save(world.folder.Path() + "MONSTERS/monsters.dat"));
+        LoadTemplates();
+    }
+
+    // A floor of side x side cells, stairs up in its corner, every cell in room 0 when the room is there.
+    std::unique_ptr<Level> Floor(int32_t side, int32_t difficulty, bool room, int32_t exits = 1,
+                                 int32_t width = 3, int32_t height = 3)
+    {
+        test_level::Options options;
+        options.depth = 3;
+        options.difficulty = difficulty;
+        std::vector<std::string> rows(static_cast<size_t>(side), std::string(static_cast<size_t>(side), '.'));
+        // The stairs give the visitors their entry without a draw.
+        rows[0][0] = '<';
+        auto level = Dungeon(rows, options);
+        Maze& maze = *level->maze;
+        maze.roomIds.assign(static_cast<size_t>(side * side), room ? 0 : -1);
+        maze.roomCount = room ? 1 : 0;
+        maze.roomExits = {exits};
+        maze.roomWidths = {width};
+        maze.roomHeights = {height};
+        level->BuildSpawnTables(1);
+        return level;
+    }
+
+    // No gold piles, the potions' count, the room's roll, then every cell but the last refuses a group and
+    // the last one takes it with its own roll and then the boss draw.
+    static void ScriptOneGroup(int32_t cells, int bossDraw)
+    {
+        ScriptGameRand({0, 0, 0});
+        for (int32_t n = 1; n < cells; ++n)
+            ScriptGameRand({99});
+        ScriptGameRand({0, 0, bossDraw});
+    }
+
+    static std::vector<const Character*> Monsters(const Level& level)
+    {
+        std::vector<const Character*> found;
+        for (auto* node = level.characters.Head(); node; node = node->next)
+            if (!node->element->IsMerchant())
+                found.push_back(node->element);
+        return found;
+    }
+};
+
+TEST_F(RoomGroupTest, OnlySmallDeadEndRoomsGetAGroup)
+{
+    const struct
+    {
+        int32_t exits, width, height;
+        bool group;
+    } cases[] = {{0, 3, 3, true}, {1, 6, 6, true}, {2, 3, 3, false}, {1, 7, 3, false}, {1, 3, 7, false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.exits << " exits, " << c.width << " x " << c.height);
+        auto level = Floor(5, 1, true, c.exits, c.width, c.height);
+        GameSrand(2);
+        ClearGameRandScript();
+        ScriptOneGroup(25, 500);
+        level->Populate();
+        ClearGameRandScript();
+        EXPECT_EQ(!Monsters(*level).empty(), c.group);
+    }
+}
+
+// The group's boss is rand() % 1000 below F x 10, the visitors' below the monster depth factor x 10; Legend
+// tells the two apart (14 and 30).
+TEST_F(RoomGroupTest, TheBossRollsOfGroupsAndVisitors)
+{
+    const struct
+    {
+        bool visitors;
+        int32_t difficulty;
+        int draw;
+        bool boss;
+    } cases[] = {{false, 1, 9, true},   {false, 1, 10, false}, {false, 1, 1009, true}, {false, 3, 13, true},
+                 {false, 3, 14, false}, {true, 1, 9, true},    {true, 1, 10, false},   {true, 2, 14, true},
+                 {true, 3, 29, true},   {true, 3, 30, false},  {true, 0, 7, true},     {true, 0, 8, false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << (c.visitors ? "visitors" : "group") << ", difficulty "
+                                        << c.difficulty << ", draw " << c.draw);
+        auto level = Floor(5, c.difficulty, !c.visitors);
+        GameSrand(6);
+        ClearGameRandScript();
+        if (c.visitors)
+        {
+            // No traveler, no fisherman, a target of one monster on the 25 cells.
+            ScriptGameRand({kGameRandMax, kGameRandMax, 1, c.draw});
+            level->AddVisitors();
+        }
+        else
+        {
+            ScriptOneGroup(25, c.draw);
+            level->Populate();
+        }
+        ClearGameRandScript();
+        const auto found = Monsters(*level);
+        ASSERT_FALSE(found.empty());
+        EXPECT_EQ(found.back()->identity.isBoss, c.boss);
+    }
+}
+
+// Every cluster member here is a large chest: 2-5 contents, its gold drawn at the loot level + 2.
+TEST_F(RoomGroupTest, ALargeChestHoldsTwoToFiveContentsAtTheLootLevelPlusTwo)
+{
+    const struct
+    {
+        int32_t difficulty;
+        uint32_t contentLevel;
+    } cases[] = {{0, 3}, {1, 5}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.difficulty);
+        auto level = Floor(10, c.difficulty, false);
+        uint32_t lowest = ~0u, highest = 0;
+        int chests = 0;
+        for (unsigned seed = 0; seed < 8; ++seed)
+        {
+            GameSrand(seed);
+            level->Populate();
+            for (auto* node = level->items.Head(); node; node = node->next)
+            {
+                const Item& item = *node->element;
+                if (item.type != static_cast<int32_t>(ItemType::ChestLarge))
+                    continue;
+                ++chests;
+                EXPECT_GE(item.contents.size(), 2u);
+                EXPECT_LE(item.contents.size(), 5u);
+                for (const auto& content : item.contents)
+                    if (content->type == static_cast<int32_t>(ItemType::Gold))
+                    {
+                        lowest = std::min(lowest, content->value);
+                        highest = std::max(highest, content->value);
+                    }
+            }
+            ClearItems(*level);
+        }
+        EXPECT_GT(chests, 0);
+        EXPECT_GE(lowest, c.contentLevel);
+        EXPECT_LE(highest, 4 * c.contentLevel);
+        // Drawn at the loot level itself, no amount would pass its fourfold.
+        EXPECT_GT(highest, 4 * (c.contentLevel - 2));
+    }
 }
 } // namespace
