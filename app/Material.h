@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "app/CacheList.h"
 #include "platform/core/Math.h"
 #include "platform/device/GraphicsTypes.h"
 
@@ -165,3 +166,10 @@ class Material
 
 // Turns the texture transform of a stage off again after ApplyStageTransform.
 void DisableTextureTransform(GraphicsDevice* device, int stage);
+
+// The texture of the material a resource id names, null for no material.
+inline DeviceTexture* TextureOfMaterial(ResourceId id)
+{
+    const Material* material = FromId<Material>(id);
+    return material ? material->GetTexture() : nullptr;
+}

@@ -35,12 +35,6 @@ constexpr float kLightNear = 0.01f;
 constexpr float kLightFar = 2000.0f;
 constexpr Color kMapClearColor = 0xFFFFFF;
 
-DeviceTexture* TextureOf(ResourceId id)
-{
-    const Material* material = FromId<Material>(id);
-    return material ? material->GetTexture() : nullptr;
-}
-
 void SetDepthStates(GraphicsDevice* device, uint32_t on)
 {
     device->SetRenderState(RenderState::ZWriteEnable, on);
@@ -84,7 +78,7 @@ void Client::BeginMapTarget(GraphicsDevice* device, Material* target, const Matr
 void Client::DrawMapLights(GraphicsDevice* device, const Matrix& lightView, const Matrix& projection,
                            bool inTown)
 {
-    device->SetTexture(0, TextureOf(whiteTexture));
+    device->SetTexture(0, TextureOfMaterial(whiteTexture));
     device->SetRenderState(RenderState::AlphaBlendEnable, 1);
     SetBlend(device, Blend::Zero, Blend::SrcColor);
     if (!inTown)
@@ -119,7 +113,7 @@ void Client::RenderShadowTargets(GraphicsDevice* device, const Matrix& lightView
 
     BeginMapTarget(device, shadowTarget, projection);
     Camera::UpdateFrustum(shadowFrustum, lightView, projection);
-    device->SetTexture(0, TextureOf(blackTexture));
+    device->SetTexture(0, TextureOfMaterial(blackTexture));
     if (detail > 2)
     {
         level->DrawPropShadows(lightView, shadowFrustum);

@@ -51,12 +51,6 @@ bool InFrustum(const Camera* camera, const BoundingBox* box)
            BoxInFrustum(camera->frustum.planes, box->worldCorners) != FrustumResult::Outside;
 }
 
-DeviceTexture* TextureOf(ResourceId id)
-{
-    const Material* material = FromId<Material>(id);
-    return material ? material->GetTexture() : nullptr;
-}
-
 // Blending adds the effect's colour, weighted by the alpha of its texture, to what is behind it.
 void BeginAdditiveEffects(GraphicsDevice* device)
 {
@@ -223,7 +217,7 @@ void Level::DrawItemLights(const Matrix& projection)
          [&](Item* item)
          {
              if (item->lightOn && item->lightTexture)
-                 DrawFlatDecal(TextureOf(item->lightTexture), item->lightRadius, item->lightRadius,
+                 DrawFlatDecal(TextureOfMaterial(item->lightTexture), item->lightRadius, item->lightRadius,
                                item->lightAngle, item->position.x, item->position.z, projection);
          });
 }
@@ -244,8 +238,8 @@ void Level::DrawCharacterLights(const Matrix& projection)
                  return;
              const float s = CreatureLightSize(*character);
              const Vec3& p = character->placement.position;
-             DrawFlatDecal(TextureOf(carries ? character->light.lightTexture : redLightTexture), s, s, 0.0f,
-                           p.x, p.z, projection);
+             DrawFlatDecal(TextureOfMaterial(carries ? character->light.lightTexture : redLightTexture), s, s,
+                           0.0f, p.x, p.z, projection);
          });
 }
 
@@ -258,7 +252,7 @@ void Level::DrawNamedShadows(const Matrix& projection)
                  return;
              const float s = CreatureLightSize(*character);
              const Vec3& p = character->placement.position;
-             DrawFlatDecal(TextureOf(redShadowTexture), s, s, 0.0f, p.x, p.z, projection);
+             DrawFlatDecal(TextureOfMaterial(redShadowTexture), s, s, 0.0f, p.x, p.z, projection);
          });
 }
 
@@ -268,7 +262,7 @@ void Level::DrawDaylight()
     if (torchLit || !device || !torchSprite)
         return;
     const auto size = static_cast<float>(kTorchScreenSize);
-    device->SetTexture(0, TextureOf(shadowFadeTexture));
+    device->SetTexture(0, TextureOfMaterial(shadowFadeTexture));
     torchSprite->RenderUntextured(device, MatrixScaling(size, size, 1.0f) * torchSprite->GetTranslation());
 }
 
