@@ -38,6 +38,10 @@ TEST(SpellEffectContentTest, PortalAndFlashLoad)
             portal.Update(0.05f);
         EXPECT_TRUE(portal.IsAnimationIndexPlaying(0)) << "a lasting visual loops";
 
+        ModelInstance firefly(device, cache, settings, "SPELLS\\EFFECTS\\FIREFLY\\firefly.ams", "", "");
+        ASSERT_NE(nullptr, firefly.GetAnimatedModel());
+        EXPECT_EQ(1, firefly.GetAnimationCount());
+
         ModelInstance flash(device, cache, settings, "SPELLS\\EFFECTS\\DISPEL\\dispel.mdl", "", "");
         EXPECT_EQ(0, flash.GetAnimationCount());
         ASSERT_NE(nullptr, flash.GetStaticMesh());

@@ -1,6 +1,6 @@
-// The effects of the town portal: the standing swirl of an open portal (an animated mesh that turns through
-// its frames, looped) and the flash of an opening or a dispelling (crossed glowing planes). Both are drawn
-// in the additive pass, so their black shows nothing.
+// The effects of the town portal and of the town's fireflies: the standing swirl of an open portal and the
+// small one of a firefly (animated meshes that turn through their frames, looped) and the flash of an opening
+// or a dispelling (crossed glowing planes). All are drawn in the additive pass, so their black shows nothing.
 #include "tools/content/ContentArt.h"
 #include "tools/content/Modules.h"
 
@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -23,6 +24,8 @@ constexpr int kPictureSize = 64;
 constexpr int kPortalFrames = 16;
 constexpr float kPortalHalfWidth = 3.0f;
 constexpr float kPortalHeight = 6.0f;
+constexpr float kFireflyHalfWidth = 0.3f;
+constexpr float kFireflyHeight = 0.6f;
 constexpr float kFlashHalfSize = 3.0f;
 constexpr float kTwoPi = 6.28318530718f;
 
@@ -60,12 +63,15 @@ AnimatedMeshFile::FrameVertex PortalVertex(float x, float y, float angle)
     return {step(x * c), step(y), step(x * s), EncodeAngleNormal({-s, 0.0f, c})};
 }
 
-void BuildPortal(ContentTree& tree)
+// A quad turning half a turn over its loop in the folder (its mesh, picture and animation list named by the
+// stem), standing on the ground.
+void BuildSwirl(ContentTree& tree, const std::string& folder, const std::string& stem,
+                const std::string& material, float halfWidth, float height, const RgbaImage& picture)
 {
-    AnimatedMeshFile portal;
-    portal.version = AnimatedMeshFile::Version::V4;
-    portal.frameCount = kPortalFrames;
-    PaintAdditive(portal, "portal.png", "PORTAL");
+    AnimatedMeshFile swirl;
+    swirl.version = AnimatedMeshFile::Version::V4;
+    swirl.frameCount = kPortalFrames;
+    PaintAdditive(swirl, (stem + ".png").c_str(), material.c_str());
     AnimatedMeshFile::Surface surface;
     surface.name = "SWIRL";
     surface.triangles = {{0, 1, 2, 0}, {0, 2, 3, 0}};
@@ -73,20 +79,20 @@ void BuildPortal(ContentTree& tree)
         surface.texCoords.push_back(uv);
     for (int f = 0; f < kPortalFrames; ++f)
     {
-        portal.sourceFrames.push_back(f);
+        swirl.sourceFrames.push_back(f);
         // Half a turn over the loop: the face looks the same from both sides.
         const float angle = kTwoPi * 0.5f * static_cast<float>(f) / kPortalFrames;
-        const float w = kPortalHalfWidth, h = kPortalHeight;
+        const float w = halfWidth, h = height;
         for (const auto& [x, y] :
              {std::pair{-w, h}, std::pair{w, h}, std::pair{w, 0.0f}, std::pair{-w, 0.0f}})
             surface.vertices.push_back(PortalVertex(x, y, angle));
     }
-    portal.surfaces.push_back(surface);
-    tree.Write("SPELLS/EFFECTS/PORTAL/portal.ams", WriteAnimatedMesh(portal));
-    tree.Write("SPELLS/EFFECTS/PORTAL/portal.png", WritePng(GlowPicture(true, 0.35f, 0.6f, 1.0f), false));
+    swirl.surfaces.push_back(surface);
+    tree.Write(folder + stem + ".ams", WriteAnimatedMesh(swirl));
+    tree.Write(folder + stem + ".png", WritePng(picture, false));
     AnimationListWriter list;
     list.Animated("SWIRL", 0, kPortalFrames - 1, 12);
-    tree.WriteText("SPELLS/EFFECTS/PORTAL/animation.dat", list);
+    tree.WriteText(folder + "animation.dat", list);
 }
 
 void BuildFlash(ContentTree& tree)
@@ -106,7 +112,10 @@ void BuildFlash(ContentTree& tree)
 
 void BuildSpellEffectContent(ContentTree& tree)
 {
-    BuildPortal(tree);
+    BuildSwirl(tree, "SPELLS/EFFECTS/PORTAL/", "portal", "PORTAL", kPortalHalfWidth, kPortalHeight,
+               GlowPicture(true, 0.35f, 0.6f, 1.0f));
+    BuildSwirl(tree, "SPELLS/EFFECTS/FIREFLY/", "firefly", "FIREFLY", kFireflyHalfWidth, kFireflyHeight,
+               GlowPicture(false, 0.8f, 1.0f, 0.35f));
     BuildFlash(tree);
 }
 } // namespace content
