@@ -1,6 +1,8 @@
 #pragma once
 
 // An in-game interface that notes every call the running game makes and answers from what the test set.
+// The dialogs behave as the real ones do towards the game: showing one opens it with its answer at -1, and a
+// test answers by writing the state's answer (or closes it by clearing the open flag).
 
 #include "world/client/GameUiServices.h"
 
@@ -8,9 +10,95 @@
 #include <string>
 #include <vector>
 
+// One shown info popup, confirm dialog or question popup.
+struct RecordedDialog
+{
+    std::string text;
+    std::string acceptCaption;
+    int32_t acceptId = -1;
+    std::string declineCaption;
+    int32_t declineId = -1;
+    float scale = 1.0f;
+    Vec3 position{};
+};
+
 class RecordingGameUi final : public GameUiServices
 {
   public:
+    void Update(GraphicsDevice*, Client&, Level*, Window*, int32_t viewMode, float dt) override
+    {
+        calls.push_back("Update");
+        lastViewMode = viewMode;
+        lastUpdateDt = dt;
+    }
+    void OnKeyMessage(unsigned message, WParam key) override
+    {
+        calls.push_back("OnKeyMessage");
+        keyMessages.push_back({message, key});
+    }
+    void OnMouseMessage(unsigned message, WParam wParam) override
+    {
+        calls.push_back("OnMouseMessage");
+        mouseMessages.push_back({message, wParam});
+    }
+    void ApplyCursor() override { calls.push_back("ApplyCursor"); }
+    bool IsModalOpen() const override
+    {
+        return modalOpen || infoOpen || state.confirmOpen || state.revivalOpen;
+    }
+    bool IsMouseOverWindow() const override { return mouseOverWindow; }
+    void ResetWindowInput() override { calls.push_back("ResetWindowInput"); }
+    void CloseAllWindows(Level*) override
+    {
+        calls.push_back("CloseAllWindows");
+        state.leftPanelOpen = false;
+        state.rightPanelOpen = false;
+        state.questWindowOpen = false;
+    }
+    void ToggleInventory(Level*) override
+    {
+        calls.push_back("ToggleInventory");
+        state.rightPanelOpen = !state.rightPanelOpen;
+    }
+    void OpenQuestWindow() override
+    {
+        calls.push_back("OpenQuestWindow");
+        state.questWindowOpen = true;
+    }
+    void CloseQuestionPopup() override
+    {
+        calls.push_back("CloseQuestionPopup");
+        state.questionPopupOpen = false;
+        state.questionAnswer = -1;
+    }
+    void ShowInfo(GraphicsDevice*, const std::string& text, const std::string& caption, int32_t id) override
+    {
+        calls.push_back("ShowInfo");
+        RecordedDialog shown;
+        shown.text = text;
+        shown.acceptCaption = caption;
+        shown.acceptId = id;
+        infos.push_back(shown);
+        infoOpen = true;
+    }
+    void ShowConfirmDialog(GraphicsDevice*, const std::string& text, const std::string& acceptCaption,
+                           int32_t acceptId, const std::string& declineCaption, int32_t declineId,
+                           float scale) override
+    {
+        calls.push_back("ShowConfirmDialog");
+        confirms.push_back({text, acceptCaption, acceptId, declineCaption, declineId, scale, Vec3{}});
+        state.confirmOpen = true;
+        state.confirmAnswer = -1;
+    }
+    void ShowQuestionPopup(GraphicsDevice*, const Vec3& position, const std::string& text,
+                           const std::string& acceptCaption, int32_t acceptId,
+                           const std::string& declineCaption, int32_t declineId, float scale) override
+    {
+        calls.push_back("ShowQuestionPopup");
+        questions.push_back({text, acceptCaption, acceptId, declineCaption, declineId, scale, position});
+        state.questionPopupOpen = true;
+        state.questionAnswer = -1;
+    }
     void ClearHeldState(GraphicsDevice*) override { calls.push_back("ClearHeldState"); }
     void SetPlayer(Character* hero) override
     {
@@ -50,7 +138,25 @@ class RecordingGameUi final : public GameUiServices
         return restoreResult;
     }
 
+    struct Message
+    {
+        unsigned message;
+        WParam value;
+    };
+
     std::vector<std::string> calls;
+    std::vector<RecordedDialog> infos;
+    std::vector<RecordedDialog> confirms;
+    std::vector<RecordedDialog> questions;
+    std::vector<Message> keyMessages;
+    std::vector<Message> mouseMessages;
+    // Modal windows other than the dialogs above (pause menu, help overlay, tip window).
+    bool modalOpen = false;
+    // The info popup opened by ShowInfo; a test closes it to let the next post through.
+    bool infoOpen = false;
+    bool mouseOverWindow = false;
+    int32_t lastViewMode = -1;
+    float lastUpdateDt = -1.0f;
     std::vector<std::string> tipsShown;
     Character* player = nullptr;
     bool helpReminder = false;
