@@ -13,7 +13,10 @@
 //
 // Bodies: Client.cpp (construction, Init, teardown, descriptors, shadow targets), ClientEntry.cpp (entering
 // and leaving a level), ClientSaving.cpp (saving and loading), ClientMusic.cpp (the level music),
-// ClientRender.cpp (the frame's drawing).
+// ClientRender.cpp (the frame's drawing), ClientUpdate.cpp (the frame's update and the fishing catch),
+// ClientInput.cpp (keys, the mouse, hover and world clicks), ClientQuests.cpp (quest-giver conversations),
+// ClientAnswers.cpp (the dialog answers and town services of the render step), ClientItemServices.cpp (the
+// question popup's item services and retirement).
 
 #include "app/CacheList.h"
 #include "app/KeyboardState.h"
@@ -53,6 +56,7 @@ class SoundManager;
 class SpellDatabase;
 class TemplateManifest;
 class TipDatabase;
+class Window;
 struct CharacterRecord;
 struct ItemRecord;
 
@@ -132,6 +136,37 @@ class Client
     void RenderUI(GraphicsDevice* device);
     // After a device reset: the interface's result.
     int32_t RestoreDeviceObjects(GraphicsDevice* device);
+
+    // The one place where game time advances (ClientUpdate.cpp); dt as the application measured it.
+    void Update(GraphicsDevice* device, Window* window, float dt);
+    // Drops hover targets that went stale; the hover is valid only between two calls.
+    void ValidateTargets();
+    void StopMusic();
+
+    // Input (ClientInput.cpp): messages feed the interface first, then the client's own key and mouse state.
+    void OnKeyMessage(unsigned message, WParam key);
+    void OnMouseMessage(unsigned message, WParam wParam);
+    void ApplyCursor();
+    void ResetInput();
+    void UpdateCameraZoom(Window* window);
+    // The point on the plane y = 0 under the cursor; the hero's position over the covered half of a half view.
+    void CursorToGround(Vec3& out);
+    void UpdateHover();
+    void HandleWorldClick();
+    void HandleHeldClick();
+    void ClickToMove();
+    void PickUpNearby();
+
+    // The conversation with the quest giver the hero talks to (ClientQuests.cpp).
+    void QuestGiverDialog(GraphicsDevice* device);
+    // The answer to a work offer, while the hero waits in state 11.
+    void AnswerQuestOffer();
+
+    // The answers of the two-step dialogs, first in Render (ClientAnswers.cpp); false when a journey was
+    // answered and the world is not drawn this frame.
+    bool AnswerDialogs(GraphicsDevice* device);
+    // The question popup's answer for the character waiting on it in state 21 (ClientItemServices.cpp).
+    void AnswerQuestionPopup(GraphicsDevice* device, Character& actor);
 
     // Services given at construction.
     AppStateQueue* stateQueue;
