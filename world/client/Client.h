@@ -149,7 +149,8 @@ class Client
     void ApplyCursor();
     void ResetInput();
     void UpdateCameraZoom(Window* window);
-    // The point on the plane y = 0 under the cursor; the hero's position over the covered half of a half view.
+    // The point on the plane y = 0 under the cursor; the hero's position over the covered half of a half
+    // view.
     void CursorToGround(Vec3& out);
     void UpdateHover();
     void HandleWorldClick();
