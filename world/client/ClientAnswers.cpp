@@ -7,7 +7,7 @@
 #include "characters/ProgressTables.h"
 #include "data/Inventory.h"
 #include "engine/render/Camera.h"
-#include "platform/media/SoundLibrary.h"
+#include "world/client/ClientSupport.h"
 #include "world/client/GameUiServices.h"
 #include "world/level/Level.h"
 
@@ -32,17 +32,6 @@ const char* const kPetInTown = "Your pet is already in town!";
 const char* const kPetTripQuestion =
     "Will you send your pet to \bTown\b to \bsell\b any items it isn't wearing?\nThe deeper you are, the "
     "longer it will take for your pet to return.";
-
-void PlayOnFreeChannel(ResourceId sample)
-{
-    if (sample != 0)
-        GetSoundLibrary().PlaySample(FromId<SoundSample>(sample));
-}
-
-Character* PetOf(const Character& hero)
-{
-    return hero.party.minions.empty() ? nullptr : hero.party.minions.front();
-}
 
 void CloseConfirm(GameUiState& state)
 {

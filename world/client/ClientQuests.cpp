@@ -8,7 +8,7 @@
 #include "data/Inventory.h"
 #include "data/Item.h"
 #include "data/ItemRecord.h"
-#include "platform/media/SoundLibrary.h"
+#include "world/client/ClientSupport.h"
 #include "world/client/GameUiServices.h"
 #include "world/level/Level.h"
 
@@ -25,12 +25,6 @@ static_assert(kStatisticNames[kStatisticQuestsCompleted] == "Quests Completed");
 
 const char* const kNoErrands = "I don't have any \berrands\b for you right now... Come back \blater!\b";
 const char* const kBusy = "Please come back when you're not so \bbusy\b and I'll have a task for you...";
-
-void PlayOnFreeChannel(ResourceId sample)
-{
-    if (sample != 0)
-        GetSoundLibrary().PlaySample(FromId<SoundSample>(sample));
-}
 
 bool SameName(const std::string& a, const std::string& b)
 {
@@ -70,7 +64,7 @@ void HandInQuest(Client& game, GraphicsDevice* device, int32_t index)
         {
             const ItemRecord& wanted = *quest.requiredItem;
             const int32_t count = static_cast<int32_t>(quest.required[2]);
-            Character* pet = talker.party.minions.empty() ? nullptr : talker.party.minions.front();
+            Character* pet = PetOf(talker);
             rewarded = TakeRequiredItems(talker.inventory.get(), wanted, count) ||
                        (pet && TakeRequiredItems(pet->inventory.get(), wanted, count));
         }
