@@ -215,8 +215,8 @@ void Client::Update(GraphicsDevice* device, Window* window, float dt)
     else
         camera->viewMode = kViewModeFull;
 
-    const int32_t steps =
-        std::clamp(static_cast<int32_t>(std::ceil(t * kStepsPerSecond)), 1, kMaxCharacterSteps);
+    const int32_t steps = static_cast<int32_t>(
+        std::clamp(std::ceil(t * kStepsPerSecond), 1.0f, static_cast<float>(kMaxCharacterSteps)));
     const float step = t / static_cast<float>(steps);
     if (level->targetDepth == level->depth)
         for (int32_t i = 0; i < steps; ++i)

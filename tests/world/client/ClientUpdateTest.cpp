@@ -3,6 +3,7 @@
 #include "tests/world/client/ClientFixtures.h"
 
 #include "app/AppStateQueue.h"
+#include "app/SoundEmitterList.h"
 #include "characters/CharacterTables.h"
 #include "characters/Player.h"
 #include "data/Inventory.h"
@@ -125,6 +126,40 @@ TEST_F(ClientUpdateTest, APendingLevelChangeHoldsTheCharactersButNotTheCameraOrT
     EXPECT_FLOAT_EQ(game.camera->distance, game.zoom);
     EXPECT_NE(game.level->flickerPhase, flicker);
     EXPECT_NEAR(game.blurClock - clock, 0.1f, 1e-6f);
+}
+
+TEST_F(ClientUpdateTest, TheListenerHearsWithTheCamerasEyes)
+{
+    Client& game = EnterTown();
+    Frame();
+    const Matrix& view = game.camera->view;
+    const Vec3 right = Vec3Normalize(Vec3{view.m[0][0], 0.0f, view.m[2][0]});
+    const Vec3 ahead = Vec3Normalize(Vec3{view.m[0][2], 0.0f, view.m[2][2]});
+    struct Case
+    {
+        const char* name;
+        Vec3 direction;
+        int lowest;
+        int highest;
+    };
+    // Straight into the screen is heard in front, however the view is turned against the world's axes.
+    const Case cases[] = {
+        {"ahead", ahead, 127, 129}, {"right", right, 200, 256}, {"left", right * -1.0f, 0, 56}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SoundEmitter* emitter = game.soundEmitters->Add(game.hero->GetPosition() + c.direction * 5.0f,
+                                                        "SOUNDS/UI/click.wav", 200, 10.0f);
+        Frame();
+        ASSERT_NE(emitter->channel, -1);
+        int pan = -1;
+        for (const auto& call : sample->sound.Calls())
+            if (call.name == "SetChannelPan" && call.args.at(0) == emitter->channel)
+                pan = call.args.at(1);
+        EXPECT_GE(pan, c.lowest);
+        EXPECT_LE(pan, c.highest);
+        game.soundEmitters->Remove(emitter);
+    }
 }
 
 TEST_F(ClientUpdateTest, SidePanelsSetTheViewModeAndBothStopTheWorld)
