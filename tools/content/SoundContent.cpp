@@ -109,6 +109,14 @@ void BuildSoundContent(ContentTree& tree)
                 [](double t) { return (std::sin(kTwoPi * 180 * t) > 0 ? 0.5 : -0.5) * std::exp(-t * 6); }));
     write("SOUNDS/UI/levelup.wav", Synth(0.8, LevelUpChime));
     write("SOUNDS/FX/levelup.wav", Synth(0.8, LevelUpChime));
+    // A catch or a reward: two quick bright notes, a fifth apart.
+    write("SOUNDS/UI/reward.wav", Synth(0.35,
+                                        [](double t)
+                                        {
+                                            const double f = t < 0.12 ? 880.0 : 1318.5;
+                                            const double local = t < 0.12 ? t : t - 0.12;
+                                            return std::sin(kTwoPi * f * t) * std::exp(-local * 9) * 0.6;
+                                        }));
     write("SOUNDS/ITEMS/gold.wav",
           Synth(0.25,
                 [](double t) {
