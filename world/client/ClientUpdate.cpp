@@ -12,7 +12,7 @@
 #include "data/ItemDatabase.h"
 #include "engine/effects/GlowManager.h"
 #include "engine/effects/ParticleManager.h"
-#include "platform/media/SoundLibrary.h"
+#include "world/client/ClientSupport.h"
 #include "world/client/GameUiServices.h"
 #include "world/level/Level.h"
 
@@ -37,12 +37,6 @@ constexpr int32_t kStatisticFishCaught = 14;
 static_assert(kStatisticNames[kStatisticFishCaught] == "Fish Caught");
 constexpr int32_t kMagicChance = 20;
 constexpr int32_t kSocketChance = 10;
-
-void PlayOnFreeChannel(ResourceId sample)
-{
-    if (sample != 0)
-        GetSoundLibrary().PlaySample(FromId<SoundSample>(sample));
-}
 
 bool HoldsWeight(const WeightedTable& table)
 {
