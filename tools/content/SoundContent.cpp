@@ -123,6 +123,26 @@ void BuildSoundContent(ContentTree& tree)
                     return (std::sin(kTwoPi * 2400 * t) + 0.6 * std::sin(kTwoPi * 3700 * t)) * 0.5 *
                            std::exp(-t * 18);
                 }));
+    // A quest taken or a service done: a rising three-note call.
+    write("SOUNDS/UI/quest.wav", Synth(0.45,
+                                       [](double t)
+                                       {
+                                           const double f = t < 0.15 ? 659.3 : (t < 0.3 ? 784.0 : 1046.5);
+                                           const double local = std::fmod(t, 0.15);
+                                           return std::sin(kTwoPi * f * t) * std::exp(-local * 7) * 0.55;
+                                       }));
+    // The anvil: a struck bar ringing out, and the dull knock of a blow that failed.
+    write("SOUNDS/ITEMS/anvil.wav", Synth(0.9,
+                                          [](double t)
+                                          {
+                                              return (std::sin(kTwoPi * 1250 * t) +
+                                                      0.5 * std::sin(kTwoPi * 3370 * t) +
+                                                      0.4 * Noise(t, 11) * std::exp(-t * 60)) *
+                                                     0.45 * std::exp(-t * 4);
+                                          }));
+    write("SOUNDS/ITEMS/anvilfail.wav",
+          Synth(0.4, [](double t)
+                { return (std::sin(kTwoPi * 140 * t) + 0.6 * Noise(t, 12)) * 0.5 * std::exp(-t * 14); }));
     write("SOUNDS/BATTLE/miss.wav",
           Synth(0.2, [](double t) { return Noise(t, 3) * std::sin(kTwoPi * 2.5 * t) * 0.7; }));
 
