@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/GameWindow.h"
+#include "ui/PopupLayout.h"
 
 // The centred yes-or-no pop-up: a message and two buttons whose captions and ids the caller picks at every
 // Show. A message up to 80 units tall gets the small pop-up, a longer one the tall pop-up with the message
@@ -8,7 +9,7 @@
 class ConfirmDialog : public GameWindow
 {
   public:
-    static constexpr float kSmallTextHeight = 80.0f;
+    static constexpr float kSmallTextHeight = kSmallPopupTextHeight;
 
     ConfirmDialog(GraphicsDevice* device, RefManager* resources, Settings* settings,
                   AppStateQueue* stateQueue);
