@@ -9,8 +9,10 @@
 #include "characters/Character.h"
 #include "characters/CharacterTables.h"
 #include "data/Item.h"
+#include "engine/render/Camera.h"
 #include "platform/core/VirtualKeys.h"
 #include "platform/core/WindowControl.h"
+#include "platform/device/GraphicsDevice.h"
 #include "ui/ConfirmDialog.h"
 #include "ui/InfoPopup.h"
 #include "ui/PauseMenu.h"
@@ -26,6 +28,9 @@ constexpr float kFontSpacing = -4.0f;
 constexpr int kFontExtraWidth = 4;
 // The screen the pause menu's "Save and Exit" leaves for.
 constexpr int kMainMenuScreen = 0;
+constexpr float kTextFadePerSecond = 300.0f;
+constexpr float kTextRisePerSecond = 2.0f;
+constexpr float kTextViewRadius = 1.0f;
 
 bool Fishing(const Character& character)
 {
@@ -55,6 +60,7 @@ GameUI::GameUI(GraphicsDevice* device, RefManager* resources, Settings* settings
                                              kAnchorTopLeft, kVirtualScreenWidth, kVirtualScreenHeight);
     // Every window shares the one font entry, so its metrics are set before the first window lays out.
     fontTexture = resources->AddTexture(device, "FONT/font.png", "FONT/fonta.png", false, true);
+    font2Texture = resources->AddTexture(device, "FONT/font2.png", "FONT/fonta.png", false, true);
     font = resources->AddFont("FONT/font.ini");
     if (auto* metrics = FromId<BitmapFont>(font))
     {
@@ -75,6 +81,7 @@ GameUI::~GameUI()
     // An item on the cursor belongs to nobody else.
     delete state.heldItem;
     state.heldItem = nullptr;
+    floatingTexts.Clear();
     pauseMenu.reset();
     confirmDialog.reset();
     questionPopup.reset();
@@ -83,8 +90,14 @@ GameUI::~GameUI()
     pointerImage.reset();
     resources->ReleaseFont(font);
     resources->ReleaseTexture(fontTexture);
+    resources->ReleaseTexture(font2Texture);
     resources->ReleaseTexture(pointerTexture);
     resources->ReleaseTexture(pointerSelectTexture);
+}
+
+std::array<GameWindow*, 5> GameUI::Windows() const
+{
+    return {pauseMenu.get(), confirmDialog.get(), questionPopup.get(), tipWindow.get(), infoPopup.get()};
 }
 
 bool GameUI::ConfirmOpen() const
@@ -101,21 +114,26 @@ void GameUI::PullState(Level* level)
 {
     if (!ConfirmOpen())
         confirmDialog->open = false;
-    // The game took the placed item: it is no longer the popup's to drop or delete.
-    if (questionPopup->pendingItem && state.questionItem != questionPopup->pendingItem.get())
+    // The game took the placed item it was shown: the item is the game's now, not the popup's to drop or
+    // delete.
+    if (questionPopup->pendingItem && questionPopup->pendingItem.get() == shownQuestionItem &&
+        state.questionItem != shownQuestionItem)
     {
         [[maybe_unused]] Item* taken = questionPopup->pendingItem.release();
         questionPopup->pendingItemOwner = nullptr;
     }
     if (questionPopup->open && !state.questionPopupOpen)
         CloseQuestionPopupInto(level);
+    // Closed while it was not given a level to drop into: the item waits in the popup until it is.
+    else if (!questionPopup->open && questionPopup->pendingItem && level)
+        questionPopup->SetOpen(*level, false);
 }
 
 void GameUI::PushState()
 {
     state.confirmOpen = confirmDialog->open;
     state.questionPopupOpen = questionPopup->open;
-    state.questionItem = questionPopup->pendingItem.get();
+    state.questionItem = shownQuestionItem = questionPopup->pendingItem.get();
     if (!state.questionItem)
         state.questionItemOwner = nullptr;
     state.revivalOpen = false;
@@ -148,6 +166,8 @@ bool GameUI::IsAnyWindowOpen() const
 
 bool GameUI::IsMouseOverWindow() const
 {
+    // A window opened since the last update has not seen the cursor yet.
+    ShareCursor();
     return (pauseMenu->open && pauseMenu->IsMouseOver()) || (ConfirmOpen() && confirmDialog->IsMouseOver()) ||
            (QuestionPopupOpen() && questionPopup->IsMouseOver()) || infoPopup->IsMouseOver() ||
            tipWindow->IsMouseOver();
@@ -157,10 +177,7 @@ void GameUI::ResetWindowInput()
 {
     mouse.Reset();
     keyboard.Clear();
-    for (GameWindow* window :
-         {static_cast<GameWindow*>(pauseMenu.get()), static_cast<GameWindow*>(confirmDialog.get()),
-          static_cast<GameWindow*>(questionPopup.get()), static_cast<GameWindow*>(tipWindow.get()),
-          static_cast<GameWindow*>(infoPopup.get())})
+    for (GameWindow* window : Windows())
         window->ResetInput();
 }
 
@@ -298,12 +315,19 @@ void GameUI::AssignQuickSlot(int32_t slot, const std::string& name)
     quickSlotsChanged = true;
 }
 
+void GameUI::ShareCursor() const
+{
+    for (GameWindow* window : Windows())
+    {
+        window->mouse.cursorX = mouse.cursorX;
+        window->mouse.cursorY = mouse.cursorY;
+    }
+}
+
 void GameUI::StepWindow(GameWindow& window) const
 {
     if (!window.open)
         return;
-    window.mouse.cursorX = mouse.cursorX;
-    window.mouse.cursorY = mouse.cursorY;
     window.UpdateHover();
     window.keyboard.ClearPressed();
     window.mouse.ClearPressed();
@@ -371,7 +395,7 @@ void GameUI::HandleClick(Client& client, Level* level)
     }
 }
 
-void GameUI::Update(GraphicsDevice*, Client& client, Level* level, Window* window, int32_t viewMode, float)
+void GameUI::Update(GraphicsDevice*, Client& client, Level* level, Window* window, int32_t viewMode, float dt)
 {
     PullState(level);
     // Without a window (a headless run) the cursor stays where it was put.
@@ -383,17 +407,14 @@ void GameUI::Update(GraphicsDevice*, Client& client, Level* level, Window* windo
     if (keyboard.WasPressed(key::kSpace) && !state.consoleOpen && !IsModalOpen() && HeroAlive())
         CloseAllAndStop(level);
     HandleEscape(level);
+    if (!IsModalOpen() && !(state.leftPanelOpen && state.rightPanelOpen))
+        UpdateFloatingTexts(dt);
     viewportMode = viewMode;
 
+    ShareCursor();
     StepWindow(*pauseMenu);
     StepWindow(*confirmDialog);
     StepWindow(*questionPopup);
-    for (GameWindow* own :
-         {static_cast<GameWindow*>(tipWindow.get()), static_cast<GameWindow*>(infoPopup.get())})
-    {
-        own->mouse.cursorX = mouse.cursorX;
-        own->mouse.cursorY = mouse.cursorY;
-    }
     tipWindow->Update(*this);
     infoPopup->Update(*this);
     pointerImage->SetPosition(static_cast<float>(cursor.x), static_cast<float>(cursor.y));
@@ -404,9 +425,96 @@ void GameUI::Update(GraphicsDevice*, Client& client, Level* level, Window* windo
     PushState();
 }
 
-void GameUI::Render(GraphicsDevice* device, Client& client, const Matrix&, const Matrix&)
+void GameUI::UpdateFloatingTexts(float elapsed)
+{
+    for (auto* node = floatingTexts.Head(); node;)
+    {
+        auto* next = node->next;
+        WorldText& text = *node->element;
+        text.alpha -= elapsed * text.fadeRate * kTextFadePerSecond;
+        if (text.alpha <= 0.0f)
+            text.alpha = 0.0f;
+        text.position.y += kTextRisePerSecond * elapsed;
+        if (text.alpha == 0.0f)
+            RemoveFloatingText(node);
+        node = next;
+    }
+}
+
+void GameUI::RemoveFloatingText(PointerList<WorldText>::Node* node)
+{
+    floatingTexts.Remove(node);
+}
+
+void GameUI::AddWorldLabels(GraphicsDevice* device, Level& level, const Matrix& view,
+                            const Matrix& projection)
+{
+    Frustum frustum;
+    Camera::UpdateFrustum(frustum, view, projection);
+    for (auto* node = level.worldTexts.Head(); node;)
+    {
+        auto* next = node->next;
+        WorldText* text = node->element;
+        bool inView = text != nullptr;
+        for (int i = 0; i < 6 && inView; ++i)
+            inView = PlaneDotCoord(frustum.planes[i], text->position) >= -kTextViewRadius;
+        if (inView)
+        {
+            level.worldTexts.Unlink(node);
+            text->label = std::make_unique<TextLabel>(
+                device, FromId<Material>(text->largeFont ? font2Texture : fontTexture),
+                FromId<BitmapFont>(font), text->text, 0.0f, 0.0f, text->scale, text->highlighted,
+                TextLabel::kAlignCentre, kVirtualScreenWidth, kVirtualScreenHeight);
+            floatingTexts.AddToFront(text);
+        }
+        node = next;
+    }
+}
+
+bool GameUI::ProjectToScreen(const Vec3& point, const Matrix& view, const Matrix& projection, Vec2& out) const
+{
+    const Vec3 projected = Vec3TransformCoord(point, view * projection);
+    if (!(projected.z > 0.0f))
+        return false;
+    out.x = kVirtualScreenWidth / 2.0f + kVirtualScreenWidth / 2.0f * projected.x / projected.z;
+    out.y = kVirtualScreenHeight / 2.0f - kVirtualScreenHeight / 2.0f * projected.y / projected.z;
+    if (viewportMode == 1)
+        out.x /= 2;
+    else if (viewportMode == 2)
+        out.x = out.x / 2 + kVirtualScreenWidth / 2.0f;
+    return true;
+}
+
+void GameUI::RenderFloatingTexts(GraphicsDevice* device, const Matrix& view, const Matrix& projection)
+{
+    if (floatingTexts.IsEmpty() || state.revivalOpen)
+        return;
+    uint32_t alphaOp = 0, alphaArg2 = 0;
+    device->GetTextureStageState(0, TextureStageState::AlphaOp, alphaOp);
+    device->GetTextureStageState(0, TextureStageState::AlphaArg2, alphaArg2);
+    device->SetTextureStageState(0, TextureStageState::AlphaOp, static_cast<uint32_t>(TextureOp::Modulate));
+    device->SetTextureStageState(0, TextureStageState::AlphaArg2, TextureArg::kTFactor);
+    for (auto* node = floatingTexts.Head(); node; node = node->next)
+    {
+        const WorldText& text = *node->element;
+        Vec2 at;
+        if (!text.label || !ProjectToScreen(text.position, view, projection, at))
+            continue;
+        text.label->SetPosition(at.x, at.y, kVirtualScreenWidth, kVirtualScreenHeight);
+        const auto alpha = static_cast<uint32_t>(text.alpha);
+        device->SetRenderState(RenderState::TextureFactor, (alpha << 24) | 0x00FFFFFFu);
+        text.label->Render(device);
+    }
+    device->SetTextureStageState(0, TextureStageState::AlphaOp, alphaOp);
+    device->SetTextureStageState(0, TextureStageState::AlphaArg2, alphaArg2);
+}
+
+void GameUI::Render(GraphicsDevice* device, Client& client, const Matrix& view, const Matrix& projection)
 {
     PullState(client.level.get());
+    if (client.level)
+        AddWorldLabels(device, *client.level, view, projection);
+    RenderFloatingTexts(device, view, projection);
     questionPopup->Render(device);
     if (ConfirmOpen())
         confirmDialog->Render(device);

@@ -10,12 +10,15 @@
 // clearing its open flag, and takes the popup's placed item by clearing `state.questionItem` (the item is
 // then the game's); every call that opens or closes a dialog writes the flags back.
 //
-// The side windows, the heads-up bar, the help overlay, the revival dialog, tooltips, world texts and the
-// console are not here yet: their calls do nothing, the side flags stay down.
+// It also takes over the level's world texts that are in view each frame and shows them rising and fading.
+//
+// The side windows, the heads-up bar, the help overlay, the revival dialog, tooltips and the console are not
+// here yet: their calls do nothing, the side flags stay down.
 
 #include "app/CacheList.h"
 #include "app/KeyboardState.h"
 #include "app/MouseState.h"
+#include "app/PointerList.h"
 #include "world/client/GameUiServices.h"
 
 #include <array>
@@ -34,6 +37,7 @@ class RefManager;
 class Settings;
 class TipWindow;
 class UiImage;
+struct WorldText;
 
 class GameUI final : public GameUiServices
 {
@@ -93,6 +97,15 @@ class GameUI final : public GameUiServices
     bool IsAnyWindowOpen() const;
     // Every quick slot holding `name` becomes free.
     void ClearQuickSlotsNamed(const std::string& name);
+    // The floating texts fade by 300 x their rate a second and rise 2 units a second; a faded one goes.
+    void UpdateFloatingTexts(float elapsed);
+    void RemoveFloatingText(PointerList<WorldText>::Node* node);
+    // Moves the level's queued texts whose point is in view (a sphere of radius 1) into the floating texts,
+    // each with its label.
+    void AddWorldLabels(GraphicsDevice* device, Level& level, const Matrix& view, const Matrix& projection);
+    // Where a world point lands on the virtual screen, in the half that shows the world when a side panel
+    // covers the other; false for a point on or behind the eye's plane.
+    bool ProjectToScreen(const Vec3& point, const Matrix& view, const Matrix& projection, Vec2& out) const;
 
     KeyboardState keyboard;
     MouseState mouse;
@@ -107,6 +120,8 @@ class GameUI final : public GameUiServices
     ResourceId pointerSelectTexture = 0;
     std::unique_ptr<UiImage> pointerImage;
     ResourceId fontTexture = 0;
+    // The second glyph set, for the large world texts.
+    ResourceId font2Texture = 0;
     ResourceId font = 0;
     std::unique_ptr<PauseMenu> pauseMenu;
     std::unique_ptr<ConfirmDialog> confirmDialog;
@@ -117,22 +132,30 @@ class GameUI final : public GameUiServices
     int32_t viewportMode = 3;
     UiSavedSwitches switches;
     std::array<std::string, kQuickSlotCount> quickSlots;
+    // Owned, with their labels.
+    PointerList<WorldText> floatingTexts;
     bool quickSlotsChanged = false;
     // The desktop's cursor (with the custom pointer off): the cross is up, and what is up is known.
     bool cursorIsCross = false;
     bool cursorValid = true;
+    // The placed item `state` last named, to tell the game taking it from a new one being placed.
+    Item* shownQuestionItem = nullptr;
 
   private:
     // Takes in what the game changed in `state` since the last call.
     void PullState(Level* level);
     // Writes the dialogs' flags and the placed item back into `state`.
     void PushState();
+    std::array<GameWindow*, 5> Windows() const;
     bool ConfirmOpen() const;
     bool QuestionPopupOpen() const;
     void CloseQuestionPopupInto(Level* level);
-    // The window takes this frame's cursor, follows it with its buttons and forgets what was pressed.
+    // Every window takes the owner's cursor: the interface reads it once a frame.
+    void ShareCursor() const;
+    // The window's buttons follow the cursor, then it forgets what was pressed.
     void StepWindow(GameWindow& window) const;
     void HandleEscape(Level* level);
+    void RenderFloatingTexts(GraphicsDevice* device, const Matrix& view, const Matrix& projection);
     void HandleClick(Client& client, Level* level);
     void SaveAndExit(Client& client, Level* level);
     bool HeroAlive() const;

@@ -4,14 +4,18 @@
 #include "app/SoundManager.h"
 #include "characters/Character.h"
 #include "characters/CharacterTables.h"
+#include "data/Item.h"
 #include "platform/core/VirtualKeys.h"
 #include "platform/core/WindowMessages.h"
+#include "support/TestLevel.h"
+#include "tests/data/ItemDoubles.h"
 #include "ui/ConfirmDialog.h"
 #include "ui/InfoPopup.h"
 #include "ui/PauseMenu.h"
 #include "ui/QuestionPopup.h"
 #include "ui/TipWindow.h"
 #include "world/client/Client.h"
+#include "world/level/Level.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +33,32 @@ class GameUITest : public ::testing::Test
         hero.party.minions.push_back(&pet);
     }
 
-    void Frame() { ui->Update(f.device, *client, nullptr, nullptr, 3, 0.016f); }
+    void Frame() { ui->Update(f.device, *client, client->level.get(), nullptr, 3, 0.016f); }
+
+    Level& MakeLevel()
+    {
+        services.device = f.device;
+        services.cache = f.cache.get();
+        services.settings = &f.settings;
+        client->level = test_level::Dungeon(services, f.folder.Path(), {"#####", "#...#", "#...#", "#####"});
+        return *client->level;
+    }
+
+    // An item placed in the popup's slot, as the drag and drop puts one there.
+    Item* PlaceInPopup()
+    {
+        auto source = MakeTemplate("sword", ItemType::Sword, 10);
+        ui->questionPopup->pendingItem = Item::CreateFromTemplate(services, *source);
+        return ui->questionPopup->pendingItem.get();
+    }
+
+    static int CountItems(const Level& level)
+    {
+        int count = 0;
+        for (auto* node = level.items.Head(); node; node = node->next)
+            ++count;
+        return count;
+    }
 
     // The left button goes down over the point for one frame, then up.
     void PressAt(int x, int y)
@@ -243,5 +272,92 @@ TEST_F(GameUITest, ASpellStandsInOneQuickSlotAtATime)
     EXPECT_TRUE(ui->GetSavedSwitches().mapShown);
     EXPECT_EQ(ui->GetSavedSwitches().mapZoom, 2);
     EXPECT_TRUE(ui->GetSavedSwitches().alwaysRun);
+}
+TEST_F(GameUITest, AFloatingTextRisesAndFadesOutInItsTimeButStandsStillBehindADialog)
+{
+    auto* text = new WorldText;
+    text->position = {0.0f, 6.0f, 0.0f};
+    ui->floatingTexts.AddToFront(text);
+    ui->ShowInfo(f.device, "Paused", "OK", -1);
+    ui->Update(f.device, *client, nullptr, nullptr, 3, 0.5f);
+    EXPECT_FLOAT_EQ(text->alpha, 255.0f);
+    ui->infoPopup->open = false;
+
+    // Rate 1: 255 / 300 = 0.85 s, rising 2 units a second.
+    ui->Update(f.device, *client, nullptr, nullptr, 3, 0.5f);
+    EXPECT_FLOAT_EQ(text->alpha, 105.0f);
+    ui->Update(f.device, *client, nullptr, nullptr, 3, 0.34f);
+    ASSERT_EQ(ui->floatingTexts.Head()->element, text);
+    EXPECT_NEAR(text->alpha, 3.0f, 1e-3f);
+    EXPECT_NEAR(text->position.y, 7.68f, 1e-5f);
+    ui->Update(f.device, *client, nullptr, nullptr, 3, 0.01f);
+    EXPECT_TRUE(ui->floatingTexts.IsEmpty());
+}
+
+TEST_F(GameUITest, TextsInViewMoveToTheScreenWhereTheWorldIsDrawnAndTheRestStayQueued)
+{
+    Level& level = MakeLevel();
+    const Vec3 target{10.0f, 0.0f, 10.0f};
+    const Matrix view = MatrixLookAtLH({10.0f, 20.0f, -10.0f}, target, {0.0f, 1.0f, 0.0f});
+    const Matrix projection = MatrixPerspectiveFovLH(0.8f, 4.0f / 3.0f, 1.0f, 500.0f);
+    WorldText* behind =
+        level.AddWorldText(nullptr, nullptr, {10.0f, 20.0f, -40.0f}, "Unseen", 1.0f, false, 1.0f, false);
+    WorldText* seen = level.AddWorldText(nullptr, nullptr, target, "\b12\b", 0.9f, true, 1.0f, false);
+
+    const struct
+    {
+        int32_t viewMode;
+        float x;
+    } cases[] = {{3, 512.0f}, {1, 256.0f}, {2, 768.0f}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.viewMode);
+        ui->Update(f.device, *client, nullptr, nullptr, c.viewMode, 0.0f);
+        ui->Render(f.device, *client, view, projection);
+        ASSERT_FALSE(ui->floatingTexts.IsEmpty());
+        EXPECT_EQ(ui->floatingTexts.Head()->element, seen);
+        EXPECT_EQ(ui->floatingTexts.Head()->next, nullptr);
+        ASSERT_NE(seen->label, nullptr);
+        EXPECT_EQ(seen->label->GetText(), "\b12\b");
+        EXPECT_FLOAT_EQ(seen->label->GetScale(), 0.9f);
+        EXPECT_TRUE(seen->label->IsHighlighted());
+        EXPECT_NEAR(seen->label->GetX(), c.x, 0.01f);
+        EXPECT_NEAR(seen->label->GetY(), 384.0f, 0.01f);
+        ASSERT_FALSE(level.worldTexts.IsEmpty());
+        EXPECT_EQ(level.worldTexts.Head()->element, behind);
+    }
+}
+TEST_F(GameUITest, TheGameTakesThePlacedItemByClearingItsNameAndAnItemLeftInIsDroppedNeverLost)
+{
+    Level& level = MakeLevel();
+    const int itemsBefore = CountItems(level);
+    ui->ShowQuestionPopup(f.device, Vec3{12, 0, 12}, "Place an \bitem\b here", "Break", 35, "Cancel", 37,
+                          1.0f);
+    Item* placed = PlaceInPopup();
+    Frame();
+    EXPECT_EQ(ui->state.questionItem, placed);
+
+    // Taken: the popup no longer holds it, and closing drops nothing.
+    std::unique_ptr<Item> taken(ui->state.questionItem);
+    ui->state.questionItem = nullptr;
+    Frame();
+    EXPECT_EQ(ui->questionPopup->pendingItem, nullptr);
+    ui->CloseQuestionPopup();
+    Frame();
+    EXPECT_EQ(CountItems(level), itemsBefore);
+
+    // Left in while the game closes the popup: it goes into the level at the popup's drop point with the next
+    // frame, which brings the level.
+    ui->ShowQuestionPopup(f.device, Vec3{12, 0, 12}, "Place an \bitem\b here", "Break", 35, "Cancel", 37,
+                          1.0f);
+    placed = PlaceInPopup();
+    Frame();
+    ui->CloseQuestionPopup();
+    EXPECT_EQ(ui->state.questionItem, placed);
+    Frame();
+    EXPECT_EQ(ui->state.questionItem, nullptr);
+    EXPECT_EQ(ui->questionPopup->pendingItem, nullptr);
+    ASSERT_EQ(CountItems(level), itemsBefore + 1);
+    EXPECT_EQ(level.items.Head()->element, placed);
 }
 } // namespace

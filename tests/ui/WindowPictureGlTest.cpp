@@ -20,10 +20,12 @@
 #include "support/TextureFixtures.h"
 #include "tools/content/Modules.h"
 #include "world/client/Client.h"
+#include "world/level/Level.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <utility>
 
 namespace
 {
@@ -232,15 +234,27 @@ TEST_F(WindowPictureGl, TheInterfaceDrawsATipWithItsTickedBoxAndThePointerOverIt
     REQUIRE_GL_DEVICE(gl);
     settings.SetInt(IntSetting::ShowTips, 1);
     settings.SetInt(IntSetting::CustomCursor, 1);
-    const std::vector<uint32_t> pixels =
-        Picture<InterfaceOnScreen>(gl, "ui_tip_pointer.png",
-                                   [&](InterfaceOnScreen& screen)
-                                   {
-                                       screen.ui.ShowTip(gl.device, "Click on the ground to walk there.");
-                                       screen.ui.mouse.cursorX = 800;
-                                       screen.ui.mouse.cursorY = 100;
-                                       screen.ui.Update(gl.device, screen.client, nullptr, nullptr, 3, 0.0f);
-                                   });
+    const std::vector<uint32_t> pixels = Picture<InterfaceOnScreen>(
+        gl, "ui_tip_pointer.png",
+        [&](InterfaceOnScreen& screen)
+        {
+            screen.ui.ShowTip(gl.device, "Click on the ground to walk there.");
+            // Two floating texts over the world: one fresh, one far faded.
+            for (const auto& [x, alpha] : {std::pair{0.5f, 255.0f}, std::pair{-0.5f, 60.0f}})
+            {
+                auto* text = new WorldText;
+                text->position = {x, 0.5f, 1.0f};
+                text->alpha = alpha;
+                text->label = std::make_unique<TextLabel>(gl.device, FromId<Material>(screen.ui.fontTexture),
+                                                          FromId<BitmapFont>(screen.ui.font), "Blocked!",
+                                                          0.0f, 0.0f, 1.0f, false, TextLabel::kAlignCentre,
+                                                          kVirtualScreenWidth, kVirtualScreenHeight);
+                screen.ui.floatingTexts.AddToFront(text);
+            }
+            screen.ui.mouse.cursorX = 800;
+            screen.ui.mouse.cursorY = 100;
+            screen.ui.Update(gl.device, screen.client, nullptr, nullptr, 3, 0.0f);
+        });
     ASSERT_FALSE(pixels.empty());
     SCOPED_TRACE("picture: " + TestPicturePath("ui_tip_pointer.png"));
 
@@ -251,6 +265,11 @@ TEST_F(WindowPictureGl, TheInterfaceDrawsATipWithItsTickedBoxAndThePointerOverIt
     EXPECT_GT(Count(gl, pixels, 500, 430, 650, 462, White), 100);
     // The ticked box: its gold tick inside the box's frame.
     EXPECT_GT(Count(gl, pixels, 673, 443, 707, 477, Gold), 20);
+    // The world's point (0.5, 0.5) lands at (768, 192), (-0.5, 0.5) at (256, 192); the faded one is dim.
+    EXPECT_GT(Count(gl, pixels, 700, 192, 836, 224, White), 100);
+    EXPECT_EQ(Count(gl, pixels, 188, 192, 324, 224, White), 0);
+    EXPECT_GT(Count(gl, pixels, 188, 192, 324, 224, [](Rgb c) { return c.r > 50 && c.g > 50 && c.b > 60; }),
+              50);
     // The pointer's tip at the cursor, its body below and to the right, nothing above or left of it.
     EXPECT_FALSE(ColorsNear(gl.Pixel(pixels, 803, 112), kBackground, 8));
     EXPECT_TRUE(ColorsNear(gl.Pixel(pixels, 795, 95), kBackground, 2));
