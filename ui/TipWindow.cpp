@@ -25,28 +25,12 @@ constexpr TipRows kTallRows{548.0f, 588.0f, 573.0f};
 
 TipWindow::TipWindow(GraphicsDevice* device, RefManager* resources, Settings* settings,
                      AppStateQueue* stateQueue)
-    : GameWindow(device, resources, settings, stateQueue)
+    : CentredPopup(device, resources, settings, stateQueue, "This is a tip", kInitialTextY)
 {
-    Build(device);
-}
-
-void TipWindow::Build(GraphicsDevice* device)
-{
-    LoadClickSample();
-    buttonsTexture = LoadTexture(device, "MENUS/buttons.png", "MENUS/buttonsa.png");
-    shortFrameTexture = LoadColorKeyedTexture(device, "MENUS/popup.png");
-    tallFrameTexture = LoadColorKeyedTexture(device, "MENUS/popup3.png");
-    auto* art = FromId<Material>(buttonsTexture);
+    Material* art = ButtonArt();
     const DialogButtonArt rects = DialogButtonRects(art);
     doneButton = AddCaptionedButton(device, art, kPopupCentreX, kTallRows.done, kDialogButtonWidth,
                                     kDialogButtonHeight, rects.normal, rects.hover, kDone, "Done");
-    frameImage = sprites.AddToFront(new UiImage(
-        device, FromId<Material>(shortFrameTexture), kPopupCentreX, kPopupCentreY, kPopupWidth,
-        kTallPopupHeight, 0.0f, 0.0f, 1.0f, 1.0f, kAnchorCentre, kVirtualScreenWidth, kVirtualScreenHeight));
-    tipLabel = texts.AddToFront(new TextLabel(device, FontTexture(), Font(), "This is a tip", kPopupCentreX,
-                                              kInitialTextY, 1.0f, false, TextLabel::kAlignCentre,
-                                              kVirtualScreenWidth, kVirtualScreenHeight));
-    tipLabel->SetWrapWidth(device, kPopupWrapWidth);
     checkBox = buttons.AddToFront(new UiButton(device, art, 0, clickSample, kCheckBoxX, kTallRows.checkBox,
                                                kCheckBoxWidth, kCheckBoxHeight, {}, {}, kAnchorCentre,
                                                kCheckBox, kVirtualScreenWidth, kVirtualScreenHeight));
@@ -58,7 +42,7 @@ void TipWindow::Build(GraphicsDevice* device)
 
 void TipWindow::UpdateCheckBox()
 {
-    const Material* art = FromId<Material>(buttonsTexture);
+    const Material* art = ButtonArt();
     const bool ticked = settings->GetInt(IntSetting::ShowTips) != 0;
     const TextureRect rect = ticked ? TexelRect(art, 182, 196, 251, 242) : TexelRect(art, 111, 196, 180, 242);
     checkBox->SetNormalRect(rect);
@@ -68,16 +52,12 @@ void TipWindow::UpdateCheckBox()
 void TipWindow::Show(GraphicsDevice* device, const std::string& text)
 {
     open = true;
-    tipLabel->SetText(device, text);
-    const PopupLayout layout = LayOutPopup(tipLabel->GetTextHeight());
-    tall = layout.tall;
+    messageLabel->SetText(device, text);
+    LayOutMessage();
     const TipRows& rows = tall ? kTallRows : kShortRows;
     checkBox->SetPosition(kCheckBoxX, rows.checkBox);
     doneButton->SetPosition(kPopupCentreX, rows.done);
     checkBoxLabel->SetPosition(kCheckLabelX, rows.checkLabel, kVirtualScreenWidth, kVirtualScreenHeight);
-    frameImage->SetSize(kPopupWidth, layout.frameHeight);
-    frameImage->material = FromId<Material>(tall ? tallFrameTexture : shortFrameTexture);
-    tipLabel->SetPosition(kPopupCentreX, layout.textY, kVirtualScreenWidth, kVirtualScreenHeight);
     UpdateCheckBox();
     ResetInput();
 }
@@ -100,10 +80,4 @@ void TipWindow::Update(GameUiServices& owner)
     }
     keyboard.ClearPressed();
     mouse.ClearPressed();
-}
-
-bool TipWindow::IsMouseOver()
-{
-    const PopupBounds bounds = PopupFrameBounds(tall);
-    return CursorInside(bounds.left, bounds.top, bounds.right, bounds.bottom);
 }

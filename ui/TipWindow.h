@@ -1,13 +1,13 @@
 #pragma once
 
-#include "ui/GameWindow.h"
+#include "ui/CentredPopup.h"
 
 class GameUiServices;
 
 // The hint pop-up: one tip in the centred pop-up, a "Done" button and a "Display Tips" check box that
 // switches every later tip off or on at once (the SHOWTIPS setting). It shows the text it is given and
 // knows nothing of where tips come from.
-class TipWindow : public GameWindow
+class TipWindow : public CentredPopup
 {
   public:
     static constexpr int kDone = 26;
@@ -22,18 +22,8 @@ class TipWindow : public GameWindow
     void Update(GameUiServices& owner);
     // The check box shows the setting: ticked while tips are on.
     void UpdateCheckBox();
-    bool IsMouseOver();
 
-    UiImage* frameImage = nullptr;
-    ResourceId shortFrameTexture = 0;
-    ResourceId tallFrameTexture = 0;
-    ResourceId buttonsTexture = 0;
-    TextLabel* tipLabel = nullptr;
     UiButton* checkBox = nullptr;
     UiButton* doneButton = nullptr;
     TextLabel* checkBoxLabel = nullptr;
-    bool tall = false;
-
-  private:
-    void Build(GraphicsDevice* device);
 };

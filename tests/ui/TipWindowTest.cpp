@@ -76,14 +76,14 @@ TEST_F(TipWindowTest, TheTipsHeightPicksTheShortOrTheTallLayout)
         tip->Show(f.device, c.text);
         EXPECT_TRUE(tip->open);
         EXPECT_EQ(tip->tall, c.tall);
-        EXPECT_FLOAT_EQ(tip->tipLabel->GetY(), c.textY);
+        EXPECT_FLOAT_EQ(tip->messageLabel->GetY(), c.textY);
         EXPECT_EQ(tip->doneButton->GetY(), c.tall ? 548.0f : 420.0f);
         EXPECT_EQ(tip->checkBox->GetX(), 690.0f);
         EXPECT_EQ(tip->checkBox->GetY(), c.tall ? 588.0f : 460.0f);
         EXPECT_EQ(tip->checkBoxLabel->GetY(), c.tall ? 573.0f : 445.0f);
         EXPECT_EQ(tip->frameImage->GetHeight(), c.tall ? 512.0f : 256.0f);
         EXPECT_EQ(tip->frameImage->material,
-                  FromId<Material>(c.tall ? tip->tallFrameTexture : tip->shortFrameTexture));
+                  FromId<Material>(c.tall ? tip->tallFrameTexture : tip->smallFrameTexture));
         WindowFixture::PointAt(*tip, 512, c.tall ? 130 : 250);
         EXPECT_EQ(tip->IsMouseOver(), c.tall);
     }
