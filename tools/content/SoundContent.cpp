@@ -115,6 +115,24 @@ void BuildSoundContent(ContentTree& tree)
                     return (std::sin(kTwoPi * 2400 * t) + 0.6 * std::sin(kTwoPi * 3700 * t)) * 0.5 *
                            std::exp(-t * 18);
                 }));
+    // A finished errand or service: two rising notes.
+    write("SOUNDS/UI/quest.wav", Synth(0.5,
+                                       [](double t)
+                                       {
+                                           const double note = t < 0.18 ? 659.25 : 987.77;
+                                           return std::sin(kTwoPi * note * t) *
+                                                  std::exp(-(t < 0.18 ? t : t - 0.18) * 7) * 0.7;
+                                       }));
+    // Struck metal: partials that do not line up, the high ones dying first.
+    write("SOUNDS/ITEMS/anvil.wav", Synth(0.9,
+                                          [](double t)
+                                          {
+                                              return (std::sin(kTwoPi * 523 * t) * std::exp(-t * 4) +
+                                                      0.6 * std::sin(kTwoPi * 1402 * t) * std::exp(-t * 7) +
+                                                      0.4 * std::sin(kTwoPi * 2749 * t) * std::exp(-t * 12) +
+                                                      0.3 * Noise(t, 5) * std::exp(-t * 60)) *
+                                                     0.5;
+                                          }));
     write("SOUNDS/BATTLE/miss.wav",
           Synth(0.2, [](double t) { return Noise(t, 3) * std::sin(kTwoPi * 2.5 * t) * 0.7; }));
 
