@@ -12,8 +12,8 @@
 #include "data/ItemRecord.h"
 #include "data/ItemTemplate.h"
 #include "data/NameGenerator.h"
-#include "platform/media/SoundLibrary.h"
 #include "world/client/Client.h"
+#include "world/client/ClientSupport.h"
 #include "world/client/GameUiServices.h"
 #include "world/level/Level.h"
 #include "world/level/LevelStock.h"
@@ -44,20 +44,9 @@ constexpr int kRetirementScreen = 9;
 constexpr const char* kNoGems = "There are no \bgems\b in this item!";
 constexpr const char* kNothingHappens = "\b but ... nothing happens!";
 
-void PlayOnce(ResourceId sample)
-{
-    if (sample != 0)
-        GetSoundLibrary().PlaySample(FromId<SoundSample>(sample));
-}
-
-Character* PetOf(const Client& game)
-{
-    return game.hero && !game.hero->party.minions.empty() ? game.hero->party.minions[0] : nullptr;
-}
-
 void IdlePet(const Client& game)
 {
-    if (Character* pet = PetOf(game); pet && pet->CanAct())
+    if (Character* pet = game.hero ? PetOf(*game.hero) : nullptr; pet && pet->CanAct())
         pet->SetState(AiStates::kIdle);
 }
 
@@ -86,22 +75,6 @@ struct Ending
     const char* text;
     bool good;
 };
-
-// An item that can take no affix would never show magic, so the roll stops after the calls any magic roll
-// of the game is allowed and the enchantment comes to nothing.
-bool AddMagicUntilShown(Item& item, int32_t power)
-{
-    for (int32_t call = 0; call < kMaxMagicCalls; ++call)
-    {
-        item.AddRandomMagic(power, true, -1);
-        if (ShowsMagic(item))
-        {
-            item.identified = true;
-            return true;
-        }
-    }
-    return false;
-}
 
 Ending Enchant(Item& item, const NameGenerator& names, int32_t power)
 {
@@ -175,11 +148,11 @@ void Client::AnswerQuestionPopup(GraphicsDevice* device, Character& actor)
                 if (!item->unique)
                     item->BuildName();
                 ui.ShowInfo(device, "All \bgems\b have been removed!", "OK");
-                PlayOnce(questSound);
+                PlayOnFreeChannel(questSound);
             }
             else
             {
-                PlayOnce(errorSound);
+                PlayOnFreeChannel(errorSound);
                 ui.ShowInfo(device, kNoGems, "OK");
             }
             GiveBack(*this);
@@ -206,11 +179,11 @@ void Client::AnswerQuestionPopup(GraphicsDevice* device, Character& actor)
             }
             destroyed.reset();
             ui.ShowInfo(device, text, "OK");
-            PlayOnce(questSound);
+            PlayOnFreeChannel(questSound);
         }
         else if (item)
         {
-            PlayOnce(errorSound);
+            PlayOnFreeChannel(errorSound);
             GiveBack(*this);
             ui.ShowInfo(device, kNoGems, "OK");
         }
@@ -230,10 +203,10 @@ void Client::AnswerQuestionPopup(GraphicsDevice* device, Character& actor)
             return;
         }
         hero->RemoveGold(cost);
-        PlayOnce(goldSound);
+        PlayOnFreeChannel(goldSound);
         const std::string name = item->fullName;
         const Ending ending = Enchant(*item, *names, EnchantingPower(hero->stats.level, difficulty));
-        PlayOnce(anvilSound);
+        PlayOnFreeChannel(anvilSound);
         if (ending.good && !item->HasNegativeEffect())
             hero->Say(kNarratorDornGood, false);
         level->PostMessage("The \bEnchanter\b waves his hands over the \b" + name + ending.text);
@@ -249,7 +222,7 @@ void Client::AnswerQuestionPopup(GraphicsDevice* device, Character& actor)
         if (answer == kAnvilAccept && !item)
         {
             popup.questionAnswer = kNoAnswer;
-            PlayOnce(errorSound);
+            PlayOnFreeChannel(errorSound);
             return;
         }
         IdlePet(*this);

@@ -262,6 +262,7 @@ TEST_F(ItemServicesTest, TheEnchanterAddsSocketsOnlyWhileOneIsFree)
         ASSERT_GT(sword->iconHeight, 0);
         sword->sockets = full ? sword->iconHeight : 0;
         Item* placed = Place(std::move(sword), hero, *hero);
+        Hush(*hero);
         ScopedRandScript draws{0, 0};
         Answer(kEnchantAnswer, *hero);
         ASSERT_TRUE(Holds(*hero, placed));
@@ -279,6 +280,7 @@ TEST_F(ItemServicesTest, TheEnchanterAddsSocketsOnlyWhileOneIsFree)
         {
             EXPECT_GT(placed->sockets, 0);
         }
+        EXPECT_EQ(Said(*hero, 37), !placed->HasNegativeEffect());
         EXPECT_TRUE(Contains(Played(), client->anvilSound));
         EXPECT_TRUE(Contains(Played(), client->goldSound));
         ExpectClosed(*hero);
