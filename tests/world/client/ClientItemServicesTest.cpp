@@ -373,32 +373,36 @@ TEST_F(ItemServicesTest, AnItemThatTakesNoAffixEndsTheEnchanting)
     ExpectClosed(*hero);
 }
 
-TEST_F(ItemServicesTest, TheAnvilWaitsForAnItemAndGivesBackWhatItLeaves)
+// The anvil's accept and the retirement wait for an item; only the anvil complains.
+TEST_F(ItemServicesTest, TheAnvilAndTheRetirementWaitForAnItem)
 {
-    ui.state.questionPopupOpen = true;
-    hero->SetState(AiStates::kObjectDialog);
-    Answer(33, *hero);
-    EXPECT_TRUE(Contains(Played(), client->errorSound));
-    EXPECT_TRUE(ui.state.questionPopupOpen);
-    EXPECT_EQ(ui.state.questionAnswer, -1);
-    EXPECT_EQ(hero->ai.aiState, AiStates::kObjectDialog);
-
-    Item* ring = Place(Make("Copper Ring"), hero, *hero);
-    pet->SetState(AiStates::kWander);
-    Answer(34, *hero);
-    EXPECT_TRUE(Holds(*hero, ring));
-    ExpectClosed(*hero);
+    for (const int32_t answer : {33, 39})
+    {
+        SCOPED_TRACE(answer);
+        ui.state.questionPopupOpen = true;
+        hero->SetState(AiStates::kObjectDialog);
+        Answer(answer, *hero);
+        EXPECT_EQ(Contains(Played(), client->errorSound), answer == 33);
+        EXPECT_TRUE(ui.state.questionPopupOpen);
+        EXPECT_EQ(ui.state.questionAnswer, -1);
+        EXPECT_EQ(hero->ai.aiState, AiStates::kObjectDialog);
+        EXPECT_EQ(client->heirloom, nullptr);
+        EXPECT_EQ(hero->identity.generation, 0);
+    }
 }
 
-TEST_F(ItemServicesTest, RetiringWithoutAnItemWaits)
+// Without an object to work on the anvil's answer only ends the wait, and the item comes back.
+TEST_F(ItemServicesTest, TheAnvilGivesBackTheItemItLeaves)
 {
-    ui.state.questionPopupOpen = true;
-    hero->SetState(AiStates::kObjectDialog);
-    Answer(39, *hero);
-    EXPECT_EQ(ui.state.questionAnswer, -1);
-    EXPECT_TRUE(ui.state.questionPopupOpen);
-    EXPECT_EQ(client->heirloom, nullptr);
-    EXPECT_EQ(hero->identity.generation, 0);
+    for (const int32_t answer : {33, 34})
+    {
+        SCOPED_TRACE(answer);
+        Item* ring = Place(Make("Copper Ring"), hero, *hero);
+        pet->SetState(AiStates::kWander);
+        Answer(answer, *hero);
+        EXPECT_TRUE(Holds(*hero, ring));
+        ExpectClosed(*hero);
+    }
 }
 
 TEST_F(ItemServicesTest, TheHeirloomGrowsByAQuarterAndWeaponsAndArmourGainAGrade)
