@@ -88,6 +88,15 @@ class ItemServicesTest : public ClientTest
         ASSERT_NE(game.questSound, 0u);
     }
 
+    // The interface owns what its popup holds; the recording one leaves that to the test.
+    void TearDown() override
+    {
+        std::unique_ptr<Item> left(ui.state.questionItem);
+        ui.state.questionItem = nullptr;
+        left.reset();
+        ClientTest::TearDown();
+    }
+
     std::unique_ptr<Item> Make(const std::string& name) const
     {
         const ItemTemplate* source = client->itemTemplates->FindByName(name);
