@@ -633,7 +633,7 @@ TEST(MonsterAiTest, AHurtMonsterHealsItselfAndItsMinions)
          Healed::Itself},
         {"at half its life", K::Character, AiStates::kApproach, 50.0f, 100.0f, 100.0f, 0, Healed::Nobody},
         {"the roll of 5", K::Character, AiStates::kApproach, 49.0f, 100.0f, 100.0f, 5, Healed::Nobody},
-        {"4 mana", K::Character, AiStates::kApproach, 49.0f, 100.0f, 4.9f, 0, Healed::Nobody},
+        {"4.9 mana, taken as 4", K::Character, AiStates::kApproach, 49.0f, 100.0f, 4.9f, 0, Healed::Nobody},
         {"a minion, approaching", K::Character, AiStates::kApproach, 100.0f, 49.0f, 100.0f, 4,
          Healed::Minion},
         {"a minion, engaging", K::Character, AiStates::kEngage, 100.0f, 49.0f, 100.0f, 0, Healed::Nobody},
@@ -682,8 +682,9 @@ TEST(MonsterAiTest, AHurtMonsterHealsItselfAndItsMinions)
 }
 
 // A mimic lying in wait, idle, wandering or in an idle animation once its frame's thinking is done, is passed
-// over by the searches that find creatures by sight: a wanderer's noticing and a strike without a target.
-// Out of those states it is found, and a blow rouses it for the next search.
+// over by the searches that find creatures by sight: a wanderer's noticing, and the look a strike without a
+// target takes (no near radius, 30 degrees, its strike radius). Out of those states it is found, and a blow
+// rouses it for the next search.
 TEST(MonsterAiTest, AMimicLyingInWaitIsSkippedByTheSearches)
 {
     struct Case
