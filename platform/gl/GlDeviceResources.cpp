@@ -93,6 +93,7 @@ void GlDevice::UploadTexture(DeviceBaseTexture* texture)
         }
     }
     data->uploadedVersion = texture->GetContentVersion();
+    ++textureUploads;
 }
 
 uint32_t GlDevice::SamplerFor(uint32_t stage, const DeviceBaseTexture* texture)
@@ -198,6 +199,7 @@ uint32_t GlDevice::BufferObjectFor(DeviceBuffer* buffer, uint32_t target)
     if (!dirty.Empty())
     {
         glBufferSubData(target, dirty.begin, dirty.end - dirty.begin, buffer->GetData() + dirty.begin);
+        ++bufferUpdates;
         dirty.Clear();
     }
     return data->buffer;
