@@ -109,6 +109,8 @@ class GlDevice : public BasicDevice
     ProgramKey CurrentProgramKey(uint32_t fvf) const { return BuildProgramKey(GetState(), fvf); }
 
     const std::string& GetRenderer() const { return info.renderer; }
+    // Whether texels of the format go to the driver block-compressed (else decoded at upload).
+    bool SendsBlocks(PixelFormat format) const;
 
     // The frame in progress (or the last one presented) is drawn straight into the window.
     bool DrawsStraightToWindow() const { return drawToWindow; }
@@ -179,6 +181,9 @@ class GlDevice : public BasicDevice
     void InvalidateGlState();
 
     GlContextInfo info;
+    // A software rasteriser decodes block-compressed texels again at every texel it samples: it gets
+    // them decoded once, at upload, where the no-blocks path can decode them.
+    bool decodeBlocks = false;
     void* context = nullptr;
     std::unique_ptr<GlProgramCache> programs;
 
