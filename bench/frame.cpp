@@ -2,7 +2,8 @@
 // gives (the software one under Xvfb): the motion blur amount, the update, the off-screen maps and the
 // blurred copy, the world, the interface through the do-nothing one, and the swap. In the sample town just
 // after a new game, and at depth 1 of the sample style with 30 monsters standing around the hero; beside a
-// plain clear-and-swap frame on the same device. The settings are the ones a first start picks on this card.
+// plain clear-and-swap frame on the same device. The settings are the ones a first start picks on this card,
+// antialiasing included (the device is then made with two samples, as the game makes it).
 //
 // The client's own update has no body yet, so the frame advances what it will: the level, the characters'
 // animation and tints, the explored map around the hero, the effects, the blur clock and the follow camera.
@@ -36,8 +37,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -82,6 +81,14 @@ uint32_t BenchClock()
     return 424242u;
 }
 
+// What a first start (no settings file) picks on the card, as the game does once its device exists.
+void ApplyFirstStartSettings(GlTestDevice& gl, HardwareInfo& hardware, Settings& settings)
+{
+    settings.Load("config.dat");
+    hardware.Detect(*gl.device, *gl.system, gl.device->GetPresentParameters());
+    settings.ApplyCapabilityLimits();
+}
+
 // The game's services on a GL device, with the settings a first start picks on its card and the screen
 // size of the figure.
 struct RunningGame
@@ -90,9 +97,7 @@ struct RunningGame
     {
         SetProgramDirectoryForTesting(folder);
         sound.Init(44100, 16, 0);
-        settings.Load("config.dat");
-        hardware.Detect(*gl.device, *gl.system, gl.device->GetPresentParameters());
-        settings.ApplyCapabilityLimits();
+        ApplyFirstStartSettings(gl, hardware, settings);
         settings.SetInt(IntSetting::ScreenWidth, static_cast<int>(kWidth));
         settings.SetInt(IntSetting::ScreenHeight, static_cast<int>(kHeight));
         settings.SetInt(IntSetting::DungeonSeed, 1234);
@@ -213,9 +218,7 @@ MultiSampleType FirstStartSamples(const std::string& programFolder)
         SetProgramDirectoryForTesting(programFolder);
         HardwareInfo hardware;
         Settings settings{hardware, programFolder, programFolder};
-        settings.Load("config.dat");
-        hardware.Detect(*probe.device, *probe.system, probe.device->GetPresentParameters());
-        settings.ApplyCapabilityLimits();
+        ApplyFirstStartSettings(probe, hardware, settings);
         SetProgramDirectoryForTesting("");
         return settings.GetInt(IntSetting::Fsaa) != 0 ? MultiSampleType::Samples2 : MultiSampleType::None;
     }();
@@ -264,44 +267,51 @@ void CountOneFrame(benchmark::State& state, GlDevice& device, const std::functio
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
-void BM_ClearAndSwap(benchmark::State& state)
+// Frames timed, then one more counted.
+void TimeFrames(benchmark::State& state, GlDevice& device, const std::function<void()>& frame)
+{
+    const double cpuBefore = ProcessCpuSeconds();
+    for (auto _ : state)
+        frame();
+    state.counters["all threads cpu ms"] =
+        1000.0 * (ProcessCpuSeconds() - cpuBefore) / static_cast<double>(state.iterations());
+    CountOneFrame(state, device, frame);
+}
+
+// The device a frame benchmark draws on, made as a first start makes it over the sample content; null, the
+// benchmark skipped, when the content or the device could not be made.
+std::unique_ptr<GlTestDevice> FrameDevice(benchmark::State& state)
 {
     SampleContent& content = SampleContent::Get();
     if (!content.ok)
     {
         state.SkipWithError("the sample content was not built");
-        return;
+        return nullptr;
     }
-    GlTestDevice gl(kWidth, kHeight, PixelFormat::D24S8, FirstStartSamples(content.folder.Path()));
-    if (!gl.Ok())
+    auto gl = std::make_unique<GlTestDevice>(kWidth, kHeight, PixelFormat::D24S8,
+                                             FirstStartSamples(content.folder.Path()));
+    if (!gl->Ok())
     {
-        state.SkipWithError(gl.Failure().c_str());
-        return;
+        state.SkipWithError(gl->Failure().c_str());
+        return nullptr;
     }
-    const double cpuBefore = ProcessCpuSeconds();
-    for (auto _ : state)
-        ClearAndSwap(gl.device);
-    state.counters["all threads cpu ms"] =
-        1000.0 * (ProcessCpuSeconds() - cpuBefore) / static_cast<double>(state.iterations());
-    CountOneFrame(state, *gl.device, [&] { ClearAndSwap(gl.device); });
+    return gl;
+}
+
+void BM_ClearAndSwap(benchmark::State& state)
+{
+    std::unique_ptr<GlTestDevice> gl = FrameDevice(state);
+    if (gl)
+        TimeFrames(state, *gl->device, [&] { ClearAndSwap(gl->device); });
 }
 BENCHMARK(BM_ClearAndSwap)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void RunGameFrames(benchmark::State& state, int32_t depth, int32_t monsters)
 {
-    SampleContent& content = SampleContent::Get();
-    if (!content.ok)
-    {
-        state.SkipWithError("the sample content was not built");
+    std::unique_ptr<GlTestDevice> gl = FrameDevice(state);
+    if (!gl)
         return;
-    }
-    GlTestDevice gl(kWidth, kHeight, PixelFormat::D24S8, FirstStartSamples(content.folder.Path()));
-    if (!gl.Ok())
-    {
-        state.SkipWithError(gl.Failure().c_str());
-        return;
-    }
-    RunningGame game(content.folder.Path(), gl);
+    RunningGame game(SampleContent::Get().folder.Path(), *gl);
     if (!game.Enter(depth))
     {
         state.SkipWithError("the level was not entered");
@@ -312,17 +322,12 @@ void RunGameFrames(benchmark::State& state, int32_t depth, int32_t monsters)
     // The first frames load what the cache still lacks and build the GL programs.
     for (int i = 0; i < 5; ++i)
         game.Frame();
-    const double cpuBefore = ProcessCpuSeconds();
-    for (auto _ : state)
-        game.Frame();
-    state.counters["all threads cpu ms"] =
-        1000.0 * (ProcessCpuSeconds() - cpuBefore) / static_cast<double>(state.iterations());
-    CountOneFrame(state, *gl.device, [&] { game.Frame(); });
+    TimeFrames(state, *gl->device, [&] { game.Frame(); });
     state.counters["monsters"] = static_cast<double>(game.CountMonsters());
     state.counters["characters drawn"] = static_cast<double>(game.client->level->charactersDrawn);
     state.counters["motion blur"] = static_cast<double>(game.settings.GetInt(IntSetting::MotionBlur));
     state.counters["shadow detail"] = static_cast<double>(game.settings.GetInt(IntSetting::ShadowDetail));
-    state.counters["samples"] = static_cast<double>(gl.device->GetPresentParameters().multiSampleType);
+    state.counters["samples"] = static_cast<double>(gl->device->GetPresentParameters().multiSampleType);
 }
 
 void BM_TownFrame(benchmark::State& state)
