@@ -1,14 +1,10 @@
 // The whole frame of the running game on the GL device at 1024 x 768, under whatever renderer the display
 // gives (the software one under Xvfb): the motion blur amount, the update, the off-screen maps and the
 // blurred copy, the world, the interface through the do-nothing one, and the swap. In the sample town just
-// after a new game, and at depth 1 of the sample style with 30 monsters standing around the hero; beside a
-// plain clear-and-swap frame on the same device. The settings are the ones a first start picks on this card,
-// antialiasing included (the device is then made with two samples, as the game makes it).
-//
-// The client's own update has no body yet, so the frame advances what it will: the level, the characters'
-// animation and tints, the explored map around the hero, the effects, the blur clock and the follow camera.
-// The monsters do not think (their update would make them walk up and fight, and no two runs would draw the
-// same frames).
+// after a new game, and at depth 1 of the sample style with 30 monsters placed around the hero, who come for
+// him as the frames run; beside a plain clear-and-swap frame on the same device. The settings are the ones a
+// first start picks on this card, antialiasing included (the device is then made with two samples, as the
+// game makes it).
 //
 // Counters of one frame: draws, primitives, state changes (what reached the GL device, redundant sets left
 // out) and of them texture changes, program switches, buffers and textures sent again, bytes streamed from
@@ -157,30 +153,11 @@ struct RunningGame
                                            client->level->FindClearSpotNear(at, 4.0f, 30.0f));
     }
 
-    // What the client's update will do each frame, until it does.
-    void UpdateWorld(float dt)
-    {
-        Level& level = *client->level;
-        level.Update(dt);
-        level.AnimateCharacters(dt);
-        const Vec3 at = client->hero->GetPosition();
-        level.UpdateTints(at, dt, 40.0f);
-        level.RevealAround(at);
-        client->particles->Update(dt);
-        client->glows->Update(dt);
-        client->blurClock += dt;
-        Camera& camera = *client->camera;
-        camera.target = at;
-        camera.distance = client->zoom;
-        camera.UpdateFollow(dt);
-    }
-
     void Frame()
     {
         GraphicsDevice* device = gl.device;
         client->UpdateMotionBlur();
         client->Update(device, gl.window.get(), kFrameSeconds);
-        UpdateWorld(kFrameSeconds);
         client->RenderOffscreen(device);
         device->BeginScene();
         DeviceViewport viewport;
