@@ -105,9 +105,9 @@ void LevelCollision::BuildFromMaze(const Maze& maze)
             for (const CellCorner& corner : kCellCorners)
             {
                 const Vec3 p{cx + corner.dx * t, 0.0f, cz + corner.dz * t};
-                const Vec3 vertex{p.x + SampleOffsetX(maze, t, p),
-                                  SampleFloorHeight(maze, t, p) + heights[corner.quadrant],
-                                  p.z + SampleOffsetZ(maze, t, p)};
+                const FloorSample floor = SampleFloor(maze, t, p.x, p.z);
+                const Vec3 vertex{p.x + floor.offsetX, floor.height + heights[corner.quadrant],
+                                  p.z + floor.offsetZ};
                 if (!boundsFromMaze_)
                 {
                     boundsMin = boundsMax = vertex;

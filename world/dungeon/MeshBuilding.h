@@ -56,9 +56,10 @@ struct FloorField
 {
     explicit FloorField(const Level& level) : maze(level.maze.get()), tileWidth(level.tileWidth) {}
 
-    float Height(float x, float z) const { return maze ? SampleFloorHeight(*maze, tileWidth, x, z) : 0.0f; }
-    float OffsetX(float x, float z) const { return maze ? SampleOffsetX(*maze, tileWidth, x, z) : 0.0f; }
-    float OffsetZ(float x, float z) const { return maze ? SampleOffsetZ(*maze, tileWidth, x, z) : 0.0f; }
+    FloorSample Sample(float x, float z) const
+    {
+        return maze ? SampleFloor(*maze, tileWidth, x, z) : FloorSample{0.0f, 0.0f, 0.0f};
+    }
     Vec3 Normal(const Vec3& p) const
     {
         return maze ? SampleFloorNormal(*maze, tileWidth, p) : Vec3{0.0f, 1.0f, 0.0f};
