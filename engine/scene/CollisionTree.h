@@ -34,7 +34,8 @@ template <spatial::TreeShape Shape> class CollisionTreeNode
     Vec3 boxMaximum;
     Vec3 boxMinimum;
     bool split = false;
-    std::array<std::unique_ptr<CollisionTreeNode>, kChildCount> children;
+    std::unique_ptr<CollisionTreeNode[]> childBlock;
+    std::array<CollisionTreeNode*, kChildCount> children{};
     // Three parallel lists, one entry per item stored here.
     std::vector<std::uint32_t> itemNumbers;
     std::vector<Vec3> itemMinima;
