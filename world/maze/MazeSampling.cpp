@@ -13,6 +13,9 @@ namespace
 struct GridSpot
 {
     bool outside = true;
+    // All four grid points lie inside the maze; first is the index of the north-west one.
+    bool interior = false;
+    size_t first = 0;
     int32_t cx = 0;
     int32_t cz = 0;
     float u = 0.0f;
@@ -40,6 +43,10 @@ GridSpot Locate(const Maze& maze, float tileWidth, float x, float z)
     spot.cx = static_cast<int32_t>(floorX);
     spot.cz = static_cast<int32_t>(floorZ);
     spot.outside = false;
+    spot.interior = spot.cx >= 0 && spot.cz >= 0 && spot.cx + 1 < maze.width && spot.cz + 1 < maze.height;
+    if (spot.interior)
+        spot.first =
+            static_cast<size_t>(spot.cz) * static_cast<size_t>(maze.width) + static_cast<size_t>(spot.cx);
     return spot;
 }
 
@@ -48,16 +55,29 @@ float Blend(const Maze& maze, const std::vector<float>& grid, const GridSpot& sp
 {
     if (spot.outside)
         return 0.0f;
-    const auto read = [&](int32_t i, int32_t j)
+    float a, b, c, d;
+    if (spot.interior)
     {
-        if (i < 0 || j < 0 || i >= maze.width || j >= maze.height)
-            return 0.0f;
-        return grid[static_cast<size_t>(j) * static_cast<size_t>(maze.width) + static_cast<size_t>(i)];
-    };
-    const float a = read(spot.cx, spot.cz);
-    const float b = read(spot.cx + 1, spot.cz);
-    const float c = read(spot.cx, spot.cz + 1);
-    const float d = read(spot.cx + 1, spot.cz + 1);
+        const float* row = grid.data() + spot.first;
+        const float* next = row + maze.width;
+        a = row[0];
+        b = row[1];
+        c = next[0];
+        d = next[1];
+    }
+    else
+    {
+        const auto read = [&](int32_t i, int32_t j)
+        {
+            if (i < 0 || j < 0 || i >= maze.width || j >= maze.height)
+                return 0.0f;
+            return grid[static_cast<size_t>(j) * static_cast<size_t>(maze.width) + static_cast<size_t>(i)];
+        };
+        a = read(spot.cx, spot.cz);
+        b = read(spot.cx + 1, spot.cz);
+        c = read(spot.cx, spot.cz + 1);
+        d = read(spot.cx + 1, spot.cz + 1);
+    }
     const float u = spot.u;
     const float v = spot.v;
     return (1.0f - u) * (a * (1.0f - v) + c * v) + u * (b * (1.0f - v) + d * v);
