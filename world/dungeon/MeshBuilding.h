@@ -17,13 +17,15 @@
 #include <vector>
 
 // The nine floor points of each cell piece (corners, edge middles, centre), distorted, and the floor's normal
-// at each, made once for every layer: over a stretch of cells from (firstX, firstY).
+// at each, with which of its quadrants (NW, NE, SW, SE) drop a level, made once for every layer: over a
+// stretch of cells from (firstX, firstY).
 struct MeshPatch::LayerFloor
 {
     struct Cell
     {
         Vec3 points[3][3];
         Vec3 normals[3][3];
+        bool lowered[4] = {};
         bool made = false;
     };
     LayerFloor(int32_t x, int32_t y, int32_t columns, int32_t rows)
