@@ -36,10 +36,14 @@ template <spatial::TreeShape Shape> class CollisionTreeNode
     bool split = false;
     std::unique_ptr<CollisionTreeNode[]> childBlock;
     std::array<CollisionTreeNode*, kChildCount> children{};
-    // Three parallel lists, one entry per item stored here.
+    // Two parallel lists, one entry per item stored here: its number and its box.
+    struct ItemBox
+    {
+        Vec3 minimum;
+        Vec3 maximum;
+    };
     std::vector<std::uint32_t> itemNumbers;
-    std::vector<Vec3> itemMinima;
-    std::vector<Vec3> itemMaxima;
+    std::vector<ItemBox> itemBoxes;
 };
 
 using OctreeNode = CollisionTreeNode<spatial::TreeShape::Cube>;
