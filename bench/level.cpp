@@ -7,8 +7,8 @@
 // AddVisitors) from the sample templates; beside them the town's share of an entry, a merchant of every kind
 // with its fresh stock from the sample item table, for a hero of level 10, and the sample town's people
 // placed from its markers with their stock and quests. A level entry's whole budget
-// (generated, meshed and populated) is 50 ms. The sample content is built once; the cache stays warm across
-// iterations, as it does between the entries of a running game.
+// (generated, meshed and populated) is 50 ms. The sample content is built once and the cache kept across
+// iterations, as it is between the entries of a running game: what only the level held is loaded again.
 
 #include <benchmark/benchmark.h>
 
@@ -130,20 +130,27 @@ void GenerateSampleLevels(benchmark::State& state, GraphicsDevice* device)
     const auto depth = static_cast<int32_t>(state.range(1));
     TimedProgress progress;
     std::vector<double> stepTotals;
+    double generated = 0.0;
     double populated = 0.0;
     for (auto _ : state)
     {
         progress.Start();
         std::unique_ptr<Level> level = sample.Generate(style, 1234, depth, &progress);
+        const auto since = [&]
+        {
+            return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
+                                                             progress.start)
+                .count();
+        };
+        // After the last progress step come the ambient sounds, the props' collision and the blocked grid.
+        generated += since();
         // A level entry's first visit: the spawn tables for a hero as deep as his level, then the population.
         level->BuildSpawnTables(depth);
         GameSrand(static_cast<unsigned>(depth));
         level->Populate();
         level->AddVisitors();
         benchmark::DoNotOptimize(level.get());
-        populated +=
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - progress.start)
-                .count();
+        populated += since();
         stepTotals.resize(progress.times.size(), 0.0);
         for (size_t i = 0; i < progress.times.size(); ++i)
             stepTotals[i] += progress.times[i].second;
@@ -155,6 +162,7 @@ void GenerateSampleLevels(benchmark::State& state, GraphicsDevice* device)
     for (size_t i = 0; i < stepTotals.size(); ++i)
         state.counters["ms_to_" + std::to_string(static_cast<int>(progress.times[i].first))] =
             stepTotals[i] / n;
+    state.counters["ms_to_generated"] = generated / n;
     state.counters["ms_to_populated"] = populated / n;
     state.SetLabel(style);
 }
