@@ -1,13 +1,14 @@
-// A level entry's share of the level: generation and meshing of a dungeon depth from the sample styles at
-// depths 1, 5 and 20 on the null device, with the time to each progress step, and one on the GL device; the
+// A level entry's share of the level: generation, meshing and first-visit population of a dungeon depth from
+// the sample styles at depths 1, 5 and 20 on the null device, with the time to each progress step and to the
+// end of the population, and one on the GL device; the
 // buffers a 48 x 48 sample level holds; and, on a generated 48 x 48 maze (the large style: twelve rooms,
 // twelve pits, every dead end removal pass), the rebuild of the blocked grid against the maze ground and
 // 1,000 random free positions drawn over it, and its population on a first visit (Populate, then
 // AddVisitors) from the sample templates; beside them the town's share of an entry, a merchant of every kind
 // with its fresh stock from the sample item table, for a hero of level 10, and the sample town's people
 // placed from its markers with their stock and quests. A level entry's whole budget
-// (generated, meshed and populated) is 50 ms. The sample content is built once; the cache stays warm across
-// iterations, as it does between the entries of a running game.
+// (generated, meshed and populated) is 50 ms. The sample content is built once and the cache kept across
+// iterations, as it is between the entries of a running game: what only the level held is loaded again.
 
 #include <benchmark/benchmark.h>
 
@@ -94,6 +95,27 @@ class TimedProgress final : public ProgressScreen
     std::vector<std::pair<float, double>> times;
 };
 
+// The sample templates, names and quest texts handed to a sample level's services.
+struct SampleLevelTemplates
+{
+    explicit SampleLevelTemplates(GameServices& services)
+    {
+        SetProgramDirectoryForTesting(SampleContent::Get().folder.Path());
+        items = std::make_unique<ItemDatabase>("ITEMS\\items.dat");
+        monsters = std::make_unique<MonsterTemplateSet>(nullptr, "MONSTERS\\monsters.dat");
+        names = std::make_unique<NameGenerator>("NAMES");
+        texts = std::make_unique<QuestTextTable>("QUESTS\\quests.dat");
+        services.itemTemplates = items.get();
+        services.monsterTemplates = monsters.get();
+        services.names = names.get();
+        services.questTexts = texts.get();
+    }
+    std::unique_ptr<ItemDatabase> items;
+    std::unique_ptr<MonsterTemplateSet> monsters;
+    std::unique_ptr<NameGenerator> names;
+    std::unique_ptr<QuestTextTable> texts;
+};
+
 void GenerateSampleLevels(benchmark::State& state, GraphicsDevice* device)
 {
     const SampleContent& content = SampleContent::Get();
@@ -103,15 +125,32 @@ void GenerateSampleLevels(benchmark::State& state, GraphicsDevice* device)
         return;
     }
     SampleLevelServices sample(content.folder.Path(), device);
+    SampleLevelTemplates templates(sample.services);
     const std::string& style = content.styles[static_cast<size_t>(state.range(0))];
     const auto depth = static_cast<int32_t>(state.range(1));
     TimedProgress progress;
     std::vector<double> stepTotals;
+    double generated = 0.0;
+    double populated = 0.0;
     for (auto _ : state)
     {
         progress.Start();
         std::unique_ptr<Level> level = sample.Generate(style, 1234, depth, &progress);
+        const auto since = [&]
+        {
+            return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
+                                                             progress.start)
+                .count();
+        };
+        // After the last progress step come the ambient sounds, the props' collision and the blocked grid.
+        generated += since();
+        // A level entry's first visit: the spawn tables for a hero as deep as his level, then the population.
+        level->BuildSpawnTables(depth);
+        GameSrand(static_cast<unsigned>(depth));
+        level->Populate();
+        level->AddVisitors();
         benchmark::DoNotOptimize(level.get());
+        populated += since();
         stepTotals.resize(progress.times.size(), 0.0);
         for (size_t i = 0; i < progress.times.size(); ++i)
             stepTotals[i] += progress.times[i].second;
@@ -119,9 +158,12 @@ void GenerateSampleLevels(benchmark::State& state, GraphicsDevice* device)
         level.reset();
         state.ResumeTiming();
     }
+    const auto n = static_cast<double>(state.iterations());
     for (size_t i = 0; i < stepTotals.size(); ++i)
         state.counters["ms_to_" + std::to_string(static_cast<int>(progress.times[i].first))] =
-            stepTotals[i] / static_cast<double>(state.iterations());
+            stepTotals[i] / n;
+    state.counters["ms_to_generated"] = generated / n;
+    state.counters["ms_to_populated"] = populated / n;
     state.SetLabel(style);
 }
 
@@ -299,34 +341,13 @@ template <class T> double CountOf(const PointerList<T>& list)
     return n;
 }
 
-// The sample templates, names and quest texts handed to a sample level's services.
-struct SampleTemplates
-{
-    explicit SampleTemplates(GameServices& services)
-    {
-        SetProgramDirectoryForTesting(SampleContent::Get().folder.Path());
-        items = std::make_unique<ItemDatabase>("ITEMS\\items.dat");
-        monsters = std::make_unique<MonsterTemplateSet>(nullptr, "MONSTERS\\monsters.dat");
-        names = std::make_unique<NameGenerator>("NAMES");
-        texts = std::make_unique<QuestTextTable>("QUESTS\\quests.dat");
-        services.itemTemplates = items.get();
-        services.monsterTemplates = monsters.get();
-        services.names = names.get();
-        services.questTexts = texts.get();
-    }
-    std::unique_ptr<ItemDatabase> items;
-    std::unique_ptr<MonsterTemplateSet> monsters;
-    std::unique_ptr<NameGenerator> names;
-    std::unique_ptr<QuestTextTable> texts;
-};
-
 // A first visit's population of a generated 48 x 48 sample level at depth 5: Populate, then AddVisitors.
 void BM_PopulateLargeSampleLevel(benchmark::State& state)
 {
     NullDevice* device = NullDevice::CreateStandalone();
     {
         SampleLevelServices sample(SampleContent::Get().folder.Path(), device);
-        SampleTemplates templates(sample.services);
+        SampleLevelTemplates templates(sample.services);
         double characters = 0.0, items = 0.0;
         for (auto _ : state)
         {
@@ -359,7 +380,7 @@ void BM_PlaceSampleTownFolk(benchmark::State& state)
     NullDevice* device = NullDevice::CreateStandalone();
     {
         SampleLevelServices sample(SampleContent::Get().folder.Path(), device);
-        SampleTemplates templates(sample.services);
+        SampleLevelTemplates templates(sample.services);
         const std::string& town = SampleContent::Get().styles.empty() ? "" : SampleContent::Get().styles[0];
         Character hero(sample.services);
         hero.stats.level = 10;

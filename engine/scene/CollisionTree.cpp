@@ -14,8 +14,7 @@ void CollisionTreeNode<Shape>::Insert(std::uint32_t item, const Vec3& itemMinimu
 {
     CollisionTreeNode& node = spatial::FindInsertionNode(*this, itemMinimum, itemMaximum, minimumSize);
     node.itemNumbers.push_back(item);
-    node.itemMinima.push_back(itemMinimum);
-    node.itemMaxima.push_back(itemMaximum);
+    node.itemBoxes.push_back({itemMinimum, itemMaximum});
 }
 
 template <spatial::TreeShape Shape>
@@ -25,7 +24,7 @@ void CollisionTreeNode<Shape>::Query(const Vec3& queryMinimum, const Vec3& query
 {
     for (std::size_t i = 0; i < itemNumbers.size(); ++i)
     {
-        if (BoxesOverlapXZ(queryMinimum, queryMaximum, itemMinima[i], itemMaxima[i]))
+        if (BoxesOverlapXZ(queryMinimum, queryMaximum, itemBoxes[i].minimum, itemBoxes[i].maximum))
             out.push_back(itemNumbers[i]);
     }
     if (!split)

@@ -34,11 +34,16 @@ template <spatial::TreeShape Shape> class CollisionTreeNode
     Vec3 boxMaximum;
     Vec3 boxMinimum;
     bool split = false;
-    std::array<std::unique_ptr<CollisionTreeNode>, kChildCount> children;
-    // Three parallel lists, one entry per item stored here.
+    std::unique_ptr<CollisionTreeNode[]> childBlock;
+    std::array<CollisionTreeNode*, kChildCount> children{};
+    // Two parallel lists, one entry per item stored here: its number and its box.
+    struct ItemBox
+    {
+        Vec3 minimum;
+        Vec3 maximum;
+    };
     std::vector<std::uint32_t> itemNumbers;
-    std::vector<Vec3> itemMinima;
-    std::vector<Vec3> itemMaxima;
+    std::vector<ItemBox> itemBoxes;
 };
 
 using OctreeNode = CollisionTreeNode<spatial::TreeShape::Cube>;

@@ -96,7 +96,8 @@ template <TreeScenePart Part, spatial::TreeShape Shape> class SceneTreeNode
     Vec3 boxMinimum;
     Vec3 corners[8];
     bool split = false;
-    std::array<std::unique_ptr<SceneTreeNode>, kChildCount> children;
+    std::unique_ptr<SceneTreeNode[]> childBlock;
+    std::array<SceneTreeNode*, kChildCount> children{};
     std::vector<Part*> parts;
 };
 

@@ -5,8 +5,9 @@
 // and SceneTree.h.
 //
 // A node type provides: static constexpr TreeShape kShape, a constructor from its box
-// (minimum, maximum), and the fields boxMaximum, boxMinimum, split and children (an array
-// of owning pointers, all null until the node is split).
+// (minimum, maximum), and the fields boxMaximum, boxMinimum, split, childBlock (the owned
+// children, made in one allocation when the node splits) and children (an array of pointers
+// into that block, all null until the node is split).
 
 #include "app/Geometry.h"
 #include "platform/core/Math.h"
@@ -14,6 +15,7 @@
 #include <cmath>
 #include <cstddef>
 #include <memory>
+#include <utility>
 
 namespace spatial
 {
@@ -104,6 +106,24 @@ inline void ChildBox(TreeShape shape, int child, const Vec3& minimum, const Vec3
     }
 }
 
+// Child c of the node, a new node over its part of the node's box.
+template <class Node> Node ChildNode(const Node& parent, int c)
+{
+    Vec3 childMinimum;
+    Vec3 childMaximum;
+    ChildBox(Node::kShape, c, parent.boxMinimum, parent.boxMaximum, childMinimum, childMaximum);
+    return Node(childMinimum, childMaximum);
+}
+
+// Splits the node: every child made in one block (a build of thousands of nodes spent much of
+// its time in the allocator otherwise), in child order.
+template <class Node, std::size_t... C> void SplitNode(Node& node, std::index_sequence<C...>)
+{
+    node.childBlock.reset(new Node[sizeof...(C)]{ChildNode(node, static_cast<int>(C))...});
+    ((node.children[C] = &node.childBlock[C]), ...);
+    node.split = true;
+}
+
 // Walks down from the node to where an item of box (itemMinimum, itemMaximum) is stored,
 // splitting unsplit nodes on the way that are larger than the minimum size and contain the
 // item. The item stays at the first node none of whose children contain it.
@@ -117,25 +137,15 @@ Node& FindInsertionNode(Node& start, const Vec3& itemMinimum, const Vec3& itemMa
         const float edge = node->boxMaximum.x - node->boxMinimum.x;
         if (!node->split && depth < kMaximumDepth && edge > minimumSize &&
             Contains(shape, node->boxMinimum, node->boxMaximum, itemMinimum, itemMaximum))
-        {
-            for (int c = 0; c < ChildCount(shape); ++c)
-            {
-                Vec3 childMinimum;
-                Vec3 childMaximum;
-                ChildBox(shape, c, node->boxMinimum, node->boxMaximum, childMinimum, childMaximum);
-                node->children[static_cast<std::size_t>(c)] =
-                    std::make_unique<Node>(childMinimum, childMaximum);
-            }
-            node->split = true;
-        }
+            SplitNode(*node, std::make_index_sequence<ChildCount(shape)>{});
         Node* next = nullptr;
         if (node->split)
         {
-            for (const auto& child : node->children)
+            for (Node* child : node->children)
             {
                 if (Contains(shape, child->boxMinimum, child->boxMaximum, itemMinimum, itemMaximum))
                 {
-                    next = child.get();
+                    next = child;
                     break;
                 }
             }

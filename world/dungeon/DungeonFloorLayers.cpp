@@ -61,33 +61,25 @@ void AppendCellPiece(const MeshPatch& patch, Level& level, int32_t x, int32_t y,
     const float h = patch.tileHeight;
     const float t = patch.tileWidth;
     const float base = static_cast<float>(maze->GetLevel(x, y)) * h;
-    const bool lowered[4] = {
-        maze->CornerShapeNW(x, y) != WallPieceKind::Open &&
-            maze->CornerShapeNW(x, y) != WallPieceKind::NwSolid,
-        maze->CornerShapeNE(x, y) != WallPieceKind::Open &&
-            maze->CornerShapeNE(x, y) != WallPieceKind::NeSolid,
-        maze->CornerShapeSW(x, y) != WallPieceKind::Open &&
-            maze->CornerShapeSW(x, y) != WallPieceKind::SwSolid,
-        maze->CornerShapeSE(x, y) != WallPieceKind::Open &&
-            maze->CornerShapeSE(x, y) != WallPieceKind::SeSolid,
-    };
-    float heights[4];
-    for (int q = 0; q < 4; ++q)
-        heights[q] = lowered[q] ? base - h : base;
-
     const float u0 = static_cast<float>(m % 4) * 0.25f;
     const float v0 = static_cast<float>(m / 4) * 0.25f;
     const float across[3] = {kAtlasEdge, 0.125f, 0.25f - kAtlasEdge};
 
     // The sixteen vertices stand on nine points of the floor; a quadrant's height only lifts its own, and
     // the floor's normal reads x and z alone, so each point is distorted and given its normal once, and
-    // while the layers build, once for all of them.
+    // while the layers build, once for all of them; so are the corners' shapes.
     MeshPatch::LayerFloor::Cell own;
     MeshPatch::LayerFloor::Cell* cell = patch.layerFloor ? patch.layerFloor->At(x, y) : nullptr;
     if (!cell)
         cell = &own;
     if (!cell->made)
     {
+        const auto drops = [](WallPieceKind shape, WallPieceKind ownSolid)
+        { return shape != WallPieceKind::Open && shape != ownSolid; };
+        cell->lowered[kNw] = drops(maze->CornerShapeNW(x, y), WallPieceKind::NwSolid);
+        cell->lowered[kNe] = drops(maze->CornerShapeNE(x, y), WallPieceKind::NeSolid);
+        cell->lowered[kSw] = drops(maze->CornerShapeSW(x, y), WallPieceKind::SwSolid);
+        cell->lowered[kSe] = drops(maze->CornerShapeSE(x, y), WallPieceKind::SeSolid);
         const FloorField floor(level);
         for (int a = 0; a < 3; ++a)
             for (int c = 0; c < 3; ++c)
@@ -98,6 +90,10 @@ void AppendCellPiece(const MeshPatch& patch, Level& level, int32_t x, int32_t y,
             }
         cell->made = true;
     }
+    const bool(&lowered)[4] = cell->lowered;
+    float heights[4];
+    for (int q = 0; q < 4; ++q)
+        heights[q] = lowered[q] ? base - h : base;
     const Vec3(&points)[3][3] = cell->points;
     const Vec3(&normals)[3][3] = cell->normals;
     const auto b = static_cast<uint16_t>(vertices.size());

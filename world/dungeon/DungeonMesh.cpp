@@ -338,8 +338,8 @@ void MeshPatch::BuildFogGrid(Level& level, GraphicsDevice* device)
             Vertex36& v = vertices[j * (fogColumns + 1) + i];
             const float x0 = origin.x + static_cast<float>(i) * spacing;
             const float z0 = origin.z - static_cast<float>(j) * spacing;
-            v.position = {x0 + floor.OffsetX(x0, z0), origin.y + floor.Height(x0, z0) + tileHeight,
-                          z0 + floor.OffsetZ(x0, z0)};
+            const FloorSample f = floor.Sample(x0, z0);
+            v.position = {x0 + f.offsetX, origin.y + f.height + tileHeight, z0 + f.offsetZ};
             v.u = 0.15f * static_cast<float>(j + i);
             v.v = 0.15f * (static_cast<float>(j) - static_cast<float>(i));
             const int32_t gx = 4 * firstCellX + static_cast<int32_t>(i);

@@ -102,12 +102,23 @@ void LevelCollision::BuildFromMaze(const Maze& maze)
             const float cx = static_cast<float>(x) * t;
             const float cz = -static_cast<float>(y) * t;
             const auto base = static_cast<uint32_t>(mesh->GetVertexCount());
+            // The sixteen corners stand on nine points (west, middle, east by north, middle, south), each
+            // sampled once.
+            FloorSample samples[3][3];
+            bool sampled[3][3] = {};
             for (const CellCorner& corner : kCellCorners)
             {
                 const Vec3 p{cx + corner.dx * t, 0.0f, cz + corner.dz * t};
-                const Vec3 vertex{p.x + SampleOffsetX(maze, t, p),
-                                  SampleFloorHeight(maze, t, p) + heights[corner.quadrant],
-                                  p.z + SampleOffsetZ(maze, t, p)};
+                const auto across = static_cast<size_t>(corner.dx * 2.0f);
+                const auto down = static_cast<size_t>(-corner.dz * 2.0f);
+                FloorSample& floor = samples[across][down];
+                if (!sampled[across][down])
+                {
+                    floor = SampleFloor(maze, t, p.x, p.z);
+                    sampled[across][down] = true;
+                }
+                const Vec3 vertex{p.x + floor.offsetX, floor.height + heights[corner.quadrant],
+                                  p.z + floor.offsetZ};
                 if (!boundsFromMaze_)
                 {
                     boundsMin = boundsMax = vertex;

@@ -17,13 +17,15 @@
 #include <vector>
 
 // The nine floor points of each cell piece (corners, edge middles, centre), distorted, and the floor's normal
-// at each, made once for every layer: over a stretch of cells from (firstX, firstY).
+// at each, with which of its quadrants (NW, NE, SW, SE) drop a level, made once for every layer: over a
+// stretch of cells from (firstX, firstY).
 struct MeshPatch::LayerFloor
 {
     struct Cell
     {
         Vec3 points[3][3];
         Vec3 normals[3][3];
+        bool lowered[4] = {};
         bool made = false;
     };
     LayerFloor(int32_t x, int32_t y, int32_t columns, int32_t rows)
@@ -56,9 +58,10 @@ struct FloorField
 {
     explicit FloorField(const Level& level) : maze(level.maze.get()), tileWidth(level.tileWidth) {}
 
-    float Height(float x, float z) const { return maze ? SampleFloorHeight(*maze, tileWidth, x, z) : 0.0f; }
-    float OffsetX(float x, float z) const { return maze ? SampleOffsetX(*maze, tileWidth, x, z) : 0.0f; }
-    float OffsetZ(float x, float z) const { return maze ? SampleOffsetZ(*maze, tileWidth, x, z) : 0.0f; }
+    FloorSample Sample(float x, float z) const
+    {
+        return maze ? SampleFloor(*maze, tileWidth, x, z) : FloorSample{0.0f, 0.0f, 0.0f};
+    }
     Vec3 Normal(const Vec3& p) const
     {
         return maze ? SampleFloorNormal(*maze, tileWidth, p) : Vec3{0.0f, 1.0f, 0.0f};

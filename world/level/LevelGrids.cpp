@@ -160,6 +160,8 @@ void Level::RebuildBlockedGrid()
     const auto probeZ = [&](uint32_t tz) { return oz - static_cast<float>(tz) * size - half; };
     const CollisionMesh* mesh = collision ? collision->mesh.get() : nullptr;
     std::vector<std::pair<uint32_t, uint32_t>> filed;
+    // Each triangle's verdict, read once rather than once for every probe it reaches.
+    std::vector<HitVerdict> verdicts;
     if (mesh && gridWidth > 0 && gridHeight > 0)
     {
         GatherCollisionCandidates(
@@ -173,12 +175,15 @@ void Level::RebuildBlockedGrid()
             to = static_cast<uint32_t>(std::min(last, static_cast<double>(count) - 1.0));
             return true;
         };
+        verdicts.resize(mesh->GetTriangleCount(), HitVerdict::Either);
+        filed.reserve(collision->candidates.size() * 4);
         for (const uint32_t triangle : collision->candidates)
         {
             if (triangle >= mesh->GetTriangleCount())
                 continue;
             const Vec3& low = mesh->GetTriangleBoxMin(triangle);
             const Vec3& high = mesh->GetTriangleBoxMax(triangle);
+            verdicts[triangle] = VerdictOf(mesh->GetSurfaceId(triangle), low.y, high.y, bandLow, bandHigh);
             // The probe's box test, an axis at a time: the probes stand in x and z only, and along
             // either axis in order, so the columns and rows a step either side of the box's reach are
             // walked to where the test starts and stops passing.
@@ -240,13 +245,12 @@ void Level::RebuildBlockedGrid()
             }
             // Where every triangle the probe reaches gives the same answer as a miss, the ray need not be
             // cast.
-            reached.assign(reaching.begin() + firsts[tile], reaching.begin() + firsts[tile + 1]);
+            const auto first = reaching.begin() + firsts[tile];
+            const auto last = reaching.begin() + firsts[tile + 1];
             bool decided = true;
-            for (const uint32_t triangle : reached)
+            for (auto triangle = first; triangle != last; ++triangle)
             {
-                const HitVerdict verdict =
-                    VerdictOf(mesh->GetSurfaceId(triangle), mesh->GetTriangleBoxMin(triangle).y,
-                              mesh->GetTriangleBoxMax(triangle).y, bandLow, bandHigh);
+                const HitVerdict verdict = verdicts[*triangle];
                 if (verdict == HitVerdict::Either || (verdict == HitVerdict::Blocked) != missBlocked)
                 {
                     decided = false;
@@ -256,6 +260,8 @@ void Level::RebuildBlockedGrid()
             bool blocked = missBlocked;
             Vec3 point, normal, colour;
             uint32_t surface = 0;
+            if (!decided)
+                reached.assign(first, last);
             if (!decided && collision->SegmentTestTriangles(reached, {px, 50.0f, pz}, {px, -50.0f, pz}, point,
                                                             normal, surface, colour))
             {

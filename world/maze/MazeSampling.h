@@ -27,6 +27,15 @@ float SampleFloorHeight(const Maze& maze, float tileWidth, float x, float z);
 float SampleOffsetX(const Maze& maze, float tileWidth, float x, float z);
 float SampleOffsetZ(const Maze& maze, float tileWidth, float x, float z);
 
+// The three grids read at one point: the same numbers the three samplers give there, for the price of one.
+struct FloorSample
+{
+    float height;
+    float offsetX;
+    float offsetZ;
+};
+FloorSample SampleFloor(const Maze& maze, float tileWidth, float x, float z);
+
 inline float SampleFloorHeight(const Maze& maze, float tileWidth, const Vec3& point)
 {
     return SampleFloorHeight(maze, tileWidth, point.x, point.z);
@@ -50,8 +59,9 @@ inline Vec3 SampleFloorNormal(const Maze& maze, float tileWidth, const Vec3& poi
 // pieces, ground and raised cells, water) is moved this way.
 inline Vec3 DistortFloorPoint(const Maze& maze, float tileWidth, Vec3 q)
 {
-    q.y += SampleFloorHeight(maze, tileWidth, q.x, q.z);
-    q.x += SampleOffsetX(maze, tileWidth, q.x, q.z);
+    const FloorSample here = SampleFloor(maze, tileWidth, q.x, q.z);
+    q.y += here.height;
+    q.x += here.offsetX;
     q.z += SampleOffsetZ(maze, tileWidth, q.x, q.z);
     return q;
 }

@@ -71,12 +71,15 @@ class SampleLevelTest : public ::testing::Test
 
     // What a generated level is made of, folded into one number per part: the blocked grid, the collision
     // world (vertices, corners, surfaces and the order a query over everything meets the triangles, which
-    // the tree's shape decides), the patches' buffer sizes, the props' positions and the explored map.
+    // the tree's shape decides), the patches' buffer sizes and the bytes in every buffer (each vertex's
+    // position, normal, colour and texture coordinates, each index), the props' positions and the explored
+    // map.
     struct Fingerprint
     {
         uint64_t blocked = kFnvStart;
         uint64_t collision = kFnvStart;
         uint64_t buffers = kFnvStart;
+        uint64_t contents = kFnvStart;
         uint64_t props = kFnvStart;
         uint64_t explored = kFnvStart;
         size_t blockedTiles = 0;
@@ -90,6 +93,16 @@ class SampleLevelTest : public ::testing::Test
             hash = (hash ^ bytes[i]) * 1099511628211ull;
     }
     static void FoldNumber(uint64_t& hash, uint32_t value) { Fold(hash, &value, sizeof value); }
+    // The first `size` bytes the buffer holds; nothing for an empty handle.
+    template <class Buffer> static void FoldBuffer(uint64_t& hash, Buffer* buffer, size_t size)
+    {
+        uint8_t* data = nullptr;
+        if (!buffer || size == 0)
+            return;
+        ASSERT_TRUE(Succeeded(buffer->Lock(0, 0, &data, 0)) && data);
+        Fold(hash, data, size);
+        buffer->Unlock();
+    }
     static void FoldPoint(uint64_t& hash, const Vec3& v)
     {
         for (const float f : {v.x, v.y, v.z})
@@ -134,6 +147,23 @@ class SampleLevelTest : public ::testing::Test
                      {p.wallVertexCount, p.fogVertexCount, p.fogIndexCount, p.mapVertexCount, p.mapIndexCount,
                       p.waterVertexCount, p.waterIndexCount, p.raisedVertexCount, p.raisedIndexCount})
                     FoldNumber(print.buffers, n);
+                constexpr size_t v36 = sizeof(Vertex36);
+                for (size_t t = 0; t < p.groundVertices.size(); ++t)
+                {
+                    FoldBuffer(print.contents, p.groundVertices[t].Get(), p.groundVertexCounts[t] * v36);
+                    FoldBuffer(print.contents, p.groundIndices[t].Get(), p.groundIndexCounts[t] * 2);
+                }
+                FoldBuffer(print.contents, p.wallVertices.Get(), p.wallVertexCount * v36);
+                for (size_t w = 0; w < p.wallIndices.size(); ++w)
+                    FoldBuffer(print.contents, p.wallIndices[w].Get(), p.wallIndexCounts[w] * 2);
+                FoldBuffer(print.contents, p.raisedVertices.Get(), p.raisedVertexCount * v36);
+                FoldBuffer(print.contents, p.raisedIndices.Get(), p.raisedIndexCount * 2);
+                FoldBuffer(print.contents, p.fogVertices.Get(), p.fogVertexCount * v36);
+                FoldBuffer(print.contents, p.fogIndices.Get(), p.fogIndexCount * 2);
+                FoldBuffer(print.contents, p.mapVertices.Get(), p.mapVertexCount * sizeof(MapVertex));
+                FoldBuffer(print.contents, p.mapIndices.Get(), p.mapIndexCount * 2);
+                FoldBuffer(print.contents, p.waterVertices.Get(), p.waterVertexCount * v36);
+                FoldBuffer(print.contents, p.waterIndices.Get(), p.waterIndexCount * 2);
             }
         for (const auto& prop : level.props)
             FoldPoint(print.props, prop->position);
@@ -209,31 +239,32 @@ TEST_F(SampleLevelTest, GeneratedLevelsKeepTheirGridsCollisionBuffersAndPropsBit
         int32_t depth;
         uint64_t blocked, collision, buffers, props, explored;
         size_t blockedTiles, triangles;
+        uint64_t contents;
     } cases[] = {
         {"TEMPLATES/catacombs.dat", 1, 0xa1831d9e8e5be505ull, 0x585b3d2b0c5db451ull, 0xfb96a8f3f4f40f21ull,
-         0xd179ab1cd9b37d36ull, 0x0ffbc7c23ee9f725ull, 39780, 15952},
+         0xd179ab1cd9b37d36ull, 0x0ffbc7c23ee9f725ull, 39780, 15952, 0xcc8e4a61e7b4b62dull},
         {"TEMPLATES/catacombs.dat", 5, 0xafeb48cfcd42edc5ull, 0x152380aa34ee9c99ull, 0x76de062952e2e171ull,
-         0x72a7a736443ab80full, 0x0ffbc7c23ee9f725ull, 35980, 17252},
+         0x72a7a736443ab80full, 0x0ffbc7c23ee9f725ull, 35980, 17252, 0xcbb29e7e7cd6d801ull},
         {"TEMPLATES/catacombs.dat", 20, 0x4e235f66a0b1de45ull, 0xea33cb6c90f20b38ull, 0x01e19d6aeb5ae7ceull,
-         0x9cf435f629cffb3dull, 0x68685c488793c325ull, 31868, 15516},
+         0x9cf435f629cffb3dull, 0x68685c488793c325ull, 31868, 15516, 0x83f249266728d298ull},
         {"TEMPLATES/caverns.dat", 1, 0x39b4872512927125ull, 0xf36d638c2fad064bull, 0xcf3b25986e7781b6ull,
-         0xbb9a08bcaacf6e1full, 0xe0b857388ddf8325ull, 54800, 23444},
+         0xbb9a08bcaacf6e1full, 0xe0b857388ddf8325ull, 54800, 23444, 0xe4a107553ef72c09ull},
         {"TEMPLATES/caverns.dat", 5, 0x58632bc1e1430884ull, 0xb779f3c34ed09734ull, 0x5d96d7fe335d59c3ull,
-         0x8a1641273a7a7ca4ull, 0xeca47f6549902b25ull, 41417, 17732},
+         0x8a1641273a7a7ca4ull, 0xeca47f6549902b25ull, 41417, 17732, 0x575a8bd3e4797f1dull},
         {"TEMPLATES/caverns.dat", 20, 0xdad7cfb52bf6c695ull, 0x82f955b4dfae25bbull, 0x04b3d34b9e7313f3ull,
-         0xeacea971abc0aeb4ull, 0x1c52c69b852fbb25ull, 43976, 25596},
+         0xeacea971abc0aeb4ull, 0x1c52c69b852fbb25ull, 43976, 25596, 0xefaf6e4e094fc90dull},
         {"TEMPLATES/crypt.dat", 1, 0x42ee15be250ad1a5ull, 0x70d5ffda94b2016cull, 0x83a93b4b1d568aa6ull,
-         0x0643fbd04037b58dull, 0x2de6e18816a06325ull, 35504, 16908},
+         0x0643fbd04037b58dull, 0x2de6e18816a06325ull, 35504, 16908, 0x68af26af185f4017ull},
         {"TEMPLATES/crypt.dat", 5, 0x131f53ff355c7f05ull, 0x710a57a4591fd5acull, 0xbcd6e9e647ff7953ull,
-         0xa127e50458b7bad1ull, 0x4837e9ad257a8325ull, 24996, 12436},
+         0xa127e50458b7bad1ull, 0x4837e9ad257a8325ull, 24996, 12436, 0x360d4f9fe9abfaddull},
         {"TEMPLATES/crypt.dat", 20, 0x082a25054336a1e5ull, 0xb12723bdc2c421d6ull, 0xf73fc5b557286f41ull,
-         0x5646130299d659e3ull, 0x68685c488793c325ull, 32872, 15100},
+         0x5646130299d659e3ull, 0x68685c488793c325ull, 32872, 15100, 0xea812a72df9ea568ull},
         {"TEMPLATES/mines.dat", 1, 0x0212bb127ccadce5ull, 0x5a903c78325f2ba2ull, 0xd375eb2e1b26cfc4ull,
-         0x8fb08a98be346746ull, 0x68685c488793c325ull, 33416, 14644},
+         0x8fb08a98be346746ull, 0x68685c488793c325ull, 33416, 14644, 0x9c014c8cbdefb959ull},
         {"TEMPLATES/mines.dat", 5, 0xdc2acba235b0c2c5ull, 0x9e3573e14247b50bull, 0xebf6885beddc871aull,
-         0x0ba125492d8c9d91ull, 0x9c1bda7f8c872325ull, 26732, 13788},
+         0x0ba125492d8c9d91ull, 0x9c1bda7f8c872325ull, 26732, 13788, 0xa7720de3c2773ce0ull},
         {"TEMPLATES/mines.dat", 20, 0x60f40d9bc8e76d45ull, 0xf9121951049746e8ull, 0x41851ecbafe21c3eull,
-         0x0e5703c8e233c17full, 0xefb0dcbe39ad0325ull, 41116, 17812},
+         0x0e5703c8e233c17full, 0xefb0dcbe39ad0325ull, 41116, 17812, 0xe94adea67d829fd1ull},
     };
     for (const auto& c : cases)
     {
@@ -245,6 +276,7 @@ TEST_F(SampleLevelTest, GeneratedLevelsKeepTheirGridsCollisionBuffersAndPropsBit
         EXPECT_EQ(print.blocked, c.blocked);
         EXPECT_EQ(print.collision, c.collision);
         EXPECT_EQ(print.buffers, c.buffers);
+        EXPECT_EQ(print.contents, c.contents);
         EXPECT_EQ(print.props, c.props);
         EXPECT_EQ(print.explored, c.explored);
     }
