@@ -9,6 +9,7 @@
 #include "tests/support/FakeSoundLibrary.h"
 #include "tests/support/NullDevice.h"
 #include "tests/support/RecordingDevice.h"
+#include "tests/support/RecordingGameUi.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -97,6 +98,8 @@ class TestGameApp : public GameApp
     }
     const std::string& FpsLabel() const { return fpsLabel->GetText(); }
     bool InitialLoadDone() const { return initialLoadDone; }
+    // The recording interface the running game was made with; null before the first frame.
+    RecordingGameUi* Ui() { return static_cast<RecordingGameUi*>(gameUi.get()); }
 
     std::vector<LoadingFrame> loadingFrames;
 
@@ -120,6 +123,7 @@ class TestGameApp : public GameApp
     {
         return std::make_unique<RecordingLoadingScreen>(loadingFrames);
     }
+    std::unique_ptr<GameUiServices> CreateGameUi() override { return std::make_unique<RecordingGameUi>(); }
 
   private:
     std::string lockFile;

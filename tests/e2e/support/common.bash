@@ -112,11 +112,13 @@ e2e_program_folder()
     echo "$folder/$(basename "$game")"
 }
 
-# Every file of a program folder but the settings and the lock, with its size
-# and time of last change, one a line in name order.
+# Every file of a program folder but the settings, the lock and the saved games
+# (every level entry writes one), with its size and time of last change, one a
+# line in name order.
 e2e_folder_listing()
 {
-    (cd "$1" && find . -type f ! -name config.dat ! -name '*.lock' ! -name '*.tmp' -printf '%P %s %T@\n' | sort)
+    (cd "$1" && find . -type f ! -name config.dat ! -name '*.lock' ! -name '*.tmp' ! -path './SAVE/*' \
+        -printf '%P %s %T@\n' | sort)
 }
 
 e2e_remove_folder()
