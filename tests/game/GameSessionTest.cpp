@@ -25,7 +25,6 @@ namespace fs = std::filesystem;
 namespace
 {
 
-
 std::vector<std::string>& Messages()
 {
     static std::vector<std::string> texts;
