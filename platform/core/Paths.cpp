@@ -73,14 +73,24 @@ bool LookUpInFolder(const std::string& folder, const std::string& component, std
         return false;
     std::lock_guard<std::mutex> lock(g_mutex);
     FolderIndex& index = g_folders[folder];
-    if (index.byLowerName.empty() || !SameTime(index.modified, st.st_mtim))
+    const auto rescan = [&]
     {
         index.byLowerName.clear();
         index.modified = st.st_mtim;
         for (const std::string& name : ScanFolder(folder))
             index.byLowerName.emplace(ToLowerAscii(name), name);
+    };
+    const bool fresh = index.byLowerName.empty() || !SameTime(index.modified, st.st_mtim);
+    if (fresh)
+        rescan();
+    auto it = index.byLowerName.find(ToLowerAscii(component));
+    // A folder's time moves in clock ticks, not per change: an entry added in the tick the index was
+    // built leaves the time as it was. A miss looks again before it is believed.
+    if (it == index.byLowerName.end() && !fresh)
+    {
+        rescan();
+        it = index.byLowerName.find(ToLowerAscii(component));
     }
-    const auto it = index.byLowerName.find(ToLowerAscii(component));
     if (it == index.byLowerName.end())
         return false;
     spelling = it->second;

@@ -25,6 +25,16 @@ namespace fs = std::filesystem;
 namespace
 {
 
+std::vector<std::string>& MissingFiles()
+{
+    static std::vector<std::string> names;
+    return names;
+}
+void NoteMissingFile(const std::string& name)
+{
+    MissingFiles().push_back(name);
+}
+
 std::vector<std::string>& Messages()
 {
     static std::vector<std::string> texts;
@@ -51,6 +61,7 @@ class GameSessionTest : public GameAppFixture
         content::BuildAllContent(tree);
         ASSERT_TRUE(tree.Ok());
         Touch("config.dat", "FULLSCREEN:0\nDUNGEONSEED:4321\n");
+        MissingFiles().clear();
         Messages().clear();
         SetMessageBoxHook(&NoteMessage);
     }
@@ -199,6 +210,28 @@ TEST_F(GameSessionTest, LeavingTheGameForTheMainMenuEndsTheProgramAndOtherScreen
     EXPECT_FALSE(other.Done());
     EXPECT_EQ(other.GetStateQueue()->currentState, AppStateQueue::kStateMenus);
     other.MsgProc(nullptr, msg::kClose, 0, 0);
+}
+
+TEST_F(GameSessionTest, SessionThroughTheTownAndThreeDepthsFindsEveryFileItAsksFor)
+{
+    SetMissingFileHook(&NoteMissingFile);
+    TestGameApp app(LockPath());
+    Start(app);
+    ASSERT_EQ(app.GetStateQueue()->currentState, AppStateQueue::kStateGame);
+    Frames(app, 3);
+    Client& client = *app.GetClient();
+    for (int32_t depth = 1; depth <= 3; ++depth)
+    {
+        SCOPED_TRACE(depth);
+        ASSERT_EQ(client.EnterLevel(app.GetDevice(), depth, true, false, false), EnterResult::Entered);
+        EXPECT_EQ(client.level->depth, depth);
+        Frames(app, 3);
+    }
+    ASSERT_EQ(client.EnterLevel(app.GetDevice(), 0, false, false, false), EnterResult::Entered);
+    Frames(app, 3);
+    app.MsgProc(nullptr, msg::kClose, 0, 0);
+    for (const std::string& name : MissingFiles())
+        ADD_FAILURE() << "the game asked for " << name << " and did not find it";
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,12 @@ TEST_F(PathsTest, FilesCreatedLaterAreFoundAfterTheFolderWasIndexed)
     EXPECT_EQ("1", ReadAll(OpenDataFile("ITEMS/ONE.DAT", "rb")));
     dir.Write("game/Items/two.dat", "2");
     EXPECT_EQ("2", ReadAll(OpenDataFile("ITEMS/TWO.DAT", "rb")));
+    // A file added within the clock tick the folder was indexed in leaves the folder's time unchanged.
+    const std::filesystem::path items = dir.Path() + "game/Items";
+    const auto indexed = std::filesystem::last_write_time(items);
+    dir.Write("game/Items/three.dat", "3");
+    std::filesystem::last_write_time(items, indexed);
+    EXPECT_EQ("3", ReadAll(OpenDataFile("ITEMS/THREE.DAT", "rb")));
 }
 
 TEST_F(PathsTest, WritingReusesExistingFileAndFolderSpelling)
