@@ -7,6 +7,7 @@
 
 #include "characters/Character.h"
 #include "characters/CharacterTables.h"
+#include "characters/ProgressTables.h"
 #include "characters/Quest.h"
 #include "data/CharacterTypes.h"
 #include "data/EffectTables.h"
@@ -28,9 +29,8 @@ class ByteWriter;
 // The stored form of a record with empty strings and lists, without and with the hero's statistics.
 inline constexpr std::size_t kCharacterRecordBytes = 430;
 inline constexpr std::size_t kHeroRecordBytes = kCharacterRecordBytes + 4 * kStatisticCount;
-// What a stored record may hold: the level and the fame rank index their tables, and so does the difficulty.
-inline constexpr int32_t kMaxCharacterLevel = 99;
-inline constexpr int32_t kMaxFameRank = 20;
+// What a stored record may hold: the level and the fame rank index their tables (kMaxCharacterLevel and
+// kMaxFameRank bound them), and so does the difficulty.
 inline constexpr int32_t kDifficultyCount = 4;
 
 struct CharacterRecord

@@ -7,6 +7,7 @@
 #include "world/client/GameUiServices.h"
 
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,8 @@ class RecordingGameUi final : public GameUiServices
         calls.push_back("Update");
         lastViewMode = viewMode;
         lastUpdateDt = dt;
+        if (onUpdate)
+            onUpdate(*this);
     }
     void OnKeyMessage(unsigned message, WParam key) override
     {
@@ -164,4 +167,6 @@ class RecordingGameUi final : public GameUiServices
     std::array<std::string, 12> quickSlots;
     UiSavedSwitches switches;
     int32_t restoreResult = 0;
+    // Runs inside Update as the windows' own logic would, e.g. to take an item onto the cursor.
+    std::function<void(RecordingGameUi&)> onUpdate;
 };

@@ -109,12 +109,40 @@ void BuildSoundContent(ContentTree& tree)
                 [](double t) { return (std::sin(kTwoPi * 180 * t) > 0 ? 0.5 : -0.5) * std::exp(-t * 6); }));
     write("SOUNDS/UI/levelup.wav", Synth(0.8, LevelUpChime));
     write("SOUNDS/FX/levelup.wav", Synth(0.8, LevelUpChime));
+    // A catch or a reward: two quick bright notes, a fifth apart.
+    write("SOUNDS/UI/reward.wav", Synth(0.35,
+                                        [](double t)
+                                        {
+                                            const double f = t < 0.12 ? 880.0 : 1318.5;
+                                            const double local = t < 0.12 ? t : t - 0.12;
+                                            return std::sin(kTwoPi * f * t) * std::exp(-local * 9) * 0.6;
+                                        }));
     write("SOUNDS/ITEMS/gold.wav",
           Synth(0.25,
                 [](double t) {
                     return (std::sin(kTwoPi * 2400 * t) + 0.6 * std::sin(kTwoPi * 3700 * t)) * 0.5 *
                            std::exp(-t * 18);
                 }));
+    // A quest taken or a service done: a rising three-note call.
+    write("SOUNDS/UI/quest.wav", Synth(0.45,
+                                       [](double t)
+                                       {
+                                           const double f = t < 0.15 ? 659.3 : (t < 0.3 ? 784.0 : 1046.5);
+                                           const double local = std::fmod(t, 0.15);
+                                           return std::sin(kTwoPi * f * t) * std::exp(-local * 7) * 0.55;
+                                       }));
+    // The anvil: a struck bar ringing out, and the dull knock of a blow that failed.
+    write("SOUNDS/ITEMS/anvil.wav", Synth(0.9,
+                                          [](double t)
+                                          {
+                                              return (std::sin(kTwoPi * 1250 * t) +
+                                                      0.5 * std::sin(kTwoPi * 3370 * t) +
+                                                      0.4 * Noise(t, 11) * std::exp(-t * 60)) *
+                                                     0.45 * std::exp(-t * 4);
+                                          }));
+    write("SOUNDS/ITEMS/anvilfail.wav",
+          Synth(0.4, [](double t)
+                { return (std::sin(kTwoPi * 140 * t) + 0.6 * Noise(t, 12)) * 0.5 * std::exp(-t * 14); }));
     write("SOUNDS/BATTLE/miss.wav",
           Synth(0.2, [](double t) { return Noise(t, 3) * std::sin(kTwoPi * 2.5 * t) * 0.7; }));
 

@@ -1,7 +1,242 @@
-// The answers of the two-step dialogs, collected before the world is drawn.
+// The answers of the two-step dialogs, collected before the world is drawn: journeys, the pet's trip, the
+// objects' questions, the merchants' services and the retirement question.
 #include "world/client/Client.h"
 
-bool Client::AnswerDialogs(GraphicsDevice*)
+#include "characters/CharacterTables.h"
+#include "characters/Player.h"
+#include "characters/ProgressTables.h"
+#include "data/Inventory.h"
+#include "engine/render/Camera.h"
+#include "world/client/ClientSupport.h"
+#include "world/client/GameUiServices.h"
+#include "world/level/Level.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
 {
+constexpr int32_t kTravelYes = 21;
+constexpr int32_t kServiceYes = 26;
+constexpr int32_t kNo = 27;
+constexpr int32_t kObjectAccept = 33;
+constexpr int32_t kObjectDecline = 34;
+constexpr int32_t kPetTripYes = 33;
+constexpr int32_t kNarratorPortal = 38;
+constexpr int32_t kNarratorRefreshed = 42;
+constexpr int32_t kNarratorLowGold = 46;
+// The portal line is well under way before the loading screen freezes the frame.
+constexpr float kPortalLineLead = 1.0f;
+
+const char* const kPetInTown = "Your pet is already in town!";
+const char* const kPetTripQuestion =
+    "Will you send your pet to \bTown\b to \bsell\b any items it isn't wearing?\nThe deeper you are, the "
+    "longer it will take for your pet to return.";
+
+void CloseConfirm(GameUiState& state)
+{
+    state.confirmOpen = false;
+    state.confirmAnswer = -1;
+}
+
+// The answer that ends a conversation must not go on to the world as a click.
+void EndConversation(Client& game, Character& actor)
+{
+    actor.SetTarget(nullptr, true);
+    game.ResetInput();
+}
+
+void AnswerPetTrip(Client& game, GraphicsDevice* device)
+{
+    GameUiServices& ui = game.ui;
+    Player& hero = *game.hero;
+    if (!ui.IsModalOpen() && !ui.state.questionPopupOpen)
+    {
+        if (game.level->depth == 0)
+        {
+            ui.ShowInfo(device, kPetInTown, "Done");
+            hero.SetState(AiStates::kIdle);
+            EndConversation(game, hero);
+        }
+        else
+            ui.ShowConfirmDialog(device, kPetTripQuestion, "Yes", kPetTripYes, "No", kNo, 1.0f);
+        return;
+    }
+    if (ui.state.confirmAnswer == -1)
+        return;
+    if (ui.state.confirmAnswer == kPetTripYes)
+        if (Character* pet = PetOf(hero))
+            pet->SendPetToTown(*game.level);
+    CloseConfirm(ui.state);
+    hero.SetState(AiStates::kIdle);
+    EndConversation(game, hero);
+}
+
+void AnswerObject(Client& game, GraphicsDevice* device, Character& actor)
+{
+    GameUiState& state = game.ui.state;
+    if (state.confirmAnswer == kObjectAccept || state.confirmAnswer == kObjectDecline)
+    {
+        if (game.names)
+            actor.CompleteObjectActivation(*game.names, *game.level, state.confirmAnswer, nullptr);
+        else
+            actor.SetState(AiStates::kIdle);
+        CloseConfirm(state);
+        EndConversation(game, actor);
+    }
+    if (state.questionAnswer != -1)
+        game.AnswerQuestionPopup(device, actor);
+}
+
+void Refresh(Character& character)
+{
+    character.AdjustLife(static_cast<float>(character.GetMaxLife()));
+    character.AdjustStamina(static_cast<float>(character.GetMaxStamina()));
+    character.AdjustMana(static_cast<float>(character.GetMaxMana()));
+    character.RemoveEffectsNamed("POISON");
+}
+
+void Heal(Client& game)
+{
+    Player& hero = *game.hero;
+    hero.Say(kNarratorRefreshed, false);
+    Vec3 above = hero.GetPosition();
+    above.y += 6.0f;
+    game.level->AddWorldText(&hero, &hero, above, "You Feel Refreshed!", 0.75f, false, 0.6f, false);
+    Refresh(hero);
+    if (Character* pet = PetOf(hero))
+        Refresh(*pet);
+}
+
+int32_t FameThreshold(int32_t rank)
+{
+    return kFameRanks[static_cast<size_t>(rank)].threshold;
+}
+
+void BuyRenown(Client& game)
+{
+    Player& hero = *game.hero;
+    const int32_t rank = hero.stats.fameRank;
+    // The offer is never made at the last rank, which has no next threshold to price against.
+    if (rank < 1 || rank >= kMaxFameRank)
+        return;
+    const int32_t floor = FameThreshold(rank - 1);
+    const int32_t ceiling = FameThreshold(rank);
+    const float progress =
+        static_cast<float>(std::max(hero.stats.fame, floor) - floor) / static_cast<float>(ceiling - floor);
+    const int32_t base = 5 * FameThreshold(rank + 1);
+    const int32_t price = base - static_cast<int32_t>(std::trunc(static_cast<float>(base) * progress));
+    if (price >= 0 && hero.inventory->GetGold() >= static_cast<uint32_t>(price))
+    {
+        PlayOnFreeChannel(game.goldSound);
+        hero.RemoveGold(static_cast<uint32_t>(price));
+        hero.AwardFame(*game.level, nullptr, ceiling - hero.stats.fame, false);
+    }
+    else
+        hero.Say(kNarratorLowGold, false);
+}
+
+void AnswerMerchant(Client& game, Character& actor)
+{
+    GameUiServices& ui = game.ui;
+    if (!ui.IsModalOpen() || ui.state.confirmAnswer == -1)
+        return;
+    if (ui.state.confirmAnswer != kServiceYes)
+    {
+        actor.SetState(AiStates::kIdle);
+        CloseConfirm(ui.state);
+        EndConversation(game, actor);
+        return;
+    }
+    CloseConfirm(ui.state);
+    const Character* merchant = actor.ai.target;
+    const int32_t kind = merchant ? merchant->party.merchantKind : -1;
+    if (kind == MerchantKinds::kHealer)
+        Heal(game);
+    else if (kind == MerchantKinds::kMinstrel)
+        BuyRenown(game);
+    else if (merchant)
+    {
+        // The trade windows open on the merchant, so the target stays.
+        actor.SetState(AiStates::kTrading);
+        game.ResetInput();
+        return;
+    }
+    actor.SetState(AiStates::kIdle);
+    EndConversation(game, actor);
+}
+
+void AnswerRetirement(Client& game)
+{
+    GameUiServices& ui = game.ui;
+    Player& hero = *game.hero;
+    if (!ui.IsModalOpen() || ui.state.confirmAnswer == -1)
+        return;
+    const bool retiring = ui.state.confirmAnswer == kServiceYes;
+    CloseConfirm(ui.state);
+    if (retiring)
+    {
+        hero.SetState(AiStates::kRetirement);
+        game.ResetInput();
+        return;
+    }
+    hero.SetState(AiStates::kIdle);
+    EndConversation(game, hero);
+}
+
+// False when the journey was answered: the world is not drawn in this frame.
+bool AnswerTravel(Client& game, GraphicsDevice* device)
+{
+    GameUiServices& ui = game.ui;
+    Level& level = *game.level;
+    if (!ui.IsModalOpen())
+        ui.ShowConfirmDialog(device, level.travelPrompt, "Yes", kTravelYes, "No", kNo, 1.0f);
+    const int32_t answer = ui.state.confirmAnswer;
+    if (answer == -1 && !level.travelImmediately)
+        return true;
+    if (answer == kTravelYes || level.travelImmediately)
+    {
+        const int32_t target = level.targetDepth;
+        const bool descending = target > level.depth;
+        const bool byPortal = level.travelByPortal;
+        const bool forced = level.travelImmediately;
+        if (byPortal)
+        {
+            game.hero->Say(kNarratorPortal, true);
+            game.hero->UpdateNarrator(kPortalLineLead);
+        }
+        // The old level goes here; nothing of it is read after.
+        game.EnterLevel(device, target, descending, byPortal, forced);
+    }
+    else
+        level.RequestPortalTravel(level.depth);
+    CloseConfirm(ui.state);
+    game.ResetInput();
+    return false;
+}
+} // namespace
+
+bool Client::AnswerDialogs(GraphicsDevice* device)
+{
+    if (!camera || camera->viewMode == 0 || !level || !hero)
+        return true;
+    if (level->targetDepth != level->depth)
+        return AnswerTravel(*this, device);
+
+    Character* pet = PetOf(*hero);
+    const int32_t heroState = hero->ai.aiState;
+    const int32_t petState = pet ? pet->ai.aiState : -1;
+    if (heroState == AiStates::kServiceDialog)
+        AnswerPetTrip(*this, device);
+    else if (heroState == AiStates::kObjectDialog || petState == AiStates::kObjectDialog)
+        AnswerObject(*this, device, petState == AiStates::kObjectDialog ? *pet : *hero);
+    else if (heroState == AiStates::kTalk)
+        AnswerQuestOffer();
+    else if (heroState == AiStates::kAtMerchant)
+        AnswerMerchant(*this, *hero);
+    else if (heroState == AiStates::kMasterQuestTalk)
+        AnswerRetirement(*this);
+    else if (petState == AiStates::kAtMerchant)
+        AnswerMerchant(*this, *pet);
     return true;
 }

@@ -188,6 +188,8 @@ void Client::Render(GraphicsDevice* device)
         ui.RenderRevivalModel(device, *this, camera->view, camera->projection);
         return;
     }
+    if (!AnswerDialogs(device))
+        return;
     if (!level || !hero)
         return;
 
