@@ -172,17 +172,27 @@ void Fight(Client& client, GraphicsDevice* device, float seconds)
         alive[node->element] = node->element->IsAlive();
     int32_t heroLevel = client.hero->stats.level;
     uint32_t gold = client.hero->inventory->GetGold();
+    const Character* fighting = nullptr;
     for (int32_t frame = 0; frame < frames && client.hero; ++frame)
     {
         const double time = static_cast<double>(frame + 1) * kStep;
         Player& hero = *client.hero;
-        if (hero.IsAlive() && hero.ai.aiState == AiStates::kIdle)
-            if (Character* foe = NearestFoe(*client.level, hero))
+        // A hero with no living foe in hand takes on the nearest, as a held click on it would, and keeps at
+        // it while it lives.
+        if (hero.IsAlive())
+        {
+            Character* foe = hero.ai.target && hero.ai.target->IsAlive() ? hero.ai.target : nullptr;
+            if (!foe)
+                foe = NearestFoe(*client.level, hero);
+            if (foe && foe != fighting)
+                std::printf("%7.2f attack %s\n", time, foe->identity.name.c_str());
+            fighting = foe;
+            if (foe && (hero.ai.target != foe || hero.ai.aiState == AiStates::kIdle))
             {
                 hero.ai.target = foe;
                 hero.SetState(AiStates::kApproach);
-                std::printf("%7.2f attack %s\n", time, foe->identity.name.c_str());
             }
+        }
         RunFrame(client, device);
         if (!client.hero || !client.level)
             break;
@@ -239,6 +249,8 @@ int RunSession(const std::string& folder, unsigned seed, float seconds)
                       SessionClock);
         client.Init(device);
         client.SetSavePath(kSavePath);
+        // The easiest of the four, so a hero fresh from town lasts a fight three floors down.
+        client.choices.difficulty = 0;
         for (int32_t depth = 0; depth <= kDeepest && result == 0; ++depth)
         {
             if (client.EnterLevel(device, depth, true, false, false) != EnterResult::Entered || !client.hero)

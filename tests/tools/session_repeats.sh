@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # The headless session prints the same event log and save digest on two runs of one seed, enters every
-# depth down to the third, reads its save back, and a different seed plays a different game.
+# depth down to the third, reads back a save holding what the fight earned, and another seed plays another
+# game.
 set -euo pipefail
 session=$1
-first=$("$session" --seed 5)
-second=$("$session" --seed 5)
+first=$("$session" --seed 6)
+second=$("$session" --seed 6)
 if [ "$first" != "$second" ]; then
     echo "FAIL: two runs of one seed differ:" >&2
     diff <(echo "$first") <(echo "$second") >&2 || true
@@ -21,7 +22,14 @@ if ! grep -q '^save digest [0-9a-f]\{16\}$' <<<"$first" || ! grep -q '^reload de
     echo "$first" >&2
     exit 1
 fi
-other=$("$session" --seed 6 --seconds 0)
+# The hero of this seed lives through the fight: the save read back holds what it earned.
+earned=$(grep ' hero life ' <<<"$first" | tail -n 1 | sed 's/.* experience \([0-9]*\) .*/\1/')
+if [ -z "$earned" ] || ! grep -q "^reload depth 3 level [0-9]* experience $earned " <<<"$first"; then
+    echo "FAIL: the save read back does not hold the experience earned in the fight:" >&2
+    echo "$first" >&2
+    exit 1
+fi
+other=$("$session" --seed 7 --seconds 0)
 if [ "$(grep '^enter depth 1 ' <<<"$other")" = "$(grep '^enter depth 1 ' <<<"$first")" ]; then
     echo "FAIL: another seed entered the same first depth" >&2
     exit 1
