@@ -185,10 +185,13 @@ e2e_screenshot()
     echo "$shot"
 }
 
-# How many pixels of two pictures differ by more than a tenth of the colour range.
+# How many pixels of two pictures differ by more than a share of the colour range:
+# the third argument in per cent, a tenth unless given. The town's grass is
+# speckled in fine steps, so a picture that moved over it shows only at a few
+# per cent.
 e2e_pixels_differing()
 {
-    { compare -metric AE -fuzz 10% "$1" "$2" null: 2>&1 || true; } | awk '{printf "%d\n", $1}'
+    { compare -metric AE -fuzz "${3:-10}%" "$1" "$2" null: 2>&1 || true; } | awk '{printf "%d\n", $1}'
 }
 
 # Prints the id of the game's visible window once it is mapped, or fails. The search
