@@ -152,22 +152,6 @@ bool IsGear(const Item& item)
            item.category == static_cast<int32_t>(ItemCategory::Jewellery);
 }
 
-// An item that can take no affix would show no magic however often the roll repeats: it stops after the
-// rolls any magic roll of the game is allowed.
-bool Enchant(Item& item, int32_t itemLevel)
-{
-    for (int32_t call = 0; call < kMaxMagicCalls; ++call)
-    {
-        item.AddRandomMagic(itemLevel, true, -1);
-        if (ShowsMagic(item))
-        {
-            item.identified = true;
-            return true;
-        }
-    }
-    return false;
-}
-
 Outcome Forge(const NameGenerator& names, Item& item, int32_t itemLevel)
 {
     Outcome outcome{NoEffect(item), false};
@@ -180,7 +164,7 @@ Outcome Forge(const NameGenerator& names, Item& item, int32_t itemLevel)
     }
     if (RandomInt(0, 100) < 50 && !item.artifact)
     {
-        if (Enchant(item, itemLevel))
+        if (AddMagicUntilShown(item, itemLevel))
             outcome = {Hammer(item, "your item receives extra enchantment!"), true};
         return outcome;
     }

@@ -92,7 +92,7 @@ TEST(ContentBuilderTest, MakesTheFilesTheGameAsksFor)
     EXPECT_GT(font.glyphWidths['A' - 32], 5u);
     EXPECT_EQ(font.glyphWidths['A' - 32], font.glyphWidths['A' - 32 + 128]);
     EXPECT_GT(font.glyphWidths['W' - 32], font.glyphWidths['i' - 32]);
-    for (const char* name : {"FONT/font.png", "FONT/fonta.png"})
+    for (const char* name : {"FONT/font.png", "FONT/fonta.png", "FONT/font2.png"})
     {
         SCOPED_TRACE(name);
         const auto bytes = FileBytes(folder.Path() + name);
@@ -101,6 +101,28 @@ TEST(ContentBuilderTest, MakesTheFilesTheGameAsksFor)
         EXPECT_EQ(image.width, 512u);
         EXPECT_EQ(image.height, 512u);
     }
+    // The second glyph set shares the coverage, so its plain glyphs are the first set's in another colour.
+    const auto decode = [&](const char* name)
+    {
+        const auto bytes = FileBytes(folder.Path() + name);
+        Image image;
+        EXPECT_TRUE(DecodePng(bytes.data(), bytes.size(), image));
+        return image;
+    };
+    const Image first = decode("FONT/font.png");
+    const Image second = decode("FONT/font2.png");
+    const Image coverage = decode("FONT/fonta.png");
+    int inked = 0, recoloured = 0;
+    for (uint32_t y = 0; y < 32; ++y)
+        for (uint32_t x = 32; x < 64; ++x)
+            if (((coverage.At(x, y) >> 8) & 0xFF) > 200)
+            {
+                ++inked;
+                if ((first.At(x, y) & 0xFFFFFF) != (second.At(x, y) & 0xFFFFFF))
+                    ++recoloured;
+            }
+    EXPECT_GT(inked, 10);
+    EXPECT_EQ(recoloured, inked);
 }
 
 TEST(ContentBuilderTest, FontGlyphsSitInTheBandTheTextLayoutReads)
@@ -191,7 +213,24 @@ TEST(ContentBuilderTest, MenuArtIsKeyedOutsideItsPanelsAndCutWhereTheWindowsRead
     }
     EXPECT_EQ(green(128, 48), 0u);
     EXPECT_EQ(green(50, 120), 0u);
-    EXPECT_EQ(green(128, 220), 0u);
+    EXPECT_EQ(green(50, 220), 0u);
+    // The tip window's check box, empty and ticked, in the row below the buttons: the tick is gold.
+    EXPECT_EQ(green(145, 219), 255u);
+    EXPECT_EQ(green(216, 219), 255u);
+    EXPECT_EQ(green(111, 196), 0u);
+    EXPECT_GT(red(209, 224), red(138, 224) + 100);
+
+    // The pointers: an arrow from the top-left corner, see-through beside it.
+    for (const char* pointer : {"MENUS/pointeralpha.png", "MENUS/pointerselectalpha.png"})
+    {
+        SCOPED_TRACE(pointer);
+        const Image alpha = decode(pointer);
+        ASSERT_EQ(alpha.width, 48u);
+        ASSERT_EQ(alpha.height, 48u);
+        EXPECT_EQ((alpha.At(4, 12) >> 8) & 0xFF, 255u);
+        EXPECT_EQ((alpha.At(40, 4) >> 8) & 0xFF, 0u);
+        EXPECT_EQ((alpha.At(4, 46) >> 8) & 0xFF, 0u);
+    }
     // The hover form above each button is the brighter one.
     EXPECT_GT(red(128, 24), red(128, 73));
     EXPECT_GT(red(182, 121), red(182, 169));

@@ -52,9 +52,9 @@ TEST_F(ConfirmDialogTest, TheMessageHeightPicksTheSmallOrTheTallPopup)
         EXPECT_EQ(dialog->secondButton->GetY(), c.tall ? 588.0f : 460.0f);
         EXPECT_EQ(dialog->firstButton->GetX(), 424.0f);
         EXPECT_EQ(dialog->secondButton->GetX(), 600.0f);
-        EXPECT_EQ(dialog->popupImage->GetHeight(), c.tall ? 512.0f : 256.0f);
-        EXPECT_EQ(dialog->popupImage->material,
-                  FromId<Material>(c.tall ? dialog->tallPopupTexture : dialog->smallPopupTexture));
+        EXPECT_EQ(dialog->frameImage->GetHeight(), c.tall ? 512.0f : 256.0f);
+        EXPECT_EQ(dialog->frameImage->material,
+                  FromId<Material>(c.tall ? dialog->tallFrameTexture : dialog->smallFrameTexture));
         // The tall layout centres the message on the screen's middle.
         EXPECT_FLOAT_EQ(dialog->messageLabel->GetY(), c.tall ? 384.0f - c.textHeight / 2 : 300.0f);
         EXPECT_EQ(dialog->messageLabel->GetX(), 512.0f);

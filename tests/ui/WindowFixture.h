@@ -1,9 +1,9 @@
 #pragma once
 
 // A program folder holding what the windows load (a font picture 512 texels wide whose glyphs are all 12
-// wide, plain menu pictures of the sample art's sizes, a click sound), a recording device, a cache on that
-// folder whose font carries the interface's own values (spacing -4, extra width 4, line height 24) and a fake
-// sound library. The screen is 1024 x 768, so a cursor position is its own virtual point.
+// wide, plain menu pictures of the sample art's sizes, the pointer, a click sound), a recording device, a
+// cache on that folder whose font carries the interface's own values (spacing -4, extra width 4, line height
+// 24) and a fake sound library. The screen is 1024 x 768, so a cursor position is its own virtual point.
 
 #include "app/AppStateQueue.h"
 #include "app/BitmapFont.h"
@@ -48,11 +48,11 @@ struct WindowFixture
         {
             const char* name;
             uint32_t width, height;
-        } art[] = {{"MENUS/popup.png", 512, 256},
-                   {"MENUS/popup2.png", 256, 512},
-                   {"MENUS/popup3.png", 512, 512},
-                   {"MENUS/buttons.png", 256, 256},
-                   {"MENUS/buttonsa.png", 256, 256}};
+        } art[] = {{"MENUS/popup.png", 512, 256},           {"MENUS/popup2.png", 256, 512},
+                   {"MENUS/popup3.png", 512, 512},          {"MENUS/buttons.png", 256, 256},
+                   {"MENUS/buttonsa.png", 256, 256},        {"MENUS/pointer.png", 48, 48},
+                   {"MENUS/pointeralpha.png", 48, 48},      {"MENUS/pointerselect.png", 48, 48},
+                   {"MENUS/pointerselectalpha.png", 48, 48}};
         for (const auto& picture : art)
             folder.Write(picture.name, PngBytes(picture.width, picture.height, 0xFF806040u));
         settings.SetInt(IntSetting::ScreenWidth, 1024);

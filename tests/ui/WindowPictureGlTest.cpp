@@ -1,9 +1,13 @@
-// The pause menu and a tall confirm dialog drawn for real on the GL device with the sample font and menu
-// art, in the overlay pass the game draws its interface in. Each picture is left beside the test program
-// ("ui_pause_menu.png", "ui_confirm_dialog.png") to be looked at; the checks find the pop-ups, the buttons
-// and the glyphs where the layout puts them.
+// The pause menu, a tall confirm dialog, the death notice and the whole interface with a tip and the
+// pointer drawn for real on the GL device with the sample font and menu art, in the overlay pass the game
+// draws its interface in. Each picture is left beside the test program ("ui_pause_menu.png",
+// "ui_confirm_dialog.png", "ui_info_popup.png", "ui_tip_pointer.png") to be looked at; the checks find the
+// pop-ups, the buttons and the glyphs where the layout puts them.
 #include "ui/ConfirmDialog.h"
+#include "ui/GameUI.h"
+#include "ui/InfoPopup.h"
 #include "ui/PauseMenu.h"
+#include "ui/TipWindow.h"
 
 #include "WindowFixture.h"
 #include "app/AppStateQueue.h"
@@ -15,16 +19,33 @@
 #include "support/TempFolder.h"
 #include "support/TextureFixtures.h"
 #include "tools/content/Modules.h"
+#include "world/client/Client.h"
+#include "world/level/Level.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <utility>
 
 namespace
 {
 constexpr uint32_t kWidth = 1024;
 constexpr uint32_t kHeight = 768;
 constexpr uint32_t kBackground = 0xFF102030u;
+
+// The interface owner with the client it answers, made and drawn as a window is.
+struct InterfaceOnScreen
+{
+    InterfaceOnScreen(GraphicsDevice* device, RefManager* cache, Settings* settings, AppStateQueue* queue)
+        : ui(device, cache, settings, nullptr, nullptr, queue),
+          client(device, cache, settings, queue, nullptr, nullptr, ui, [] { return 7u; })
+    {
+    }
+    void Render(GraphicsDevice* device) { ui.Render(device, client, MatrixIdentity(), MatrixIdentity()); }
+
+    GameUI ui;
+    Client client;
+};
 
 struct Rgb
 {
@@ -182,5 +203,76 @@ TEST_F(WindowPictureGl, TallConfirmDialogCentresItsMessage)
     EXPECT_GT(Count(gl, pixels, 400, 573, 448, 605, Gold), 30);
     EXPECT_GT(Count(gl, pixels, 580, 573, 620, 605, Gold), 20);
     EXPECT_FALSE(Bronze(ChannelsOf(gl.Pixel(pixels, 360, 460))));
+}
+TEST_F(WindowPictureGl, TheDeathNoticeShowsItsMessageAndItsOneButton)
+{
+    GlTestDevice gl(kWidth, kHeight);
+    REQUIRE_GL_DEVICE(gl);
+    const std::vector<uint32_t> pixels = Picture<InfoPopup>(
+        gl, "ui_info_popup.png",
+        [&](InfoPopup& popup) { popup.Show(gl.device, "You have perished!", "OK", GameUI::kDeathNoticeId); });
+    ASSERT_FALSE(pixels.empty());
+    SCOPED_TRACE("picture: " + TestPicturePath("ui_info_popup.png"));
+
+    // The small frame spans y 256 to 512.
+    EXPECT_FALSE(ColorsNear(gl.Pixel(pixels, 512, 270), kBackground, 8));
+    EXPECT_TRUE(ColorsNear(gl.Pixel(pixels, 512, 240), kBackground, 2));
+    EXPECT_TRUE(ColorsNear(gl.Pixel(pixels, 512, 530), kBackground, 2));
+    // The message on its line at 300, in plain glyphs, and nothing of it below.
+    EXPECT_GT(Count(gl, pixels, 400, 284, 624, 316, White), 200);
+    EXPECT_EQ(Count(gl, pixels, 300, 330, 724, 430, White), 0);
+    // One button in the middle with its caption in gold; none where the confirm dialog has its two.
+    EXPECT_TRUE(Bronze(ChannelsOf(gl.Pixel(pixels, 450, 460))));
+    EXPECT_GT(Count(gl, pixels, 490, 445, 534, 477, Gold), 30);
+    EXPECT_FALSE(Bronze(ChannelsOf(gl.Pixel(pixels, 360, 460))));
+    EXPECT_FALSE(Bronze(ChannelsOf(gl.Pixel(pixels, 664, 460))));
+}
+
+TEST_F(WindowPictureGl, TheInterfaceDrawsATipWithItsTickedBoxAndThePointerOverIt)
+{
+    GlTestDevice gl(kWidth, kHeight);
+    REQUIRE_GL_DEVICE(gl);
+    settings.SetInt(IntSetting::ShowTips, 1);
+    settings.SetInt(IntSetting::CustomCursor, 1);
+    const std::vector<uint32_t> pixels = Picture<InterfaceOnScreen>(
+        gl, "ui_tip_pointer.png",
+        [&](InterfaceOnScreen& screen)
+        {
+            screen.ui.ShowTip(gl.device, "Click on the ground to walk there.");
+            // Two floating texts over the world: one fresh, one far faded.
+            for (const auto& [x, alpha] : {std::pair{0.5f, 255.0f}, std::pair{-0.5f, 60.0f}})
+            {
+                auto* text = new WorldText;
+                text->position = {x, 0.5f, 1.0f};
+                text->alpha = alpha;
+                text->label = std::make_unique<TextLabel>(gl.device, FromId<Material>(screen.ui.fontTexture),
+                                                          FromId<BitmapFont>(screen.ui.font), "Blocked!",
+                                                          0.0f, 0.0f, 1.0f, false, TextLabel::kAlignCentre,
+                                                          kVirtualScreenWidth, kVirtualScreenHeight);
+                screen.ui.floatingTexts.AddToFront(text);
+            }
+            screen.ui.mouse.cursorX = 800;
+            screen.ui.mouse.cursorY = 100;
+            screen.ui.Update(gl.device, screen.client, nullptr, nullptr, 3, 0.0f);
+        });
+    ASSERT_FALSE(pixels.empty());
+    SCOPED_TRACE("picture: " + TestPicturePath("ui_tip_pointer.png"));
+
+    // The short frame, the tip on its line, "Done" in gold at 420 and the caption beside the box.
+    EXPECT_FALSE(ColorsNear(gl.Pixel(pixels, 512, 270), kBackground, 8));
+    EXPECT_GT(Count(gl, pixels, 300, 284, 724, 316, White), 200);
+    EXPECT_GT(Count(gl, pixels, 470, 405, 554, 437, Gold), 30);
+    EXPECT_GT(Count(gl, pixels, 500, 430, 650, 462, White), 100);
+    // The ticked box: its gold tick inside the box's frame.
+    EXPECT_GT(Count(gl, pixels, 673, 443, 707, 477, Gold), 20);
+    // The world's point (0.5, 0.5) lands at (768, 192), (-0.5, 0.5) at (256, 192); the faded one is dim.
+    EXPECT_GT(Count(gl, pixels, 700, 192, 836, 224, White), 100);
+    EXPECT_EQ(Count(gl, pixels, 188, 192, 324, 224, White), 0);
+    EXPECT_GT(Count(gl, pixels, 188, 192, 324, 224, [](Rgb c) { return c.r > 50 && c.g > 50 && c.b > 60; }),
+              50);
+    // The pointer's tip at the cursor, its body below and to the right, nothing above or left of it.
+    EXPECT_FALSE(ColorsNear(gl.Pixel(pixels, 803, 112), kBackground, 8));
+    EXPECT_TRUE(ColorsNear(gl.Pixel(pixels, 795, 95), kBackground, 2));
+    EXPECT_TRUE(ColorsNear(gl.Pixel(pixels, 840, 104), kBackground, 2));
 }
 } // namespace

@@ -1,7 +1,9 @@
 // The bitmap font: glyphs drawn with FreeType from a packaged outline font into a 16 x 16
 // grid, plain text at glyph index c - 32 and highlighted text at c - 32 + 128, with the
 // widths in "FONT/font.ini". "FONT/font.png" holds the colours, "FONT/fonta.png" the
-// coverage in its green channel, which is where the texture merge takes alpha from.
+// coverage in its green channel, which is where the texture merge takes alpha from. The second
+// glyph set "FONT/font2.png" (the large world texts) holds the same glyphs in other colours and
+// shares the coverage and the widths.
 #include "tools/content/ContentArt.h"
 #include "tools/content/Modules.h"
 
@@ -77,11 +79,13 @@ void BuildFontContent(ContentTree& tree)
         return;
     }
     formats::RgbaImage picture(kCell * kGrid, kCell * kGrid);
+    formats::RgbaImage second(kCell * kGrid, kCell * kGrid);
     formats::RgbaImage coverage(kCell * kGrid, kCell * kGrid);
     for (std::size_t i = 0; i < coverage.pixels.size(); i += 4)
         coverage.pixels[i + 3] = 255;
     std::vector<unsigned> widths(256, 0);
     const Colour plain{1, 1, 1}, highlighted{1, 0.85f, 0.3f};
+    const Colour secondPlain{1, 0.65f, 0.25f}, secondHighlighted{1, 0.3f, 0.25f};
     for (int code = kFirstCode; code < kFirstCode + kCodes; ++code)
     {
         if (FT_Load_Char(face, static_cast<FT_ULong>(code), FT_LOAD_RENDER) != 0)
@@ -91,11 +95,14 @@ void BuildFontContent(ContentTree& tree)
         widths[index] = widths[index + kHighlight] = advance;
         DrawGlyph(face, index, static_cast<int>(advance), plain, picture, coverage);
         DrawGlyph(face, index + kHighlight, static_cast<int>(advance), highlighted, picture, coverage);
+        DrawGlyph(face, index, static_cast<int>(advance), secondPlain, second, coverage);
+        DrawGlyph(face, index + kHighlight, static_cast<int>(advance), secondHighlighted, second, coverage);
     }
     FT_Done_Face(face);
     FT_Done_FreeType(library);
 
     tree.Write("FONT/font.png", formats::WritePng(picture));
+    tree.Write("FONT/font2.png", formats::WritePng(second));
     tree.Write("FONT/fonta.png", formats::WritePng(coverage, false));
     tree.WriteText("FONT/font.ini", formats::WriteFontMetrics(widths));
 }

@@ -2,12 +2,19 @@
 // (256 x 512) and "MENUS/popup3.png" (512 x 512), keyed on opaque magenta outside their rounded panels, and
 // the button atlas "MENUS/buttons.png" with its alpha image "MENUS/buttonsa.png" (coverage in the green
 // channel). The atlas holds, each in its hover form above its normal form, the 256 x 48 menu button at
-// rows 0 and 49 and the 148 x 48 dialog button from column 108 at rows 97 and 145.
+// rows 0 and 49, the 148 x 48 dialog button from column 108 at rows 97 and 145, and the tip window's check
+// box at row 196, empty from column 111 and ticked from column 182. The pointer "MENUS/pointer.png" and the
+// pointer over a usable item or spell "MENUS/pointerselect.png" are 48 x 48 arrows with their tip at the
+// top-left corner, each with its alpha image ("MENUS/pointeralpha.png", "MENUS/pointerselectalpha.png").
 #include "tools/content/ContentArt.h"
 #include "tools/content/Modules.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
 
 using formats::RgbaImage;
 
@@ -85,6 +92,75 @@ void Button(RgbaImage& picture, RgbaImage& coverage, int left, int top, int widt
             SetPixel(coverage, left + x, top + y, a, a, a);
         }
 }
+// A square check box, 69 x 46, with a gold tick when `ticked`.
+void CheckBox(RgbaImage& picture, RgbaImage& coverage, int left, int top, bool ticked)
+{
+    constexpr int kWidth = 69, kHeight = 46, kBox = 34;
+    const int boxLeft = (kWidth - kBox) / 2, boxTop = (kHeight - kBox) / 2;
+    for (int y = 0; y < kBox; ++y)
+        for (int x = 0; x < kBox; ++x)
+        {
+            const bool border = x < 4 || y < 4 || x >= kBox - 4 || y >= kBox - 4;
+            // The tick: a short stroke down to the right, then a long one up to the right.
+            const int u = x - 6, v = y - 6;
+            const bool tick = ticked && ((u >= 0 && u < 9 && std::abs(v - 12 - u) < 3) ||
+                                         (u >= 8 && u < 22 && std::abs(v - 20 + (u - 8) * 18 / 14) < 3));
+            const float shade = border ? 0.9f : 0.25f;
+            if (tick)
+                SetPixel(picture, left + boxLeft + x, top + boxTop + y, 0.95f, 0.80f, 0.30f);
+            else
+                SetPixel(picture, left + boxLeft + x, top + boxTop + y, 0.42f * shade + 0.1f,
+                         0.28f * shade + 0.1f, 0.12f * shade + 0.1f);
+            SetPixel(coverage, left + boxLeft + x, top + boxTop + y, 1, 1, 1);
+        }
+}
+
+// Whether the point lies inside the polygon (even-odd rule).
+bool InsidePolygon(float x, float y, const std::vector<std::pair<float, float>>& corners)
+{
+    bool inside = false;
+    for (std::size_t i = 0, j = corners.size() - 1; i < corners.size(); j = i++)
+    {
+        const auto [xi, yi] = corners[i];
+        const auto [xj, yj] = corners[j];
+        if ((yi > y) != (yj > y) && x < (xj - xi) * (y - yi) / (yj - yi) + xi)
+            inside = !inside;
+    }
+    return inside;
+}
+
+// The pointer: an arrow from the top-left corner filled with `fill`, in a dark outline two pixels wide.
+void Pointer(ContentTree& tree, const std::string& name, const std::string& alphaName, Colour fill)
+{
+    constexpr int kSide = 48;
+    constexpr int kOutline = 2;
+    const std::vector<std::pair<float, float>> arrow{{1, 1},   {1, 34},  {10, 26}, {17, 41},
+                                                     {23, 38}, {16, 24}, {28, 24}};
+    const auto inside = [&](int x, int y)
+    { return InsidePolygon(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f, arrow); };
+    RgbaImage picture(kSide, kSide);
+    RgbaImage coverage(kSide, kSide);
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide; ++x)
+        {
+            bool near = false;
+            for (int dy = -kOutline; dy <= kOutline && !near; ++dy)
+                for (int dx = -kOutline; dx <= kOutline && !near; ++dx)
+                    near = inside(x + dx, y + dy);
+            if (inside(x, y))
+                SetPixel(picture, x, y, fill.r * (1.0f - 0.3f * y / kSide),
+                         fill.g * (1.0f - 0.3f * y / kSide), fill.b * (1.0f - 0.3f * y / kSide));
+            else if (near)
+                SetPixel(picture, x, y, 0.05f, 0.04f, 0.03f);
+            else
+                continue;
+            SetPixel(coverage, x, y, 1, 1, 1);
+        }
+    for (std::size_t i = 3; i < coverage.pixels.size(); i += 4)
+        coverage.pixels[i] = picture.pixels[i] = 255;
+    tree.Write(name, formats::WritePng(picture, false));
+    tree.Write(alphaName, formats::WritePng(coverage, false));
+}
 } // namespace
 
 void BuildMenuContent(ContentTree& tree)
@@ -101,7 +177,12 @@ void BuildMenuContent(ContentTree& tree)
     Button(picture, coverage, 0, 49, 256, 48, false);
     Button(picture, coverage, 108, 97, 148, 48, true);
     Button(picture, coverage, 108, 145, 148, 48, false);
+    CheckBox(picture, coverage, 111, 196, false);
+    CheckBox(picture, coverage, 182, 196, true);
     tree.Write("MENUS/buttons.png", formats::WritePng(picture, false));
     tree.Write("MENUS/buttonsa.png", formats::WritePng(coverage, false));
+
+    Pointer(tree, "MENUS/pointer.png", "MENUS/pointeralpha.png", {0.95f, 0.85f, 0.55f});
+    Pointer(tree, "MENUS/pointerselect.png", "MENUS/pointerselectalpha.png", {0.45f, 0.95f, 0.55f});
 }
 } // namespace content

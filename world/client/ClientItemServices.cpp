@@ -1,4 +1,266 @@
-// The question popup's item services and the hero's retirement.
-#include "world/client/Client.h"
+// The question popup's item services and the hero's retirement: the popup holds the item the player dropped
+// into its slot until the service is done, and every road out of here gives it back, destroys it or hands
+// it to the anvil.
+#include "world/client/ClientItemServices.h"
 
-void Client::AnswerQuestionPopup(GraphicsDevice*, Character&) {}
+#include "app/AppStateQueue.h"
+#include "app/RandomUtils.h"
+#include "characters/CharacterTables.h"
+#include "characters/Player.h"
+#include "data/Inventory.h"
+#include "data/Item.h"
+#include "data/ItemRecord.h"
+#include "data/ItemTemplate.h"
+#include "data/NameGenerator.h"
+#include "world/client/Client.h"
+#include "world/client/ClientSupport.h"
+#include "world/client/GameUiServices.h"
+#include "world/level/Level.h"
+#include "world/level/LevelStock.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr int32_t kAnvilAccept = 33;
+constexpr int32_t kAnvilDecline = 34;
+constexpr int32_t kBreakGems = 35;
+constexpr int32_t kExtractGems = 36;
+constexpr int32_t kDecline = 37;
+constexpr int32_t kEnchant = 38;
+constexpr int32_t kRetire = 39;
+constexpr int32_t kNoAnswer = -1;
+
+constexpr int32_t kNarratorDornGood = 37;
+constexpr int32_t kNarratorLowGold = 46;
+// The front end's screen that shows the retired hero and founds the next generation.
+constexpr int kRetirementScreen = 9;
+
+constexpr const char* kNoGems = "There are no \bgems\b in this item!";
+constexpr const char* kNothingHappens = "\b but ... nothing happens!";
+
+void IdlePet(const Client& game)
+{
+    if (Character* pet = game.hero ? PetOf(*game.hero) : nullptr; pet && pet->CanAct())
+        pet->SetState(AiStates::kIdle);
+}
+
+// The popup's item back to whoever put it in; the hero when the popup lost track of that.
+void GiveBack(Client& game)
+{
+    GameUiState& popup = game.ui.state;
+    std::unique_ptr<Item> item(popup.questionItem);
+    Character* owner = popup.questionItemOwner ? popup.questionItemOwner : game.hero;
+    popup.questionItem = nullptr;
+    popup.questionItemOwner = nullptr;
+    if (item && owner && game.level)
+        owner->PickUpItem(std::move(item), *game.level);
+}
+
+void CloseService(Client& game, Character& actor)
+{
+    game.ui.CloseQuestionPopup();
+    game.ui.CloseAllWindows(game.level.get());
+    actor.SetState(AiStates::kIdle);
+    IdlePet(game);
+}
+
+struct Ending
+{
+    const char* text;
+    bool good;
+};
+
+Ending Enchant(Item& item, const NameGenerator& names, int32_t power)
+{
+    if (!item.IsEquipment())
+        return {kNothingHappens, false};
+    if (item.sockets < item.iconHeight && RandomInt(0, 100) < 20)
+    {
+        item.RollSockets(true);
+        return {"\b - and new \bSockets\b are added!", true};
+    }
+    if (RandomInt(0, 100) < 50 && !item.artifact)
+    {
+        if (AddMagicUntilShown(item, power))
+            return {"\b - and your item receives extra enchantment!", true};
+        return {kNothingHappens, false};
+    }
+    if (RandomInt(0, 100) < 25 && !item.unique)
+    {
+        item.MakeUnique(names, power, false, -1);
+        item.identified = true;
+        return {"\b - and your item is imbued with unique powers!", true};
+    }
+    if (RandomInt(0, 100) < 6 && item.GetEffectCount(Activations::kPassive) > 0)
+    {
+        item.ClearMagic();
+        return {"\b - and accidentally removes all powers from your item!", false};
+    }
+    return {kNothingHappens, false};
+}
+
+// Every value grows by its quarter rounded up, for the next generation.
+void ImproveHeirloom(ItemRecord& heirloom, int32_t category)
+{
+    for (auto& list : heirloom.effects)
+        for (const std::unique_ptr<ItemEffect>& effect : list)
+            if (effect)
+                effect->value += std::ceil(effect->value * 0.25f);
+    for (int32_t& bonus : heirloom.damageKindValues)
+        bonus =
+            ClampedInt(int64_t{bonus} + static_cast<int64_t>(std::ceil(static_cast<double>(bonus) * 0.25)));
+    // One more use for an item that has no limit would give it one.
+    if (heirloom.usesLeft != kUnlimitedUses)
+        heirloom.usesLeft = ClampedInt(int64_t{heirloom.usesLeft} + 1);
+    const bool graded = category == static_cast<int32_t>(ItemCategory::Weapon) ||
+                        category == static_cast<int32_t>(ItemCategory::Armor);
+    if (graded && heirloom.grade < kItemGradeCount - 1)
+        heirloom.grade = std::max(heirloom.grade, 0) + 1;
+}
+} // namespace
+
+void Client::AnswerQuestionPopup(GraphicsDevice* device, Character& actor)
+{
+    if (!hero || !level)
+        return;
+    GameUiState& popup = ui.state;
+    Item* item = popup.questionItem;
+    const int32_t answer = popup.questionAnswer;
+    switch (answer)
+    {
+    case kDecline:
+        GiveBack(*this);
+        CloseService(*this, actor);
+        return;
+
+    case kBreakGems:
+        if (item)
+        {
+            if (!item->contents.empty())
+            {
+                item->BreakGems();
+                if (!item->unique)
+                    item->BuildName();
+                ui.ShowInfo(device, "All \bgems\b have been removed!", "OK");
+                PlayOnFreeChannel(questSound);
+            }
+            else
+            {
+                PlayOnFreeChannel(errorSound);
+                ui.ShowInfo(device, kNoGems, "OK");
+            }
+            GiveBack(*this);
+        }
+        CloseService(*this, actor);
+        return;
+
+    case kExtractGems:
+        if (item && !item->contents.empty())
+        {
+            Character* owner = popup.questionItemOwner ? popup.questionItemOwner : hero;
+            std::unique_ptr<Item> destroyed(item);
+            popup.questionItem = nullptr;
+            popup.questionItemOwner = nullptr;
+            std::string text =
+                "Your \b" + destroyed->name + "\b was destroyed, returning the following gems to you:";
+            // Taken in the item's own order, so the list reads as the sockets did.
+            std::vector<std::unique_ptr<Item>> gems = std::move(destroyed->contents);
+            destroyed->contents.clear();
+            for (std::unique_ptr<Item>& gem : gems)
+            {
+                text += "\n\b" + gem->name + "\b";
+                owner->PickUpItem(std::move(gem), *level);
+            }
+            destroyed.reset();
+            ui.ShowInfo(device, text, "OK");
+            PlayOnFreeChannel(questSound);
+        }
+        else if (item)
+        {
+            PlayOnFreeChannel(errorSound);
+            GiveBack(*this);
+            ui.ShowInfo(device, kNoGems, "OK");
+        }
+        CloseService(*this, actor);
+        return;
+
+    case kEnchant:
+    {
+        // Pressed before an item lay in the slot: the answer waits for one.
+        if (!item)
+            return;
+        const uint32_t cost = item->GetEnchantCost();
+        if (hero->inventory->GetGold() < cost)
+        {
+            hero->Say(kNarratorLowGold, false);
+            popup.questionAnswer = kNoAnswer;
+            return;
+        }
+        hero->RemoveGold(cost);
+        PlayOnFreeChannel(goldSound);
+        const std::string name = item->fullName;
+        const Ending ending = Enchant(*item, *names, EnchantingPower(hero->stats.level, difficulty));
+        PlayOnFreeChannel(anvilSound);
+        if (ending.good && !item->HasNegativeEffect())
+            hero->Say(kNarratorDornGood, false);
+        level->PostMessage("The \bEnchanter\b waves his hands over the \b" + name + ending.text);
+        GiveBack(*this);
+        hero->inventory->RecomputeEffectTotals();
+        popup.questionAnswer = kNoAnswer;
+        CloseService(*this, actor);
+        return;
+    }
+
+    case kAnvilAccept:
+    case kAnvilDecline:
+        if (answer == kAnvilAccept && !item)
+        {
+            popup.questionAnswer = kNoAnswer;
+            PlayOnFreeChannel(errorSound);
+            return;
+        }
+        IdlePet(*this);
+        actor.CompleteObjectActivation(*names, *level, answer, item);
+        if (popup.questionItem)
+            GiveBack(*this);
+        ui.CloseQuestionPopup();
+        ui.CloseAllWindows(level.get());
+        return;
+
+    case kRetire:
+    {
+        if (!item)
+        {
+            popup.questionAnswer = kNoAnswer;
+            return;
+        }
+        actor.SetState(AiStates::kIdle);
+        IdlePet(*this);
+        retiredGeneration = hero->identity.generation;
+        // The retired hero's mark in its saved record.
+        hero->identity.generation = -1;
+        // The chosen heirloom lies in the popup, so the saved hero does not carry it.
+        SaveGame();
+        heirloom = std::make_unique<ItemRecord>();
+        item->FillRecord(*heirloom, -1, 0);
+        if (item->IsEquipment())
+            ImproveHeirloom(*heirloom, item->category);
+        GiveBack(*this);
+        retirementSummary = RetirementSummary(*hero);
+        if (stateQueue)
+            stateQueue->RequestMenu(kRetirementScreen, 0.0f);
+        ui.CloseQuestionPopup();
+        ui.CloseAllWindows(level.get());
+        return;
+    }
+
+    default:
+        return;
+    }
+}

@@ -22,6 +22,22 @@ inline bool ShowsMagic(const Item& item)
     return item.GetEffectCount(Activations::kPassive) > 0 || !item.damageKinds.empty();
 }
 
+// Random magic, penalties allowed, added until the item shows some, which identifies it; an item that can
+// take no affix stops after the bound with false and stays as the rolls left it.
+inline bool AddMagicUntilShown(Item& item, int32_t level)
+{
+    for (int32_t call = 0; call < kMaxMagicCalls; ++call)
+    {
+        item.AddRandomMagic(level, true, -1);
+        if (ShowsMagic(item))
+        {
+            item.identified = true;
+            return true;
+        }
+    }
+    return false;
+}
+
 // A table that can pick nothing (no entry weighs anything) is left alone: its pick would be index 0 of a
 // list that may hold no such template.
 inline bool CanPick(const WeightedTable& table)
