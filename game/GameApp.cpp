@@ -13,6 +13,7 @@
 #include "platform/core/Paths.h"
 #include "platform/core/VirtualKeys.h"
 #include "platform/core/VirtualScreen.h"
+#include "ui/GameUI.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -302,7 +303,10 @@ std::unique_ptr<LoadingProgress> GameApp::CreateLoadingScreen()
 
 std::unique_ptr<GameUiServices> GameApp::CreateGameUi()
 {
-    return std::make_unique<NoGameUi>();
+    // The particle and glow managers the interface keeps for the revival dialog are made by the client's
+    // Init, after the interface it is made with; that dialog is not built yet and nothing reads them.
+    return std::make_unique<GameUI>(device, refManager.get(), settings.get(), nullptr, nullptr,
+                                    stateQueue.get());
 }
 
 void GameApp::CreatePlayObjects()

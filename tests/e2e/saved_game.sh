@@ -13,7 +13,8 @@ folder=$(dirname "$game")
 log="$folder/game.log"
 pid=""
 trap 'kill -9 $pid 2>/dev/null || true; e2e_remove_folder "$game"' EXIT
-printf 'FULLSCREEN:0\nDUNGEONSEED:4321\n' >"$folder/config.dat"
+# Without tips no window covers the town or holds the game still at an entry.
+printf 'FULLSCREEN:0\nDUNGEONSEED:4321\nSHOWTIPS:0\n' >"$folder/config.dat"
 
 # Starts the game and waits until its level is entered; leaves the window's id in
 # window.

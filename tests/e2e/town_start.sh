@@ -21,7 +21,8 @@ town_picture()
 {
     local game=$1 folder window shot
     folder=$(dirname "$game")
-    printf 'FULLSCREEN:0\nDUNGEONSEED:4321\n' >"$folder/config.dat"
+    # Without tips no window covers the town at the first entry.
+    printf 'FULLSCREEN:0\nDUNGEONSEED:4321\nSHOWTIPS:0\n' >"$folder/config.dat"
     e2e_start_game "$game" "$folder/game.log"
     pid=$E2E_PID
     window=$(e2e_wait_for_window "$pid")
