@@ -4,6 +4,7 @@
 #include "GameAppFixture.h"
 
 #include "app/FileUtils.h"
+#include "characters/CharacterTables.h"
 #include "characters/Player.h"
 #include "data/Inventory.h"
 #include "platform/core/MessageBox.h"
@@ -169,6 +170,38 @@ TEST_F(GameSessionTest, SecondStartContinuesTheSavedHeroWhereTheWindowWasClosed)
     EXPECT_EQ(client.hero->inventory->GetGold(), static_cast<uint32_t>(Client::kStartingGold + 77));
     EXPECT_NEAR(client.hero->placement.position.x, position.x, 1e-3f);
     EXPECT_NEAR(client.hero->placement.position.z, position.z, 1e-3f);
+    app.MsgProc(nullptr, msg::kClose, 0, 0);
+}
+
+TEST_F(GameSessionTest, TheDungeonEntranceAnsweredYesReachesDepthOneWhereTheNextStartContinues)
+{
+    uint32_t gold = 0;
+    {
+        TestGameApp app(LockPath());
+        Start(app);
+        ASSERT_EQ(app.GetStateQueue()->currentState, AppStateQueue::kStateGame);
+        Client& client = *app.GetClient();
+        RecordingGameUi& ui = *app.Ui();
+        // What the town's entrance asks when the hero steps onto it.
+        client.level->ConfirmTravelText(1, false);
+        client.hero->SetState(AiStates::kServiceDialog);
+        Frames(app, 2);
+        ASSERT_EQ(ui.confirms.size(), 1u);
+        EXPECT_EQ(client.level->depth, 0);
+        ui.state.confirmAnswer = ui.confirms[0].acceptId;
+        Frames(app, 2);
+        ASSERT_NE(client.level, nullptr);
+        EXPECT_EQ(client.level->depth, 1);
+        client.hero->inventory->AddGold(40);
+        gold = client.hero->inventory->GetGold();
+        app.MsgProc(nullptr, msg::kClose, 0, 0);
+    }
+    TestGameApp app(LockPath());
+    Start(app);
+    Client& client = *app.GetClient();
+    ASSERT_NE(client.hero, nullptr);
+    EXPECT_EQ(client.level->depth, 1);
+    EXPECT_EQ(client.hero->inventory->GetGold(), gold);
     app.MsgProc(nullptr, msg::kClose, 0, 0);
 }
 
