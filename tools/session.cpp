@@ -19,6 +19,7 @@
 #include "engine/EngineLoaders.h"
 #include "platform/core/Paths.h"
 #include "tests/support/NullDevice.h"
+#include "tools/RunArguments.h"
 #include "world/client/Client.h"
 #include "world/client/GameUiServices.h"
 #include "world/level/Level.h"
@@ -55,23 +56,6 @@ uint32_t g_clock = kClockBase;
 uint32_t SessionClock()
 {
     return g_clock;
-}
-
-bool ReadArguments(int argc, char** argv, unsigned& seed, float& seconds, std::string& content)
-{
-    for (int i = 1; i < argc; ++i)
-    {
-        const bool hasValue = i + 1 < argc;
-        if (std::strcmp(argv[i], "--seed") == 0 && hasValue)
-            seed = static_cast<unsigned>(std::strtoul(argv[++i], nullptr, 10));
-        else if (std::strcmp(argv[i], "--seconds") == 0 && hasValue)
-            seconds = std::strtof(argv[++i], nullptr);
-        else if (std::strcmp(argv[i], "--content") == 0 && hasValue)
-            content = argv[++i];
-        else
-            return false;
-    }
-    return seconds >= 0.0f && seconds <= 3600.0f && !content.empty();
 }
 
 // The content without what a game run leaves behind, so the session starts as a first start does.
@@ -301,7 +285,7 @@ int main(int argc, char** argv)
     unsigned seed = 1;
     float seconds = 60.0f;
     std::string content = SESSION_CONTENT_DIR;
-    if (!ReadArguments(argc, argv, seed, seconds, content))
+    if (!ReadRunArguments(argc, argv, seed, seconds, content))
     {
         std::fprintf(stderr, "usage: session [--seed N] [--seconds S (0-3600)] [--content FOLDER]\n");
         return 2;

@@ -11,6 +11,7 @@
 #include "tests/support/RecordingDevice.h"
 #include "tests/support/RecordingGameUi.h"
 #include "tests/support/TempFolder.h"
+#include "tools/content/Modules.h"
 
 #include <gtest/gtest.h>
 
@@ -156,6 +157,13 @@ class GameAppFixture : public ::testing::Test
         std::ofstream(folder / relative) << text;
     }
     std::string LockPath() const { return (folder / "game.lock").string(); }
+    // The whole sample content, as the build makes it, in the program folder.
+    void BuildSampleContent()
+    {
+        content::ContentTree tree(folder.string() + "/");
+        content::BuildAllContent(tree);
+        ASSERT_TRUE(tree.Ok());
+    }
 
     const std::filesystem::path startFolder = std::filesystem::current_path();
     // The program folder of this test alone, so parallel test runs never share one.

@@ -10,7 +10,6 @@
 #include "platform/core/MessageBox.h"
 #include "platform/core/Paths.h"
 #include "platform/core/VirtualKeys.h"
-#include "tools/content/Modules.h"
 #include "world/level/Level.h"
 
 #include <gtest/gtest.h>
@@ -58,10 +57,8 @@ class GameSessionTest : public GameAppFixture
     void SetUp() override
     {
         GameAppFixture::SetUp();
-        content::ContentTree tree(folder.string() + "/");
-        content::BuildAllContent(tree);
-        ASSERT_TRUE(tree.Ok());
-        Touch("config.dat", "FULLSCREEN:0\nDUNGEONSEED:4321\n");
+        BuildSampleContent();
+        Touch("config.dat", "FULLSCREEN:0\nDUNGEONSEED:4321\nSHOWFPS:1\n");
         MissingFiles().clear();
         Messages().clear();
         SetMessageBoxHook(&NoteMessage);
@@ -106,11 +103,16 @@ TEST_F(GameSessionTest, FirstStartEntersTheTownWithANewHeroAndSavesIt)
     EXPECT_TRUE(fs::exists(SavePath()));
     EXPECT_TRUE(Messages().empty());
 
-    // Every in-game frame draws the interface over the world.
+    // Every in-game frame updates the interface and draws it over the world; the running game's figures
+    // follow the frame rate.
     RecordingGameUi& ui = *app.Ui();
     ui.calls.clear();
     Frames(app, 2);
+    EXPECT_EQ(std::count(ui.calls.begin(), ui.calls.end(), "Update"), 2);
     EXPECT_EQ(std::count(ui.calls.begin(), ui.calls.end(), "Render"), 2);
+    EXPECT_EQ(app.FpsLabel().rfind(app.GetFpsText() + "\n", 0), 0u);
+    // The label is set before the frame is drawn, so it carries the figures of the frame before.
+    EXPECT_EQ(app.FpsLabel().find("\nRender Time : "), app.GetFpsText().size());
     app.MsgProc(nullptr, msg::kClose, 0, 0);
 }
 
@@ -143,38 +145,10 @@ TEST_F(GameSessionTest, KeysMouseAndCursorReachTheRunningGameOnlyInTheGame)
     app.MsgProc(nullptr, msg::kClose, 0, 0);
 }
 
-TEST_F(GameSessionTest, SecondStartContinuesTheSavedHeroWhereTheWindowWasClosed)
+TEST_F(GameSessionTest, TheDungeonEntranceReachesDepthOneWhereTheNextStartContinuesTheHero)
 {
     std::string name;
     Vec3 position{};
-    {
-        TestGameApp app(LockPath());
-        Start(app);
-        Client& client = *app.GetClient();
-        ASSERT_NE(client.hero, nullptr);
-        ASSERT_EQ(client.EnterLevel(app.GetDevice(), 1, true, false, false), EnterResult::Entered);
-        client.hero->inventory->AddGold(77);
-        // Moved since the level entry saved: only the save at closing knows this spot.
-        client.hero->placement.position = client.level->FindFreePositionNear(
-            client.hero->placement.position + Vec3{3.0f, 0.0f, -3.0f}, 12.0f);
-        name = client.hero->identity.name;
-        position = client.hero->placement.position;
-        app.MsgProc(nullptr, msg::kClose, 0, 0);
-    }
-    TestGameApp app(LockPath());
-    Start(app);
-    Client& client = *app.GetClient();
-    ASSERT_NE(client.hero, nullptr);
-    EXPECT_EQ(client.level->depth, 1);
-    EXPECT_EQ(client.hero->identity.name, name);
-    EXPECT_EQ(client.hero->inventory->GetGold(), static_cast<uint32_t>(Client::kStartingGold + 77));
-    EXPECT_NEAR(client.hero->placement.position.x, position.x, 1e-3f);
-    EXPECT_NEAR(client.hero->placement.position.z, position.z, 1e-3f);
-    app.MsgProc(nullptr, msg::kClose, 0, 0);
-}
-
-TEST_F(GameSessionTest, TheDungeonEntranceAnsweredYesReachesDepthOneWhereTheNextStartContinues)
-{
     uint32_t gold = 0;
     {
         TestGameApp app(LockPath());
@@ -193,6 +167,11 @@ TEST_F(GameSessionTest, TheDungeonEntranceAnsweredYesReachesDepthOneWhereTheNext
         ASSERT_NE(client.level, nullptr);
         EXPECT_EQ(client.level->depth, 1);
         client.hero->inventory->AddGold(40);
+        // Moved since the level entry saved: only the save at closing knows this spot.
+        client.hero->placement.position = client.level->FindFreePositionNear(
+            client.hero->placement.position + Vec3{3.0f, 0.0f, -3.0f}, 12.0f);
+        name = client.hero->identity.name;
+        position = client.hero->placement.position;
         gold = client.hero->inventory->GetGold();
         app.MsgProc(nullptr, msg::kClose, 0, 0);
     }
@@ -201,7 +180,10 @@ TEST_F(GameSessionTest, TheDungeonEntranceAnsweredYesReachesDepthOneWhereTheNext
     Client& client = *app.GetClient();
     ASSERT_NE(client.hero, nullptr);
     EXPECT_EQ(client.level->depth, 1);
+    EXPECT_EQ(client.hero->identity.name, name);
     EXPECT_EQ(client.hero->inventory->GetGold(), gold);
+    EXPECT_NEAR(client.hero->placement.position.x, position.x, 1e-3f);
+    EXPECT_NEAR(client.hero->placement.position.z, position.z, 1e-3f);
     app.MsgProc(nullptr, msg::kClose, 0, 0);
 }
 
