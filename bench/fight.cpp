@@ -3,7 +3,10 @@
 // in the run). A frame is five sub-steps of the level's character pass and the body animation step, as the
 // running game splits a frame of 1/20 s; the run is 1,000 frames. A frame should stay under 4 ms. The bodies
 // are a small skinned model written with the format writers and loaded through the cache without a device;
-// nothing is drawn or heard.
+// nothing is drawn or heard. The second run arms every monster with three spells made after the sample
+// content's: a seeking bolt with its hit (the level's spell instances fly them every sub-step), a heal it
+// casts on itself, wounded past half as every monster there is, and a lasting armour buff; its mana never
+// runs out. Their visuals have no model, so each lives its whole duration.
 
 #include <benchmark/benchmark.h>
 
@@ -15,7 +18,9 @@
 #include "characters/Monster.h"
 #include "data/Attack.h"
 #include "data/GameServices.h"
+#include "data/ItemEffect.h"
 #include "data/MonsterTemplate.h"
+#include "data/SpellTemplate.h"
 #include "engine/EngineLoaders.h"
 #include "engine/model/ModelInstance.h"
 #include "platform/core/Paths.h"
@@ -38,6 +43,7 @@ constexpr int kFrames = 1000;
 constexpr int kSubSteps = 5;
 constexpr float kFrameSeconds = 0.05f;
 constexpr float kLife = 1000000.0f;
+constexpr int32_t kMana = 1000000;
 
 std::vector<std::string> OpenRoom()
 {
@@ -50,10 +56,27 @@ std::vector<std::string> OpenRoom()
     return rows;
 }
 
+std::unique_ptr<SpellTemplate> MakeSpell(const char* name, SpellSphere sphere, SpellTargetKind target,
+                                         Alignment alignment, float range, int32_t mana, float castTime)
+{
+    return std::make_unique<SpellTemplate>(nullptr, nullptr, nullptr, name, 0, static_cast<int32_t>(sphere),
+                                           static_cast<int32_t>(target), static_cast<int32_t>(alignment),
+                                           range, mana, castTime);
+}
+
+std::unique_ptr<ItemEffect> MakeEffect(int32_t type, float value, int32_t duration)
+{
+    auto effect = std::make_unique<ItemEffect>(type, true, Activations::kUsage, duration, value, 0.0f);
+    effect->chanceOfSuccess = 100;
+    return effect;
+}
+
 struct Melee
 {
-    Melee()
+    explicit Melee(bool withSpells)
     {
+        if (withSpells)
+            MakeSpells();
         SetProgramDirectoryForTesting(folder.Path());
         cache.SetEngineResources(&GetEngineLoaders());
         services.cache = &cache;
@@ -83,6 +106,8 @@ struct Melee
             c->visuals.bodyModel =
                 std::make_unique<ModelInstance>(nullptr, cache, settings, "BODY/body.sms", "", "");
             c->combat.attacks[0]->animationIndex = c->visuals.bodyModel->FindAnimation("PUNCH");
+            if (withSpells && i > 0)
+                Arm(*c);
             const Vec3 at{centre.x + RandomFloat(-spread, spread), 0.0f,
                           centre.z + RandomFloat(-spread, spread)};
             Character* added = level->AddCharacter(std::move(c), i == 0 ? centre : at);
@@ -91,6 +116,35 @@ struct Melee
         }
         hero = fighters[0];
     }
+
+    void MakeSpells()
+    {
+        bolt = MakeSpell("Spark", SpellSphere::Attack, SpellTargetKind::Projectile, Alignment::Evil, 60.0f, 4,
+                         0.5f);
+        bolt->AddSfx(static_cast<int32_t>(SfxMotion::ProjectileCharacter), "", 3.0f, true, 40.0f, 0.0f, false,
+                     false);
+        bolt->AddPayloadEffect(MakeEffect(EffectTypes::kHp, -8.0f, kDurationInstant));
+        bolt->AddPayloadSfx(static_cast<int32_t>(SfxMotion::StationaryTarget), "", 0.6f, true, 0.0f, 0.0f,
+                            false, false);
+        heal = MakeSpell("Mend", SpellSphere::Defense, SpellTargetKind::User, Alignment::All, 0.0f, 6, 0.8f);
+        heal->AddSfx(static_cast<int32_t>(SfxMotion::FollowOwner), "", 1.5f, true, 0.0f, 0.0f, false, false);
+        heal->AddEffect(MakeEffect(EffectTypes::kHpRecharge, 30.0f, kDurationInstant));
+        buff = MakeSpell("Stone Skin", SpellSphere::Defense, SpellTargetKind::User, Alignment::All, 0.0f, 10,
+                         1.0f);
+        buff->AddSfx(static_cast<int32_t>(SfxMotion::FollowOwner), "", 1.5f, true, 0.0f, 0.0f, false, false);
+        buff->AddEffect(MakeEffect(EffectTypes::kArmorBonus, 12.0f, 60));
+    }
+
+    void Arm(Character& c) const
+    {
+        c.spells.spellSlots[static_cast<size_t>(SpellSphere::Attack)][0] = bolt.get();
+        c.spells.spellSlots[static_cast<size_t>(SpellSphere::Defense)][0] = heal.get();
+        c.spells.spellSlots[static_cast<size_t>(SpellSphere::Defense)][1] = buff.get();
+        c.stats.maxMana = kMana;
+        c.stats.mana = static_cast<float>(kMana);
+        c.stats.maxLife = static_cast<int32_t>(3.0f * kLife);
+    }
+
     ~Melee()
     {
         level.reset();
@@ -118,7 +172,10 @@ struct Melee
         Provoke();
         const float step = kFrameSeconds / kSubSteps;
         for (int s = 0; s < kSubSteps; ++s)
+        {
             level->UpdateCharacters(hero->placement.position, step);
+            level->UpdateSpellInstances(step);
+        }
         for (Character* c : fighters)
             c->visuals.bodyModel->Update(kFrameSeconds);
         level->ClearWorldTexts();
@@ -135,6 +192,9 @@ struct Melee
                              50.0f, 72.0f, 10,        20,    20,
                              5,     0,     16,        16,    16,
                              16};
+    std::unique_ptr<SpellTemplate> bolt;
+    std::unique_ptr<SpellTemplate> heal;
+    std::unique_ptr<SpellTemplate> buff;
     std::unique_ptr<Level> level;
     std::vector<Character*> fighters;
     Character* hero = nullptr;
@@ -142,7 +202,9 @@ struct Melee
 
 void BM_FightFrames(benchmark::State& state)
 {
-    Melee melee;
+    Melee melee(state.range(0) != 0);
+    int64_t chanting = 0;
+    int64_t instances = 0;
     double frameSeconds = 0.0;
     uint64_t rays = 0;
     double lifeBefore = 0.0;
@@ -152,10 +214,16 @@ void BM_FightFrames(benchmark::State& state)
     for (auto _ : state)
     {
         const uint64_t raysBefore = melee.level->collision->raysCast;
-        const auto start = std::chrono::steady_clock::now();
         for (int f = 0; f < kFrames; ++f)
+        {
+            const auto start = std::chrono::steady_clock::now();
             melee.Frame();
-        frameSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            frameSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            for (const Character* c : melee.fighters)
+                chanting += c->IsCasting();
+            for (auto* node = melee.level->spellInstances.Head(); node; node = node->next)
+                ++instances;
+        }
         rays += melee.level->collision->raysCast - raysBefore;
         frames += kFrames;
     }
@@ -166,6 +234,10 @@ void BM_FightFrames(benchmark::State& state)
         lifeAfter += static_cast<double>(c->stats.life);
     // What the blows took, to show the crowd really fights.
     state.counters["life_lost_per_frame"] = (lifeBefore - lifeAfter) / static_cast<double>(frames);
+    // How many fighters chant and how many spell visuals live at the end of a frame, to show the spells are
+    // really cast.
+    state.counters["chanting_per_frame"] = static_cast<double>(chanting) / static_cast<double>(frames);
+    state.counters["spells_per_frame"] = static_cast<double>(instances) / static_cast<double>(frames);
 }
-BENCHMARK(BM_FightFrames)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_FightFrames)->ArgName("spells")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 } // namespace

@@ -15,6 +15,7 @@
 #include "data/ItemRecord.h"
 #include "data/SpellTables.h"
 #include "platform/core/Math.h"
+#include "world/level/Difficulty.h"
 
 #include <array>
 #include <cstddef>
@@ -30,8 +31,7 @@ class ByteWriter;
 inline constexpr std::size_t kCharacterRecordBytes = 430;
 inline constexpr std::size_t kHeroRecordBytes = kCharacterRecordBytes + 4 * kStatisticCount;
 // What a stored record may hold: the level and the fame rank index their tables (kMaxCharacterLevel and
-// kMaxFameRank bound them), and so does the difficulty.
-inline constexpr int32_t kDifficultyCount = 4;
+// kMaxFameRank bound them), and so does the difficulty (kDifficultyCount).
 
 struct CharacterRecord
 {

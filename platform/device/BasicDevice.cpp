@@ -453,6 +453,7 @@ HResult BasicDevice::SetViewport(const DeviceViewport& viewport)
         !(viewport.minZ >= 0.0f && viewport.maxZ <= 1.0f && viewport.minZ <= viewport.maxZ))
         return kDeviceErrorInvalidCall;
     state.viewport = viewport;
+    ++stateChanges;
     OnViewportChanged();
     return kResultOk;
 }
@@ -471,6 +472,7 @@ HResult BasicDevice::SetTransform(TransformType type, const Matrix& matrix)
     if (std::memcmp(target->m, matrix.m, sizeof matrix.m) == 0)
         return kResultOk;
     *target = matrix;
+    ++stateChanges;
     OnTransformChanged(type);
     return kResultOk;
 }
@@ -497,6 +499,7 @@ HResult BasicDevice::SetMaterial(const DeviceMaterial& material)
     if (std::memcmp(&state.material, &material, sizeof material) == 0)
         return kResultOk;
     state.material = material;
+    ++stateChanges;
     OnMaterialChanged();
     return kResultOk;
 }
@@ -521,7 +524,10 @@ HResult BasicDevice::SetLight(uint32_t index, const DeviceLight& light)
     }
     state.lights[index] = light;
     if (state.lightEnabled[index])
+    {
+        ++stateChanges;
         OnLightingChanged();
+    }
     return kResultOk;
 }
 
@@ -546,6 +552,7 @@ HResult BasicDevice::LightEnable(uint32_t index, bool enable)
     if (state.lightEnabled[index] == enable)
         return kResultOk;
     state.lightEnabled[index] = enable;
+    ++stateChanges;
     OnLightingChanged();
     return kResultOk;
 }
@@ -563,6 +570,7 @@ HResult BasicDevice::SetClipPlane(uint32_t index, const float plane[4])
     if (index >= state.clipPlanes.size() || !plane)
         return kDeviceErrorInvalidCall;
     std::copy(plane, plane + 4, state.clipPlanes[index].begin());
+    ++stateChanges;
     OnClipPlaneChanged();
     return kResultOk;
 }
@@ -583,6 +591,7 @@ HResult BasicDevice::SetRenderState(RenderState renderState, uint32_t value)
     if (state.renderStates[index] == value)
         return kResultOk;
     state.renderStates[index] = value;
+    ++stateChanges;
     OnRenderStateChanged(renderState);
     return kResultOk;
 }
@@ -604,6 +613,7 @@ HResult BasicDevice::SetTextureStageState(uint32_t stage, TextureStageState stag
     if (state.stageStates[stage][index] == value)
         return kResultOk;
     state.stageStates[stage][index] = value;
+    ++stateChanges;
     OnStageStateChanged(stage, stageState);
     return kResultOk;
 }
@@ -624,6 +634,8 @@ HResult BasicDevice::SetTexture(uint32_t stage, DeviceBaseTexture* texture)
     if (state.textures[stage] == texture)
         return kResultOk;
     state.textures[stage] = texture;
+    ++stateChanges;
+    ++textureChanges;
     OnTextureChanged(stage);
     return kResultOk;
 }
@@ -758,7 +770,10 @@ HResult BasicDevice::CheckAndDraw(DrawCall& call)
     }
     const HResult result = OnDraw(call);
     if (Succeeded(result))
+    {
         ++drawCount;
+        primitiveCount += call.primitiveCount;
+    }
     return result;
 }
 

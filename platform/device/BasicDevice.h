@@ -69,6 +69,12 @@ class BasicDevice : public GraphicsDevice
     uint32_t GetLiveResourceCount() const { return liveResources; }
     // Draw calls that passed the checks since creation.
     uint64_t GetDrawCount() const { return drawCount; }
+    // Primitives those draws made.
+    uint64_t GetPrimitiveCount() const { return primitiveCount; }
+    // Sets since creation that changed a state (a redundant set changes nothing and is not counted),
+    // and of them the texture changes.
+    uint64_t GetStateChangeCount() const { return stateChanges; }
+    uint64_t GetTextureChangeCount() const { return textureChanges; }
 
     HResult TestCooperativeLevel() override;
     uint32_t GetAvailableTextureMem() override;
@@ -218,4 +224,7 @@ class BasicDevice : public GraphicsDevice
     DeviceViewport savedViewport;
     uint32_t liveResources = 0;
     uint64_t drawCount = 0;
+    uint64_t primitiveCount = 0;
+    uint64_t stateChanges = 0;
+    uint64_t textureChanges = 0;
 };

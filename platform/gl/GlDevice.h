@@ -99,10 +99,18 @@ class GlDevice : public BasicDevice
     // program (for the cache reports).
     size_t GetProgramCount() const;
     uint64_t GetProgramSwitchCount() const { return programSwitches; }
+    // Bytes copied from caller memory into the stream rings since creation.
+    uint64_t GetStreamedBytes() const { return streamedBytes; }
+    // Changed buffers sent again since creation.
+    uint64_t GetBufferUpdateCount() const { return bufferUpdates; }
+    // Texture contents sent since creation (first uploads and changed ones).
+    uint64_t GetTextureUploadCount() const { return textureUploads; }
     // The key the next draw with this vertex format would use.
     ProgramKey CurrentProgramKey(uint32_t fvf) const { return BuildProgramKey(GetState(), fvf); }
 
     const std::string& GetRenderer() const { return info.renderer; }
+    // Whether texels of the format go to the driver block-compressed (else decoded at upload).
+    bool SendsBlocks(PixelFormat format) const;
 
     // The frame in progress (or the last one presented) is drawn straight into the window.
     bool DrawsStraightToWindow() const { return drawToWindow; }
@@ -173,6 +181,9 @@ class GlDevice : public BasicDevice
     void InvalidateGlState();
 
     GlContextInfo info;
+    // A software rasteriser decodes block-compressed texels again at every texel it samples: it gets
+    // them decoded once, at upload, where the no-blocks path can decode them.
+    bool decodeBlocks = false;
     void* context = nullptr;
     std::unique_ptr<GlProgramCache> programs;
 
@@ -255,6 +266,9 @@ class GlDevice : public BasicDevice
     uint32_t boundTextureTargets[kShaderStages] = {};
     uint32_t boundSamplers[kShaderStages] = {};
     uint64_t programSwitches = 0;
+    uint64_t streamedBytes = 0;
+    uint64_t bufferUpdates = 0;
+    uint64_t textureUploads = 0;
     uint32_t targetFramebuffer = 0xFFFFFFFFu; // the bound target framebuffer (0: the window)
     uint32_t currentFace = 0;
 };

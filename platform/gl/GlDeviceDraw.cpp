@@ -246,6 +246,7 @@ uint32_t GlDevice::StreamWrite(GlStreamRing& ring, uint32_t target, const uint8_
         glBufferSubData(target, static_cast<GLintptr>(offset), static_cast<GLsizeiptr>(bytes), data);
     }
     ring.offset = static_cast<uint32_t>(offset + bytes);
+    streamedBytes += bytes;
     return static_cast<uint32_t>(offset);
 }
 

@@ -12,6 +12,16 @@ using namespace gl_backend;
 // ---------------------------------------------------------------------------------------
 // Resources.
 
+bool GlDevice::SendsBlocks(PixelFormat format) const
+{
+    const bool decodable =
+        format == PixelFormat::Dxt1 || format == PixelFormat::Dxt2 || format == PixelFormat::Dxt3;
+    if (!info.compressedBlocks || !(decodable || format == PixelFormat::Dxt4 || format == PixelFormat::Dxt5))
+        return false;
+    // Only what the no-blocks path decodes can be decoded here instead.
+    return !(decodeBlocks && decodable);
+}
+
 void GlDevice::UploadTexture(DeviceBaseTexture* texture)
 {
     auto* data = static_cast<GlTextureData*>(texture->GetBackendData());
@@ -25,7 +35,7 @@ void GlDevice::UploadTexture(DeviceBaseTexture* texture)
         texture->SetBackendData(std::move(created));
         glBindTexture(data->target, data->texture);
         glTexParameteri(data->target, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(texture->GetLevelCount() - 1));
-        const TexelUpload upload = UploadFormatFor(texture->GetFormat(), info.compressedBlocks);
+        const TexelUpload upload = UploadFormatFor(texture->GetFormat(), SendsBlocks(texture->GetFormat()));
         glTexParameteriv(data->target, GL_TEXTURE_SWIZZLE_RGBA, upload.swizzle);
         if (texture->IsRenderTarget())
         {
@@ -49,7 +59,7 @@ void GlDevice::UploadTexture(DeviceBaseTexture* texture)
         glBindTexture(data->target, data->texture);
     }
     const bool first = data->uploadedVersion == 0;
-    const TexelUpload upload = UploadFormatFor(texture->GetFormat(), info.compressedBlocks);
+    const TexelUpload upload = UploadFormatFor(texture->GetFormat(), SendsBlocks(texture->GetFormat()));
     for (uint32_t face = 0; face < texture->GetFaceCount(); ++face)
     {
         for (uint32_t level = 0; level < texture->GetLevelCount(); ++level)
@@ -93,6 +103,7 @@ void GlDevice::UploadTexture(DeviceBaseTexture* texture)
         }
     }
     data->uploadedVersion = texture->GetContentVersion();
+    ++textureUploads;
 }
 
 uint32_t GlDevice::SamplerFor(uint32_t stage, const DeviceBaseTexture* texture)
@@ -198,6 +209,7 @@ uint32_t GlDevice::BufferObjectFor(DeviceBuffer* buffer, uint32_t target)
     if (!dirty.Empty())
     {
         glBufferSubData(target, dirty.begin, dirty.end - dirty.begin, buffer->GetData() + dirty.begin);
+        ++bufferUpdates;
         dirty.Clear();
     }
     return data->buffer;

@@ -813,3 +813,49 @@ TEST(GlDevice, TheFrameSetUpsAreBuiltWithTheDeviceAndItComesUpInItsDefaults)
     EXPECT_EQ(gl.device->GetProgramCount(), software ? programs + 1 : programs);
     texture->Release();
 }
+
+TEST(GlDevice, TheFrameCountersSeeStreamedVerticesResentBuffersAndTextureUploads)
+{
+    GlTestDevice gl;
+    REQUIRE_GL_DEVICE(gl);
+    gl.device->SetRenderState(RenderState::ZEnable, 0);
+    UseDiffuseColor(gl.device);
+    const uint64_t streamed = gl.device->GetStreamedBytes();
+    DrawQuad(gl.device, 0, 0, 8, 8, 0.5f, 0xFFFF0000u);
+    EXPECT_EQ(gl.device->GetStreamedBytes() - streamed, 4 * sizeof(ScreenVertex));
+
+    VertexBuffer* vb = nullptr;
+    ASSERT_EQ(
+        gl.device->CreateVertexBuffer(4 * sizeof(ScreenVertex), 0, kScreenFvf, MemoryPool::Managed, &vb),
+        kResultOk);
+    uint8_t* data = nullptr;
+    const auto fill = [&](uint32_t color)
+    {
+        ASSERT_EQ(vb->Lock(0, 0, &data, 0), kResultOk);
+        Quad(reinterpret_cast<ScreenVertex*>(data), 0, 0, 8, 8, 0.5f, color);
+        vb->Unlock();
+    };
+    fill(0xFF00FF00u);
+    gl.device->SetStreamSource(0, vb, sizeof(ScreenVertex));
+    const uint64_t updates = gl.device->GetBufferUpdateCount();
+    ASSERT_EQ(gl.device->DrawPrimitive(PrimitiveType::TriangleStrip, 0, 2), kResultOk);
+    ASSERT_EQ(gl.device->DrawPrimitive(PrimitiveType::TriangleStrip, 0, 2), kResultOk);
+    EXPECT_EQ(gl.device->GetBufferUpdateCount(), updates) << "the first upload makes the buffer";
+    fill(0xFF0000FFu);
+    ASSERT_EQ(gl.device->DrawPrimitive(PrimitiveType::TriangleStrip, 0, 2), kResultOk);
+    EXPECT_EQ(gl.device->GetBufferUpdateCount(), updates + 1);
+
+    DeviceTexture* texture = nullptr;
+    ASSERT_NO_FATAL_FAILURE(MakeTwoTexelTexture(gl, 0xFFFFFFFFu, 0xFF000000u, texture));
+    gl.device->SetTextureStageState(0, TextureStageState::ColorOp,
+                                    static_cast<uint32_t>(TextureOp::SelectArg1));
+    gl.device->SetTextureStageState(0, TextureStageState::ColorArg1, TextureArg::kTexture);
+    gl.device->SetTexture(0, texture);
+    const uint64_t uploads = gl.device->GetTextureUploadCount();
+    ASSERT_EQ(gl.device->DrawPrimitive(PrimitiveType::TriangleStrip, 0, 2), kResultOk);
+    ASSERT_EQ(gl.device->DrawPrimitive(PrimitiveType::TriangleStrip, 0, 2), kResultOk);
+    EXPECT_EQ(gl.device->GetTextureUploadCount(), uploads + 1);
+    gl.device->SetTexture(0, nullptr);
+    texture->Release();
+    vb->Release();
+}

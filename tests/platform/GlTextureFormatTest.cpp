@@ -271,3 +271,54 @@ TEST(GlTextureFormats, BlockLevelsDecodeInSoftwareWhenTheDriverLacksThem)
     texture->Release();
     EXPECT_EQ(device->Release(), 0u);
 }
+
+TEST(GlTextureFormats, ASoftwareRasteriserGetsBlockLevelsDecodedOnceAtUpload)
+{
+    GlTestDevice gl(8, 8);
+    REQUIRE_GL_DEVICE(gl);
+    const bool software = IsSoftwareRasteriser(gl.device->GetRenderer());
+    const bool blocks = gl.system->GetContextInfo().compressedBlocks;
+    for (const PixelFormat format : {PixelFormat::Dxt1, PixelFormat::Dxt2, PixelFormat::Dxt3})
+    {
+        SCOPED_TRACE(PixelFormatName(format));
+        EXPECT_EQ(gl.device->SendsBlocks(format), blocks && !software);
+    }
+    // The no-blocks path has no decoder for these two: they stay as they are.
+    EXPECT_EQ(gl.device->SendsBlocks(PixelFormat::Dxt5), blocks);
+    EXPECT_EQ(gl.device->SendsBlocks(PixelFormat::Dxt4), blocks);
+    EXPECT_FALSE(gl.device->SendsBlocks(PixelFormat::A8R8G8B8));
+
+    // Every level arrives, decoded or not: a quad half the texture's size samples the second one.
+    SelectTexture(gl.device);
+    gl.device->SetTextureStageState(0, TextureStageState::MipFilter,
+                                    static_cast<uint32_t>(TextureFilter::Point));
+    DeviceTexture* texture = nullptr;
+    ASSERT_EQ(gl.device->CreateTexture(8, 8, 2, 0, PixelFormat::Dxt1, MemoryPool::Managed, &texture),
+              kResultOk);
+    const uint16_t colours[2] = {0xF800, 0x07E0}; // red, green
+    for (uint32_t level = 0; level < 2; ++level)
+    {
+        LockedRect locked;
+        ASSERT_EQ(texture->LockRect(level, locked, nullptr, 0), kResultOk);
+        const uint32_t blocksAcross = level == 0 ? 2 : 1;
+        for (uint32_t row = 0; row < blocksAcross; ++row)
+            for (uint32_t b = 0; b < blocksAcross; ++b)
+            {
+                uint8_t* block = static_cast<uint8_t*>(locked.bits) + row * locked.pitch + b * 8;
+                std::memset(block, 0, 8);
+                std::memcpy(block, &colours[level], 2);
+                std::memcpy(block + 2, &colours[level], 2);
+            }
+        texture->UnlockRect(level);
+    }
+    gl.device->SetTexture(0, texture);
+    gl.device->Clear(0, nullptr, ClearFlag::kTarget, 0xFF000000u, 1.0f, 0);
+    DrawTexturedQuad(gl.device, 8);
+    std::vector<uint32_t> pixels = gl.PresentAndRead();
+    EXPECT_EQ(gl.Pixel(pixels, 4, 4), 0xFFFF0000u);
+    gl.device->Clear(0, nullptr, ClearFlag::kTarget, 0xFF000000u, 1.0f, 0);
+    DrawTexturedQuad(gl.device, 4);
+    pixels = gl.PresentAndRead();
+    EXPECT_EQ(gl.Pixel(pixels, 2, 2), 0xFF00FF00u);
+    texture->Release();
+}

@@ -9,6 +9,9 @@ namespace
 
 TEST(MessageQueueTest, MessagesComeOutInArrivalOrderAndPeekCanLeaveThem)
 {
+    // A window of an earlier test in this process may have left its events in the system queue.
+    SDL_PumpEvents();
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
     MessageQueue queue;
     WindowMessage m;
     EXPECT_FALSE(queue.Peek(m, true));

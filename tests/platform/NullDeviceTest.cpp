@@ -455,3 +455,44 @@ TEST(NullGraphicsSystem, AnswersFormatChecksAndValidationsFromItsConfiguration)
     EXPECT_EQ(depth.format, PixelFormat::D16);
     EXPECT_EQ(device->Release(), 0u);
 }
+
+TEST_F(NullDeviceStates, OnlySetsThatChangeAStateCountAsChanges)
+{
+    const uint64_t before = device->GetStateChangeCount();
+    device->SetRenderState(RenderState::Lighting, 0);
+    device->SetRenderState(RenderState::Lighting, 0); // the same value again
+    device->SetTextureStageState(0, TextureStageState::ColorOp, static_cast<uint32_t>(TextureOp::SelectArg1));
+    Matrix moved = MatrixIdentity();
+    moved.m[3][0] = 2.0f;
+    device->SetTransform(TransformType::World, moved);
+    device->SetTransform(TransformType::World, moved);
+    DeviceViewport viewport;
+    viewport.width = 16;
+    viewport.height = 16;
+    device->SetViewport(viewport);
+    device->LightEnable(0, true);
+    device->LightEnable(0, true);
+    EXPECT_EQ(device->GetStateChangeCount() - before, 5u);
+
+    DeviceTexture* texture = nullptr;
+    ASSERT_EQ(device->CreateTexture(4, 4, 1, 0, PixelFormat::A8R8G8B8, MemoryPool::Managed, &texture),
+              kResultOk);
+    const uint64_t textures = device->GetTextureChangeCount();
+    device->SetTexture(0, texture);
+    device->SetTexture(0, texture);
+    device->SetTexture(0, nullptr);
+    EXPECT_EQ(device->GetTextureChangeCount() - textures, 2u);
+    EXPECT_EQ(device->GetStateChangeCount() - before, 7u);
+    texture->Release();
+}
+
+TEST_F(NullDeviceDraws, DrawsThatPassTheChecksCountTheirPrimitives)
+{
+    const Vertex strip[5] = {};
+    device->SetVertexFormat(0x142);
+    ASSERT_EQ(device->DrawPrimitiveUser(PrimitiveType::TriangleStrip, 3, strip, sizeof(Vertex)), kResultOk);
+    EXPECT_FALSE(
+        Succeeded(device->DrawPrimitiveUser(PrimitiveType::TriangleStrip, 3, nullptr, sizeof(Vertex))));
+    EXPECT_EQ(device->GetDrawCount(), 1u);
+    EXPECT_EQ(device->GetPrimitiveCount(), 3u);
+}
