@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -230,6 +231,7 @@ TEST_F(GameSessionTest, LeavingTheGameForTheMainMenuEndsTheProgramAndOtherScreen
 TEST_F(GameSessionTest, SessionThroughTheTownAndThreeDepthsFindsEveryFileItAsksFor)
 {
     SetMissingFileHook(&NoteMissingFile);
+    testing::internal::CaptureStderr();
     TestGameApp app(LockPath());
     Start(app);
     ASSERT_EQ(app.GetStateQueue()->currentState, AppStateQueue::kStateGame);
@@ -247,6 +249,12 @@ TEST_F(GameSessionTest, SessionThroughTheTownAndThreeDepthsFindsEveryFileItAsksF
     app.MsgProc(nullptr, msg::kClose, 0, 0);
     for (const std::string& name : MissingFiles())
         ADD_FAILURE() << "the game asked for " << name << " and did not find it";
+    // Nor is any file it found refused.
+    std::istringstream log(testing::internal::GetCapturedStderr());
+    for (std::string line; std::getline(log, line);)
+        if (line.find("damaged") != std::string::npos || line.find("not load") != std::string::npos ||
+            line.find("refused") != std::string::npos)
+            ADD_FAILURE() << line;
 }
 
 } // namespace

@@ -1,13 +1,12 @@
 // The art the item and spell tables name: for every model a small painted box, for every collision name a
-// box to bump into, for every icon a picture with its mask, and for every light a soft round glow. The
-// tables are the one list of these names, so this module reads them back from the tree rather than keep a
-// second list that could drift from them; each file is made from its name alone, so the same tables always
-// give the same bytes.
+// box to bump into (a static mesh, as the items' collision is read), for every icon a picture with its
+// mask, and for every light a soft round glow. The tables are the one list of these names, so this module
+// reads them back from the tree rather than keep a second list that could drift from them; each file is
+// made from its name alone, so the same tables always give the same bytes.
 #include "tools/content/ContentArt.h"
 #include "tools/content/FigureArt.h"
 #include "tools/content/Modules.h"
 
-#include "tools/formats/CollisionFile.h"
 #include "tools/formats/PngWriter.h"
 #include "tools/formats/StaticMeshFile.h"
 
@@ -146,29 +145,6 @@ StaticMeshFile ItemMesh(const std::string& picture, std::uint32_t seed)
     return mesh;
 }
 
-CollisionFile BoxCollision()
-{
-    const Vec3f lo{-1.2f, 0, -1.2f}, hi{1.2f, 2.0f, 1.2f};
-    CollisionFile collision;
-    collision.surfaceNames = {"WOOD"};
-    CollisionFile::Block block;
-    for (const Quad& quad : BoxQuads(lo, hi))
-    {
-        const auto first = static_cast<std::int32_t>(block.points.size());
-        for (const Vec3f& corner : quad.corners)
-        {
-            block.vertexPoints.push_back(static_cast<std::int32_t>(block.points.size()));
-            block.points.push_back(corner);
-        }
-        if (block.groups.empty())
-            block.groups.push_back({0, {}, {}});
-        block.groups[0].triangles.push_back({first, first + 1, first + 2});
-        block.groups[0].triangles.push_back({first, first + 2, first + 3});
-    }
-    collision.blocks.push_back(block);
-    return collision;
-}
-
 std::string ReadTreeFile(const ContentTree& tree, const std::string& name)
 {
     std::ifstream in(tree.Root() + name, std::ios::binary);
@@ -206,7 +182,7 @@ void BuildItemArtContent(ContentTree& tree)
             tree.Write(name, WritePng(GlowPicture(NameSeed(name)), false));
     for (const std::string& name : NamedFiles(items, "COLLISION"))
         if (once(name))
-            tree.Write(name, WriteCollision(BoxCollision()));
+            tree.Write(name, WriteStaticMesh(CollisionBoxMesh(1.2f, 2.0f)));
 
     bool sharedPictureUsed = false;
     std::vector<std::string> models = NamedFiles(items, "MODEL");
