@@ -46,6 +46,9 @@ bool EndsWithIgnoringCase(const std::string& text, const std::string& suffix)
 
 bool FileExists(const std::string& name)
 {
+    // A probe: a name that is not there is no file the game failed to find.
+    if (!GameFileExists(name))
+        return false;
     std::FILE* f = OpenGameFile(name, "rb");
     if (!f)
         return false;

@@ -208,10 +208,12 @@ bool Settings::TakeVideoModeChanged()
 void Settings::Load(const std::string& fileName)
 {
     TextFile file;
-    if (!file.Open(fileName) && !file.Open(settingsFolder + kSettingsFile))
+    // Each name is one place the settings may be; a first start has none, and that is no missing file.
+    const auto open = [&file](const std::string& name) { return FileExists(name) && file.Open(name); };
+    if (!open(fileName) && !open(settingsFolder + kSettingsFile))
     {
         noSettingsFile = true;
-        if (!file.Open(defaultSettingsFolder + kDefaultSettingsFile))
+        if (!open(defaultSettingsFolder + kDefaultSettingsFile))
         {
             Sanitize();
             return;

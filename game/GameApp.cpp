@@ -9,9 +9,11 @@
 #include "engine/EngineLoaders.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Log.h"
+#include "platform/core/MessageBox.h"
 #include "platform/core/Paths.h"
 #include "platform/core/VirtualKeys.h"
 #include "platform/core/VirtualScreen.h"
+#include "ui/GameUI.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -289,12 +291,22 @@ HResult GameApp::RestoreDeviceObjects()
 
     if (refManager)
         refManager->RestoreAll(device);
+    if (client)
+        client->RestoreDeviceObjects(device);
     return kResultOk;
 }
 
 std::unique_ptr<LoadingProgress> GameApp::CreateLoadingScreen()
 {
     return std::make_unique<LoadingProgress>();
+}
+
+std::unique_ptr<GameUiServices> GameApp::CreateGameUi()
+{
+    // The particle and glow managers the interface keeps for the revival dialog are made by the client's
+    // Init, after the interface it is made with; that dialog is not built yet and nothing reads them.
+    return std::make_unique<GameUI>(device, refManager.get(), settings.get(), nullptr, nullptr,
+                                    stateQueue.get());
 }
 
 void GameApp::CreatePlayObjects()
@@ -306,7 +318,47 @@ void GameApp::CreatePlayObjects()
         device->EndScene();
     }
     device->Present();
+
+    gameUi = CreateGameUi();
+    client = std::make_unique<Client>(device, refManager.get(), settings.get(), stateQueue.get(),
+                                      loadingScreen.get(), soundManager.get(), *gameUi);
     playObjectsCreated = true;
+    // A device made anew took the running game with it: its tables are loaded again, and a game that
+    // was running continues from the save its last level entry or the teardown wrote.
+    if (initialLoadDone)
+    {
+        client->Init(device);
+        if (stateQueue->currentState == AppStateQueue::kStateGame)
+        {
+            client->SetSavePath(kDefaultSavePath);
+            stateQueue->Push(AppStateQueue::kStateStartGame, 0.0f);
+        }
+    }
+}
+
+void GameApp::StartDefaultGame()
+{
+    if (gameLeft)
+    {
+        stateQueue->Push(AppStateQueue::kStateQuit, 0.0f);
+        return;
+    }
+    // A missing save starts a new game under this name; NewGameChoices holds every other default.
+    client->SetSavePath(kDefaultSavePath);
+    stateQueue->Push(AppStateQueue::kStateStartGame, 0.0f);
+}
+
+void GameApp::EnterGame()
+{
+    client->ResetInput();
+    if (client->EnterLevel(device, 0, true, false, false) == EnterResult::SaveRefused)
+    {
+        LogLine(kSaveRefusedText);
+        ShowMessageBox(kSaveRefusedText, "DORN");
+        stateQueue->Push(AppStateQueue::kStateQuit, 0.0f);
+        return;
+    }
+    stateQueue->Push(AppStateQueue::kStateGame, 0.0f);
 }
 
 HResult GameApp::FrameMove()
@@ -336,27 +388,44 @@ HResult GameApp::FrameMove()
             ToggleFullscreen();
     }
 
-    if (gammaApplied)
+    if (gammaApplied && client)
     {
         switch (stateQueue->currentState)
         {
         case AppStateQueue::kStateEnterMenus:
-            stateQueue->Push(AppStateQueue::kStateMenus, 0.0f);
+            if (stateQueue->currentParameter == kMainMenuScreen)
+                StartDefaultGame();
+            else
+                stateQueue->Push(AppStateQueue::kStateMenus, 0.0f);
             break;
         case AppStateQueue::kStateMenus:
+            client->UpdateMotionBlur();
             break;
         case AppStateQueue::kStateStartGame:
-            stateQueue->Push(AppStateQueue::kStateGame, 0.0f);
+            EnterGame();
             break;
         case AppStateQueue::kStateGame:
+            client->UpdateMotionBlur();
+            client->Update(device, GetWindow(), dt);
             break;
         case AppStateQueue::kStateLeaveGame:
-            for (const float progress : {10.0f, 30.0f, 50.0f, 80.0f})
+            for (const float progress : {10.0f, 30.0f})
             {
                 loadingScreen->progress = progress;
                 DrawLoadingProgress(true);
             }
-            stateQueue->Push(AppStateQueue::kStateMenus, 0.0f);
+            client->LeaveLevel();
+            gameLeft = true;
+            for (const float progress : {50.0f, 80.0f})
+            {
+                loadingScreen->progress = progress;
+                DrawLoadingProgress(true);
+            }
+            // The main menu is the one screen there is no stand-in to show after a game.
+            if (stateQueue->currentParameter == kMainMenuScreen)
+                stateQueue->Push(AppStateQueue::kStateQuit, 0.0f);
+            else
+                stateQueue->Push(AppStateQueue::kStateMenus, 0.0f);
             // What the level held and nobody took over goes now.
             if (refManager)
                 refManager->PurgeAll();
@@ -370,7 +439,7 @@ HResult GameApp::FrameMove()
     }
 
     if (settings->GetInt(IntSetting::ShowFps) > 0)
-        fpsLabel->SetText(device, GetFpsText() + std::string("\n"));
+        fpsLabel->SetText(device, GetFpsText() + std::string("\n") + (client ? client->statisticsText : ""));
 
     vsyncWanted = settings->GetInt(IntSetting::Vsync) == 1;
     // Without antialiasing a device that cannot switch it per frame starts without it, rather
@@ -393,7 +462,10 @@ void GameApp::InitialLoad()
     settings->SetFloat(FloatSetting::Version, dataVersion);
     settings->Save();
 
-    for (const float progress : {10.0f, 40.0f, 80.0f})
+    loadingScreen->progress = 10.0f;
+    DrawLoadingProgress(true);
+    client->Init(device);
+    for (const float progress : {40.0f, 80.0f})
     {
         loadingScreen->progress = progress;
         DrawLoadingProgress(true);
@@ -455,6 +527,10 @@ HResult GameApp::Render()
     if (antialiasSwitchable)
         device->SetRenderState(RenderState::MultiSampleAntialias, fsaa && multiSampleInUse ? kTrue : kFalse);
 
+    const bool inGame = InGame();
+    if (inGame)
+        client->RenderOffscreen(device);
+
     if (Failed(device->BeginScene()))
         return 1;
 
@@ -469,6 +545,8 @@ HResult GameApp::Render()
     viewport.maxZ = 1.0f;
     device->SetViewport(viewport);
     device->Clear(0, nullptr, kClearTargetAndDepth, kOpaqueBlack, 1.0f, 0);
+    if (inGame)
+        client->Render(device);
 
     if (gammaApplied)
         RenderOverlay();
@@ -521,6 +599,8 @@ void GameApp::RenderOverlay()
     device->SetRenderState(RenderState::ZWriteEnable, kFalse);
     device->SetRenderState(RenderState::ZEnable, ZBufferType::kFalse);
 
+    if (InGame())
+        client->RenderUI(device);
     if (settings->GetInt(IntSetting::ShowFps) > 0 && fpsLabel)
         fpsLabel->Render(device);
 
@@ -557,7 +637,13 @@ HResult GameApp::DeleteDeviceObjects()
     LogLine("Delete Device Objects");
     if (settings)
         settings->Save();
+    // Closing the window in the middle of a game keeps where the hero got to since the last level entry.
+    if (InGame())
+        client->SaveGame();
     loadingScreen.reset();
+    client.reset();
+    gameUi.reset();
+    playObjectsCreated = false;
     LogLine("Delete FPS Text");
     fpsLabel.reset();
     LogLine("Delete Ref Manager");
@@ -635,6 +721,8 @@ intptr_t GameApp::MsgProc(Window* window, unsigned message, WParam wParam, LPara
         switch (message)
         {
         case msg::kSetCursor:
+            if (client)
+                client->ApplyCursor();
             return AppFramework::MsgProc(window, message, wParam, lParam);
         case msg::kKeyDown:
         case msg::kKeyUp:
@@ -645,6 +733,8 @@ intptr_t GameApp::MsgProc(Window* window, unsigned message, WParam wParam, LPara
             if (wParam == static_cast<WParam>(key::kPrintScreen) &&
                 (message == msg::kKeyDown || message == msg::kSysKeyDown) && (lParam & kKeyWasDownBit) == 0)
                 RequestScreenshot();
+            if (InGame())
+                client->OnKeyMessage(message, wParam);
             break;
         case msg::kLButtonDown:
         case msg::kLButtonUp:
@@ -656,6 +746,8 @@ intptr_t GameApp::MsgProc(Window* window, unsigned message, WParam wParam, LPara
         case msg::kMButtonUp:
         case msg::kMButtonDblClk:
         case msg::kMouseWheel:
+            if (InGame())
+                client->OnMouseMessage(message, wParam);
             break;
         default:
             break;

@@ -10,6 +10,8 @@
 #include "app/SoundManager.h"
 #include "app/widgets/TextLabel.h"
 #include "game/LoadingProgress.h"
+#include "world/client/Client.h"
+#include "world/client/GameUiServices.h"
 
 #include <memory>
 #include <string>
@@ -50,6 +52,17 @@ class GameApp : public AppFramework
     const TextLabel* GetFpsLabel() const { return fpsLabel.get(); }
     const BitmapFont* GetFont() const { return font.get(); }
     bool IsInitialLoadDone() const { return initialLoadDone; }
+    Client* GetClient() const { return client.get(); }
+    GameUiServices* GetGameUi() const { return gameUi.get(); }
+
+    // The save of the hero the program starts with while no front end chooses one.
+    static constexpr const char* kDefaultSavePath = "SAVE\\0.DSG";
+    // The front end's screen number of the main menu.
+    static constexpr int kMainMenuScreen = 0;
+    // Told to the player when the default hero's save exists but cannot be read.
+    static constexpr const char* kSaveRefusedText =
+        "The saved game SAVE\\0.DSG could not be read. It was left as it is and no new game was started "
+        "over it.";
 
   protected:
     HResult StartTimer() override;
@@ -77,6 +90,18 @@ class GameApp : public AppFramework
     bool AdapterTakesCompressedTextures();
     // The loading screen the application draws its progress frames with; tests put a recording one here.
     virtual std::unique_ptr<LoadingProgress> CreateLoadingScreen();
+    // The in-game interface the running game is made with; tests put a recording one here.
+    virtual std::unique_ptr<GameUiServices> CreateGameUi();
+    // Until the front end exists, its main-menu request starts the game at once: the default hero's save
+    // when there is one, else a new game on the default choices. After the game was left there is no
+    // menu to go back to, and the program ends.
+    void StartDefaultGame();
+    bool InGame() const
+    {
+        return client && stateQueue && stateQueue->currentState == AppStateQueue::kStateGame;
+    }
+    // State 7: the first level of the game; a save that cannot be read stops the program, untouched.
+    void EnterGame();
 
     // Declared in the order they are built; the teardown deletes them in its own fixed order.
     std::unique_ptr<AppStateQueue> stateQueue;
@@ -88,6 +113,9 @@ class GameApp : public AppFramework
     // The frame-rate text at the top-left corner of the virtual screen.
     std::unique_ptr<TextLabel> fpsLabel;
     std::unique_ptr<LoadingProgress> loadingScreen;
+    // The interface outlives the running game that calls it.
+    std::unique_ptr<GameUiServices> gameUi;
+    std::unique_ptr<Client> client;
     // The font picture, held from the cache.
     ResourceId fontTexture = 0;
 
@@ -99,5 +127,7 @@ class GameApp : public AppFramework
     bool gammaApplied = false;
     bool screenshotWanted = false;
     bool screenshotInFrame = false;
+    // A game was entered and left since the start.
+    bool gameLeft = false;
     std::string programFolder;
 };

@@ -1,13 +1,26 @@
 // Program entry: builds the game application, opens its window and device,
 // runs the message loop and hands back the loop's exit code.
 #include "game/GameApp.h"
+#include "platform/core/Log.h"
+#include "platform/core/Paths.h"
 #include "platform/device/GraphicsSystem.h"
 
 #include <memory>
 #include <string>
 
+namespace
+{
+// The sample content is meant to be complete: whatever the game asks for and lacks is said, so a gap
+// shows in the first session that meets it.
+void LogMissingFile(const std::string& name)
+{
+    LogLine("Missing file: " + name);
+}
+} // namespace
+
 int main(int argc, char** argv)
 {
+    SetMissingFileHook(&LogMissingFile);
     // The game takes no options; the command line is handed on unused.
     std::string commandLine;
     for (int i = 1; i < argc; ++i)

@@ -21,6 +21,7 @@
 #include "engine/scene/CollisionTree.h"
 #include "platform/core/Paths.h"
 #include "platform/core/Random.h"
+#include "tools/RunArguments.h"
 #include "world/dungeon/LevelCollision.h"
 #include "world/level/Level.h"
 #include "world/level/VisitedLevel.h"
@@ -114,22 +115,6 @@ struct Watch
     int32_t experience = 0;
 };
 
-bool ReadArguments(int argc, char** argv, unsigned& seed, float& seconds, std::string& content)
-{
-    for (int i = 1; i < argc; ++i)
-    {
-        const bool hasValue = i + 1 < argc;
-        if (std::strcmp(argv[i], "--seed") == 0 && hasValue)
-            seed = static_cast<unsigned>(std::strtoul(argv[++i], nullptr, 10));
-        else if (std::strcmp(argv[i], "--seconds") == 0 && hasValue)
-            seconds = std::strtof(argv[++i], nullptr);
-        else if (std::strcmp(argv[i], "--content") == 0 && hasValue)
-            content = argv[++i];
-        else
-            return false;
-    }
-    return seconds >= 0.0f && seconds <= 3600.0f && !content.empty();
-}
 } // namespace
 
 int main(int argc, char** argv)
@@ -137,7 +122,7 @@ int main(int argc, char** argv)
     unsigned seed = 1;
     float seconds = 60.0f;
     std::string content = DUEL_CONTENT_DIR;
-    if (!ReadArguments(argc, argv, seed, seconds, content))
+    if (!ReadRunArguments(argc, argv, seed, seconds, content))
     {
         std::fprintf(stderr, "usage: duel [--seed N] [--seconds S (0-3600)] [--content FOLDER]\n");
         return 2;

@@ -73,14 +73,24 @@ bool LookUpInFolder(const std::string& folder, const std::string& component, std
         return false;
     std::lock_guard<std::mutex> lock(g_mutex);
     FolderIndex& index = g_folders[folder];
-    if (index.byLowerName.empty() || !SameTime(index.modified, st.st_mtim))
+    const auto rescan = [&]
     {
         index.byLowerName.clear();
         index.modified = st.st_mtim;
         for (const std::string& name : ScanFolder(folder))
             index.byLowerName.emplace(ToLowerAscii(name), name);
+    };
+    const bool fresh = index.byLowerName.empty() || !SameTime(index.modified, st.st_mtim);
+    if (fresh)
+        rescan();
+    auto it = index.byLowerName.find(ToLowerAscii(component));
+    // A folder's time moves in clock ticks, not per change: an entry added in the tick the index was
+    // built leaves the time as it was. A miss looks again before it is believed.
+    if (it == index.byLowerName.end() && !fresh)
+    {
+        rescan();
+        it = index.byLowerName.find(ToLowerAscii(component));
     }
-    const auto it = index.byLowerName.find(ToLowerAscii(component));
     if (it == index.byLowerName.end())
         return false;
     spelling = it->second;
@@ -189,18 +199,44 @@ std::string FindOnDisk(const std::string& name)
     return Resolve(name, false, path) ? path : std::string();
 }
 
+namespace
+{
+MissingFileHook g_missingFileHook = nullptr;
+
+// The spelling on disk of a file (never a folder) the mode may open; false when there is none.
+bool ResolveFile(const std::string& name, const char* mode, std::string& path)
+{
+    if (!Resolve(name, !ModeNeedsExistingFile(mode), path))
+        return false;
+    // The C runtime here happily opens a folder for reading; to the game a folder is never
+    // a file, so FileExists and the readers must not see one.
+    struct stat st;
+    return !(Exists(path, &st) && S_ISDIR(st.st_mode));
+}
+} // namespace
+
+void SetMissingFileHook(MissingFileHook hook)
+{
+    g_missingFileHook = hook;
+}
+
+bool GameFileExists(const std::string& name)
+{
+    std::string path;
+    return ResolveFile(name, "rb", path);
+}
+
 std::FILE* OpenGameFile(const std::string& name, const char* mode)
 {
     if (!mode)
         return nullptr;
     std::string path;
-    if (!Resolve(name, !ModeNeedsExistingFile(mode), path))
+    if (!ResolveFile(name, mode, path))
+    {
+        if (ModeNeedsExistingFile(mode) && g_missingFileHook)
+            g_missingFileHook(name);
         return nullptr;
-    // The C runtime here happily opens a folder for reading; to the game a folder is never
-    // a file, so FileExists and the readers must not see one.
-    struct stat st;
-    if (Exists(path, &st) && S_ISDIR(st.st_mode))
-        return nullptr;
+    }
     return std::fopen(path.c_str(), mode);
 }
 

@@ -28,8 +28,18 @@ std::string FindOnDisk(const std::string& name);
 
 // fopen through the service. Reading modes need the file to exist (in any case); writing
 // modes need its folder to exist and reuse an existing file of the same name in any case.
-// nullptr when missing, refused, a folder or unopenable.
+// nullptr when missing, refused, a folder or unopenable. A file asked for reading that is
+// missing, refused or a folder is told to the missing-file hook, when one is set.
 std::FILE* OpenGameFile(const std::string& name, const char* mode);
+// Whether a file of that name exists for OpenGameFile to open (never a folder); a probe, so a
+// missing one is not told to the missing-file hook.
+bool GameFileExists(const std::string& name);
+
+// While a hook is set, every file the game asks to read and does not find is named to it, as
+// the name was asked for; nullptr stops it. The program logs them, and a test of a whole
+// session keeps the list empty.
+using MissingFileHook = void (*)(const std::string& name);
+void SetMissingFileHook(MissingFileHook hook);
 
 // False for names that are empty, absolute ("/x", "\x"), drive-qualified ("C:x") or that
 // climb with "..".

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # With a windowed configuration the game opens its 640 x 480 window, clears it
-# to black every frame, keeps drawing, and ends with exit code 0 when the
+# to black first, keeps drawing, and ends with exit code 0 when the
 # window's close button is pressed.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/support/common.bash"
@@ -24,4 +24,4 @@ fi
 # A few seconds of frames: the game must still be running.
 e2e_run_then_close "$pid" "$window"
 
-echo "PASS: window opened at 640x480, showed the cleared frame and closed cleanly"
+echo "PASS: window opened at 640x480, drew it and closed cleanly"

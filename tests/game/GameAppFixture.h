@@ -9,7 +9,9 @@
 #include "tests/support/FakeSoundLibrary.h"
 #include "tests/support/NullDevice.h"
 #include "tests/support/RecordingDevice.h"
+#include "tests/support/RecordingGameUi.h"
 #include "tests/support/TempFolder.h"
+#include "tools/content/Modules.h"
 
 #include <gtest/gtest.h>
 
@@ -97,6 +99,8 @@ class TestGameApp : public GameApp
     }
     const std::string& FpsLabel() const { return fpsLabel->GetText(); }
     bool InitialLoadDone() const { return initialLoadDone; }
+    // The recording interface the running game was made with; null before the first frame.
+    RecordingGameUi* Ui() { return static_cast<RecordingGameUi*>(gameUi.get()); }
 
     std::vector<LoadingFrame> loadingFrames;
 
@@ -120,6 +124,7 @@ class TestGameApp : public GameApp
     {
         return std::make_unique<RecordingLoadingScreen>(loadingFrames);
     }
+    std::unique_ptr<GameUiServices> CreateGameUi() override { return std::make_unique<RecordingGameUi>(); }
 
   private:
     std::string lockFile;
@@ -152,6 +157,13 @@ class GameAppFixture : public ::testing::Test
         std::ofstream(folder / relative) << text;
     }
     std::string LockPath() const { return (folder / "game.lock").string(); }
+    // The whole sample content, as the build makes it, in the program folder.
+    void BuildSampleContent()
+    {
+        content::ContentTree tree(folder.string() + "/");
+        content::BuildAllContent(tree);
+        ASSERT_TRUE(tree.Ok());
+    }
 
     const std::filesystem::path startFolder = std::filesystem::current_path();
     // The program folder of this test alone, so parallel test runs never share one.

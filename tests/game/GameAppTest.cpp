@@ -393,8 +393,10 @@ TEST_F(GameAppTest, ShutdownDeletesTheCacheWithTheDeviceObjectsAndTheFontLast)
     EXPECT_NE(app.GetLoadingScreen(), nullptr);
     testing::internal::CaptureStderr();
     app.MsgProc(nullptr, msg::kClose, 0, 0);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "Delete Device Objects\nDelete FPS Text\nDelete Ref Manager\nDone Deleting Ref Manager\n");
+    EXPECT_EQ(
+        testing::internal::GetCapturedStderr(),
+        "Delete Device Objects\nDone Deleting Client\nDelete FPS Text\nDelete Ref Manager\nDone Deleting "
+        "Ref Manager\n");
     EXPECT_EQ(app.GetRefManager(), nullptr);
     EXPECT_EQ(app.GetFpsLabel(), nullptr);
     EXPECT_EQ(app.GetLoadingScreen(), nullptr);

@@ -7,7 +7,6 @@
 #include "app/VideoTexture.h"
 #include "support/WidgetFixture.h"
 #include "tests/support/TestVideo.h"
-#include "tools/content/Modules.h"
 
 #include <gtest/gtest.h>
 
@@ -59,9 +58,7 @@ class InitialLoadTest : public GameAppFixture
     void SetUp() override
     {
         GameAppFixture::SetUp();
-        content::ContentTree tree(folder.string() + "/");
-        content::BuildAllContent(tree);
-        ASSERT_TRUE(tree.Ok());
+        BuildSampleContent();
     }
 
     // Starts the game, lets the menus come up, asks for the main menu the way the first front-end screen

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -63,6 +65,12 @@ TEST_F(PathsTest, FilesCreatedLaterAreFoundAfterTheFolderWasIndexed)
     EXPECT_EQ("1", ReadAll(OpenDataFile("ITEMS/ONE.DAT", "rb")));
     dir.Write("game/Items/two.dat", "2");
     EXPECT_EQ("2", ReadAll(OpenDataFile("ITEMS/TWO.DAT", "rb")));
+    // A file added within the clock tick the folder was indexed in leaves the folder's time unchanged.
+    const std::filesystem::path items = dir.Path() + "game/Items";
+    const auto indexed = std::filesystem::last_write_time(items);
+    dir.Write("game/Items/three.dat", "3");
+    std::filesystem::last_write_time(items, indexed);
+    EXPECT_EQ("3", ReadAll(OpenDataFile("ITEMS/THREE.DAT", "rb")));
 }
 
 TEST_F(PathsTest, WritingReusesExistingFileAndFolderSpelling)
@@ -122,4 +130,43 @@ TEST_F(PathsTest, UpperCasedFullNamesStillOpen)
         if (c >= 'a' && c <= 'z')
             c = static_cast<char>(c - 'a' + 'A');
     EXPECT_EQ("png", ReadAll(OpenGameFile(canonical, "rb")));
+}
+
+namespace
+{
+std::vector<std::string>& MissingNames()
+{
+    static std::vector<std::string> names;
+    return names;
+}
+void NoteMissing(const std::string& name)
+{
+    MissingNames().push_back(name);
+}
+} // namespace
+
+TEST_F(PathsTest, OnlyFilesAskedForReadingAndNotFoundReachTheMissingFileHook)
+{
+    dir.Write("game/menus/black.png", "png");
+    MissingNames().clear();
+    SetMissingFileHook(&NoteMissing);
+    EXPECT_EQ("png", ReadAll(OpenDataFile("MENUS\\BLACK.PNG", "rb")));
+    // Probes and writes are no files the game lacks.
+    EXPECT_TRUE(GameFileExists(ProgramDirectory() + "menus/black.png"));
+    EXPECT_FALSE(GameFileExists(ProgramDirectory() + "menus/white.png"));
+    EXPECT_FALSE(GameFileExists(ProgramDirectory() + "menus"));
+    std::FILE* written = OpenGameFile(ProgramDirectory() + "menus/new.txt", "wb");
+    ASSERT_NE(written, nullptr);
+    std::fclose(written);
+    EXPECT_TRUE(MissingNames().empty());
+
+    // A missing file, a folder and a name climbing out are each asked for and not found.
+    EXPECT_EQ(OpenDataFile("MENUS\\white.png", "rb"), nullptr);
+    EXPECT_EQ(OpenGameFile(ProgramDirectory() + "menus", "rb"), nullptr);
+    EXPECT_EQ(OpenGameFile(ProgramDirectory() + "../outside.txt", "r"), nullptr);
+    SetMissingFileHook(nullptr);
+    EXPECT_EQ(OpenDataFile("MENUS\\grey.png", "rb"), nullptr);
+    EXPECT_EQ(MissingNames(),
+              (std::vector<std::string>{ProgramDirectory() + "MENUS\\white.png", ProgramDirectory() + "menus",
+                                        ProgramDirectory() + "../outside.txt"}));
 }

@@ -1,9 +1,9 @@
 // The art every level loads: the arrow trail ("EFFECTS/arrowtrail.mdl", a streak one unit long down +z, with
 // "EFFECTS/arrowtrail.png"), the hero's torch light "IMAGES/torchlight.png", the red light and red shadow
-// decals keyed on magenta, the shadow fade with its alpha image, the seven map icons with their alpha
-// images (the character, neutral, quest-giver and quest-giver-done icons share "IMAGES/charactericona.png"),
-// and the dungeon mesh's overlays: the fog sheet's picture "IMAGES/black.png" and the map atlas
-// "IMAGES/minimap.png" with "IMAGES/minimapa.png".
+// decals keyed on magenta, the shadow fades of the dungeon and of the town by day with their alpha images,
+// the plain white picture, the seven map icons with their alpha images (the character, neutral, quest-giver
+// and quest-giver-done icons share "IMAGES/charactericona.png"), and the dungeon mesh's overlays: the fog
+// sheet's picture "IMAGES/black.png" and the map atlas "IMAGES/minimap.png" with "IMAGES/minimapa.png".
 #include "tools/content/ContentArt.h"
 #include "tools/content/Modules.h"
 
@@ -142,6 +142,12 @@ void BuildLights(ContentTree& tree)
     tree.Write("IMAGES/shadowfade.png", WritePng(Flat(kLightSize, 0.0f, 0.0f, 0.0f), false));
     tree.Write("IMAGES/shadowfadea.png",
                WritePng(Grey(kLightSize, [](int x, int y) { return Radial(x, y, kLightSize); }), false));
+    // By day the town's shadows are the sun's: a softer grey under the same round fade.
+    tree.Write("IMAGES/dayshadowfade.png", WritePng(Flat(kLightSize, 0.3f, 0.3f, 0.32f), false));
+    tree.Write(
+        "IMAGES/dayshadowfadea.png",
+        WritePng(Grey(kLightSize, [](int x, int y) { return 0.6f * Radial(x, y, kLightSize); }), false));
+    tree.Write("IMAGES/white.png", WritePng(Flat(kLightSize, 1.0f, 1.0f, 1.0f), false));
 }
 
 void BuildMapIcons(ContentTree& tree)

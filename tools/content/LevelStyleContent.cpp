@@ -1,10 +1,11 @@
 // The four level styles the manifest names, with what they dress a level in: wall pieces for
 // every corner kind the maze gives (shared by all four; the styles differ in their pictures,
-// ranges, water and props), ground atlases, water pictures and sound, and the dungeon props
+// ranges, water and props), ground atlases, water pictures, the fog video and sound, and the dungeon props
 // (staircases for every facing, pillars, rubble, torches, lilies and spikes).
 #include "tools/content/ContentArt.h"
 #include "tools/content/Modules.h"
 
+#include "tools/formats/AviWriter.h"
 #include "tools/formats/LevelStyleFile.h"
 #include "tools/formats/StaticMeshFile.h"
 #include "tools/formats/WavWriter.h"
@@ -244,6 +245,26 @@ void BuildWater(ContentTree& tree)
     tree.Write("WATER/water.png", WritePng(colour, false));
     tree.Write("WATER/watera.png", WritePng(alpha, false));
     tree.Write("WATER/waterlayer.png", WritePng(layer, false));
+
+    // The animated fog over the dungeon's floor: dark clouds drifting across a loop of sixteen frames (a
+    // tile's width in all, so the last frame leads back into the first).
+    constexpr int kFogSize = 64, kFogFrames = 16;
+    std::vector<RgbaImage> fog;
+    for (int f = 0; f < kFogFrames; ++f)
+    {
+        RgbaImage frame(kFogSize, kFogSize);
+        const float drift = static_cast<float>(f) / kFogFrames * 4;
+        for (int y = 0; y < kFogSize; ++y)
+            for (int x = 0; x < kFogSize; ++x)
+            {
+                const float u = static_cast<float>(x) / kFogSize * 4,
+                            v = static_cast<float>(y) / kFogSize * 4;
+                const float cloud = 0.5f + 0.4f * TileFractal(u + drift, v, 4, 3, 71);
+                SetPixel(frame, x, y, cloud, cloud, cloud);
+            }
+        fog.push_back(std::move(frame));
+    }
+    tree.Write("WATER/dark.avi", WriteAvi(fog, 8));
 
     // Drops falling into still water: a few decaying chirps over a low murmur, two seconds
     // that loop.

@@ -16,6 +16,8 @@ void BuildSoundContent(ContentTree& tree);
 void BuildParticlePictureContent(ContentTree& tree);
 void BuildParticleContent(ContentTree& tree);
 void BuildTemplateContent(ContentTree& tree);
+// Reads the item and spell tables back, so it runs after BuildTemplateContent.
+void BuildItemArtContent(ContentTree& tree);
 void BuildMenuContent(ContentTree& tree);
 void BuildLevelStyleContent(ContentTree& tree);
 void BuildLevelArtContent(ContentTree& tree);
@@ -25,11 +27,12 @@ void BuildSpellEffectContent(ContentTree& tree);
 // module is its declaration above and one entry here.
 using ContentModule = void (*)(ContentTree&);
 inline constexpr ContentModule kContentModules[] = {
-    BuildFontContent,       BuildPropContent,     BuildMonsterContent,
-    BuildHeroContent,       BuildRingContent,     BuildTownContent,
-    BuildSoundContent,      BuildParticleContent, BuildParticlePictureContent,
-    BuildTextContent,       BuildTemplateContent, BuildMenuContent,
-    BuildLevelStyleContent, BuildLevelArtContent, BuildSpellEffectContent,
+    BuildFontContent,        BuildPropContent,       BuildMonsterContent,
+    BuildHeroContent,        BuildRingContent,       BuildTownContent,
+    BuildSoundContent,       BuildParticleContent,   BuildParticlePictureContent,
+    BuildTextContent,        BuildTemplateContent,   BuildItemArtContent,
+    BuildMenuContent,        BuildLevelStyleContent, BuildLevelArtContent,
+    BuildSpellEffectContent,
 };
 
 inline void BuildAllContent(ContentTree& tree)

@@ -1,6 +1,6 @@
-// The sample creatures: a rat of two boxes (body and head) on two bones, the hero's two pets
-// (a terrier and a cat on four legs), and a collision box for every creature the templates
-// name.
+// The sample creatures: a rat of two boxes (body and head) on two bones, the hero's two pets and the
+// dungeon's wolf and spider on four legs, the folk on two legs (goblins, the dead, the golem, the wraith
+// and the town's people), and a collision box for every creature the templates name.
 #include "tools/content/ContentArt.h"
 #include "tools/content/FigureArt.h"
 #include "tools/content/Modules.h"
@@ -307,6 +307,210 @@ const Pet kPets[] = {
      {{0.5f, 0.5f, 0.52f}, {0.78f, 0.76f, 0.72f}, {0.75f, 0.45f, 0.48f}, {0.3f, 0.55f, 0.2f}}},
 };
 
+// The dungeon's other beasts walk on four legs like the pets.
+const Pet kBeasts[] = {
+    {"wolf",
+     {0.32f, 0.3f, 0.85f},
+     0.6f,
+     0.1f,
+     {0.26f, 0.22f, 0.24f},
+     0.3f,
+     0.5f,
+     0.9f,
+     "BITE",
+     {{0.45f, 0.45f, 0.47f}, {0.75f, 0.74f, 0.7f}, {0.08f, 0.07f, 0.07f}, {0.85f, 0.7f, 0.2f}}},
+    {"spider",
+     {0.55f, 0.3f, 0.55f},
+     0.35f,
+     0.08f,
+     {0.3f, 0.2f, 0.22f},
+     0.05f,
+     0.05f,
+     1.4f,
+     "BITE",
+     {{0.16f, 0.13f, 0.12f}, {0.45f, 0.12f, 0.1f}, {0.05f, 0.05f, 0.05f}, {0.8f, 0.15f, 0.1f}}},
+};
+
+// ---------------------------------------------------------------------------------------------------------
+// The folk on two legs: the goblins, the restless dead, the golem and the wraith of the dungeon and the
+// people of the town share one skeleton, each with its own sizes, colours and blow.
+
+enum BipedBone : int
+{
+    BipedHips,
+    BipedChest,
+    BipedHead,
+    BipedLeftArm,
+    BipedRightArm,
+    BipedLeftLeg,
+    BipedRightLeg,
+};
+
+struct Biped
+{
+    const char* model;
+    float height; // to the top of the head
+    float width;  // half the shoulders
+    const char* attack;
+    std::vector<Colour> palette; // skin, clothes, hair, eyes
+};
+
+const Biped kBipeds[] = {
+    {"goblin",
+     3.6f,
+     0.5f,
+     "ATTACK",
+     {{0.35f, 0.5f, 0.22f}, {0.4f, 0.28f, 0.15f}, {0.1f, 0.1f, 0.08f}, {0.9f, 0.8f, 0.1f}}},
+    {"skeleton",
+     5.0f,
+     0.6f,
+     "SLASH",
+     {{0.85f, 0.82f, 0.72f}, {0.6f, 0.57f, 0.5f}, {0.2f, 0.2f, 0.2f}, {0.1f, 0.1f, 0.1f}}},
+    {"golem",
+     7.0f,
+     1.2f,
+     "SLAM",
+     {{0.55f, 0.4f, 0.3f}, {0.45f, 0.33f, 0.25f}, {0.3f, 0.22f, 0.16f}, {0.9f, 0.5f, 0.1f}}},
+    {"wraith",
+     5.4f,
+     0.6f,
+     "TOUCH",
+     {{0.3f, 0.3f, 0.35f}, {0.15f, 0.15f, 0.18f}, {0.05f, 0.05f, 0.06f}, {0.6f, 0.8f, 1.0f}}},
+    {"townsman",
+     5.6f,
+     0.6f,
+     "ATTACK",
+     {{0.85f, 0.65f, 0.5f}, {0.35f, 0.4f, 0.6f}, {0.4f, 0.25f, 0.12f}, {0.2f, 0.3f, 0.5f}}},
+};
+
+Figure BipedFigure(const Biped& b)
+{
+    const float leg = b.height * 0.45f, torso = b.height * 0.35f;
+    Figure f;
+    f.AddBone("HIPS", -1, {0, leg, 0});
+    f.AddBone("CHEST", BipedHips, {0, torso * 0.5f, 0});
+    f.AddBone("HEAD", BipedChest, {0, torso * 0.5f, 0});
+    f.AddBone("LEFTARM", BipedChest, {-b.width, torso * 0.45f, 0});
+    f.AddBone("RIGHTARM", BipedChest, {b.width, torso * 0.45f, 0});
+    f.AddBone("LEFTLEG", BipedHips, {-b.width * 0.45f, 0, 0});
+    f.AddBone("RIGHTLEG", BipedHips, {b.width * 0.45f, 0, 0});
+    return f;
+}
+
+std::vector<Figure::Box> BipedBoxes(const Biped& b)
+{
+    const float leg = b.height * 0.45f, torso = b.height * 0.35f, head = b.height * 0.2f;
+    const float w = b.width, limb = b.width * 0.3f, arm = torso * 0.95f;
+    return {
+        {BipedHips, {-w * 0.8f, -limb, -w * 0.45f}, {w * 0.8f, torso * 0.5f, w * 0.45f}, 1, {}},
+        {BipedChest, {-w, 0, -w * 0.5f}, {w, torso * 0.5f, w * 0.5f}, 1, {}},
+        {BipedHead, {-head * 0.4f, 0, -head * 0.4f}, {head * 0.4f, head, head * 0.4f}, 0, {}},
+        {BipedHead,
+         {-head * 0.42f, head * 0.75f, -head * 0.45f},
+         {head * 0.42f, head * 1.05f, head * 0.3f},
+         2,
+         {}},
+        {BipedHead,
+         {-head * 0.3f, head * 0.55f, head * 0.4f},
+         {-head * 0.1f, head * 0.68f, head * 0.43f},
+         3,
+         {}},
+        {BipedHead,
+         {head * 0.1f, head * 0.55f, head * 0.4f},
+         {head * 0.3f, head * 0.68f, head * 0.43f},
+         3,
+         {}},
+        {BipedLeftArm, {-limb * 2, -arm, -limb}, {0, 0, limb}, 0, {}},
+        {BipedRightArm, {0, -arm, -limb}, {limb * 2, 0, limb}, 0, {}},
+        {BipedLeftLeg, {-limb, -leg, -limb}, {limb, 0, limb * 1.3f}, 1, {}},
+        {BipedRightLeg, {-limb, -leg, -limb}, {limb, 0, limb * 1.3f}, 1, {}},
+    };
+}
+
+void Stride(Figure::Pose& p, float t, float swing)
+{
+    const float s = std::sin(2 * kPi * t);
+    p.turns[BipedLeftLeg] = SwingForward(swing * s);
+    p.turns[BipedRightLeg] = SwingForward(-swing * s);
+    p.turns[BipedLeftArm] = SwingForward(-0.8f * swing * s);
+    p.turns[BipedRightArm] = SwingForward(0.8f * swing * s);
+}
+
+std::vector<FigureClip> BipedClips(const Biped& b)
+{
+    const float fall = b.height * 0.4f;
+    return {
+        {"IDLE",
+         "idle.clp",
+         24,
+         12,
+         true,
+         [](float t, Figure::Pose& p)
+         {
+             p.shifts[BipedChest].y = 0.02f * std::sin(2 * kPi * t);
+             p.turns[BipedHead] = MatrixRotationY(0.2f * std::sin(2 * kPi * t));
+         },
+         {}},
+        {"WALK",
+         "walk.clp",
+         16,
+         20,
+         true,
+         [](float t, Figure::Pose& p) { Stride(p, t, 0.45f); },
+         {{4, "FOOTSTEP"}, {12, "FOOTSTEP"}}},
+        {"RUN",
+         "run.clp",
+         10,
+         20,
+         true,
+         [](float t, Figure::Pose& p)
+         {
+             Stride(p, t, 0.8f);
+             p.turns[BipedChest] = MatrixRotationX(0.15f);
+         },
+         {{2, "FOOTSTEP"}, {7, "FOOTSTEP"}}},
+        // A blow from over the shoulder with the right arm.
+        {b.attack,
+         "attack.clp",
+         12,
+         20,
+         false,
+         [](float t, Figure::Pose& p)
+         {
+             const float raise = Ease(Between(t, 0.0f, 0.45f)), strike = Ease(Between(t, 0.45f, 0.7f));
+             p.turns[BipedRightArm] = SwingForward(2.6f * raise - 2.0f * strike);
+             p.turns[BipedChest] = MatrixRotationY(-0.3f * raise + 0.5f * strike);
+         },
+         {{8, "HIT"}}},
+        // Down onto the back.
+        {"DIE",
+         "die.clp",
+         18,
+         20,
+         false,
+         [fall](float t, Figure::Pose& p)
+         {
+             const float k = Ease(Between(t, 0.0f, 0.7f));
+             p.turns[BipedHips] = MatrixRotationX(-kPi / 2 * k);
+             p.shifts[BipedHips].y = -fall * k;
+             p.turns[BipedLeftArm] = SwingTowardPlusX(-0.8f * k);
+             p.turns[BipedRightArm] = SwingTowardPlusX(0.8f * k);
+         },
+         {}},
+    };
+}
+
+void BuildBiped(ContentTree& tree, const Biped& biped, std::uint32_t seed)
+{
+    const Figure figure = BipedFigure(biped);
+    const std::string folder = MonsterFolder(biped.model);
+    const std::string picture = std::string(biped.model) + ".png";
+    tree.Write(MonsterModelPath(biped.model),
+               WriteSkinnedMesh(figure.Mesh(BipedBoxes(biped), picture, false)));
+    tree.Write(folder + picture, WritePng(PalettePicture(biped.palette, seed), false));
+    WriteFigureClips(tree, folder, figure, BipedClips(biped));
+}
+
 void BuildPet(ContentTree& tree, const Pet& pet, std::uint32_t seed)
 {
     const Figure figure = PetFigure(pet);
@@ -340,6 +544,10 @@ void BuildMonsterContent(ContentTree& tree)
     std::uint32_t seed = 81;
     for (const Pet& pet : kPets)
         BuildPet(tree, pet, seed++);
+    for (const Pet& beast : kBeasts)
+        BuildPet(tree, beast, seed++);
+    for (const Biped& biped : kBipeds)
+        BuildBiped(tree, biped, seed++);
     for (const CollisionBox& box : kCollisionBoxes)
         tree.Write(MonsterCollisionPath(box.model),
                    WriteStaticMesh(CollisionBoxMesh(box.halfWidth, box.height)));

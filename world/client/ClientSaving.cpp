@@ -50,7 +50,9 @@ void Client::SaveGame()
     const std::string path = ResolvedSavePath();
     if (path.empty())
         return;
-    CreateDirectoryChain(GetPathDirectory(path));
+    // The program folder and the save's own name may be spelt with different separators; the folder is
+    // the last of either.
+    CreateDirectoryChain(GetPathDirectory(NormalizePath(path)));
     WriteSaveGameFile(path, out.Take());
 }
 

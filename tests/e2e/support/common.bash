@@ -38,18 +38,6 @@ e2e_paint_desktop()
     return 1
 }
 
-# Fails unless every point of a grid over the window shows the colour the game
-# clears each frame to (opaque black).
-e2e_expect_clear_colour()
-{
-    local window=$1 colours
-    colours=$("$E2E_WINDOW_COLOUR" "$window")
-    if [ "$colours" != "000000" ]; then
-        echo "FAIL: the window shows colours '$colours', expected the black of a cleared frame" >&2
-        return 1
-    fi
-}
-
 # Waits up to 60 s for the window to show the cleared frame; fails when the game
 # ends first or the frame never comes. A loaded machine may take seconds over the
 # first frame of a sanitizer build, so the frame is waited for, never expected
@@ -70,10 +58,24 @@ e2e_wait_for_clear_colour()
     return 1
 }
 
-# Waits for the cleared frame, lets the game draw on for a moment, then fails
-# unless it is still running and still shows the cleared frame; closes its window
-# the way a window manager would and fails unless it ends with exit code 0. The
-# optional third argument names the window in the failure message.
+# Fails when any point of a grid over the window still shows the desktop behind
+# it: the game draws its whole window every frame (the cleared frame, the loading
+# screen, then the town).
+e2e_expect_drawn()
+{
+    local window=$1 colours
+    colours=$("$E2E_WINDOW_COLOUR" "$window")
+    if [ -z "$colours" ] || grep -qi 'FF00FF' <<<"$colours"; then
+        echo "FAIL: the window shows colours '$colours', the desktop among them" >&2
+        return 1
+    fi
+}
+
+# Waits for the cleared first frame, lets the game run on for a moment (it loads
+# and enters its town meanwhile), then fails unless it is still running and still
+# draws its whole window; closes its window the way a window manager would and
+# fails unless it ends with exit code 0. The optional third argument names the
+# window in the failure message.
 e2e_run_then_close()
 {
     local pid=$1 window=$2 what=${3:-the window}
@@ -83,7 +85,7 @@ e2e_run_then_close()
         echo "FAIL: the game stopped on its own" >&2
         return 1
     fi
-    e2e_expect_clear_colour "$window" || return 1
+    e2e_expect_drawn "$window" || return 1
     "$E2E_CLOSE_WINDOW" "$window"
     e2e_wait_exit "$pid" || return 1
     if [ "$E2E_RC" != "0" ]; then
@@ -112,11 +114,13 @@ e2e_program_folder()
     echo "$folder/$(basename "$game")"
 }
 
-# Every file of a program folder but the settings and the lock, with its size
-# and time of last change, one a line in name order.
+# Every file of a program folder but the settings, the lock and the saved games
+# (every level entry writes one), with its size and time of last change, one a
+# line in name order.
 e2e_folder_listing()
 {
-    (cd "$1" && find . -type f ! -name config.dat ! -name '*.lock' ! -name '*.tmp' -printf '%P %s %T@\n' | sort)
+    (cd "$1" && find . -type f ! -name config.dat ! -name '*.lock' ! -name '*.tmp' ! -path './SAVE/*' \
+        -printf '%P %s %T@\n' | sort)
 }
 
 e2e_remove_folder()
@@ -138,17 +142,56 @@ e2e_preload_for()
     fi
 }
 
-# Starts the game in the background; its process id is left in E2E_PID.
+# Starts the game in the background; its process id is left in E2E_PID. With a
+# second argument the game's error stream (its log) goes to that file.
 e2e_start_game()
 {
-    local game=$1 preload
+    local game=$1 log=${2:-/dev/stderr} preload
     preload=$(e2e_preload_for "$game")
     if [ -n "$preload" ]; then
-        LD_PRELOAD="$preload" "$game" &
+        LD_PRELOAD="$preload" "$game" 2>>"$log" &
     else
-        "$game" &
+        "$game" 2>>"$log" &
     fi
     E2E_PID=$!
+}
+
+# Waits up to 120 s for a file to appear while the game runs.
+e2e_wait_for_file()
+{
+    local pid=$1 file=$2
+    for _ in $(seq 1 1200); do
+        [ -e "$file" ] && return 0
+        if ! kill -0 "$pid" 2>/dev/null; then
+            echo "FAIL: the game stopped before $file appeared" >&2
+            return 1
+        fi
+        sleep 0.1
+    done
+    echo "FAIL: $file did not appear within 120 s" >&2
+    return 1
+}
+
+# Presses Print Screen in the game's window and waits for the picture the game
+# saves of its next frame; prints the picture's path.
+e2e_screenshot()
+{
+    local pid=$1 window=$2 folder=$3 count shot
+    count=$(find "$folder/SCREENSHOTS" -name '*.bmp' 2>/dev/null | wc -l)
+    shot="$folder/SCREENSHOTS/$count.bmp"
+    xdotool key --window "$window" Print
+    e2e_wait_for_file "$pid" "$shot" || return 1
+    # The picture is renamed into place once whole.
+    echo "$shot"
+}
+
+# How many pixels of two pictures differ by more than a share of the colour range:
+# the third argument in per cent, a tenth unless given. The town's grass is
+# speckled in fine steps, so a picture that moved over it shows only at a few
+# per cent.
+e2e_pixels_differing()
+{
+    { compare -metric AE -fuzz "${3:-10}%" "$1" "$2" null: 2>&1 || true; } | awk '{printf "%d\n", $1}'
 }
 
 # Prints the id of the game's visible window once it is mapped, or fails. The search

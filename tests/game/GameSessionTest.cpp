@@ -1,0 +1,260 @@
+// The game application running a game on the sample content: the main-menu request starts the default
+// hero's game, the in-game frame drives the running game, a save that cannot be read stops the program, and a
+// session through the town and the first three depths asks for no file the content lacks.
+#include "GameAppFixture.h"
+
+#include "app/FileUtils.h"
+#include "characters/CharacterTables.h"
+#include "characters/Player.h"
+#include "data/Inventory.h"
+#include "platform/core/MessageBox.h"
+#include "platform/core/Paths.h"
+#include "platform/core/VirtualKeys.h"
+#include "world/level/Level.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+
+std::vector<std::string>& MissingFiles()
+{
+    static std::vector<std::string> names;
+    return names;
+}
+void NoteMissingFile(const std::string& name)
+{
+    MissingFiles().push_back(name);
+}
+
+std::vector<std::string>& Messages()
+{
+    static std::vector<std::string> texts;
+    return texts;
+}
+void NoteMessage(const std::string& text, const std::string&)
+{
+    Messages().push_back(text);
+}
+
+std::string ReadAll(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+class GameSessionTest : public GameAppFixture
+{
+  protected:
+    void SetUp() override
+    {
+        GameAppFixture::SetUp();
+        BuildSampleContent();
+        Touch("config.dat", "FULLSCREEN:0\nDUNGEONSEED:4321\nSHOWFPS:1\n");
+        MissingFiles().clear();
+        Messages().clear();
+        SetMessageBoxHook(&NoteMessage);
+    }
+    void TearDown() override
+    {
+        SetMissingFileHook(nullptr);
+        GameAppFixture::TearDown();
+    }
+
+    // Starts the program the way main does: the first main-menu request, then frames until the game runs
+    // (or the program ends).
+    void Start(TestGameApp& app)
+    {
+        ASSERT_EQ(app.Create(), kResultOk);
+        app.GetStateQueue()->RequestMenu(GameApp::kMainMenuScreen, 0.0f);
+        for (int i = 0; i < 10 && !app.Done(); ++i)
+        {
+            ASSERT_EQ(app.Frame(), kResultOk);
+            if (app.GetStateQueue()->currentState == AppStateQueue::kStateGame)
+                return;
+        }
+    }
+    void Frames(TestGameApp& app, int count)
+    {
+        for (int i = 0; i < count; ++i)
+            ASSERT_EQ(app.Frame(), kResultOk);
+    }
+    fs::path SavePath() const { return folder / "SAVE" / "0.DSG"; }
+};
+
+TEST_F(GameSessionTest, FirstStartEntersTheTownWithANewHeroAndSavesIt)
+{
+    TestGameApp app(LockPath());
+    Start(app);
+    ASSERT_EQ(app.GetStateQueue()->currentState, AppStateQueue::kStateGame);
+    Client& client = *app.GetClient();
+    ASSERT_NE(client.level, nullptr);
+    ASSERT_NE(client.hero, nullptr);
+    EXPECT_EQ(client.level->depth, 0);
+    EXPECT_EQ(client.hero->inventory->GetGold(), static_cast<uint32_t>(Client::kStartingGold));
+    EXPECT_TRUE(fs::exists(SavePath()));
+    EXPECT_TRUE(Messages().empty());
+
+    // Every in-game frame updates the interface and draws it over the world; the running game's figures
+    // follow the frame rate.
+    RecordingGameUi& ui = *app.Ui();
+    ui.calls.clear();
+    Frames(app, 2);
+    EXPECT_EQ(std::count(ui.calls.begin(), ui.calls.end(), "Update"), 2);
+    EXPECT_EQ(std::count(ui.calls.begin(), ui.calls.end(), "Render"), 2);
+    EXPECT_EQ(app.FpsLabel().rfind(app.GetFpsText() + "\n", 0), 0u);
+    // The label is set before the frame is drawn, so it carries the figures of the frame before.
+    EXPECT_EQ(app.FpsLabel().find("\nRender Time : "), app.GetFpsText().size());
+    app.MsgProc(nullptr, msg::kClose, 0, 0);
+}
+
+TEST_F(GameSessionTest, KeysMouseAndCursorReachTheRunningGameOnlyInTheGame)
+{
+    TestGameApp app(LockPath());
+    ASSERT_EQ(app.Create(), kResultOk);
+    Frames(app, 2);
+    RecordingGameUi& ui = *app.Ui();
+    // In the menus nothing reaches the game but the cursor.
+    app.MsgProc(nullptr, msg::kKeyDown, key::kEscape, 0);
+    app.MsgProc(nullptr, msg::kLButtonDown, 0, 0);
+    EXPECT_TRUE(ui.keyMessages.empty());
+    EXPECT_TRUE(ui.mouseMessages.empty());
+
+    app.GetStateQueue()->RequestMenu(GameApp::kMainMenuScreen, 0.0f);
+    for (int i = 0; i < 10 && app.GetStateQueue()->currentState != AppStateQueue::kStateGame; ++i)
+        Frames(app, 1);
+    ASSERT_EQ(app.GetStateQueue()->currentState, AppStateQueue::kStateGame);
+    ui.calls.clear();
+    app.MsgProc(nullptr, msg::kKeyDown, key::kEscape, 0);
+    app.MsgProc(nullptr, msg::kKeyUp, key::kEscape, 0);
+    app.MsgProc(nullptr, msg::kLButtonDown, 0, 0);
+    app.MsgProc(nullptr, msg::kMouseWheel, 0, 0);
+    app.MsgProc(nullptr, msg::kMouseMove, 0, 0);
+    app.MsgProc(nullptr, msg::kSetCursor, 0, 0);
+    EXPECT_EQ(ui.calls, (std::vector<std::string>{"OnKeyMessage", "OnKeyMessage", "OnMouseMessage",
+                                                  "OnMouseMessage", "ApplyCursor"}));
+    EXPECT_TRUE(app.GetClient()->mouse.WasPressed(0));
+    app.MsgProc(nullptr, msg::kClose, 0, 0);
+}
+
+TEST_F(GameSessionTest, TheDungeonEntranceReachesDepthOneWhereTheNextStartContinuesTheHero)
+{
+    std::string name;
+    Vec3 position{};
+    uint32_t gold = 0;
+    {
+        TestGameApp app(LockPath());
+        Start(app);
+        ASSERT_EQ(app.GetStateQueue()->currentState, AppStateQueue::kStateGame);
+        Client& client = *app.GetClient();
+        RecordingGameUi& ui = *app.Ui();
+        // What the town's entrance asks when the hero steps onto it.
+        client.level->ConfirmTravelText(1, false);
+        client.hero->SetState(AiStates::kServiceDialog);
+        Frames(app, 2);
+        ASSERT_EQ(ui.confirms.size(), 1u);
+        EXPECT_EQ(client.level->depth, 0);
+        ui.state.confirmAnswer = ui.confirms[0].acceptId;
+        Frames(app, 2);
+        ASSERT_NE(client.level, nullptr);
+        EXPECT_EQ(client.level->depth, 1);
+        client.hero->inventory->AddGold(40);
+        // Moved since the level entry saved: only the save at closing knows this spot.
+        client.hero->placement.position = client.level->FindFreePositionNear(
+            client.hero->placement.position + Vec3{3.0f, 0.0f, -3.0f}, 12.0f);
+        name = client.hero->identity.name;
+        position = client.hero->placement.position;
+        gold = client.hero->inventory->GetGold();
+        app.MsgProc(nullptr, msg::kClose, 0, 0);
+    }
+    TestGameApp app(LockPath());
+    Start(app);
+    Client& client = *app.GetClient();
+    ASSERT_NE(client.hero, nullptr);
+    EXPECT_EQ(client.level->depth, 1);
+    EXPECT_EQ(client.hero->identity.name, name);
+    EXPECT_EQ(client.hero->inventory->GetGold(), gold);
+    EXPECT_NEAR(client.hero->placement.position.x, position.x, 1e-3f);
+    EXPECT_NEAR(client.hero->placement.position.z, position.z, 1e-3f);
+    app.MsgProc(nullptr, msg::kClose, 0, 0);
+}
+
+TEST_F(GameSessionTest, UnreadableSaveIsRefusedLeftAsItIsAndTheProgramStops)
+{
+    for (const std::string& bytes : {std::string("not a saved game"), std::string()})
+    {
+        SCOPED_TRACE(bytes.size());
+        Messages().clear();
+        Touch("SAVE/0.DSG", bytes);
+        TestGameApp app(LockPath());
+        Start(app);
+        EXPECT_NE(app.GetStateQueue()->currentState, AppStateQueue::kStateGame);
+        Frames(app, 2);
+        EXPECT_TRUE(app.Done());
+        EXPECT_EQ(app.GetClient()->hero, nullptr);
+        EXPECT_EQ(Messages(), std::vector<std::string>{GameApp::kSaveRefusedText});
+        app.MsgProc(nullptr, msg::kClose, 0, 0);
+        EXPECT_EQ(ReadAll(SavePath()), bytes);
+        EXPECT_EQ(fs::directory_iterator(folder / "SAVE")->path().filename(), "0.DSG");
+    }
+}
+
+TEST_F(GameSessionTest, LeavingTheGameForTheMainMenuEndsTheProgramAndOtherScreensWait)
+{
+    TestGameApp app(LockPath());
+    Start(app);
+    ASSERT_EQ(app.GetStateQueue()->currentState, AppStateQueue::kStateGame);
+    app.GetStateQueue()->RequestMenu(GameApp::kMainMenuScreen, 0.0f);
+    Frames(app, 3);
+    EXPECT_TRUE(app.Done());
+    EXPECT_EQ(app.GetClient()->level, nullptr);
+    app.MsgProc(nullptr, msg::kClose, 0, 0);
+
+    TestGameApp other(LockPath());
+    Start(other);
+    other.GetStateQueue()->RequestMenu(5, 0.0f);
+    Frames(other, 3);
+    EXPECT_FALSE(other.Done());
+    EXPECT_EQ(other.GetStateQueue()->currentState, AppStateQueue::kStateMenus);
+    other.MsgProc(nullptr, msg::kClose, 0, 0);
+}
+
+TEST_F(GameSessionTest, SessionThroughTheTownAndThreeDepthsFindsEveryFileItAsksFor)
+{
+    SetMissingFileHook(&NoteMissingFile);
+    testing::internal::CaptureStderr();
+    TestGameApp app(LockPath());
+    Start(app);
+    ASSERT_EQ(app.GetStateQueue()->currentState, AppStateQueue::kStateGame);
+    Frames(app, 3);
+    Client& client = *app.GetClient();
+    for (int32_t depth = 1; depth <= 3; ++depth)
+    {
+        SCOPED_TRACE(depth);
+        ASSERT_EQ(client.EnterLevel(app.GetDevice(), depth, true, false, false), EnterResult::Entered);
+        EXPECT_EQ(client.level->depth, depth);
+        Frames(app, 3);
+    }
+    ASSERT_EQ(client.EnterLevel(app.GetDevice(), 0, false, false, false), EnterResult::Entered);
+    Frames(app, 3);
+    app.MsgProc(nullptr, msg::kClose, 0, 0);
+    for (const std::string& name : MissingFiles())
+        ADD_FAILURE() << "the game asked for " << name << " and did not find it";
+    // Nor is any file it found refused.
+    std::istringstream log(testing::internal::GetCapturedStderr());
+    for (std::string line; std::getline(log, line);)
+        if (line.find("damaged") != std::string::npos || line.find("not load") != std::string::npos ||
+            line.find("refused") != std::string::npos)
+            ADD_FAILURE() << line;
+}
+
+} // namespace

@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# The headless session prints the same event log and save digest on two runs of one seed, enters every
+# depth down to the third, reads back a save holding what the fight earned, and another seed plays another
+# game.
+set -euo pipefail
+session=$1
+first=$("$session" --seed 6)
+second=$("$session" --seed 6)
+if [ "$first" != "$second" ]; then
+    echo "FAIL: two runs of one seed differ:" >&2
+    diff <(echo "$first") <(echo "$second") >&2 || true
+    exit 1
+fi
+for depth in 0 1 2 3; do
+    if ! grep -q "^enter depth $depth " <<<"$first"; then
+        echo "FAIL: depth $depth was not entered" >&2
+        exit 1
+    fi
+done
+if ! grep -q '^save digest [0-9a-f]\{16\}$' <<<"$first" || ! grep -q '^reload depth 3 ' <<<"$first"; then
+    echo "FAIL: the save was not written and read back at depth 3:" >&2
+    echo "$first" >&2
+    exit 1
+fi
+# The hero of this seed lives through the fight: the save read back holds what it earned.
+earned=$(grep ' hero life ' <<<"$first" | tail -n 1 | sed 's/.* experience \([0-9]*\) .*/\1/')
+if [ -z "$earned" ] || ! grep -q "^reload depth 3 level [0-9]* experience $earned " <<<"$first"; then
+    echo "FAIL: the save read back does not hold the experience earned in the fight:" >&2
+    echo "$first" >&2
+    exit 1
+fi
+other=$("$session" --seed 7 --seconds 0)
+if [ "$(grep '^enter depth 1 ' <<<"$other")" = "$(grep '^enter depth 1 ' <<<"$first")" ]; then
+    echo "FAIL: another seed entered the same first depth" >&2
+    exit 1
+fi
+echo "PASS: the headless session repeats itself byte for byte"

@@ -1,0 +1,205 @@
+// The art the item and spell tables name: for every model a small painted box, for every collision name a
+// box to bump into (a static mesh, as the items' collision is read), for every icon a picture with its
+// mask, and for every light a soft round glow. The tables are the one list of these names, so this module
+// reads them back from the tree rather than keep a second list that could drift from them; each file is
+// made from its name alone, so the same tables always give the same bytes.
+#include "tools/content/ContentArt.h"
+#include "tools/content/FigureArt.h"
+#include "tools/content/Modules.h"
+
+#include "tools/formats/PngWriter.h"
+#include "tools/formats/StaticMeshFile.h"
+
+#include <cmath>
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace formats;
+
+namespace content
+{
+namespace
+{
+constexpr int kPictureSize = 64;
+// Models that show no icon of their own (the chests, the barrel, the fountain, the level objects) wear this.
+constexpr const char* kSharedPicture = "ITEMS/item_wood.png";
+
+std::uint32_t NameSeed(const std::string& name)
+{
+    std::uint32_t hash = 2166136261u;
+    for (const char c : name)
+        hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+    return hash;
+}
+
+bool EndsWith(const std::string& text, const std::string& tail)
+{
+    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+std::string Stem(const std::string& name)
+{
+    return name.substr(0, name.rfind('.'));
+}
+
+// The names of the files a table's lines name below its own folders, in the order met.
+std::vector<std::string> NamedFiles(const std::string& text, const std::string& key)
+{
+    std::vector<std::string> names;
+    std::istringstream lines(text);
+    std::string line;
+    const std::string open = "<" + key + ">:";
+    while (std::getline(lines, line))
+    {
+        // The tables are written with CR LF line ends.
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        const size_t at = line.find(open);
+        if (at == std::string::npos)
+            continue;
+        std::istringstream fields(line.substr(at + open.size()));
+        std::string field;
+        while (std::getline(fields, field, ':'))
+            if (field.rfind("ITEMS/", 0) == 0 || field.rfind("SPELLS/", 0) == 0)
+                names.push_back(field);
+    }
+    return names;
+}
+
+RgbaImage IconPicture(std::uint32_t seed)
+{
+    const float r = 0.35f + 0.6f * static_cast<float>(seed & 0xFF) / 255.0f;
+    const float g = 0.35f + 0.6f * static_cast<float>((seed >> 8) & 0xFF) / 255.0f;
+    const float b = 0.35f + 0.6f * static_cast<float>((seed >> 16) & 0xFF) / 255.0f;
+    RgbaImage image(kPictureSize, kPictureSize);
+    for (int y = 0; y < kPictureSize; ++y)
+        for (int x = 0; x < kPictureSize; ++x)
+        {
+            const float u = static_cast<float>(x) / kPictureSize, v = static_cast<float>(y) / kPictureSize;
+            const float shade = (0.7f + 0.3f * TileFractal(u * 4, v * 4, 4, 3, seed)) * (1.1f - 0.4f * v);
+            SetPixel(image, x, y, r * shade, g * shade, b * shade);
+        }
+    return image;
+}
+
+// White inside a rounded square, black outside, so the icon shows as a token with soft corners.
+RgbaImage MaskPicture()
+{
+    RgbaImage image(kPictureSize, kPictureSize);
+    const float half = kPictureSize / 2.0f, inner = half * 0.7f, round = half * 0.2f;
+    for (int y = 0; y < kPictureSize; ++y)
+        for (int x = 0; x < kPictureSize; ++x)
+        {
+            const float dx = std::fmax(std::fabs(x + 0.5f - half) - inner, 0.0f);
+            const float dy = std::fmax(std::fabs(y + 0.5f - half) - inner, 0.0f);
+            const float edge = std::sqrt(dx * dx + dy * dy) - round;
+            const float a = std::fmin(std::fmax(0.5f - edge, 0.0f), 1.0f);
+            SetPixel(image, x, y, a, a, a);
+        }
+    return image;
+}
+
+RgbaImage GlowPicture(std::uint32_t seed)
+{
+    const float warm = static_cast<float>(seed & 0xFF) / 255.0f;
+    RgbaImage image(kPictureSize, kPictureSize);
+    const float half = kPictureSize / 2.0f;
+    for (int y = 0; y < kPictureSize; ++y)
+        for (int x = 0; x < kPictureSize; ++x)
+        {
+            const float dx = (x + 0.5f - half) / half, dy = (y + 0.5f - half) / half;
+            const float k = std::fmax(1.0f - std::sqrt(dx * dx + dy * dy), 0.0f);
+            const float glow = k * k;
+            SetPixel(image, x, y, glow, glow * (0.6f + 0.3f * warm), glow * (0.3f + 0.5f * (1 - warm)));
+        }
+    return image;
+}
+
+RgbaImage WoodPicture()
+{
+    RgbaImage image(kPictureSize, kPictureSize);
+    for (int y = 0; y < kPictureSize; ++y)
+        for (int x = 0; x < kPictureSize; ++x)
+        {
+            const float u = static_cast<float>(x) / kPictureSize, v = static_cast<float>(y) / kPictureSize;
+            const float shade = 0.7f + 0.3f * TileFractal(u * 2, v * 16, 2, 3, 77);
+            SetPixel(image, x, y, 0.55f * shade, 0.4f * shade, 0.24f * shade);
+        }
+    return image;
+}
+
+// A box about a metre wide standing on the ground, painted with the picture (named from the model's
+// folder).
+StaticMeshFile ItemMesh(const std::string& picture, std::uint32_t seed)
+{
+    const float half = 0.35f + 0.25f * static_cast<float>(seed % 7) / 6.0f;
+    const float height = 0.3f + 0.9f * static_cast<float>((seed >> 3) % 7) / 6.0f;
+    StaticMeshFile mesh;
+    PaintWithPicture(mesh, picture, "ITEM");
+    mesh.objects.push_back(QuadsObject(BoxQuads({-half, 0, -half * 0.6f}, {half, height, half * 0.6f})));
+    return mesh;
+}
+
+std::string ReadTreeFile(const ContentTree& tree, const std::string& name)
+{
+    std::ifstream in(tree.Root() + name, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+} // namespace
+
+void BuildItemArtContent(ContentTree& tree)
+{
+    const std::string items = ReadTreeFile(tree, "ITEMS/items.dat");
+    const std::string spells = ReadTreeFile(tree, "SPELLS/spells.dat");
+    if (items.empty() || spells.empty())
+    {
+        tree.Fail("the item art needs ITEMS/items.dat and SPELLS/spells.dat written first");
+        return;
+    }
+    std::set<std::string> written(tree.Names().begin(), tree.Names().end());
+    const auto once = [&written](const std::string& name) { return written.insert(name).second; };
+
+    std::set<std::string> icons;
+    for (const std::string& text : {items, spells})
+        for (const std::string& name : NamedFiles(text, "ICON"))
+        {
+            icons.insert(name);
+            if (!once(name))
+                continue;
+            // The second picture of an icon line is its mask.
+            if (EndsWith(name, "_a.png"))
+                tree.Write(name, WritePng(MaskPicture(), false));
+            else
+                tree.Write(name, WritePng(IconPicture(NameSeed(name)), false));
+        }
+    for (const std::string& name : NamedFiles(items, "LIGHT"))
+        if (once(name))
+            tree.Write(name, WritePng(GlowPicture(NameSeed(name)), false));
+    for (const std::string& name : NamedFiles(items, "COLLISION"))
+        if (once(name))
+            tree.Write(name, WriteStaticMesh(CollisionBoxMesh(1.2f, 2.0f)));
+
+    bool sharedPictureUsed = false;
+    std::vector<std::string> models = NamedFiles(items, "MODEL");
+    for (const char* key : {"OPEN_MODEL", "CLOSE_MODEL"})
+        for (const std::string& name : NamedFiles(items, key))
+            models.push_back(name);
+    for (const std::string& name : models)
+    {
+        if (!once(name))
+            continue;
+        const std::string icon = Stem(name) + ".png";
+        const bool ownPicture = icons.count(icon) != 0;
+        sharedPictureUsed = sharedPictureUsed || !ownPicture;
+        const std::string picture = ownPicture ? icon : kSharedPicture;
+        tree.Write(name, WriteStaticMesh(ItemMesh(picture.substr(picture.rfind('/') + 1), NameSeed(name))));
+    }
+    if (sharedPictureUsed && once(kSharedPicture))
+        tree.Write(kSharedPicture, WritePng(WoodPicture(), false));
+}
+} // namespace content

@@ -1,0 +1,316 @@
+// A headless game session: the running game on the null device, with no window, GPU or sound device. A new
+// game enters the town, descends to depth 3 and fights what it meets there for a span of simulated seconds,
+// every frame driven the way the application drives its in-game frame (motion blur, update, the off-screen
+// passes, the scene, the interface) in fixed steps; then the game is saved, the save is read back by a second
+// running game, and the program prints its event log and the save's digest. A seed always prints the same
+// bytes.
+//
+//   session [--seed N] [--seconds S] [--content FOLDER]
+//
+// The content folder is the built game's (the sample content); it is copied into a folder of the session's
+// own, which takes the save and goes at the end.
+
+#include "app/HardwareInfo.h"
+#include "app/RefManager.h"
+#include "app/Settings.h"
+#include "characters/CharacterTables.h"
+#include "characters/Player.h"
+#include "data/Inventory.h"
+#include "engine/EngineLoaders.h"
+#include "platform/core/Paths.h"
+#include "tests/support/NullDevice.h"
+#include "tools/RunArguments.h"
+#include "world/client/Client.h"
+#include "world/client/GameUiServices.h"
+#include "world/level/Level.h"
+
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#ifndef SESSION_CONTENT_DIR
+#define SESSION_CONTENT_DIR ""
+#endif
+
+namespace fs = std::filesystem;
+
+namespace
+{
+constexpr float kStep = 0.02f;
+constexpr int32_t kDeepest = 3;
+constexpr const char* kSavePath = "SAVE\\session.DSG";
+constexpr uint32_t kClockBase = 900000;
+
+// The calendar clock of the session: the seed plus the frames run, so a seed gives the same game seed and
+// the same reseeds after each level every time.
+uint32_t g_clock = kClockBase;
+uint32_t SessionClock()
+{
+    return g_clock;
+}
+
+// The content without what a game run leaves behind, so the session starts as a first start does.
+bool CopyContent(const fs::path& from, const fs::path& to)
+{
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator(from, error))
+    {
+        const std::string name = entry.path().filename().string();
+        if (name == "config.dat" || name == "SAVE" || name == "SCREENSHOTS" || name.ends_with(".lock") ||
+            (entry.is_regular_file() && entry.path().extension() == "") || entry.is_symlink())
+            continue;
+        fs::copy(entry.path(), to / name, fs::copy_options::recursive, error);
+        if (error)
+            return false;
+    }
+    return !error;
+}
+
+// 64-bit FNV-1a of the file's bytes; 0 for a file that is not there.
+uint64_t Digest(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return 0;
+    uint64_t hash = 14695981039346656037ull;
+    for (std::istreambuf_iterator<char> it(in), end; it != end; ++it)
+    {
+        hash ^= static_cast<unsigned char>(*it);
+        hash *= 1099511628211ull;
+    }
+    return hash;
+}
+
+// The frame as the application runs it in the game: the update, the off-screen passes before the scene,
+// the world inside it and the interface in the overlay.
+void RunFrame(Client& client, GraphicsDevice* device)
+{
+    client.UpdateMotionBlur();
+    client.Update(device, nullptr, kStep);
+    client.RenderOffscreen(device);
+    if (Succeeded(device->BeginScene()))
+    {
+        device->Clear(0, nullptr, ClearFlag::kTarget | ClearFlag::kZBuffer, 0xFF000000u, 1.0f, 0);
+        client.Render(device);
+        client.RenderUI(device);
+        device->EndScene();
+    }
+    device->Present();
+    ++g_clock;
+}
+
+int32_t CountAlive(const Level& level, Alignment alignment)
+{
+    int32_t count = 0;
+    for (auto* node = level.characters.Head(); node; node = node->next)
+        if (node->element->IsAlive() && node->element->GetAlignment() == alignment)
+            ++count;
+    return count;
+}
+
+void PrintEntry(const Client& client)
+{
+    const Player& hero = *client.hero;
+    std::printf("enter depth %d seed %u clock %u hero %.2f %.2f foes %d\n", client.level->depth,
+                client.gameSeed, client.clockSeed, static_cast<double>(hero.placement.position.x),
+                static_cast<double>(hero.placement.position.z), CountAlive(*client.level, Alignment::Evil));
+}
+
+// The nearest living foe, as a held click on it would pick.
+Character* NearestFoe(const Level& level, const Character& hero)
+{
+    Character* best = nullptr;
+    float bestDistance = 0.0f;
+    for (auto* node = level.characters.Head(); node; node = node->next)
+    {
+        Character* other = node->element;
+        if (other == &hero || !other->IsAlive() || other->GetAlignment() != Alignment::Evil)
+            continue;
+        const Vec3 d = other->placement.position - hero.placement.position;
+        const float distance = d.x * d.x + d.z * d.z;
+        if (!best || distance < bestDistance)
+        {
+            best = other;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
+// Fights for the span and prints what happened: each foe taken on, each death, the hero's level-ups and
+// gold, and a line of the hero's numbers every ten seconds.
+void Fight(Client& client, GraphicsDevice* device, float seconds)
+{
+    const auto frames = static_cast<int32_t>(seconds / kStep + 0.5f);
+    std::map<const Character*, bool> alive;
+    for (auto* node = client.level->characters.Head(); node; node = node->next)
+        alive[node->element] = node->element->IsAlive();
+    int32_t heroLevel = client.hero->stats.level;
+    uint32_t gold = client.hero->inventory->GetGold();
+    const Character* fighting = nullptr;
+    for (int32_t frame = 0; frame < frames && client.hero; ++frame)
+    {
+        const double time = static_cast<double>(frame + 1) * kStep;
+        Player& hero = *client.hero;
+        // A hero with no living foe in hand takes on the nearest, as a held click on it would, and keeps at
+        // it while it lives.
+        if (hero.IsAlive())
+        {
+            Character* foe = hero.ai.target && hero.ai.target->IsAlive() ? hero.ai.target : nullptr;
+            if (!foe)
+                foe = NearestFoe(*client.level, hero);
+            if (foe && foe != fighting)
+                std::printf("%7.2f attack %s\n", time, foe->identity.name.c_str());
+            fighting = foe;
+            if (foe && (hero.ai.target != foe || hero.ai.aiState == AiStates::kIdle))
+            {
+                hero.ai.target = foe;
+                hero.SetState(AiStates::kApproach);
+            }
+        }
+        RunFrame(client, device);
+        if (!client.hero || !client.level)
+            break;
+        for (auto* node = client.level->characters.Head(); node; node = node->next)
+        {
+            const Character* character = node->element;
+            const auto seen = alive.find(character);
+            const bool now = character->IsAlive();
+            if (seen != alive.end() && seen->second && !now)
+                std::printf("%7.2f death %s\n", time, character->identity.name.c_str());
+            alive[character] = now;
+        }
+        if (client.hero->stats.level != heroLevel)
+            std::printf("%7.2f level %d\n", time, client.hero->stats.level);
+        heroLevel = client.hero->stats.level;
+        if (client.hero->inventory->GetGold() != gold)
+            std::printf("%7.2f gold %u\n", time, client.hero->inventory->GetGold());
+        gold = client.hero->inventory->GetGold();
+        if ((frame + 1) % 500 == 0)
+            std::printf("%7.2f hero life %.0f experience %d foes %d\n", time,
+                        static_cast<double>(client.hero->stats.life), client.hero->stats.experience,
+                        CountAlive(*client.level, Alignment::Evil));
+        if (!client.hero->IsAlive())
+        {
+            std::printf("%7.2f the hero fell\n", time);
+            break;
+        }
+    }
+}
+
+struct Services
+{
+    explicit Services(const std::string& folder)
+        : settings(hardware, folder, folder), cache(&settings, nullptr, folder)
+    {
+        cache.SetEngineResources(&GetEngineLoaders());
+        settings.SetInt(IntSetting::ShowTips, 0);
+    }
+    HardwareInfo hardware;
+    Settings settings;
+    RefManager cache;
+};
+
+int RunSession(const std::string& folder, unsigned seed, float seconds)
+{
+    NullDevice* device = NullDevice::CreateStandalone();
+    Services services(folder);
+    services.settings.SetInt(IntSetting::DungeonSeed, static_cast<int>(seed));
+    g_clock = kClockBase + seed;
+    NoGameUi ui;
+    int result = 0;
+    {
+        Client client(device, &services.cache, &services.settings, nullptr, nullptr, nullptr, ui,
+                      SessionClock);
+        client.Init(device);
+        client.SetSavePath(kSavePath);
+        // The easiest of the four, so a hero fresh from town lasts a fight three floors down.
+        client.choices.difficulty = 0;
+        for (int32_t depth = 0; depth <= kDeepest && result == 0; ++depth)
+        {
+            if (client.EnterLevel(device, depth, true, false, false) != EnterResult::Entered || !client.hero)
+            {
+                std::fprintf(stderr, "session: depth %d could not be entered\n", depth);
+                result = 1;
+                break;
+            }
+            PrintEntry(client);
+            RunFrame(client, device);
+        }
+        if (result == 0)
+        {
+            Fight(client, device, seconds);
+            client.SaveGame();
+            std::printf("save digest %016" PRIx64 "\n", Digest(fs::path(folder) / "SAVE" / "session.DSG"));
+        }
+    }
+    if (result == 0)
+    {
+        Client reloaded(device, &services.cache, &services.settings, nullptr, nullptr, nullptr, ui,
+                        SessionClock);
+        reloaded.Init(device);
+        reloaded.SetSavePath(kSavePath);
+        if (reloaded.EnterLevel(device, 0, true, false, false) != EnterResult::Entered || !reloaded.hero)
+        {
+            std::fprintf(stderr, "session: the save could not be read back\n");
+            result = 1;
+        }
+        else
+        {
+            const Player& hero = *reloaded.hero;
+            std::printf("reload depth %d level %d experience %d gold %u life %.0f\n", reloaded.level->depth,
+                        hero.stats.level, hero.stats.experience, hero.inventory->GetGold(),
+                        static_cast<double>(hero.stats.life));
+            std::printf("reloaded save digest %016" PRIx64 "\n",
+                        Digest(fs::path(folder) / "SAVE" / "session.DSG"));
+        }
+    }
+    services.cache.ClearAll();
+    device->Release();
+    return result;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    unsigned seed = 1;
+    float seconds = 60.0f;
+    std::string content = SESSION_CONTENT_DIR;
+    if (!ReadRunArguments(argc, argv, seed, seconds, content))
+    {
+        std::fprintf(stderr, "usage: session [--seed N] [--seconds S (0-3600)] [--content FOLDER]\n");
+        return 2;
+    }
+    std::error_code error;
+    std::string pattern = (fs::temp_directory_path(error) / "dorn_session.XXXXXX").string();
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    if (error || !mkdtemp(name.data()))
+    {
+        std::fprintf(stderr, "session: no temporary folder\n");
+        return 1;
+    }
+    const fs::path folder(name.data());
+    int result = 1;
+    if (!CopyContent(content, folder))
+        std::fprintf(stderr, "session: the content of %s could not be copied\n", content.c_str());
+    else
+    {
+        const std::string programFolder = folder.string() + "/";
+        SetProgramDirectoryForTesting(programFolder);
+        SetWorkingDirectory(programFolder);
+        result = RunSession(programFolder, seed, seconds);
+        SetProgramDirectoryForTesting("");
+    }
+    fs::remove_all(folder, error);
+    return result;
+}
