@@ -10,7 +10,9 @@
 #include "platform/core/MessageBox.h"
 #include "platform/core/Paths.h"
 #include "platform/core/VirtualKeys.h"
+#include "world/dungeon/DungeonProp.h"
 #include "world/level/Level.h"
+#include "world/maze/Maze.h"
 
 #include <gtest/gtest.h>
 
@@ -146,11 +148,30 @@ TEST_F(GameSessionTest, KeysMouseAndCursorReachTheRunningGameOnlyInTheGame)
     app.MsgProc(nullptr, msg::kClose, 0, 0);
 }
 
+// What a seeded depth is made of: its cells with their floor levels and where its props stand.
+std::string LevelLayout(const Level& level)
+{
+    std::ostringstream out;
+    if (level.maze)
+    {
+        out << level.maze->width << 'x' << level.maze->height << ':';
+        for (int32_t x = 0; x < level.maze->width; ++x)
+            for (int32_t z = 0; z < level.maze->height; ++z)
+                out << static_cast<int>(level.maze->GetCellKind(x, z)) << ',' << level.maze->GetLevel(x, z)
+                    << ';';
+    }
+    for (const auto& prop : level.props)
+        out << prop->position.x << ' ' << prop->position.y << ' ' << prop->position.z << ';';
+    return out.str();
+}
+
 TEST_F(GameSessionTest, TheDungeonEntranceReachesDepthOneWhereTheNextStartContinuesTheHero)
 {
     std::string name;
     Vec3 position{};
     uint32_t gold = 0;
+    std::string layout;
+    uint32_t seed = 0;
     {
         TestGameApp app(LockPath());
         Start(app);
@@ -167,6 +188,8 @@ TEST_F(GameSessionTest, TheDungeonEntranceReachesDepthOneWhereTheNextStartContin
         Frames(app, 2);
         ASSERT_NE(client.level, nullptr);
         EXPECT_EQ(client.level->depth, 1);
+        layout = LevelLayout(*client.level);
+        seed = client.gameSeed;
         client.hero->inventory->AddGold(40);
         // Moved since the level entry saved: only the save at closing knows this spot.
         client.hero->placement.position = client.level->FindFreePositionNear(
@@ -181,6 +204,10 @@ TEST_F(GameSessionTest, TheDungeonEntranceReachesDepthOneWhereTheNextStartContin
     Client& client = *app.GetClient();
     ASSERT_NE(client.hero, nullptr);
     EXPECT_EQ(client.level->depth, 1);
+    // The saved game's seed makes the same depth again, cell for cell and prop for prop.
+    EXPECT_EQ(client.gameSeed, seed);
+    EXPECT_FALSE(layout.empty());
+    EXPECT_EQ(LevelLayout(*client.level), layout);
     EXPECT_EQ(client.hero->identity.name, name);
     EXPECT_EQ(client.hero->inventory->GetGold(), gold);
     EXPECT_NEAR(client.hero->placement.position.x, position.x, 1e-3f);
