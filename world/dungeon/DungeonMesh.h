@@ -27,6 +27,7 @@
 #include "platform/device/GraphicsTypes.h"
 
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -218,6 +219,8 @@ class MeshPatch
     // this many indices of them; a quad clear at all four corners blends to nothing and is left undrawn.
     bool fogQuadsSorted = false;
     uint32_t fogShadedIndexCount = 0;
+    using FogQuadSet = std::bitset<(kFogPoints - 1) * (kFogPoints - 1)>;
+    FogQuadSet fogShadedQuads;
 
   private:
     void ClearPieces();

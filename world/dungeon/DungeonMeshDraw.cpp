@@ -20,7 +20,9 @@
 #include "world/style/LevelStyle.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
 
 using draw_states::BlendValue;
 using draw_states::OpValue;
@@ -134,9 +136,7 @@ void MeshPatch::UpdateFog(Level& level, GraphicsDevice*, float dt)
 
 void MeshPatch::SortFogQuads(const Level& level)
 {
-    uint8_t* data = nullptr;
-    if (fogClear || fogIndexCount != 6 * fogColumns * fogRows || !fogIndices ||
-        Failed(fogIndices->Lock(0, 0, &data, LockFlag::kNone)) || !data)
+    if (fogClear || fogIndexCount != 6 * fogColumns * fogRows || !fogIndices)
         return;
     const int32_t mazeWidth = level.maze ? level.maze->width : 0;
     const int32_t mazeHeight = level.maze ? level.maze->height : 0;
@@ -148,7 +148,8 @@ void MeshPatch::SortFogQuads(const Level& level)
         const bool inside = gx > 0 && gx < 4 * mazeWidth && gy > 0 && gy < 4 * mazeHeight;
         return !inside || fogAlpha[i][j] != 0;
     };
-    auto* indices = reinterpret_cast<uint16_t*>(data);
+    std::array<uint16_t, 6 * (kFogPoints - 1) * (kFogPoints - 1)> indices;
+    FogQuadSet shaded;
     uint32_t count = 0;
     const auto across = static_cast<uint16_t>(fogColumns + 1);
     for (uint32_t y = 0; y < fogRows; ++y)
@@ -156,14 +157,27 @@ void MeshPatch::SortFogQuads(const Level& level)
         {
             if (!dark(x, y) && !dark(x + 1, y) && !dark(x, y + 1) && !dark(x + 1, y + 1))
                 continue;
+            shaded.set(y * fogColumns + x);
             const auto a = static_cast<uint16_t>(across * y + x);
             for (const uint16_t k :
                  {a, static_cast<uint16_t>(a + 1), static_cast<uint16_t>(a + across + 1), a,
                   static_cast<uint16_t>(a + across + 1), static_cast<uint16_t>(a + across)})
                 indices[count++] = k;
         }
-    fogIndices->Unlock();
+    // A fade that leaves the same quads dark sends nothing again.
+    if (fogQuadsSorted && shaded == fogShadedQuads)
+        return;
+    if (count > 0)
+    {
+        const auto bytes = static_cast<uint32_t>(count * sizeof(uint16_t));
+        uint8_t* data = nullptr;
+        if (Failed(fogIndices->Lock(0, bytes, &data, LockFlag::kNone)) || !data)
+            return;
+        std::memcpy(data, indices.data(), bytes);
+        fogIndices->Unlock();
+    }
     fogShadedIndexCount = count;
+    fogShadedQuads = shaded;
     fogQuadsSorted = true;
 }
 

@@ -325,6 +325,14 @@ TEST_F(DungeonMeshDrawTest, FogQuadsClearAtEveryCornerAreLeftOutOfTheDraw)
     level->ClearVisibility();
     Mesh().RefreshOverlays(*level, world.device);
     EXPECT_EQ(drawnTriangles(), 2ul * quads);
+
+    // Faded back a frame at a time, the quads drawn end as they did after the jump.
+    for (int32_t x = 0; x < 24; ++x)
+        for (int32_t z = 0; z < 48; ++z)
+            level->SetVisibility(x, z, 1);
+    for (int frame = 0; frame < 200; ++frame)
+        inner->UpdateFog(*level, world.device, 1.0f / 30.0f);
+    EXPECT_EQ(drawnTriangles(), 2ul * shaded);
 }
 
 TEST_F(DungeonMeshDrawTest, WithoutAnExploredMapTheFogIsClearAndTheMapSeen)
