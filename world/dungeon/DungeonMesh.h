@@ -27,6 +27,7 @@
 #include "platform/device/GraphicsTypes.h"
 
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -142,6 +143,8 @@ class MeshPatch
     void DrawRaised(GraphicsDevice* device, const Matrix& view) const;
     void DrawWallSet(uint32_t wallSet, GraphicsDevice* device, const Matrix& view) const;
     void DrawFog(GraphicsDevice* device, const Matrix& view) const;
+    // Rewrites the fog indices with the quads that darken anything first (fogShadedIndexCount).
+    void SortFogQuads(const Level& level);
     void DrawMap(GraphicsDevice* device, const Matrix& view) const;
     void DrawWater(GraphicsDevice* device, const Matrix& view) const;
 
@@ -212,6 +215,12 @@ class MeshPatch
     std::array<std::array<float, kFogPoints>, kFogPoints> fogLevel;
     // [column + 1][row + 1] of corner points -1..3.
     std::array<std::array<int32_t, kMapTiles>, kMapTiles> mapTiles{};
+    // Once the fog has changed, the fog index buffer holds first the quads with some darkness at a corner,
+    // this many indices of them; a quad clear at all four corners blends to nothing and is left undrawn.
+    bool fogQuadsSorted = false;
+    uint32_t fogShadedIndexCount = 0;
+    using FogQuadSet = std::bitset<(kFogPoints - 1) * (kFogPoints - 1)>;
+    FogQuadSet fogShadedQuads;
 
   private:
     void ClearPieces();

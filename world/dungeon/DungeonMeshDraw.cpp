@@ -20,7 +20,9 @@
 #include "world/style/LevelStyle.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
 
 using draw_states::BlendValue;
 using draw_states::OpValue;
@@ -129,6 +131,54 @@ void MeshPatch::UpdateFog(Level& level, GraphicsDevice*, float dt)
             vertices[(fogColumns + 1) * j + i].diffuse = FogVertexColour(alpha, inside);
         }
     fogVertices->Unlock();
+    SortFogQuads(level);
+}
+
+void MeshPatch::SortFogQuads(const Level& level)
+{
+    if (fogClear || fogIndexCount != 6 * fogColumns * fogRows || !fogIndices)
+        return;
+    const int32_t mazeWidth = level.maze ? level.maze->width : 0;
+    const int32_t mazeHeight = level.maze ? level.maze->height : 0;
+    // A point outside the maze carries the opaque border colour whatever its fog level.
+    const auto dark = [&](uint32_t i, uint32_t j)
+    {
+        const int32_t gx = 4 * firstCellX + static_cast<int32_t>(i);
+        const int32_t gy = 4 * firstCellY + static_cast<int32_t>(j);
+        const bool inside = gx > 0 && gx < 4 * mazeWidth && gy > 0 && gy < 4 * mazeHeight;
+        return !inside || fogAlpha[i][j] != 0;
+    };
+    std::array<uint16_t, 6 * (kFogPoints - 1) * (kFogPoints - 1)> indices;
+    FogQuadSet shaded;
+    uint32_t count = 0;
+    const auto across = static_cast<uint16_t>(fogColumns + 1);
+    for (uint32_t y = 0; y < fogRows; ++y)
+        for (uint32_t x = 0; x < fogColumns; ++x)
+        {
+            if (!dark(x, y) && !dark(x + 1, y) && !dark(x, y + 1) && !dark(x + 1, y + 1))
+                continue;
+            shaded.set(y * fogColumns + x);
+            const auto a = static_cast<uint16_t>(across * y + x);
+            for (const uint16_t k :
+                 {a, static_cast<uint16_t>(a + 1), static_cast<uint16_t>(a + across + 1), a,
+                  static_cast<uint16_t>(a + across + 1), static_cast<uint16_t>(a + across)})
+                indices[count++] = k;
+        }
+    // A fade that leaves the same quads dark sends nothing again.
+    if (fogQuadsSorted && shaded == fogShadedQuads)
+        return;
+    if (count > 0)
+    {
+        const auto bytes = static_cast<uint32_t>(count * sizeof(uint16_t));
+        uint8_t* data = nullptr;
+        if (Failed(fogIndices->Lock(0, bytes, &data, LockFlag::kNone)) || !data)
+            return;
+        std::memcpy(data, indices.data(), bytes);
+        fogIndices->Unlock();
+    }
+    fogShadedIndexCount = count;
+    fogShadedQuads = shaded;
+    fogQuadsSorted = true;
 }
 
 void MeshPatch::UpdateMap(Level& level)
@@ -254,7 +304,7 @@ void MeshPatch::DrawFog(GraphicsDevice* device, const Matrix& view) const
     if (fogOpaque)
         SetState(device, RenderState::AlphaBlendEnable, kOff);
     DrawIndexed(device, view, kVertex36Format, fogVertices.Get(), sizeof(Vertex36), fogIndices.Get(),
-                fogVertexCount, fogIndexCount);
+                fogVertexCount, fogQuadsSorted ? fogShadedIndexCount : fogIndexCount);
     if (fogOpaque)
         SetState(device, RenderState::AlphaBlendEnable, kOn);
 }

@@ -51,6 +51,32 @@ bool InFrustum(const Camera* camera, const BoundingBox* box)
            BoxInFrustum(camera->frustum.planes, box->worldCorners) != FrustumResult::Outside;
 }
 
+// Whether a quad of the unit sprite drawn with this view transform falls wholly beyond one side of the
+// picture or behind the eye, where the card would clip it all away: a square twice the sprite's size at
+// each corner stands for it, each corner tested in the homogeneous space the clipping works in.
+bool QuadOutsidePicture(GraphicsDevice* device, const Matrix& view)
+{
+    Matrix world;
+    Matrix projection;
+    if (Failed(device->GetTransform(TransformType::World, world)) ||
+        Failed(device->GetTransform(TransformType::Projection, projection)))
+        return false;
+    const Matrix m = world * view * projection;
+    uint32_t outside = 0x1F;
+    for (const float cx : {-1.0f, 1.0f})
+        for (const float cy : {-1.0f, 1.0f})
+        {
+            float c[4];
+            for (int j = 0; j < 4; ++j)
+                c[j] = cx * m.m[0][j] + cy * m.m[1][j] + m.m[3][j];
+            const uint32_t code = (c[0] < -c[3] ? 1u : 0u) | (c[0] > c[3] ? 2u : 0u) |
+                                  (c[1] < -c[3] ? 4u : 0u) | (c[1] > c[3] ? 8u : 0u) |
+                                  (c[2] < 0.0f ? 16u : 0u);
+            outside &= code;
+        }
+    return outside != 0;
+}
+
 // Blending adds the effect's colour, weighted by the alpha of its texture, to what is behind it.
 void BeginAdditiveEffects(GraphicsDevice* device)
 {
@@ -197,7 +223,9 @@ void Level::DrawFlatDecal(DeviceTexture* texture, float width, float depthSize, 
     const Matrix quad = MatrixScaling(width, depthSize, 1.0f) * MatrixRotationX(math::kPi * 0.5f) *
                         MatrixRotationY(angle) * MatrixTranslation(x, 0.0f, z) * projection;
     device->SetTexture(0, texture);
-    torchSprite->RenderUntextured(device, quad);
+    // Most lights of the props in the camera's box lie beyond the light map's few cells around the hero.
+    if (!QuadOutsidePicture(device, quad))
+        torchSprite->RenderUntextured(device, quad);
 }
 
 void Level::DrawTorchGlow()

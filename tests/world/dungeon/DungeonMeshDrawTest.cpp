@@ -269,6 +269,72 @@ TEST_F(DungeonMeshDrawTest, AFullySeenPatchIsClearAndAnUnseenOneOpaque)
     EXPECT_FALSE(inner->fogClear);
 }
 
+TEST_F(DungeonMeshDrawTest, FogQuadsClearAtEveryCornerAreLeftOutOfTheDraw)
+{
+    MeshPatch* inner = Mesh().Patch(1, 1);
+    ASSERT_NE(inner, nullptr);
+    Mesh().visiblePatches = {inner};
+    const uint32_t quads = inner->fogColumns * inner->fogRows;
+    const auto drawnTriangles = [&]
+    {
+        world.device->TakeLog();
+        Mesh().RenderFog(world.device, MatrixIdentity());
+        for (const std::string& line : world.device->TakeLog())
+            if (line.rfind("DrawIndexedPrimitive", 0) == 0)
+                return std::stoul(line.substr(line.find_last_of(' ') + 1));
+        return 0ul;
+    };
+    // Nothing seen yet: the whole sheet.
+    EXPECT_EQ(drawnTriangles(), 2ul * quads);
+
+    // The west part of the patch in sight: its quads clear at all four corners are not drawn, every other
+    // one is, each once.
+    for (int32_t x = 0; x < 24; ++x)
+        for (int32_t z = 0; z < 48; ++z)
+            level->SetVisibility(x, z, 1);
+    Mesh().RefreshOverlays(*level, world.device);
+    ASSERT_FALSE(inner->fogClear);
+    ASSERT_FALSE(inner->fogOpaque);
+    std::vector<int> wanted(static_cast<size_t>(quads), 0);
+    uint32_t shaded = 0;
+    for (uint32_t y = 0; y < inner->fogRows; ++y)
+        for (uint32_t x = 0; x < inner->fogColumns; ++x)
+        {
+            const auto& a = inner->fogAlpha;
+            const bool dark = a[x][y] != 0 || a[x + 1][y] != 0 || a[x][y + 1] != 0 || a[x + 1][y + 1] != 0;
+            wanted[y * inner->fogColumns + x] = dark ? 1 : 0;
+            shaded += dark ? 1 : 0;
+        }
+    ASSERT_GT(shaded, 0u);
+    ASSERT_LT(shaded, quads);
+    EXPECT_EQ(drawnTriangles(), 2ul * shaded);
+    uint8_t* data = nullptr;
+    ASSERT_EQ(inner->fogIndices->Lock(0, 0, &data, LockFlag::kReadOnly), kResultOk);
+    const auto* indices = reinterpret_cast<const uint16_t*>(data);
+    std::vector<int> drawn(static_cast<size_t>(quads), 0);
+    for (uint32_t q = 0; q < shaded; ++q)
+    {
+        const uint32_t x = indices[6 * q] % (inner->fogColumns + 1);
+        const uint32_t y = indices[6 * q] / (inner->fogColumns + 1);
+        ++drawn[y * inner->fogColumns + x];
+    }
+    inner->fogIndices->Unlock();
+    EXPECT_EQ(drawn, wanted);
+
+    // Dark again: the whole sheet comes back.
+    level->ClearVisibility();
+    Mesh().RefreshOverlays(*level, world.device);
+    EXPECT_EQ(drawnTriangles(), 2ul * quads);
+
+    // Faded back a frame at a time, the quads drawn end as they did after the jump.
+    for (int32_t x = 0; x < 24; ++x)
+        for (int32_t z = 0; z < 48; ++z)
+            level->SetVisibility(x, z, 1);
+    for (int frame = 0; frame < 200; ++frame)
+        inner->UpdateFog(*level, world.device, 1.0f / 30.0f);
+    EXPECT_EQ(drawnTriangles(), 2ul * shaded);
+}
+
 TEST_F(DungeonMeshDrawTest, WithoutAnExploredMapTheFogIsClearAndTheMapSeen)
 {
     level->exploredMap.reset();

@@ -208,10 +208,21 @@ TEST_F(LevelRenderTest, ShadowAndLightPassesTakeOnlyTheirProps)
     level->DrawPropShadows(camera.view, camera.frustum);
     EXPECT_EQ(CountLogLines(world.device->TakeLog(), "Draw"), 0u);
 
-    level->DrawPropLights(MatrixIdentity(), &camera);
+    // The light map's view centred on the lit prop.
+    world.device->SetTransform(TransformType::Projection, MatrixIdentity());
+    world.device->ClearLog();
+    level->DrawPropLights(MatrixTranslation(-30.0f, 0.0f, 30.0f), &camera);
     const std::vector<std::string> lights = Decisions();
     EXPECT_EQ(lights, (std::vector<std::string>{Tag(FromId<Material>(plain->lightTexture)),
                                                 "DrawPrimitive TriangleFan 0 2"}));
+
+    // Beyond the side of the light map the card would clip it all away: nothing is drawn, the texture
+    // is still bound as it was.
+    level->DrawPropLights(MatrixTranslation(-40.0f, 0.0f, 30.0f), &camera);
+    EXPECT_EQ(Decisions(), (std::vector<std::string>{Tag(FromId<Material>(plain->lightTexture))}));
+    // Its far edge just inside: drawn.
+    level->DrawPropLights(MatrixTranslation(-33.5f, 0.0f, 30.0f), &camera);
+    EXPECT_EQ(CountLogLines(world.device->TakeLog(), "DrawPrimitive"), 1u);
 }
 
 class LevelDrawTest : public LevelRenderTest
