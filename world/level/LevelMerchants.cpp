@@ -157,11 +157,15 @@ Character* Level::CreateMerchant(const MonsterTemplate& source, const Vec3& posi
         return merchant;
     Inventory& inventory = *merchant->inventory;
     std::vector<Item*> stock;
-    const auto shelve = [&](std::unique_ptr<Item> item)
+    // Null for a gold pile, which goes into the purse and is gone.
+    const auto shelve = [&](std::unique_ptr<Item> item) -> Item*
     {
+        const bool gold = item->type == static_cast<int32_t>(ItemType::Gold);
         Item* shelved = item.get();
-        stock.push_back(shelved);
         merchant->PickUpItem(std::move(item), *this);
+        if (gold)
+            return nullptr;
+        stock.push_back(shelved);
         return shelved;
     };
     const auto shelveTemplate = [&](const ItemTemplate* t)
@@ -216,7 +220,10 @@ Character* Level::CreateMerchant(const MonsterTemplate& source, const Vec3& posi
         if (!Accepts(kind, candidate, merchantLevel, depth, inventory))
             continue;
         ++stocked;
-        Item& item = *shelve(Item::CreateFromTemplate(services, candidate));
+        Item* shelved = shelve(Item::CreateFromTemplate(services, candidate));
+        if (!shelved)
+            continue;
+        Item& item = *shelved;
         if (!gambler)
             item.identified = true;
         if (roll <= quality.magicChance)

@@ -391,15 +391,17 @@ void Level::OutfitMonster(const MonsterTemplate& source, Character& monster)
     if (!database)
         return;
     const Lists lists(*database);
-    // Hands the monster a new item of the template; null when there is none.
+    // Hands the monster a new item of the template; null when there is none, or when it was a gold pile,
+    // which goes into the purse and is gone.
     const auto give = [&](const ItemTemplate* t) -> Item*
     {
         if (!t)
             return nullptr;
         std::unique_ptr<Item> item = Item::CreateFromTemplate(services, *t);
+        const bool gold = item->type == static_cast<int32_t>(ItemType::Gold);
         Item* given = item.get();
         monster.PickUpItem(std::move(item), *this);
-        return given;
+        return gold ? nullptr : given;
     };
 
     if (Roll(5) || mimic)

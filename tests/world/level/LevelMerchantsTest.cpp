@@ -404,3 +404,23 @@ TEST_F(MerchantTest, TheGamblersMagicGivesUpOnWhatTakesNone)
     }
 }
 } // namespace
+
+namespace
+{
+// A traveller takes any goods of his window; a gold pile among them goes into his purse, never onto his
+// shelf.
+TEST_F(MerchantTest, GoldAmongTheGoodsGoesIntoTheTravellersPurse)
+{
+    LoadFixture({{"Gold", "GOLD", 0, true, false}});
+    BlockTextWriter file;
+    file.Open("ITEM").Line("NAME", "Gold").Line("TYPE", "GOLD").Line("TAKEABLE", 1).Line("VALUE", 7);
+    file.Line("PURCHASEABLE", 1).Close();
+    ASSERT_TRUE(file.Save(world.folder.Path() + "ITEMS/items.dat"));
+    Use("Trader");
+    GameSrand(5);
+    auto level = TownFor(1);
+    Character* traveller = Merchant(*level, MerchantKinds::kTraveling, 1);
+    EXPECT_TRUE(Stock(*traveller).empty());
+    EXPECT_GT(traveller->inventory->GetGold(), 0u);
+}
+} // namespace

@@ -263,6 +263,32 @@ TEST_F(PopulationTest, AMimicAtDepthOneCarriesLootAndThreeAmountsOfItsItemLevel)
     }
 }
 
+// A loot draw that comes up gold goes into the purse: nothing is enchanted, socketed or graded after it.
+TEST_F(PopulationTest, LootThatIsGoldGoesIntoThePurseAndIsWorkedNoFurther)
+{
+    BlockTextWriter file;
+    file.Open("ITEM")
+        .Line("NAME", "Gold")
+        .Line("TYPE", "GOLD")
+        .Line("TAKEABLE", 1)
+        .Line("MAXIMUM_DEPTH", 100);
+    file.Line("VALUE", 10).Close();
+    ASSERT_TRUE(file.Save(world.folder.Path() + "ITEMS/items.dat"));
+    LoadTemplates();
+    auto level = Generated(1, 3);
+    for (unsigned seed = 0; seed < 60; ++seed)
+    {
+        SCOPED_TRACE(seed);
+        GameSrand(seed);
+        Character* m = level->CreateCharacter(Template("Chest Fiend"), level->FindRandomFreePosition());
+        level->OutfitMonster(Template("Chest Fiend"), *m);
+        EXPECT_TRUE(m->inventory->Entries().empty());
+        EXPECT_GT(m->inventory->GetGold(), 0u);
+        level->DeleteCharacter(m);
+        ClearItems(*level);
+    }
+}
+
 TEST_F(PopulationTest, ALevelAtItsTargetCountGetsOnlyItsMerchants)
 {
     auto level = Generated(2, 1);
