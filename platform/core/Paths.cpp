@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <dirent.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,6 +17,8 @@ namespace
 struct FolderIndex
 {
     timespec modified{};
+    // When the entries were read; a folder changed well before that cannot hide an entry from them.
+    timespec scanned{};
     // Lower-cased name -> spelling on disk; the first in sorted order wins a tie.
     std::unordered_map<std::string, std::string> byLowerName;
 };
@@ -45,6 +48,17 @@ bool Exists(const std::string& path, struct stat* info = nullptr)
 bool SameTime(const timespec& a, const timespec& b)
 {
     return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+// Whether the folder last changed so close to the reading of its entries (or after it, by a clock that
+// disagrees) that a change in the same tick may not have moved its time. File times move in coarse ticks;
+// two seconds is far beyond any of them.
+bool ChangedNearScan(const timespec& modified, const timespec& scanned)
+{
+    constexpr long long kMarginNs = 2'000'000'000LL;
+    const long long gap = (static_cast<long long>(scanned.tv_sec) - modified.tv_sec) * 1'000'000'000LL +
+                          (static_cast<long long>(scanned.tv_nsec) - modified.tv_nsec);
+    return gap < kMarginNs;
 }
 
 std::vector<std::string> ScanFolder(const std::string& folder)
@@ -77,6 +91,7 @@ bool LookUpInFolder(const std::string& folder, const std::string& component, std
     {
         index.byLowerName.clear();
         index.modified = st.st_mtim;
+        ::clock_gettime(CLOCK_REALTIME, &index.scanned);
         for (const std::string& name : ScanFolder(folder))
             index.byLowerName.emplace(ToLowerAscii(name), name);
     };
@@ -85,8 +100,9 @@ bool LookUpInFolder(const std::string& folder, const std::string& component, std
         rescan();
     auto it = index.byLowerName.find(ToLowerAscii(component));
     // A folder's time moves in clock ticks, not per change: an entry added in the tick the index was
-    // built leaves the time as it was. A miss looks again before it is believed.
-    if (it == index.byLowerName.end() && !fresh)
+    // built leaves the time as it was. A miss in a folder changed about then looks again before it is
+    // believed; one in a folder that has stood still since long before is believed at once.
+    if (it == index.byLowerName.end() && !fresh && ChangedNearScan(index.modified, index.scanned))
     {
         rescan();
         it = index.byLowerName.find(ToLowerAscii(component));
