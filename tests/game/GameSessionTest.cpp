@@ -7,6 +7,7 @@
 #include "characters/CharacterTables.h"
 #include "characters/Player.h"
 #include "data/Inventory.h"
+#include "platform/core/Log.h"
 #include "platform/core/MessageBox.h"
 #include "platform/core/Paths.h"
 #include "platform/core/VirtualKeys.h"
@@ -38,6 +39,16 @@ void NoteMissingFile(const std::string& name)
     MissingFiles().push_back(name);
 }
 
+std::vector<std::string>& LogLines()
+{
+    static std::vector<std::string> lines;
+    return lines;
+}
+void NoteLogLine(std::string_view line)
+{
+    LogLines().emplace_back(line);
+}
+
 std::vector<std::string>& Messages()
 {
     static std::vector<std::string> texts;
@@ -63,12 +74,14 @@ class GameSessionTest : public GameAppFixture
         BuildSampleContent();
         Touch("config.dat", "FULLSCREEN:0\nDUNGEONSEED:4321\nSHOWFPS:1\n");
         MissingFiles().clear();
+        LogLines().clear();
         Messages().clear();
         SetMessageBoxHook(&NoteMessage);
     }
     void TearDown() override
     {
         SetMissingFileHook(nullptr);
+        SetLogHook(nullptr);
         GameAppFixture::TearDown();
     }
 
@@ -258,7 +271,7 @@ TEST_F(GameSessionTest, LeavingTheGameForTheMainMenuEndsTheProgramAndOtherScreen
 TEST_F(GameSessionTest, SessionThroughTheTownAndThreeDepthsFindsEveryFileItAsksFor)
 {
     SetMissingFileHook(&NoteMissingFile);
-    testing::internal::CaptureStderr();
+    SetLogHook(&NoteLogLine);
     TestGameApp app(LockPath());
     Start(app);
     ASSERT_EQ(app.GetStateQueue()->currentState, AppStateQueue::kStateGame);
@@ -277,8 +290,8 @@ TEST_F(GameSessionTest, SessionThroughTheTownAndThreeDepthsFindsEveryFileItAsksF
     for (const std::string& name : MissingFiles())
         ADD_FAILURE() << "the game asked for " << name << " and did not find it";
     // Nor is any file it found refused.
-    std::istringstream log(testing::internal::GetCapturedStderr());
-    for (std::string line; std::getline(log, line);)
+    SetLogHook(nullptr);
+    for (const std::string& line : LogLines())
         if (line.find("damaged") != std::string::npos || line.find("not load") != std::string::npos ||
             line.find("refused") != std::string::npos)
             ADD_FAILURE() << line;

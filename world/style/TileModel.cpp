@@ -10,9 +10,8 @@
 #include "engine/scene/Marker.h"
 #include "engine/scene/Path.h"
 #include "engine/static/StaticMeshParse.h"
+#include "platform/core/Log.h"
 #include "platform/core/Paths.h"
-
-#include <cstdio>
 
 namespace
 {
@@ -93,7 +92,7 @@ void TileModel::Load(GraphicsDevice* device, const std::string& fileName, const 
         valid = valid && path.hasSubPath;
     if (!valid)
     {
-        std::fprintf(stderr, "Tile model %s is damaged and was not loaded.\n", fileName.c_str());
+        LogLine("Tile model " + fileName + " is damaged and was not loaded.");
         return;
     }
 
