@@ -147,3 +147,9 @@ int SoundEmitterList::PlaySoundAt(ResourceId sample, const Vec3& position, int v
     }
     return channel;
 }
+
+void PlayOnFreeChannel(ResourceId sample)
+{
+    if (sample != 0)
+        GetSoundLibrary().PlaySample(FromId<SoundSample>(sample));
+}

@@ -23,6 +23,10 @@ struct SoundPlacement
 SoundPlacement PlaceSound(const Vec3& listenerPosition, const Matrix& listenerInverse, const Vec3& position,
                           int volume, float radius);
 
+// A one-shot sample of the cache on the first free channel, not placed in the world; nothing for a sample
+// that failed to load (id 0).
+void PlayOnFreeChannel(ResourceId sample);
+
 // A looping sound fixed at a place in the world. It holds one reference on its sample
 // and gives it back when it is deleted, stopping its channel first.
 struct SoundEmitter

@@ -1,15 +1,6 @@
 #include "app/widgets/UiButton.h"
 
-#include "platform/media/SoundLibrary.h"
-
-namespace
-{
-void PlayOnFreeChannel(ResourceId sample)
-{
-    if (sample != 0)
-        GetSoundLibrary().PlaySample(FromId<SoundSample>(sample));
-}
-} // namespace
+#include "app/SoundEmitterList.h"
 
 UiButton::UiButton(GraphicsDevice* device, Material* material, float x, float y, float width, float height,
                    const TextureRect& normalRect, const TextureRect& hoverRect, int anchor, int id,

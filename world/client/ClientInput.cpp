@@ -9,6 +9,7 @@
 #include "data/ItemTemplate.h"
 #include "platform/core/VirtualKeys.h"
 #include "platform/core/VirtualScreen.h"
+#include "world/client/ClientSupport.h"
 #include "world/client/GameUiServices.h"
 #include "world/level/Level.h"
 
@@ -212,7 +213,7 @@ void Client::HandleWorldClick()
     if (hero->ai.aiState == AiStates::kFishCast || hero->ai.aiState == AiStates::kFishWait)
         return;
 
-    Character* pet = hero->party.minions.empty() ? nullptr : hero->party.minions.front();
+    Character* pet = PetOf(*hero);
     const bool petSent = keyboard.IsHeld(key::kShift) && pet && pet->CanAct();
     Item* item = hoveredItem;
 
