@@ -3,8 +3,9 @@
 // blurred copy, the world, the interface through the do-nothing one, and the swap. In the sample town just
 // after a new game, and at depth 1 of the sample style with 30 monsters placed around the hero, who come for
 // him as the frames run; beside a plain clear-and-swap frame on the same device. The settings are the ones a
-// first start picks on this card, antialiasing included (the device is then made with two samples, as the
-// game makes it).
+// first start picks on this card (a software renderer reports no video memory of its own, so no
+// antialiasing); the dungeon is timed once more with antialiasing on, as a card with video memory picks it
+// (the device is then made with two samples, as the game makes it).
 //
 // Counters of one frame: draws, primitives, state changes (what reached the GL device, redundant sets left
 // out) and of them texture changes, program switches, buffers and textures sent again, bytes streamed from
@@ -89,11 +90,14 @@ void ApplyFirstStartSettings(GlTestDevice& gl, HardwareInfo& hardware, Settings&
 // size of the figure.
 struct RunningGame
 {
-    RunningGame(const std::string& programFolder, GlTestDevice& glIn) : folder(programFolder), gl(glIn)
+    RunningGame(const std::string& programFolder, GlTestDevice& glIn, bool antialiased = false)
+        : folder(programFolder), gl(glIn)
     {
         SetProgramDirectoryForTesting(folder);
         sound.Init(44100, 16, 0);
         ApplyFirstStartSettings(gl, hardware, settings);
+        if (antialiased)
+            settings.SetInt(IntSetting::Fsaa, 1);
         settings.SetInt(IntSetting::ScreenWidth, static_cast<int>(kWidth));
         settings.SetInt(IntSetting::ScreenHeight, static_cast<int>(kHeight));
         settings.SetInt(IntSetting::DungeonSeed, 1234);
@@ -257,7 +261,7 @@ void TimeFrames(benchmark::State& state, GlDevice& device, const std::function<v
 
 // The device a frame benchmark draws on, made as a first start makes it over the sample content; null, the
 // benchmark skipped, when the content or the device could not be made.
-std::unique_ptr<GlTestDevice> FrameDevice(benchmark::State& state)
+std::unique_ptr<GlTestDevice> FrameDevice(benchmark::State& state, bool antialiased = false)
 {
     SampleContent& content = SampleContent::Get();
     if (!content.ok)
@@ -266,7 +270,8 @@ std::unique_ptr<GlTestDevice> FrameDevice(benchmark::State& state)
         return nullptr;
     }
     auto gl = std::make_unique<GlTestDevice>(kWidth, kHeight, PixelFormat::D24S8,
-                                             FirstStartSamples(content.folder.Path()));
+                                             antialiased ? MultiSampleType::Samples2
+                                                         : FirstStartSamples(content.folder.Path()));
     if (!gl->Ok())
     {
         state.SkipWithError(gl->Failure().c_str());
@@ -283,12 +288,12 @@ void BM_ClearAndSwap(benchmark::State& state)
 }
 BENCHMARK(BM_ClearAndSwap)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void RunGameFrames(benchmark::State& state, int32_t depth, int32_t monsters)
+void RunGameFrames(benchmark::State& state, int32_t depth, int32_t monsters, bool antialiased = false)
 {
-    std::unique_ptr<GlTestDevice> gl = FrameDevice(state);
+    std::unique_ptr<GlTestDevice> gl = FrameDevice(state, antialiased);
     if (!gl)
         return;
-    RunningGame game(SampleContent::Get().folder.Path(), *gl);
+    RunningGame game(SampleContent::Get().folder.Path(), *gl, antialiased);
     if (!game.Enter(depth))
     {
         state.SkipWithError("the level was not entered");
@@ -318,6 +323,12 @@ void BM_DungeonFrame30Monsters(benchmark::State& state)
     RunGameFrames(state, kDungeonDepth, kDungeonMonsters);
 }
 BENCHMARK(BM_DungeonFrame30Monsters)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_DungeonFrame30MonstersAntialiased(benchmark::State& state)
+{
+    RunGameFrames(state, kDungeonDepth, kDungeonMonsters, true);
+}
+BENCHMARK(BM_DungeonFrame30MonstersAntialiased)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The peak resident size in MB of this program run again with the switch, drawing over the content folder.
 double PeakOfSession(const char* selfSwitch, const std::string& folder)

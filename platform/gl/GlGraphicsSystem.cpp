@@ -124,6 +124,11 @@ void GlGraphicsSystem::Probe()
     constexpr int kRendererVideoMemory = 0x8187;
     if (query && query(kRendererVideoMemory, &megabytes) && megabytes > 0)
         contextInfo.videoMemoryBytes = static_cast<uint64_t>(megabytes) << 20;
+    // A rasteriser on the processor has no video memory of its own (the query answers with the
+    // machine's memory), so it reports none, as a card-less machine does; the detail tier then
+    // takes its guess for an unknown card rather than a large card's presets.
+    if (IsSoftwareRasteriser(contextInfo.renderer))
+        contextInfo.videoMemoryBytes = 0;
     SDL_GL_MakeCurrent(previousWindow, previous);
     spareContext = context;
 }

@@ -767,6 +767,18 @@ TEST(GlDevice, TheWindowAndOurOwnBackBufferGiveTheSamePixels)
     EXPECT_EQ(different, 0u);
 }
 
+TEST(GlDevice, ARasteriserOnTheProcessorHasNoVideoMemoryOfItsOwn)
+{
+    GlTestDevice gl;
+    REQUIRE_GL_DEVICE(gl);
+    // The renderer's own answer is the machine's memory; counting it as a card's would pick a
+    // large card's presets (antialiasing) for a renderer that pays for every sample.
+    if (IsSoftwareRasteriser(gl.device->GetRenderer()))
+        EXPECT_EQ(gl.device->GetAvailableTextureMem(), 0u);
+    else
+        EXPECT_GT(gl.device->GetAvailableTextureMem(), 0u);
+}
+
 TEST(GlDevice, TheFrameSetUpsAreBuiltWithTheDeviceAndItComesUpInItsDefaults)
 {
     GlTestDevice gl;
