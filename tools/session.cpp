@@ -261,6 +261,14 @@ struct Services
     RefManager cache;
 };
 
+// Continues the session's save as a later start of the program does; false when no level was entered.
+bool ContinueSavedGame(Client& client, GraphicsDevice* device)
+{
+    client.Init(device);
+    client.SetSavePath(kSavePath);
+    return client.EnterLevel(device, 0, true, false, false) == EnterResult::Entered && client.hero;
+}
+
 int RunSession(const std::string& folder, unsigned seed, float seconds)
 {
     NullDevice* device = NullDevice::CreateStandalone();
@@ -298,9 +306,7 @@ int RunSession(const std::string& folder, unsigned seed, float seconds)
     {
         Client reloaded(device, &services.cache, &services.settings, nullptr, nullptr, nullptr, ui,
                         SessionClock);
-        reloaded.Init(device);
-        reloaded.SetSavePath(kSavePath);
-        if (reloaded.EnterLevel(device, 0, true, false, false) != EnterResult::Entered || !reloaded.hero)
+        if (!ContinueSavedGame(reloaded, device))
         {
             std::fprintf(stderr, "session: the save could not be read back\n");
             result = 1;
@@ -350,9 +356,7 @@ int DescribeSave(const std::string& folder, const fs::path& save)
     {
         Client client(device, &services.cache, &services.settings, nullptr, nullptr, nullptr, ui,
                       SessionClock);
-        client.Init(device);
-        client.SetSavePath(kSavePath);
-        if (client.EnterLevel(device, 0, true, false, false) != EnterResult::Entered || !client.hero)
+        if (!ContinueSavedGame(client, device))
         {
             std::fprintf(stderr, "session: the saved game could not be continued\n");
             result = 1;

@@ -54,11 +54,7 @@ start_game()
     e2e_start_game "$executable" "$(dirname "$executable")/game.log"
     pid=$E2E_PID
     window=$(e2e_wait_for_window "$pid")
-    if [ -z "$before" ]; then
-        e2e_wait_for_file "$pid" "$save"
-    else
-        wait_for_new_save "$save" "$before" "the continued game's entry"
-    fi
+    e2e_wait_for_file "$pid" "$save" "$before"
     if [ "$(xdotool getwindowgeometry "$window" | awk '/Geometry/ {print $2}')" != "640x480" ]; then
         echo "FAIL: the window is not the 640 x 480 the clicks are worked out for" >&2
         exit 1
@@ -67,30 +63,7 @@ start_game()
 
 close_game()
 {
-    "$E2E_CLOSE_WINDOW" "$window"
-    e2e_wait_exit "$pid"
-    if [ "$E2E_RC" != "0" ]; then
-        echo "FAIL: exit code $E2E_RC after closing the game" >&2
-        exit 1
-    fi
-}
-
-# Waits up to 60 s for the save to be written anew (another inode than before).
-wait_for_new_save()
-{
-    local save=$1 before=$2 what=$3
-    for _ in $(seq 1 600); do
-        if [ -e "$save" ] && [ "$(stat -c %i "$save")" != "$before" ]; then
-            return 0
-        fi
-        if ! kill -0 "$pid" 2>/dev/null; then
-            echo "FAIL: the game stopped before $what saved" >&2
-            exit 1
-        fi
-        sleep 0.1
-    done
-    echo "FAIL: $what did not save within 60 s" >&2
-    exit 1
+    e2e_close_game "$pid" "$window"
 }
 
 # A press held for a few frames, as a hand does: a press and release within one
@@ -152,7 +125,8 @@ descend_by_clicks()
     # pictures in a row are the same to the pixel.
     wait_until_still 0 "the walk onto the entrance" >/dev/null
     click "$yes_x" "$yes_y"
-    wait_for_new_save "$save" "$entry" "the entry into depth 1"
+    # Every level entry saves.
+    e2e_wait_for_file "$pid" "$save" "$entry"
 }
 
 # Fails unless the description is of a save at depth 1 whose hero stands on open
