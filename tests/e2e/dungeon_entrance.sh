@@ -83,10 +83,10 @@ click()
 wait_until_still()
 {
     local limit=$1 what=$2 previous shot moved
-    previous=$(e2e_screenshot "$pid" "$window" "$folder_now")
+    previous=$(e2e_screenshot "$pid" "$window" "$folder_now") || return 1
     for _ in $(seq 1 80); do
         sleep 0.2
-        shot=$(e2e_screenshot "$pid" "$window" "$folder_now")
+        shot=$(e2e_screenshot "$pid" "$window" "$folder_now") || return 1
         moved=$(e2e_pixels_differing "$previous" "$shot" 3)
         if [ "$moved" -le "$limit" ]; then
             echo "$shot"
@@ -118,15 +118,23 @@ descend_by_clicks()
     # The picture comes from a frame drawn after the entry: the town takes input from here on.
     town=$(e2e_screenshot "$pid" "$window" "$folder_now")
     click "$walk_x" "$walk_y"
-    wait_until_still 20000 "the walk toward the entrance" >/dev/null
+    wait_until_still 20000 "the walk toward the entrance" >/dev/null || stop_and_tell "$save"
     entry=$(stat -c %i "$save")
     click "$entrance_x" "$entrance_y"
     # The hero walks onto the entrance and asks; the question holds the world still, so two
     # pictures in a row are the same to the pixel.
-    wait_until_still 0 "the walk onto the entrance" >/dev/null
+    wait_until_still 0 "the walk onto the entrance" >/dev/null || stop_and_tell "$save"
     click "$yes_x" "$yes_y"
     # Every level entry saves.
     e2e_wait_for_file "$pid" "$save" "$entry"
+}
+
+# Closing the window saves where the hero got to; says so and fails.
+stop_and_tell()
+{
+    e2e_close_game "$pid" "$window" || true
+    echo "FAIL: the hero got to: $(describe "$1" | head -n 1)" >&2
+    exit 1
 }
 
 # Fails unless the description is of a save at depth 1 whose hero stands on open
