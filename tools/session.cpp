@@ -6,6 +6,13 @@
 // bytes.
 //
 //   session [--seed N] [--seconds S] [--content FOLDER]
+//   session --save FILE [--content FOLDER]
+//
+// The second form plays nothing: it describes a saved game, leaving the file as it is. It prints the depth,
+// game seed, gold and place of the hero as the file holds them, then what the game builds when it continues
+// that save: the depth entered, a digest of its layout (its cells with their floor levels and where its props
+// stand, all made from the seed), how far the hero stands from that depth's way in from above and whether
+// the ground under him is open there.
 //
 // The content folder is the built game's (the sample content); it is copied into a folder of the session's
 // own, which takes the save and goes at the end.
@@ -22,7 +29,10 @@
 #include "tools/RunArguments.h"
 #include "world/client/Client.h"
 #include "world/client/GameUiServices.h"
+#include "world/client/SaveFile.h"
+#include "world/dungeon/DungeonProp.h"
 #include "world/level/Level.h"
+#include "world/maze/Maze.h"
 
 #include <cinttypes>
 #include <cstdio>
@@ -75,18 +85,49 @@ bool CopyContent(const fs::path& from, const fs::path& to)
     return !error;
 }
 
+constexpr uint64_t kFnvBasis = 14695981039346656037ull;
+
+uint64_t FnvStep(uint64_t hash, unsigned char byte)
+{
+    return (hash ^ byte) * 1099511628211ull;
+}
+
 // 64-bit FNV-1a of the file's bytes; 0 for a file that is not there.
 uint64_t Digest(const fs::path& path)
 {
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return 0;
-    uint64_t hash = 14695981039346656037ull;
+    uint64_t hash = kFnvBasis;
     for (std::istreambuf_iterator<char> it(in), end; it != end; ++it)
+        hash = FnvStep(hash, static_cast<unsigned char>(*it));
+    return hash;
+}
+
+// 64-bit FNV-1a of what a depth is made of, all of it drawn from the seed before the clock reseeds: its
+// cells with their kinds and floor levels, and where its props stand (to a thousandth).
+uint64_t LayoutDigest(const Level& level)
+{
+    std::string text;
+    if (level.maze)
     {
-        hash ^= static_cast<unsigned char>(*it);
-        hash *= 1099511628211ull;
+        const Maze& maze = *level.maze;
+        text += std::to_string(maze.width) + "x" + std::to_string(maze.height) + ":";
+        for (int32_t x = 0; x < maze.width; ++x)
+            for (int32_t z = 0; z < maze.height; ++z)
+                text += std::to_string(static_cast<int>(maze.GetCellKind(x, z))) + "," +
+                        std::to_string(maze.GetLevel(x, z)) + ";";
     }
+    char point[96];
+    for (const auto& prop : level.props)
+    {
+        std::snprintf(point, sizeof point, "%.3f %.3f %.3f;", static_cast<double>(prop->position.x),
+                      static_cast<double>(prop->position.y), static_cast<double>(prop->position.z));
+        text += point;
+    }
+    uint64_t hash = kFnvBasis;
+    for (const char c : text)
+        hash = FnvStep(hash, static_cast<unsigned char>(c));
     return hash;
 }
 
@@ -220,6 +261,14 @@ struct Services
     RefManager cache;
 };
 
+// Continues the session's save as a later start of the program does; false when no level was entered.
+bool ContinueSavedGame(Client& client, GraphicsDevice* device)
+{
+    client.Init(device);
+    client.SetSavePath(kSavePath);
+    return client.EnterLevel(device, 0, true, false, false) == EnterResult::Entered && client.hero;
+}
+
 int RunSession(const std::string& folder, unsigned seed, float seconds)
 {
     NullDevice* device = NullDevice::CreateStandalone();
@@ -257,9 +306,7 @@ int RunSession(const std::string& folder, unsigned seed, float seconds)
     {
         Client reloaded(device, &services.cache, &services.settings, nullptr, nullptr, nullptr, ui,
                         SessionClock);
-        reloaded.Init(device);
-        reloaded.SetSavePath(kSavePath);
-        if (reloaded.EnterLevel(device, 0, true, false, false) != EnterResult::Entered || !reloaded.hero)
+        if (!ContinueSavedGame(reloaded, device))
         {
             std::fprintf(stderr, "session: the save could not be read back\n");
             result = 1;
@@ -278,6 +325,72 @@ int RunSession(const std::string& folder, unsigned seed, float seconds)
     device->Release();
     return result;
 }
+
+// The save is read from where it lies and continued from a copy in the session's folder: the continued
+// game's own entry save goes there.
+int DescribeSave(const std::string& folder, const fs::path& save)
+{
+    SaveGameRecord record;
+    if (ReadSaveGameFile(save.string(), record) != SaveLoadResult::Loaded)
+    {
+        std::fprintf(stderr, "session: %s is no saved game that can be read\n", save.string().c_str());
+        return 1;
+    }
+    const CharacterRecord& hero = record.hero;
+    std::printf("save depth %d seed %u gold %d hero %.2f %.2f\n", hero.depth, hero.gameSeed, hero.gold,
+                static_cast<double>(hero.position.x), static_cast<double>(hero.position.z));
+    std::error_code error;
+    fs::create_directories(fs::path(folder) / "SAVE", error);
+    fs::copy_file(save, fs::path(folder) / "SAVE" / "session.DSG", fs::copy_options::overwrite_existing,
+                  error);
+    if (error)
+    {
+        std::fprintf(stderr, "session: %s could not be copied\n", save.string().c_str());
+        return 1;
+    }
+
+    NullDevice* device = NullDevice::CreateStandalone();
+    Services services(folder);
+    NoGameUi ui;
+    int result = 0;
+    {
+        Client client(device, &services.cache, &services.settings, nullptr, nullptr, nullptr, ui,
+                      SessionClock);
+        if (!ContinueSavedGame(client, device))
+        {
+            std::fprintf(stderr, "session: the saved game could not be continued\n");
+            result = 1;
+        }
+        else
+        {
+            Level& level = *client.level;
+            const Vec3& at = client.hero->placement.position;
+            const float arrival = HorizontalDistance(at, level.EntryPosition());
+            std::printf("level depth %d seed %u layout %016" PRIx64 " arrival %.1f open %s\n", level.depth,
+                        client.gameSeed, LayoutDigest(level), static_cast<double>(arrival),
+                        level.IsTileOpen(at) ? "yes" : "no");
+        }
+    }
+    services.cache.ClearAll();
+    device->Release();
+    return result;
+}
+
+// "--save FILE" first, then at most the content folder.
+bool ReadDescribeArguments(int argc, char** argv, std::string& save, std::string& content)
+{
+    if (argc < 3 || std::strcmp(argv[1], "--save") != 0)
+        return false;
+    save = argv[2];
+    for (int i = 3; i < argc; ++i)
+    {
+        if (std::strcmp(argv[i], "--content") == 0 && i + 1 < argc)
+            content = argv[++i];
+        else
+            return false;
+    }
+    return !save.empty() && !content.empty();
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -285,12 +398,18 @@ int main(int argc, char** argv)
     unsigned seed = 1;
     float seconds = 60.0f;
     std::string content = SESSION_CONTENT_DIR;
-    if (!ReadRunArguments(argc, argv, seed, seconds, content))
+    std::string save;
+    const bool describing = argc > 1 && std::strcmp(argv[1], "--save") == 0;
+    if (describing ? !ReadDescribeArguments(argc, argv, save, content)
+                   : !ReadRunArguments(argc, argv, seed, seconds, content))
     {
-        std::fprintf(stderr, "usage: session [--seed N] [--seconds S (0-3600)] [--content FOLDER]\n");
+        std::fprintf(stderr, "usage: session [--seed N] [--seconds S (0-3600)] [--content FOLDER]\n"
+                             "       session --save FILE [--content FOLDER]\n");
         return 2;
     }
+    // Taken as given before the session moves into its own folder.
     std::error_code error;
+    const fs::path savePath = describing ? fs::absolute(save, error) : fs::path();
     std::string pattern = (fs::temp_directory_path(error) / "dorn_session.XXXXXX").string();
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
@@ -308,7 +427,8 @@ int main(int argc, char** argv)
         const std::string programFolder = folder.string() + "/";
         SetProgramDirectoryForTesting(programFolder);
         SetWorkingDirectory(programFolder);
-        result = RunSession(programFolder, seed, seconds);
+        result =
+            describing ? DescribeSave(programFolder, savePath) : RunSession(programFolder, seed, seconds);
         SetProgramDirectoryForTesting("");
     }
     fs::remove_all(folder, error);

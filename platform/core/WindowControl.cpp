@@ -70,6 +70,14 @@ void GetCursorClientPosition(Window* window, int& x, int& y)
     y = 0;
     if (!window || !window->GetSdlWindow() || SDL_WasInit(SDL_INIT_VIDEO) == 0)
         return;
+    // Over the window SDL knows the pointer from the window's own motion events. The desktop-wide
+    // state is only read afresh after the input extension reports a move, which a warp by another
+    // program (a remote desktop, a test driver) never does: a click would act where the pointer was.
+    if (SDL_GetMouseFocus() == window->GetSdlWindow())
+    {
+        SDL_GetMouseState(&x, &y);
+        return;
+    }
     int globalX = 0, globalY = 0;
     SDL_GetGlobalMouseState(&globalX, &globalY);
     int windowX = 0, windowY = 0;

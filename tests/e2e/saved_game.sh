@@ -28,12 +28,7 @@ start_in_town()
 }
 close_game()
 {
-    "$E2E_CLOSE_WINDOW" "$window"
-    e2e_wait_exit "$pid"
-    if [ "$E2E_RC" != "0" ]; then
-        echo "FAIL: exit code $E2E_RC after closing the game" >&2
-        exit 1
-    fi
+    e2e_close_game "$pid" "$window"
 }
 
 start_in_town

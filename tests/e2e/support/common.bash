@@ -156,12 +156,14 @@ e2e_start_game()
     E2E_PID=$!
 }
 
-# Waits up to 120 s for a file to appear while the game runs.
+# Waits up to 120 s for a file to appear while the game runs. With a third
+# argument, an inode, the file must be another one than that: a file renamed into
+# place over it.
 e2e_wait_for_file()
 {
-    local pid=$1 file=$2
+    local pid=$1 file=$2 old=${3:-}
     for _ in $(seq 1 1200); do
-        [ -e "$file" ] && return 0
+        [ -e "$file" ] && { [ -z "$old" ] || [ "$(stat -c %i "$file")" != "$old" ]; } && return 0
         if ! kill -0 "$pid" 2>/dev/null; then
             echo "FAIL: the game stopped before $file appeared" >&2
             return 1
@@ -214,6 +216,19 @@ e2e_wait_for_window()
     done
     echo "FAIL: no game window within 30 s" >&2
     return 1
+}
+
+# Closes the game's window the way a window manager would and fails unless the
+# game ends with exit code 0.
+e2e_close_game()
+{
+    local pid=$1 window=$2
+    "$E2E_CLOSE_WINDOW" "$window"
+    e2e_wait_exit "$pid" || return 1
+    if [ "$E2E_RC" != "0" ]; then
+        echo "FAIL: exit code $E2E_RC after closing the game" >&2
+        return 1
+    fi
 }
 
 # Waits up to 30 s for a child process to end and leaves its exit code in
