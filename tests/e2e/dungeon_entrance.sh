@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The dungeon entrance taken by the mouse alone: a new game's hero walks from the
-# town's start toward the entrance on one click, a click on the entrance walks
-# him onto it, and a click on the question's "Yes" enters depth 1, whose entry
-# saves the game. The level is the one the seed gives: the headless session,
+# town's start toward the entrance on one click, closing the window keeps where
+# he got to, and in the next start a click on the entrance walks him onto it and
+# a click on the question's "Yes" enters depth 1, whose entry saves the game. The level is the one the seed gives: the headless session,
 # continuing the save, builds a depth where the hero stands on open ground, and a
 # second program folder that plays the same game from its town on the same
 # clicks saves the same depth of the same seed, cell for cell. A second start in
@@ -11,9 +11,11 @@
 #
 # The clicks are worked out from the camera the game puts over the hero (60
 # units away along (0.35, 0.86, -0.35), a 45 degree view, the cursor's ray as the
-# game casts it onto the ground) in a 640 x 480 window, and checked against the
-# saves it writes: the town's START is (0, 0, -10), its DUNGEONENTRANCE (0, 0, 70)
-# with a box 4.8 units wide and 10 tall.
+# game casts it onto the ground) in a 640 x 480 window: the town's START is
+# (0, 0, -10), its DUNGEONENTRANCE (0, 0, 70) with a box 4.8 units wide and 10
+# tall. How far the first walk goes depends on how many frames see the button
+# held, which a loaded machine changes, so the entrance is aimed at from where
+# the save says the walk ended.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/support/common.bash"
 e2e_require_display
@@ -33,12 +35,9 @@ for place in "$folder" "$(dirname "$other")"; do
 done
 
 # Ground 46.4 units ahead of the hero toward +z, at the window's top edge: the
-# walk ends about 37 units up the town's middle line, a little further for the
-# moment the button is held (the hero walks on toward the cursor meanwhile).
+# walk ends about 37 units up the town's middle line, further the longer the
+# button is seen held (the hero walks on toward the cursor meanwhile).
 readonly walk_x=595 walk_y=2
-# Inside the entrance's picture from anywhere between 34 and 47 units up the
-# line, away from the places of the two quest givers who stand beside it.
-readonly entrance_x=505 entrance_y=60
 # The confirm dialog's first button, centred at (424, 460) of the 1024 x 768
 # virtual screen.
 readonly yes_x=265 yes_y=287
@@ -67,14 +66,34 @@ close_game()
 }
 
 # A press held for a few frames, as a hand does: a press and release within one
-# frame would never be seen.
+# frame would never be seen, and a sanitizer build on a loaded machine may take a
+# few tenths of a second over a frame.
 click()
 {
     xdotool mousemove --window "$window" "$1" "$2"
     sleep 0.3
     xdotool mousedown 1
-    sleep 0.3
+    sleep 0.6
     xdotool mouseup 1
+}
+
+# The window pixel where the camera over a hero standing at ground (x, z) shows
+# the point (px, py, pz): the view the game looks along and its 45 degree
+# projection, for the 640 x 480 window.
+window_point()
+{
+    awk -v hx="$1" -v hz="$2" -v px="$3" -v py="$4" -v pz="$5" 'BEGIN {
+        n = sqrt(0.35 * 0.35 + 0.86 * 0.86 + 0.35 * 0.35)
+        ox = 0.35 / n * 60; oy = 0.86 / n * 60; oz = -0.35 / n * 60
+        # Looking from the hero plus the offset at the hero: forward, right, up.
+        fx = -ox / 60; fy = -oy / 60; fz = -oz / 60
+        rx = fz; rz = -fx; l = sqrt(rx * rx + rz * rz); rx /= l; rz /= l
+        ux = fy * rz; uy = fz * rx - fx * rz; uz = -fy * rx
+        dx = px - (hx + ox); dy = py - oy; dz = pz - (hz + oz)
+        cx = dx * rx + dz * rz; cy = dx * ux + dy * uy + dz * uz; cz = dx * fx + dy * fy + dz * fz
+        ys = cos(3.14159265 / 8) / sin(3.14159265 / 8); xs = ys * 480 / 640
+        printf "%d %d\n", (xs * cx / cz + 1) / 2 * 640, (1 - ys * cy / cz) / 2 * 480
+    }'
 }
 
 # Waits up to 30 s until two pictures in a row differ in fewer pixels than the
@@ -119,8 +138,19 @@ descend_by_clicks()
     town=$(e2e_screenshot "$pid" "$window" "$folder_now")
     click "$walk_x" "$walk_y"
     wait_until_still 20000 "the walk toward the entrance" >/dev/null || stop_and_tell "$save"
+    close_game
+    # The save says where the walk ended; the next start shows the hero there.
+    local at hx hz
+    at=$(describe "$save" | sed -n 's/^save depth 0 .* hero \([-0-9.]*\) \([-0-9.]*\)$/\1 \2/p')
+    read -r hx hz <<<"$at"
+    if [ -z "$hz" ] || ! awk -v z="$hz" 'BEGIN { exit !(z >= 24 && z <= 62) }'; then
+        echo "FAIL: the walk toward the entrance ended at '$at', not up the town's middle line" >&2
+        exit 1
+    fi
+    start_game "$executable"
     entry=$(stat -c %i "$save")
-    click "$entrance_x" "$entrance_y"
+    # Four units up the entrance's box, the middle of its picture.
+    click $(window_point "$hx" "$hz" 0 4 70)
     # The hero walks onto the entrance and asks; the question holds the world still, so two
     # pictures in a row are the same to the pixel.
     wait_until_still 0 "the walk onto the entrance" >/dev/null || stop_and_tell "$save"
