@@ -24,6 +24,7 @@
 #include "characters/Player.h"
 #include "data/Inventory.h"
 #include "engine/EngineLoaders.h"
+#include "platform/core/Fnv.h"
 #include "platform/core/Paths.h"
 #include "tests/support/NullDevice.h"
 #include "tools/RunArguments.h"
@@ -85,23 +86,14 @@ bool CopyContent(const fs::path& from, const fs::path& to)
     return !error;
 }
 
-constexpr uint64_t kFnvBasis = 14695981039346656037ull;
-
-uint64_t FnvStep(uint64_t hash, unsigned char byte)
-{
-    return (hash ^ byte) * 1099511628211ull;
-}
-
 // 64-bit FNV-1a of the file's bytes; 0 for a file that is not there.
 uint64_t Digest(const fs::path& path)
 {
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return 0;
-    uint64_t hash = kFnvBasis;
-    for (std::istreambuf_iterator<char> it(in), end; it != end; ++it)
-        hash = FnvStep(hash, static_cast<unsigned char>(*it));
-    return hash;
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return Fnv1a(bytes.data(), bytes.size());
 }
 
 // 64-bit FNV-1a of what a depth is made of, all of it drawn from the seed before the clock reseeds: its
@@ -125,10 +117,7 @@ uint64_t LayoutDigest(const Level& level)
                       static_cast<double>(prop->position.y), static_cast<double>(prop->position.z));
         text += point;
     }
-    uint64_t hash = kFnvBasis;
-    for (const char c : text)
-        hash = FnvStep(hash, static_cast<unsigned char>(c));
-    return hash;
+    return Fnv1a(text.data(), text.size());
 }
 
 // The frame as the application runs it in the game: the update, the off-screen passes before the scene,

@@ -1,5 +1,7 @@
 #include "platform/device/FixedFunctionShader.h"
 
+#include "platform/core/Fnv.h"
+
 #include <cmath>
 #include <cstring>
 
@@ -56,14 +58,7 @@ bool ProgramKey::operator==(const ProgramKey& other) const
 
 size_t ProgramKeyHash::operator()(const ProgramKey& key) const
 {
-    const auto* bytes = reinterpret_cast<const uint8_t*>(&key);
-    uint64_t hash = 1469598103934665603ull;
-    for (size_t i = 0; i < sizeof key; ++i)
-    {
-        hash ^= bytes[i];
-        hash *= 1099511628211ull;
-    }
-    return static_cast<size_t>(hash);
+    return static_cast<size_t>(Fnv1a(&key, sizeof key));
 }
 
 StageTextureKind TextureKindOf(const DeviceBaseTexture* texture)

@@ -4,6 +4,7 @@
 #include "data/TemplateManifest.h"
 #include "engine/mesh/CollisionMesh.h"
 #include "engine/scene/BoundingBox.h"
+#include "platform/core/Fnv.h"
 #include "platform/core/Random.h"
 #include "tests/support/NullDevice.h"
 #include "tests/support/SampleLevel.h"
@@ -85,13 +86,8 @@ class SampleLevelTest : public ::testing::Test
         size_t blockedTiles = 0;
         size_t triangles = 0;
     };
-    static constexpr uint64_t kFnvStart = 14695981039346656037ull;
-    static void Fold(uint64_t& hash, const void* data, size_t size)
-    {
-        const auto* bytes = static_cast<const unsigned char*>(data);
-        for (size_t i = 0; i < size; ++i)
-            hash = (hash ^ bytes[i]) * 1099511628211ull;
-    }
+    static constexpr uint64_t kFnvStart = kFnvOffsetBasis;
+    static void Fold(uint64_t& hash, const void* data, size_t size) { hash = Fnv1a(data, size, hash); }
     static void FoldNumber(uint64_t& hash, uint32_t value) { Fold(hash, &value, sizeof value); }
     // The first `size` bytes the buffer holds; nothing for an empty handle.
     template <class Buffer> static void FoldBuffer(uint64_t& hash, Buffer* buffer, size_t size)
