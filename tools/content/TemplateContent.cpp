@@ -286,6 +286,8 @@ void WriteOtherItems(BlockTextWriter& w)
         .Line("LAND_SOUND", "SOUNDS/coins_land.wav")
         .Close();
 
+    // A chest never breaks and stays where it stands once opened, so it keeps the footprint of one tile
+    // around it: one five tiles across would close a hall for good.
     const auto chest = [&w](const char* type, const char* name, const char* file, int value)
     {
         w.Open("ITEM")
@@ -300,7 +302,6 @@ void WriteOtherItems(BlockTextWriter& w)
             .Line("FLIES_WHEN_DROPPED", 0)
             .Line("PURCHASEABLE", 0)
             .Line("VALUE", value)
-            .Line("COLLISION_MASK_RADIUS", 2)
             .Line("ACTIVATE_RADIUS", 12.0f)
             .Line("ACTIVATE_SOUND", "SOUNDS/chest_open.wav")
             .Close();
