@@ -90,7 +90,6 @@ class Client
     static constexpr int32_t kFollowerPathLimit = 800;
     static constexpr int32_t kStartingGold = 250;
     static constexpr int32_t kStartingPotions = 3;
-    static constexpr int32_t kWelcomeNarration = 34;
     // While nothing plays, the frame update asks for music at most this often.
     static constexpr float kMusicRetrySeconds = 5.0f;
 

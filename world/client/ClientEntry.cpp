@@ -410,7 +410,7 @@ EnterResult Client::EnterLevel(GraphicsDevice* device, int32_t depth, bool desce
     }
     ShowEntryTips(device, newGame);
     if (newGame)
-        hero->Say(kWelcomeNarration, true);
+        hero->Say(NarratorEvents::kJourneyBegins, true);
     return EnterResult::Entered;
 }
 

@@ -36,8 +36,6 @@ constexpr int32_t kEnchant = 38;
 constexpr int32_t kRetire = 39;
 constexpr int32_t kNoAnswer = -1;
 
-constexpr int32_t kNarratorDornGood = 37;
-constexpr int32_t kNarratorLowGold = 46;
 // The front end's screen that shows the retired hero and founds the next generation.
 constexpr int kRetirementScreen = 9;
 
@@ -198,7 +196,7 @@ void Client::AnswerQuestionPopup(GraphicsDevice* device, Character& actor)
         const uint32_t cost = item->GetEnchantCost();
         if (hero->inventory->GetGold() < cost)
         {
-            hero->Say(kNarratorLowGold, false);
+            hero->Say(NarratorEvents::kLowGold, false);
             popup.questionAnswer = kNoAnswer;
             return;
         }
@@ -208,7 +206,7 @@ void Client::AnswerQuestionPopup(GraphicsDevice* device, Character& actor)
         const Ending ending = Enchant(*item, *names, EnchantingPower(hero->stats.level, difficulty));
         PlayOnFreeChannel(anvilSound);
         if (ending.good && !item->HasNegativeEffect())
-            hero->Say(kNarratorDornGood, false);
+            hero->Say(NarratorEvents::kDornGood, false);
         level->PostMessage("The \bEnchanter\b waves his hands over the \b" + name + ending.text);
         GiveBack(*this);
         hero->inventory->RecomputeEffectTotals();

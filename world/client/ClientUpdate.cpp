@@ -33,8 +33,6 @@ constexpr int32_t kAcceptId = 33;
 constexpr int32_t kDeclineId = 34;
 constexpr int32_t kDeathNoticeId = 12;
 
-constexpr int32_t kStatisticFishCaught = 14;
-static_assert(kStatisticNames[kStatisticFishCaught] == "Fish Caught");
 constexpr int32_t kMagicChance = 20;
 constexpr int32_t kSocketChance = 10;
 

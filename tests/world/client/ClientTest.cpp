@@ -198,8 +198,8 @@ TEST_F(ClientTest, ANewGameStartsInTownWithTheKitThePetAndTheSave)
     EXPECT_EQ(ui.tipsShown[0], game.tips->GetContextTip(TipContext::Welcome));
     EXPECT_TRUE(game.tips->shown[static_cast<size_t>(TipContext::Welcome)]);
     const auto& said = hero.narrator.narratorQueue;
-    EXPECT_TRUE(hero.narrator.lastNarratorEvent == Client::kWelcomeNarration ||
-                std::find(said.begin(), said.end(), Client::kWelcomeNarration) != said.end());
+    EXPECT_TRUE(hero.narrator.lastNarratorEvent == NarratorEvents::kJourneyBegins ||
+                std::find(said.begin(), said.end(), NarratorEvents::kJourneyBegins) != said.end());
 
     // The entry's own steps; generation writes its own between 20 and 50.
     const std::vector<float> steps{5, 10, 15, 20, 50, 53, 55, 60, 70, 75, 80, 85, 90, 95, 100};
