@@ -90,8 +90,6 @@ class Client
     static constexpr int32_t kFollowerPathLimit = 800;
     static constexpr int32_t kStartingGold = 250;
     static constexpr int32_t kStartingPotions = 3;
-    // While nothing plays, the frame update asks for music at most this often.
-    static constexpr float kMusicRetrySeconds = 5.0f;
 
     Client(GraphicsDevice* device, RefManager* resources, Settings* settings, AppStateQueue* stateQueue,
            ProgressScreen* loadingScreen, SoundManager* soundManager, GameUiServices& ui,
@@ -118,12 +116,10 @@ class Client
                             std::vector<std::unique_ptr<Character>>& followers,
                             std::vector<std::unique_ptr<CharacterRecord>>& followerRecords);
 
-    // The music of the current level (ClientMusic.cpp). The candidates are gathered on entering a level and
-    // kept for it.
+    // The music of the current level (ClientMusic.cpp): its tracks looked for afresh and one of them started.
+    // The level entry calls it, and the frame update whenever nothing plays, so a track put in the folder
+    // meanwhile is found.
     void StartMusic();
-    void GatherMusicCandidates();
-    // The frame update's retry while nothing plays: once every kMusicRetrySeconds at most.
-    void RetryMusic(float dt);
 
     // The frame's drawing (ClientRender.cpp): the blur amount during the update, the off-screen maps and
     // the blurred copy before the scene, the world inside it, the interface in the overlay pass.
@@ -229,9 +225,6 @@ class Client
     // The services bundle the level, the characters and the items are made with.
     GameServices services;
     CalendarClock clock;
-    // The current level's tracks, in track-number order.
-    std::vector<std::string> musicCandidates;
-    float musicRetryTimer = 0.0f;
 
   private:
     // Orthographic over the town or on a card that cannot project, else a wide perspective.

@@ -398,7 +398,6 @@ EnterResult Client::EnterLevel(GraphicsDevice* device, int32_t depth, bool desce
         instance->AttachModelEffects();
     }
 
-    GatherMusicCandidates();
     StartMusic();
 
     if (forced)

@@ -134,7 +134,8 @@ void Client::Update(GraphicsDevice* device, Window* window, float dt)
     if (hero->IsAlive() && !paused())
     {
         QuestGiverDialog(device);
-        RetryMusic(dt);
+        if (soundManager && !soundManager->IsMusicPlaying())
+            StartMusic();
     }
     if (hero->IsAlive() && !paused() && hero->ai.aiState == AiStates::kFishDone)
         CatchFish(*this, device);

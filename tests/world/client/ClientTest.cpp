@@ -31,6 +31,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -388,27 +389,30 @@ TEST_F(ClientTest, MusicDrawsFromTheNumberedTracksOfTheLevel)
         folder->Write(name, "");
     Client& game = MakeClient();
     ASSERT_EQ(game.EnterLevel(device, 0, true, false, false), EnterResult::Entered);
-    ASSERT_EQ(game.musicCandidates.size(), 3u);
-    EXPECT_NE(game.musicCandidates[0].find("town1.ogg"), std::string::npos);
-    EXPECT_NE(game.musicCandidates[1].find("town2.mp3"), std::string::npos);
-    EXPECT_NE(game.musicCandidates[2].find("town5.ogg"), std::string::npos);
     EXPECT_TRUE(music->IsMusicPlaying());
 
-    GameSrand(2024);
-    int first = 0;
-    for (int i = 0; i < 4000; ++i)
+    // The tracks played, by the name of their file: the first of three comes twice as often as the others.
+    const auto play = [&](int times)
     {
-        game.StartMusic();
-        const FakeSoundLibrary::Call* opened = sample->sound.LastCall("OpenStream");
-        ASSERT_NE(opened, nullptr);
-        if (opened->path.find("town1.ogg") != std::string::npos)
-            ++first;
-    }
-    EXPECT_NEAR(first / 4000.0, 0.5, 0.03);
+        std::map<std::string, int> played;
+        for (int i = 0; i < times; ++i)
+        {
+            game.StartMusic();
+            const FakeSoundLibrary::Call* opened = sample->sound.LastCall("OpenStream");
+            if (!opened)
+                return std::map<std::string, int>{};
+            ++played[std::filesystem::path(opened->path).filename().string()];
+        }
+        return played;
+    };
+    GameSrand(2024);
+    const std::map<std::string, int> town = play(4000);
+    ASSERT_EQ(town.size(), 3u);
+    ASSERT_TRUE(town.count("town1.ogg") && town.count("town2.mp3") && town.count("town5.ogg"));
+    EXPECT_NEAR(town.at("town1.ogg") / 4000.0, 0.5, 0.03);
 
     ASSERT_EQ(game.EnterLevel(device, 1, true, false, false), EnterResult::Entered);
-    ASSERT_EQ(game.musicCandidates.size(), 1u);
-    EXPECT_NE(game.musicCandidates[0].find("dungeon3.ogg"), std::string::npos);
+    EXPECT_EQ(play(20), (std::map<std::string, int>{{"dungeon3.ogg", 20}}));
 }
 
 TEST_F(ClientTest, ASnapshotBringsBackItsMonstersAndItems)
@@ -538,21 +542,4 @@ TEST_F(ClientTest, EffectsOnTheHeroTravelButProjectilesStayBehind)
     EXPECT_TRUE(std::find(carried.begin(), carried.end(), onPet) != carried.end());
     EXPECT_EQ(onHero->caster, nullptr);
     EXPECT_EQ(onPet->caster, hero);
-}
-
-TEST_F(ClientTest, WithoutMusicTheRetryWaitsFiveSeconds)
-{
-    Client& game = MakeClient();
-    ASSERT_EQ(game.EnterLevel(device, 0, true, false, false), EnterResult::Entered);
-    folder->Write("MUSIC/town7.ogg", "");
-    game.GatherMusicCandidates();
-    sample->sound.ClearCalls();
-    game.RetryMusic(4.9f);
-    EXPECT_EQ(sample->sound.CountCalls("OpenStream"), 0);
-    game.RetryMusic(0.2f);
-    EXPECT_EQ(sample->sound.CountCalls("OpenStream"), 1);
-    EXPECT_TRUE(music->IsMusicPlaying());
-    game.RetryMusic(10.0f);
-    EXPECT_EQ(sample->sound.CountCalls("OpenStream"), 1);
-    std::filesystem::remove_all(folder->Path() + "MUSIC");
 }

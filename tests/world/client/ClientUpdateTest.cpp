@@ -12,6 +12,7 @@
 #include "world/level/Level.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -80,6 +81,24 @@ class ClientUpdateTest : public ClientTest
 
     AppStateQueue queue;
 };
+
+// While nothing plays, every frame looks for the level's tracks afresh: one put in the folder after the level
+// was entered starts on the next frame, and once it plays no frame looks again.
+TEST_F(ClientUpdateTest, WithoutMusicTheNextFrameLooksForTracksAgain)
+{
+    EnterTown();
+    ASSERT_FALSE(music->IsMusicPlaying());
+    sample->sound.ClearCalls();
+    Frame();
+    EXPECT_EQ(sample->sound.CountCalls("OpenStream"), 0);
+    folder->Write("MUSIC/town7.ogg", "");
+    Frame();
+    EXPECT_EQ(sample->sound.CountCalls("OpenStream"), 1);
+    EXPECT_TRUE(music->IsMusicPlaying());
+    Frame();
+    EXPECT_EQ(sample->sound.CountCalls("OpenStream"), 1);
+    std::filesystem::remove_all(folder->Path() + "MUSIC");
+}
 
 TEST_F(ClientUpdateTest, TheWorldAdvancesInOneToFiveEqualSteps)
 {
