@@ -5,6 +5,7 @@
 #include "data/Item.h"
 #include "data/ItemTemplate.h"
 #include "engine/mesh/CollisionMesh.h"
+#include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "tests/support/MazeStyles.h"
 #include "tests/world/level/LevelFixtures.h"
@@ -148,6 +149,42 @@ TEST_F(LevelGenerationTest, TheTownTakesItsMarkersByTheirFirstWordsAndReportsIts
         EXPECT_LE(std::fabs(arrival.x - 0.0f), 10.0f);
         EXPECT_LE(std::fabs(arrival.z - 30.0f), 10.0f);
     }
+}
+
+namespace
+{
+std::vector<std::string>& HeardLines()
+{
+    static std::vector<std::string> lines;
+    return lines;
+}
+void HearLine(std::string_view line)
+{
+    HeardLines().emplace_back(line);
+}
+} // namespace
+
+// Settings end at the first "#", so a heading written above them leaves a prop without its model; the log
+// says so, once for each such marker, and a prop that names one is not mentioned.
+TEST_F(LevelGenerationTest, APropMarkerThatNamesNoModelIsLogged)
+{
+    BoxModel();
+    WriteTown({
+        Marker("PROPNAMED", {10, 0, 10}, "PATH=TESTS/box.mdl # a box"),
+        Marker("PROPHEADED", {-10, 0, 10}, "# a box\nPATH=TESTS/box.mdl"),
+        Marker("PROPBARE", {-10, 0, -10}, "SHADOW=1"),
+    });
+    HeardLines().clear();
+    SetLogHook(&HearLine);
+    std::unique_ptr<Level> level = Generate(0, "", nullptr);
+    SetLogHook(nullptr);
+    std::vector<std::string> told;
+    for (const std::string& line : HeardLines())
+        if (line.find("names no model") != std::string::npos)
+            told.push_back(line.substr(0, line.find(" names")));
+    EXPECT_EQ(told, (std::vector<std::string>{"TOWN/town.scn: the prop marker PROPHEADED",
+                                             "TOWN/town.scn: the prop marker PROPBARE"}));
+    EXPECT_EQ(level->props.size(), 3u);
 }
 
 TEST_F(LevelGenerationTest, ATownWithoutAnEntranceArrivesAtTheCentreAndOneWithoutCollisionIsAnEmptyBox)
