@@ -515,15 +515,19 @@ void WriteMonster(BlockTextWriter& w, const Monster& m)
 }
 
 // The town folk and the hero's pets, never spawned at random (rarity 1000). A new game
-// looks the pets up by the names "Terrier" and "Cat".
+// looks the pets up by the names "Terrier" and "Cat". The folk are neutral, so a click on one
+// talks instead of walking past, and they never walk: each keeps to the stall or door its marker
+// puts it at.
 void WriteTownFolk(BlockTextWriter& w)
 {
     w.Open("MONSTER")
         .Line("FAMILY", "TOWNSFOLK")
         .Line("NAME", "Smith Harl")
-        .Line("ALIGNMENT", "GOOD")
+        .Line("ALIGNMENT", "NEUTRAL")
         .Line("MODEL", MonsterModelPath("townsman"))
         .Line("COLLISION_MODEL", MonsterCollisionPath("townsman"))
+        .Line("WALKING_SPEED", 0)
+        .Line("RUNNING_SPEED", 0)
         .Line("RARITY", 1000)
         .Line("MAXIMUM_DEPTH", 1)
         .Line("ANIMATION_PATH", MonsterFolder("townsman"))
@@ -554,6 +558,8 @@ void WriteTownFolk(BlockTextWriter& w)
             .Line("ALIGNMENT", "NEUTRAL")
             .Line("MODEL", MonsterModelPath("townsman"))
             .Line("COLLISION_MODEL", MonsterCollisionPath("townsman"))
+            .Line("WALKING_SPEED", 0)
+            .Line("RUNNING_SPEED", 0)
             .Line("RARITY", 1000)
             .Line("MAXIMUM_DEPTH", 1)
             .Line("ANIMATION_PATH", MonsterFolder("townsman"))
