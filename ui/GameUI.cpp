@@ -2,6 +2,7 @@
 
 #include "app/AppStateQueue.h"
 #include "app/BitmapFont.h"
+#include "app/FrontEndScreens.h"
 #include "app/Material.h"
 #include "app/RefManager.h"
 #include "app/Settings.h"
@@ -26,8 +27,6 @@ namespace
 constexpr float kFontLineHeight = 24.0f;
 constexpr float kFontSpacing = -4.0f;
 constexpr int kFontExtraWidth = 4;
-// The screen the pause menu's "Save and Exit" leaves for.
-constexpr int kMainMenuScreen = 0;
 constexpr float kTextFadePerSecond = 300.0f;
 constexpr float kTextRisePerSecond = 2.0f;
 constexpr float kTextViewRadius = 1.0f;
@@ -358,7 +357,7 @@ void GameUI::SaveAndExit(Client& client, Level* level)
     if (level)
         level->FinishAllDying();
     client.SaveGame();
-    stateQueue->RequestMenu(kMainMenuScreen, 0.0f);
+    stateQueue->RequestMenu(front_end_screen::kMainMenu, 0.0f);
     CloseAllAndStop(level);
 }
 

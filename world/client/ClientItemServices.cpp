@@ -4,6 +4,7 @@
 #include "world/client/ClientItemServices.h"
 
 #include "app/AppStateQueue.h"
+#include "app/FrontEndScreens.h"
 #include "app/RandomUtils.h"
 #include "characters/CharacterTables.h"
 #include "characters/Player.h"
@@ -38,8 +39,6 @@ constexpr int32_t kNoAnswer = -1;
 
 constexpr int32_t kNarratorDornGood = 37;
 constexpr int32_t kNarratorLowGold = 46;
-// The front end's screen that shows the retired hero and founds the next generation.
-constexpr int kRetirementScreen = 9;
 
 constexpr const char* kNoGems = "There are no \bgems\b in this item!";
 constexpr const char* kNothingHappens = "\b but ... nothing happens!";
@@ -254,7 +253,7 @@ void Client::AnswerQuestionPopup(GraphicsDevice* device, Character& actor)
         GiveBack(*this);
         retirementSummary = RetirementSummary(*hero);
         if (stateQueue)
-            stateQueue->RequestMenu(kRetirementScreen, 0.0f);
+            stateQueue->RequestMenu(front_end_screen::kRetirement, 0.0f);
         ui.CloseQuestionPopup();
         ui.CloseAllWindows(level.get());
         return;
