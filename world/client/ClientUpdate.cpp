@@ -2,8 +2,8 @@
 #include "world/client/Client.h"
 
 #include "app/AppStateQueue.h"
-#include "app/FrontEndScreens.h"
 #include "app/FrameTimer.h"
+#include "app/FrontEndScreens.h"
 #include "app/RandomUtils.h"
 #include "app/SoundEmitterList.h"
 #include "app/SoundManager.h"
