@@ -14,6 +14,7 @@
 #include "platform/core/VirtualKeys.h"
 #include "platform/core/VirtualScreen.h"
 #include "ui/GameUI.h"
+#include "world/client/GameFrame.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -401,10 +402,7 @@ HResult GameApp::FrameMove()
         SleepMs(100);
 
     const float dt = static_cast<float>(FrameTimer(kTimerGetElapsedTime));
-    soundManager->Update();
-    if (refManager)
-        refManager->Update(dt);
-    stateQueue->Update(dt);
+    game_frame::StepServices(soundManager.get(), refManager.get(), stateQueue.get(), dt);
 
     if (!initialLoadDone && playObjectsCreated &&
         stateQueue->currentState == AppStateQueue::kStateEnterMenus && stateQueue->currentParameter == 0)
@@ -435,8 +433,7 @@ HResult GameApp::FrameMove()
             EnterGame();
             break;
         case AppStateQueue::kStateGame:
-            client->UpdateMotionBlur();
-            client->Update(device, GetWindow(), dt);
+            game_frame::Update(*client, device, GetWindow(), dt);
             break;
         case AppStateQueue::kStateLeaveGame:
             LeaveGame(stateQueue->currentParameter);
@@ -601,33 +598,14 @@ HResult GameApp::Render()
 
 void GameApp::RenderOverlay()
 {
-    device->SetTransform(TransformType::Projection,
-                         MatrixOrthoLH(kVirtualScreenWidth, kVirtualScreenHeight, 1.0f, 10.0f));
-    device->SetTransform(TransformType::World, MatrixIdentity());
-    device->SetTransform(TransformType::View, MatrixIdentity());
-
-    device->SetRenderState(RenderState::Lighting, kFalse);
-    device->SetRenderState(RenderState::AlphaBlendEnable, kTrue);
-    device->SetTextureStageState(0, TextureStageState::AlphaArg1, TextureArg::kTexture);
-    device->SetRenderState(RenderState::SrcBlend, static_cast<uint32_t>(Blend::SrcAlpha));
-    device->SetRenderState(RenderState::DestBlend, static_cast<uint32_t>(Blend::InvSrcAlpha));
-    device->SetRenderState(RenderState::ZWriteEnable, kFalse);
-    device->SetRenderState(RenderState::ZEnable, ZBufferType::kFalse);
-
+    game_frame::BeginOverlayPass(device);
     if (InGame())
         client->RenderUI(device);
     else if (InMenus())
         frontEnd->Render(device);
     if (settings->GetInt(IntSetting::ShowFps) > 0 && fpsLabel)
         fpsLabel->Render(device);
-
-    device->SetRenderState(RenderState::ZWriteEnable, kTrue);
-    device->SetRenderState(RenderState::ZEnable, ZBufferType::kTrue);
-    device->SetRenderState(RenderState::AlphaBlendEnable, kFalse);
-    device->SetTextureStageState(0, TextureStageState::AlphaArg1, TextureArg::kDiffuse);
-    device->SetRenderState(RenderState::SrcBlend, static_cast<uint32_t>(Blend::One));
-    device->SetRenderState(RenderState::DestBlend, static_cast<uint32_t>(Blend::Zero));
-    device->SetRenderState(RenderState::Lighting, kTrue);
+    game_frame::EndOverlayPass(device);
 }
 
 void GameApp::SetGamma()

@@ -1,7 +1,8 @@
 // A headless game session: the running game on the null device, with no window, GPU or sound device. A new
 // game enters the town, descends to depth 3 and fights what it meets there for a span of simulated seconds,
-// every frame driven the way the application drives its in-game frame (motion blur, update, the off-screen
-// passes, the scene, the interface) in fixed steps; then the game is saved, the save is read back by a second
+// every frame driven through the steps the application drives its in-game frame with (the cache's step,
+// the motion blur, the update, the off-screen passes, the scene, the interface in the overlay pass) in
+// fixed steps; then the game is saved, the save is read back by a second
 // running game, and the program prints its event log and the save's digest. A seed always prints the same
 // bytes.
 //
@@ -9,10 +10,10 @@
 //   session --save FILE [--content FOLDER]
 //
 // The second form plays nothing: it describes a saved game, leaving the file as it is. It prints the depth,
-// game seed, gold and place of the hero as the file holds them, then what the game builds when it continues
-// that save: the depth entered, a digest of its layout (its cells with their floor levels and where its props
-// stand, all made from the seed), how far the hero stands from that depth's way in from above and whether
-// the ground under him is open there.
+// game seed, gold and place of the hero as the file holds them, the quests he carries, then what the game
+// builds when it continues that save: the depth entered, a digest of its layout (its cells with their floor
+// levels and where its props stand, all made from the seed), how far the hero stands from that depth's way in
+// from above and whether the ground under him is open there.
 //
 // The content folder is the built game's (the sample content); it is copied into a folder of the session's
 // own, which takes the save and goes at the end.
@@ -29,6 +30,7 @@
 #include "tests/support/NullDevice.h"
 #include "tools/RunArguments.h"
 #include "world/client/Client.h"
+#include "world/client/GameFrame.h"
 #include "world/client/GameUiServices.h"
 #include "world/client/SaveFile.h"
 #include "world/dungeon/DungeonProp.h"
@@ -120,21 +122,11 @@ uint64_t LayoutDigest(const Level& level)
     return Fnv1a(text.data(), text.size());
 }
 
-// The frame as the application runs it in the game: the update, the off-screen passes before the scene,
-// the world inside it and the interface in the overlay.
+// The frame as the application runs it in the game, through the game's own steps: the cache's, the update,
+// the off-screen passes before the scene, the world inside it and the interface in the overlay pass.
 void RunFrame(Client& client, GraphicsDevice* device)
 {
-    client.UpdateMotionBlur();
-    client.Update(device, nullptr, kStep);
-    client.RenderOffscreen(device);
-    if (Succeeded(device->BeginScene()))
-    {
-        device->Clear(0, nullptr, ClearFlag::kTarget | ClearFlag::kZBuffer, 0xFF000000u, 1.0f, 0);
-        client.Render(device);
-        client.RenderUI(device);
-        device->EndScene();
-    }
-    device->Present();
+    game_frame::Run(client, client.resources, device, kStep, 1024, 768);
     ++g_clock;
 }
 
@@ -328,6 +320,7 @@ int DescribeSave(const std::string& folder, const fs::path& save)
     const CharacterRecord& hero = record.hero;
     std::printf("save depth %d seed %u gold %d hero %.2f %.2f\n", hero.depth, hero.gameSeed, hero.gold,
                 static_cast<double>(hero.position.x), static_cast<double>(hero.position.z));
+    std::printf("save quests %zu\n", hero.quests.size());
     std::error_code error;
     fs::create_directories(fs::path(folder) / "SAVE", error);
     fs::copy_file(save, fs::path(folder) / "SAVE" / "session.DSG", fs::copy_options::overwrite_existing,
