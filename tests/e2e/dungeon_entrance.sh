@@ -77,23 +77,11 @@ click()
     xdotool mouseup 1
 }
 
-# The window pixel where the camera over a hero standing at ground (x, z) shows
-# the point (px, py, pz): the view the game looks along and its 45 degree
-# projection, for the 640 x 480 window.
+# The window pixel where the camera over a hero standing at ground (x, z) shows the point
+# (px, py, pz) in the 640 x 480 window.
 window_point()
 {
-    awk -v hx="$1" -v hz="$2" -v px="$3" -v py="$4" -v pz="$5" 'BEGIN {
-        n = sqrt(0.35 * 0.35 + 0.86 * 0.86 + 0.35 * 0.35)
-        ox = 0.35 / n * 60; oy = 0.86 / n * 60; oz = -0.35 / n * 60
-        # Looking from the hero plus the offset at the hero: forward, right, up.
-        fx = -ox / 60; fy = -oy / 60; fz = -oz / 60
-        rx = fz; rz = -fx; l = sqrt(rx * rx + rz * rz); rx /= l; rz /= l
-        ux = fy * rz; uy = fz * rx - fx * rz; uz = -fy * rx
-        dx = px - (hx + ox); dy = py - oy; dz = pz - (hz + oz)
-        cx = dx * rx + dz * rz; cy = dx * ux + dy * uy + dz * uz; cz = dx * fx + dy * fy + dz * fz
-        ys = cos(3.14159265 / 8) / sin(3.14159265 / 8); xs = ys * 480 / 640
-        printf "%d %d\n", (xs * cx / cz + 1) / 2 * 640, (1 - ys * cy / cz) / 2 * 480
-    }'
+    e2e_window_point "$@" 640 480
 }
 
 # Waits up to 30 s until two pictures in a row differ in fewer pixels than the

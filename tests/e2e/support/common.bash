@@ -274,3 +274,37 @@ e2e_count_windows()
         xdotool search --all --onlyvisible --pid "$pid" --name '^DORN$' 2>/dev/null || true
     done | wc -l
 }
+
+# The window pixel where the camera the game puts over a hero standing at ground (x, z)
+# shows the point (px, py, pz): 60 units away along (0.35, 0.86, -0.35), a 45 degree view,
+# the cursor's ray as the game casts it, for a window of the given width and height
+# (640 x 480 unless given). Prints "x y", either may lie outside the window.
+e2e_window_point()
+{
+    awk -v hx="$1" -v hz="$2" -v px="$3" -v py="$4" -v pz="$5" -v w="${6:-640}" -v h="${7:-480}" 'BEGIN {
+        n = sqrt(0.35 * 0.35 + 0.86 * 0.86 + 0.35 * 0.35)
+        ox = 0.35 / n * 60; oy = 0.86 / n * 60; oz = -0.35 / n * 60
+        # Looking from the hero plus the offset at the hero: forward, right, up.
+        fx = -ox / 60; fy = -oy / 60; fz = -oz / 60
+        rx = fz; rz = -fx; l = sqrt(rx * rx + rz * rz); rx /= l; rz /= l
+        ux = fy * rz; uy = fz * rx - fx * rz; uz = -fy * rx
+        dx = px - (hx + ox); dy = py - oy; dz = pz - (hz + oz)
+        cx = dx * rx + dz * rz; cy = dx * ux + dy * uy + dz * uz; cz = dx * fx + dy * fy + dz * fz
+        ys = cos(3.14159265 / 8) / sin(3.14159265 / 8); xs = ys * h / w
+        printf "%d %d\n", (xs * cx / cz + 1) / 2 * w, (1 - ys * cy / cz) / 2 * h
+    }'
+}
+
+# How many pixels of a box (centre x, centre y, half width, half height) differ between two
+# pictures by more than a tenth of the colour range.
+e2e_region_differing()
+{
+    local a=$1 b=$2 x=$3 y=$4 hw=$5 hh=$6 geometry crops count
+    geometry="$((2 * hw))x$((2 * hh))+$((x - hw))+$((y - hh))"
+    crops=$(mktemp -d "${TMPDIR:-/tmp}/dorn_e2e_crop.XXXXXX")
+    convert "$a" -crop "$geometry" +repage "$crops/a.png"
+    convert "$b" -crop "$geometry" +repage "$crops/b.png"
+    count=$(e2e_pixels_differing "$crops/a.png" "$crops/b.png")
+    rm -rf "$crops"
+    echo "$count"
+}

@@ -1,0 +1,161 @@
+#!/usr/bin/env bash
+# A tour of the town as a new player sees it: from the start the chest, the widow
+# who gives quests and the elder with the master quest are on screen where their
+# markers put them, and after a walk up the square so is the crypt over the
+# dungeon's entrance; each shows by the pixels around its marker's place, which
+# differ from the same view of a town whose content lacks that model. A click on
+# the widow walks the hero to her and she offers a quest, which "Accept" takes:
+# the save the game writes on closing holds it.
+#
+# The places on screen are worked out from the camera over the hero (see
+# e2e_window_point) in an 800 x 600 window: the start is (0, 0, -10), the chest
+# stands at (-12, 0, -22), the widow at (-14, 0, 8), the elder at (12, 0, 15) and
+# the crypt's door faces the square at (0, 0, 69).
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/support/common.bash"
+e2e_require_display
+if [ -z "${E2E_SESSION:-}" ] || [ ! -x "$E2E_SESSION" ]; then
+    echo "FAIL: E2E_SESSION does not name the headless session (tools/session)" >&2
+    exit 1
+fi
+readonly width=800 height=600
+
+game=$(e2e_program_folder "$1")
+bare=$(e2e_program_folder "$1")
+pid=""
+trap 'kill -9 $pid 2>/dev/null || true; e2e_remove_folder "$game"; e2e_remove_folder "$bare"' EXIT
+# The pet roams about its master and is no part of the tour: neither town shows it. The bare
+# town lacks the models the tour looks for, so their places there show what stands behind them.
+for executable in "$game" "$bare"; do
+    place=$(dirname "$executable")
+    printf 'FULLSCREEN:0\nSCREENWIDTH:%d\nSCREENHEIGHT:%d\nDUNGEONSEED:4321\nSHOWTIPS:0\n' $width $height \
+        >"$place/config.dat"
+    rm -rf "$place/MONSTERS/TERRIER" "$place/MONSTERS/CAT"
+done
+rm -rf "$(dirname "$bare")/MONSTERS/TOWNSMAN" "$(dirname "$bare")/PROPS/CHEST" \
+    "$(dirname "$bare")/TOWN/PROPS/crypt.mdl"
+
+# Starts the game in the folder of the executable and waits for its level entry (the save
+# appears or is replaced); leaves the process in pid and the window in window.
+start_game()
+{
+    local executable=$1 save before=""
+    save="$(dirname "$executable")/SAVE/0.DSG"
+    [ -e "$save" ] && before=$(stat -c %i "$save")
+    e2e_start_game "$executable" "$(dirname "$executable")/game.log"
+    pid=$E2E_PID
+    window=$(e2e_wait_for_window "$pid")
+    e2e_wait_for_file "$pid" "$save" "$before"
+    if [ "$(xdotool getwindowgeometry "$window" | awk '/Geometry/ {print $2}')" != "${width}x$height" ]; then
+        echo "FAIL: the window is not the ${width} x $height the places are worked out for" >&2
+        exit 1
+    fi
+}
+
+# A press held for a few frames, as a hand does.
+click()
+{
+    xdotool mousemove --window "$window" "$1" "$2"
+    sleep 0.3
+    xdotool mousedown 1
+    sleep 0.6
+    xdotool mouseup 1
+}
+
+# Waits up to 30 s until two pictures in a row differ in no more pixels than the limit, and
+# prints the last; a walking hero moves the whole town under the camera.
+wait_until_still()
+{
+    local limit=$1 what=$2 folder previous shot moved
+    folder=$(dirname "$3")
+    previous=$(e2e_screenshot "$pid" "$window" "$folder") || return 1
+    for _ in $(seq 1 80); do
+        sleep 0.2
+        shot=$(e2e_screenshot "$pid" "$window" "$folder") || return 1
+        moved=$(e2e_pixels_differing "$previous" "$shot" 3)
+        if [ "$moved" -le "$limit" ]; then
+            echo "$shot"
+            return 0
+        fi
+        previous=$shot
+    done
+    echo "FAIL: $what: the picture never stood still" >&2
+    return 1
+}
+
+point()
+{
+    e2e_window_point "$@" $width $height
+}
+
+# Fails unless the box around the point (px, py, pz) seen from a hero at (hx, hz) differs
+# between the two pictures in at least the given number of pixels.
+expect_shown()
+{
+    local what=$1 full=$2 empty=$3 hx=$4 hz=$5 px=$6 py=$7 pz=$8 hw=$9 hh=${10} least=${11} x y differing
+    read -r x y < <(point "$hx" "$hz" "$px" "$py" "$pz")
+    if [ "$x" -lt "$hw" ] || [ "$y" -lt "$hh" ] || [ "$x" -gt $((width - hw)) ] || [ "$y" -gt $((height - hh)) ]; then
+        echo "FAIL: $what at ($px, $pz) lies off the screen ($x, $y) seen from ($hx, $hz)" >&2
+        exit 1
+    fi
+    differing=$(e2e_region_differing "$full" "$empty" "$x" "$y" "$hw" "$hh")
+    if [ "$differing" -lt "$least" ]; then
+        echo "FAIL: $what is not drawn at its marker: $differing pixels around ($x, $y) differ from the town without it" >&2
+        exit 1
+    fi
+    echo "$what: $differing pixels around ($x, $y)"
+}
+
+describe()
+{
+    "$E2E_SESSION" --save "$1"
+}
+
+hero_place()
+{
+    describe "$1" | sed -n 's/^save depth 0 .* hero \([-0-9.]*\) \([-0-9.]*\)$/\1 \2/p'
+}
+
+# The start: a new game in each town, the first still picture of each.
+start_game "$bare"
+start_bare=$(wait_until_still 200 "the bare town's start" "$bare")
+e2e_close_game "$pid" "$window"
+start_game "$game"
+start_full=$(wait_until_still 200 "the town's start" "$game")
+expect_shown "the chest" "$start_full" "$start_bare" 0 -10 -12 0.8 -22 16 14 60
+expect_shown "the widow" "$start_full" "$start_bare" 0 -10 -14 3 8 16 34 200
+expect_shown "the elder" "$start_full" "$start_bare" 0 -10 12 3 15 16 34 200
+
+# The widow's offer: a click on her walks the hero there and opens it, which holds the world
+# still; "Accept" (the confirm dialog's first button at (424, 588) of the 1024 x 768 screen)
+# takes the quest, and closing the window saves the game with it.
+click $(point 0 -10 -14 3 8)
+wait_until_still 0 "the widow's offer" "$game" >/dev/null
+click $((424 * width / 1024)) $((588 * height / 768))
+sleep 1
+e2e_close_game "$pid" "$window"
+if ! describe "$(dirname "$game")/SAVE/0.DSG" | grep -q '^save quests 1$'; then
+    echo "FAIL: the hero does not carry the widow's quest:" >&2
+    describe "$(dirname "$game")/SAVE/0.DSG" >&2
+    exit 1
+fi
+
+# Up the square toward the crypt from the start (the bare town's save holds the hero there), then
+# the same view in the town without the crypt.
+cp "$(dirname "$bare")/SAVE/0.DSG" "$(dirname "$game")/SAVE/0.DSG"
+start_game "$game"
+read -r walk_x walk_y < <(point 0 -10 0 0 30)
+click "$walk_x" "$walk_y"
+walked=$(wait_until_still 200 "the walk up the square" "$game")
+e2e_close_game "$pid" "$window"
+read -r hx hz < <(hero_place "$(dirname "$game")/SAVE/0.DSG")
+if [ -z "$hz" ] || ! awk -v z="$hz" 'BEGIN { exit !(z >= 20 && z <= 50) }'; then
+    echo "FAIL: the walk up the square ended at '$hx $hz'" >&2
+    exit 1
+fi
+cp "$(dirname "$game")/SAVE/0.DSG" "$(dirname "$bare")/SAVE/0.DSG"
+start_game "$bare"
+walked_bare=$(wait_until_still 200 "the bare town's square" "$bare")
+e2e_close_game "$pid" "$window"
+expect_shown "the crypt over the entrance" "$walked" "$walked_bare" "$hx" "$hz" 0 3 69 20 24 300
+echo "PASS: the town shows its chest, quest givers and entrance where their markers are, and the widow offers a quest"
