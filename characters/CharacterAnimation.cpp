@@ -287,8 +287,8 @@ void Character::PlayGreeting(const Vec3& position)
         return;
     ai.sinceGreeting = 0.0f;
     const int channel = soundBank->PlayRandom(SoundEvents::kGreeting, position, kMaxSoundVolume, soundRadius);
-    if (channel != -1)
-        GetSoundLibrary().SetChannelVolumeAbsolute(
+    if (channel != -1 && services.sound)
+        services.sound->SetChannelVolumeAbsolute(
             channel, std::min(SettingOr(IntSetting::SfxVolume, kDefaultEffectsVolume) + kGreetingBoost,
                               kMaxSoundVolume));
 }

@@ -10,7 +10,8 @@
 #    and world/style/ include nothing of characters/, world/level/ or world/client/;
 #  - tools/ may use every library layer but never the game;
 # and that no layer installs a factory for the whole process: factories are passed, or handed in the
-# services bundle, so no test can forget to set one.
+# services bundle, so no test can forget to set one. Nor does a layer above platform/ set a process-wide
+# service (a library, a source, a system): platform/ holds those and the seams its tests set them through.
 # Usage: check_layers.sh [source root]; exits 1 and lists the offending lines when a wall is broken.
 set -euo pipefail
 root="${1:-$(dirname "${BASH_SOURCE[0]}")/..}"
@@ -51,6 +52,8 @@ floor_walls() { # file -> forbidden prefixes, one a line
 
 backend='^(SDL|SDL2/|GL/|GLES|EGL/|libav|libsw)'
 installer='(^|[^[:alnum:]_])(Install[A-Z][[:alnum:]_]*|Set[[:alnum:]_]*Factory)[[:space:]]*\('
+# A free function, not a member of an object in hand (device->SetStreamSource).
+setter='(^|[^[:alnum:]_.>])Set[[:alnum:]_]*(Library|Source|System)[[:space:]]*\('
 failures=0
 fail() {
     echo "check_layers: $1" >&2
@@ -81,6 +84,9 @@ while IFS= read -r -d '' file; do
         lineno=$((lineno + 1))
         if [[ $rank -ge 0 && "$line" =~ $installer ]]; then
             fail "$file:$lineno: $line (no process-wide installer: pass the factory, or hand it in the services bundle)"
+        fi
+        if [[ $rank -ge 1 && "$line" =~ $setter ]]; then
+            fail "$file:$lineno: $line (no process-wide setter above platform/: hand the service in the services bundle)"
         fi
         [[ "$line" =~ ^[[:space:]]*#[[:space:]]*include[[:space:]]*[\<\"]([^\>\"]+)[\>\"] ]] || continue
         header="${BASH_REMATCH[1]}"

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The layer check passes on the source tree and on a small clean tree, and fails on that
-# tree once any one forbidden include (or a process-wide installer) is added to it.
+# tree once any one forbidden include (or a process-wide installer or setter) is added to it.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 check="$here/../../scripts/check_layers.sh"
@@ -38,6 +38,10 @@ put ui/GameUI.cpp '#include "world/client/GameUiServices.h"'
 put ui/GameUI.cpp '#include "world/level/Level.h"'
 put ui/GameUI.cpp '#include "characters/Character.h"'
 put data/Item.cpp 'Item::Item(const GameServices& services) : services(services) {}'
+put platform/media/SoundLibrary.h 'SoundLibrary* SetSoundLibrary(SoundLibrary* library);'
+put platform/media/SoundLibrary.h '    ~ScopedSoundLibrary() { SetSoundLibrary(previous); }'
+put characters/Character.cpp '    SetName(name);'
+put app/Settings.cpp '    SetInt(id, value);'
 bash "$check" "$tree" >/dev/null || { echo "FAIL: the clean tree was refused"; exit 1; }
 
 failed=0
@@ -72,6 +76,10 @@ forbidden=(
     'data/Bad.h|void SetItemModelFactory(ItemModelFactory* factory);'
     'app/Bad.cpp|    RefManager::InstallEngineResources(&engine);'
     'game/Bad.cpp|    AppFramework::SetGraphicsSystemFactory(&CreateGraphicsSystem);'
+    'characters/Bad.cpp|    SetSoundLibrary(&fake);'
+    'world/Bad.cpp|    const SoundLibrary* before = SetSoundLibrary(nullptr);'
+    'app/Bad.cpp|    SetClockSource(&FixedClock);'
+    'ui/Bad.cpp|    SetGraphicsSystem(&system);'
 )
 for case in "${forbidden[@]}"; do
     file="${case%%|*}"

@@ -21,6 +21,7 @@
 #include "engine/render/SceneLighting.h"
 #include "platform/core/Log.h"
 #include "platform/core/Paths.h"
+#include "platform/media/SoundLibrary.h"
 #include "world/level/Level.h"
 
 #include <algorithm>
@@ -117,6 +118,7 @@ Client::Client(GraphicsDevice* device, RefManager* resources, Settings* settings
     services.device = device;
     services.cache = resources;
     services.settings = settings;
+    services.sound = &GetSoundLibrary();
 }
 
 void Client::Init(GraphicsDevice* device)
