@@ -12,7 +12,7 @@ pid=""
 trap 'kill -9 $pid 2>/dev/null || true; e2e_remove_folder "$game"' EXIT
 printf 'FULLSCREEN:0\n' >"$folder/config.dat"
 # A cache left by an older version goes before it could be used.
-printf 'stale' >"$folder/TOWN/stone.DDS"
+printf 'stale' >"$folder/TOWN/grass.DDS"
 
 # Starts the game, waits until it has stored the data version, then closes it.
 run_once()

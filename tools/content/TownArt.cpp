@@ -277,11 +277,10 @@ float WaterShade(float u, float v, float (&rgb)[3])
 }
 
 // Awning cloth in broad stripes of a colour and cream.
-template <int Colour>
-float ClothShade(float u, float v, float (&rgb)[3])
+template <int Colour> float ClothShade(float u, float v, float (&rgb)[3])
 {
-    static constexpr float colours[][3] = {{0.7f, 0.15f, 0.12f}, {0.15f, 0.35f, 0.7f}, {0.2f, 0.55f, 0.25f},
-                                           {0.6f, 0.2f, 0.6f}};
+    static constexpr float colours[][3] = {
+        {0.7f, 0.15f, 0.12f}, {0.15f, 0.35f, 0.7f}, {0.2f, 0.55f, 0.25f}, {0.6f, 0.2f, 0.6f}};
     const bool stripe = static_cast<int>(u * 6) % 2 == 0;
     const float n = 0.9f + 0.1f * TileFractal(u * 8, v * 8, 8, 2, 131);
     if (stripe)
@@ -327,8 +326,8 @@ std::vector<std::uint8_t> StallModel(const std::string& cloth)
         model.Add("timber.png", OpenBox({x, 0, d - 0.25f}, {x + 0.25f, 4.4f, d}));
         model.Add("timber.png", OpenBox({x, 1.2f, -d}, {x + 0.25f, 3.8f, -d + 0.25f}));
     }
-    const Quad awning = Face({-w - 0.3f, 3.6f, -d - 0.8f}, {-w - 0.3f, 4.5f, d + 0.3f}, {w + 0.3f, 4.5f, d + 0.3f},
-                             {w + 0.3f, 3.6f, -d - 0.8f}, {0, 1, -0.3f});
+    const Quad awning = Face({-w - 0.3f, 3.6f, -d - 0.8f}, {-w - 0.3f, 4.5f, d + 0.3f},
+                             {w + 0.3f, 4.5f, d + 0.3f}, {w + 0.3f, 3.6f, -d - 0.8f}, {0, 1, -0.3f});
     const Quad under{{awning.corners[3], awning.corners[2], awning.corners[1], awning.corners[0]},
                      {-awning.normal.x, -awning.normal.y, -awning.normal.z}};
     model.Add(cloth, {awning, under});
@@ -347,6 +346,15 @@ std::vector<std::uint8_t> LampModel()
     model.Add("iron.png", OpenBox({-0.5f, 6.8f, -0.5f}, {0.5f, 6.95f, 0.5f}));
     model.Add("lantern.png", OpenBox({-0.4f, 6.95f, -0.4f}, {0.4f, 7.85f, 0.4f}));
     model.Add("iron.png", OpenBox({-0.55f, 7.85f, -0.55f}, {0.55f, 8.05f, 0.55f}));
+    return model.Write(1.0f);
+}
+
+// What a lamp post takes of the ground: a box a movement tile and a bit across, so the tiles the post stands
+// on are closed to walks (the post itself is thinner than a tile).
+std::vector<std::uint8_t> PostCollisionModel()
+{
+    PropModel model;
+    model.Add("iron.png", OpenBox({-0.8f, 0, -0.8f}, {0.8f, 8.0f, 0.8f}));
     return model.Write(1.0f);
 }
 
@@ -377,7 +385,8 @@ std::vector<std::uint8_t> PondModel()
     std::vector<Quad> water, rim;
     for (int k = 0; k < sides; ++k)
     {
-        const float a0 = 2 * kPi * static_cast<float>(k) / sides, a1 = 2 * kPi * static_cast<float>(k + 1) / sides;
+        const float a0 = 2 * kPi * static_cast<float>(k) / sides,
+                    a1 = 2 * kPi * static_cast<float>(k + 1) / sides;
         const Vec3f i0{inner * std::cos(a0), 0.1f, inner * std::sin(a0)};
         const Vec3f i1{inner * std::cos(a1), 0.1f, inner * std::sin(a1)};
         water.push_back(Face({0, 0.1f, 0}, i0, i1, {0, 0.1f, 0}, {0, 1, 0}));
@@ -467,7 +476,8 @@ void AddHouse(QuadMesh& mesh, const Vec3f& lo, const Vec3f& hi, Facing door, boo
             const float t0 = static_cast<float>(p) / panels, t1 = static_cast<float>(p + 1) / panels;
             const Vec3f b0{a.x + (d.x - a.x) * t0, 0, a.z + (d.z - a.z) * t0};
             const Vec3f b1{a.x + (d.x - a.x) * t1, 0, a.z + (d.z - a.z) * t1};
-            mesh.AddPanel(Face(b0, {b0.x, wallHeight, b0.z}, {b1.x, wallHeight, b1.z}, b1, wall.normal), Plaster);
+            mesh.AddPanel(Face(b0, {b0.x, wallHeight, b0.z}, {b1.x, wallHeight, b1.z}, b1, wall.normal),
+                          Plaster);
         }
     };
     std::vector<Quad> faces = BoxQuads({lo.x, 0, lo.z}, {hi.x, wallHeight, hi.z});
@@ -579,7 +589,8 @@ void AddTree(QuadMesh& mesh, float x, float z, float height)
         const float top = base + height * 0.42f;
         const float r = height * (0.3f - 0.07f * static_cast<float>(tier));
         const Vec3f apex{x, top, z};
-        const Vec3f corners[4] = {{x - r, base, z - r}, {x - r, base, z + r}, {x + r, base, z + r}, {x + r, base, z - r}};
+        const Vec3f corners[4] = {
+            {x - r, base, z - r}, {x - r, base, z + r}, {x + r, base, z + r}, {x + r, base, z - r}};
         // The camera always looks down on the town, so the tiers need no undersides.
         for (int k = 0; k < 4; ++k)
             mesh.AddTriangle(corners[(k + 1) % 4], apex, corners[k], Leaves, 4.0f);
@@ -588,9 +599,9 @@ void AddTree(QuadMesh& mesh, float x, float z, float height)
 
 void WriteTownPictures(ContentTree& tree)
 {
-    float (*const shades[MaterialCount])(float, float, float(&)[3]) = {
-        GrassShade, CobbleShade, PlasterShade, RoofShade, TimberShade,
-        DoorShade,  WindowShade, BarkShade,    LeavesShade};
+    float (*const shades[MaterialCount])(float, float, float(&)[3]) = {GrassShade,  CobbleShade, PlasterShade,
+                                                                       RoofShade,   TimberShade, DoorShade,
+                                                                       WindowShade, BarkShade,   LeavesShade};
     for (int m = 0; m < MaterialCount; ++m)
         tree.Write(std::string("TOWN/") + kMaterialPictures[m], WritePng(Picture(shades[m]), false));
 }
@@ -600,20 +611,21 @@ void WriteTownProps(ContentTree& tree)
     const struct
     {
         const char* name;
-        float (*shade)(float, float, float(&)[3]);
-    } pictures[] = {{"stone.png", StoneShade},           {"stairwell.png", StairwellShade},
-                    {"timber.png", TimberShade},         {"roof.png", RoofShade},
-                    {"iron.png", IronShade},             {"lantern.png", LanternShade},
-                    {"water.png", WaterShade},           {"cloth0.png", ClothShade<0>},
-                    {"cloth1.png", ClothShade<1>},       {"cloth2.png", ClothShade<2>},
-                    {"cloth3.png", ClothShade<3>}};
+        float (*shade)(float, float, float (&)[3]);
+    } pictures[] = {
+        {"stone.png", StoneShade},     {"stairwell.png", StairwellShade}, {"timber.png", TimberShade},
+        {"roof.png", RoofShade},       {"iron.png", IronShade},           {"lantern.png", LanternShade},
+        {"water.png", WaterShade},     {"cloth0.png", ClothShade<0>},     {"cloth1.png", ClothShade<1>},
+        {"cloth2.png", ClothShade<2>}, {"cloth3.png", ClothShade<3>}};
     for (const auto& picture : pictures)
         tree.Write(std::string("TOWN/PROPS/") + picture.name, WritePng(Picture(picture.shade), false));
     tree.Write("TOWN/PROPS/crypt.mdl", CryptModel());
     tree.Write("TOWN/PROPS/lamp.mdl", LampModel());
+    tree.Write("TOWN/PROPS/post.mdl", PostCollisionModel());
     tree.Write("TOWN/PROPS/well.mdl", WellModel());
     tree.Write("TOWN/PROPS/pond.mdl", PondModel());
     for (int k = 0; k < 4; ++k)
-        tree.Write("TOWN/PROPS/stall" + std::to_string(k) + ".mdl", StallModel("cloth" + std::to_string(k) + ".png"));
+        tree.Write("TOWN/PROPS/stall" + std::to_string(k) + ".mdl",
+                   StallModel("cloth" + std::to_string(k) + ".png"));
 }
 } // namespace content::town

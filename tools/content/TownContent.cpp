@@ -47,23 +47,23 @@ struct House
     bool chimney;
 };
 const House kHouses[] = {
-    {{46, 0, 0}, {66, 10, 18}, Facing::West, true},        // the smithy
-    {{-66, 0, 0}, {-46, 10, 18}, Facing::East, false},     // the traveller's goods
-    {{46, 0, -36}, {64, 9, -16}, Facing::West, false},     // the healer
-    {{-70, 0, -38}, {-46, 11, -14}, Facing::East, true},   // the inn, the singer at its door
-    {{44, 0, 28}, {62, 10, 46}, Facing::West, false},      // the enchanter
-    {{-62, 0, 28}, {-44, 10, 46}, Facing::East, false},    // the gambler
-    {{-36, 0, 60}, {-16, 10, 78}, Facing::South, true},    // the elder's
-    {{16, 0, 60}, {34, 9, 76}, Facing::South, false},      // the widow's
-    {{-8, 0, -74}, {16, 9, -62}, Facing::North, false},    // the store where the hero's things are kept
-    {{-92, 0, 22}, {-80, 8, 34}, Facing::South, false},    // the fisherman's hut
+    {{46, 0, 0}, {66, 10, 18}, Facing::West, true},      // the smithy
+    {{-66, 0, 0}, {-46, 10, 18}, Facing::East, false},   // the traveller's goods
+    {{46, 0, -36}, {64, 9, -16}, Facing::West, false},   // the healer
+    {{-70, 0, -38}, {-46, 11, -14}, Facing::East, true}, // the inn, the singer at its door
+    {{44, 0, 28}, {62, 10, 46}, Facing::West, false},    // the enchanter
+    {{-62, 0, 28}, {-44, 10, 46}, Facing::East, false},  // the gambler
+    {{-36, 0, 60}, {-16, 10, 78}, Facing::South, true},  // the elder's
+    {{16, 0, 60}, {34, 9, 76}, Facing::South, false},    // the widow's
+    {{-8, 0, -74}, {16, 9, -62}, Facing::North, false},  // the store where the hero's things are kept
+    {{-92, 0, 22}, {-80, 8, 34}, Facing::South, false},  // the fisherman's hut
 };
 // Where the inn's chimney smokes: the chimney stands a quarter along its ridge.
 const Vec3f kSmoke{-57.0f, 24.0f, -32.0f};
 
 // Trees standing inside the palisade, collideable.
-const Vec3f kTownTrees[] = {{-80, 0, -60}, {-84, 0, 62}, {78, 0, 66}, {80, 0, -70}, {-28, 0, -74},
-                            {30, 0, -78}, {84, 0, 8},   {-84, 0, -30}};
+const Vec3f kTownTrees[] = {{-80, 0, -60}, {-84, 0, 62}, {78, 0, 66}, {80, 0, -70},
+                            {-28, 0, -74}, {30, 0, -78}, {84, 0, 8},  {-84, 0, -30}};
 
 // Turned so the model's front (+z) looks along the heading, in degrees (0 along +z, 90 along +x).
 std::array<float, 9> Yaw(float degrees)
@@ -89,7 +89,8 @@ void AddGround(QuadMesh& mesh, bool insideOnly)
 {
     const auto cell = [&mesh](float x0, float z0, float size, Material material)
     {
-        const Vec3f corners[4] = {{x0, 0, z0}, {x0, 0, z0 + size}, {x0 + size, 0, z0 + size}, {x0 + size, 0, z0}};
+        const Vec3f corners[4] = {
+            {x0, 0, z0}, {x0, 0, z0 + size}, {x0 + size, 0, z0 + size}, {x0 + size, 0, z0}};
         const float repeat = material == Cobble ? 2.0f : size / 10.0f;
         const Vec2f uv[4] = {{0, repeat}, {0, 0}, {repeat, 0}, {repeat, repeat}};
         mesh.Add(corners, {0, 1, 0}, uv, material);
@@ -141,7 +142,8 @@ void AddForest(QuadMesh& mesh)
     for (float z = -reach; z <= reach; z += spacing)
         for (float x = -reach; x <= reach; x += spacing)
         {
-            const int ix = static_cast<int>(std::lround(x / spacing)), iz = static_cast<int>(std::lround(z / spacing));
+            const int ix = static_cast<int>(std::lround(x / spacing)),
+                      iz = static_cast<int>(std::lround(z / spacing));
             const float edge = std::max(std::fabs(x), std::fabs(z));
             if (edge < kFenceAt + 8)
                 continue;
@@ -187,11 +189,13 @@ PlacedRecords TownRecords()
     records.lights = {sun, lamp};
 
     // The crate stands turned a twelfth of a circle, so its marker's orientation shows.
-    MarkerRecord crate = Marker("PROPCRATE", {12, 0, -22},
-                                "PATH=PROPS/crate.mdl\nCOLLISIONPATH=PROPS/crate.mdl\nCOLLIDEABLE=1\nSHADOW=1");
+    MarkerRecord crate =
+        Marker("PROPCRATE", {12, 0, -22},
+               "PATH=PROPS/crate.mdl\nCOLLISIONPATH=PROPS/crate.mdl\nCOLLIDEABLE=1\nSHADOW=1");
     const float c = std::cos(kPi / 6), s = std::sin(kPi / 6);
     crate.rotation = {c, 0, -s, 0, 1, 0, s, 0, c};
-    const char* const lampPost = "PATH=TOWN/PROPS/lamp.mdl\nCOLLIDEABLE=1\nSHADOW=1";
+    const char* const lampPost =
+        "PATH=TOWN/PROPS/lamp.mdl\nCOLLISIONPATH=TOWN/PROPS/post.mdl\nCOLLIDEABLE=1\nSHADOW=1";
     records.markers = {
         Marker("START", {0, 0, -10}, nullptr),
         Marker("CAMERA", {0, 40, -90}, nullptr),
