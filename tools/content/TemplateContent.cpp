@@ -35,15 +35,17 @@ struct Weapon
     int iconCellsHigh;
 };
 
+// The shortest weapons reach as far as the creatures' own blows (6), so whatever bites the hero can be struck
+// back from where it stands.
 const Weapon kWeapons[] = {
     {"SWORD", "Short Sword", "shortsword", 100, 3, 7, "Normal", 6.0f, "STRENGTH", 10, 1, 20, 50, 3},
     {"SWORD", "Broadsword", "broadsword", 340, 6, 13, "Slow", 7.0f, "STRENGTH", 22, 5, 0, 120, 3},
     {"SWORD", "Ember Blade", "emberblade", 900, 9, 17, "Fast", 6.5f, "SKILLSWORD", 3, 10, 0, 400, 3},
-    {"CLUB", "Cudgel", "cudgel", 40, 2, 6, "Normal", 5.0f, "STRENGTH", 8, 1, 8, 20, 2},
-    {"CLUB", "Flanged Mace", "mace", 260, 5, 11, "Slow", 5.5f, "STRENGTH", 20, 4, 0, 150, 2},
-    {"AXE", "Hand Axe", "handaxe", 80, 3, 8, "Normal", 5.5f, "STRENGTH", 12, 1, 14, 60, 2},
+    {"CLUB", "Cudgel", "cudgel", 40, 2, 6, "Normal", 6.0f, "STRENGTH", 8, 1, 8, 20, 2},
+    {"CLUB", "Flanged Mace", "mace", 260, 5, 11, "Slow", 6.0f, "STRENGTH", 20, 4, 0, 150, 2},
+    {"AXE", "Hand Axe", "handaxe", 80, 3, 8, "Normal", 6.0f, "STRENGTH", 12, 1, 14, 60, 2},
     // What every new hero sets out with.
-    {"AXE", "Light Handaxe", "handaxe", 50, 2, 6, "Fast", 5.5f, "STRENGTH", 0, 1, 6, 40, 2},
+    {"AXE", "Light Handaxe", "handaxe", 50, 2, 6, "Fast", 6.0f, "STRENGTH", 0, 1, 6, 40, 2},
     {"AXE", "Bearded Axe", "beardedaxe", 420, 7, 15, "Slowest", 6.5f, "SKILLAXE", 2, 6, 0, 200, 3},
     {"HAMMER", "War Hammer", "warhammer", 500, 8, 16, "Slowest", 6.0f, "STRENGTH", 30, 7, 0, 250, 3},
     {"SPEAR", "Boar Spear", "boarspear", 150, 4, 9, "Normal", 9.0f, "DEXTERITY", 14, 2, 0, 90, 4},
