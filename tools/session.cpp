@@ -147,11 +147,20 @@ void PrintEntry(const Client& client)
                 static_cast<double>(hero.placement.position.z), CountAlive(*client.level, Alignment::Evil));
 }
 
-// The nearest living foe, as a held click on it would pick.
-Character* NearestFoe(const Level& level, const Character& hero)
+// A foe that fights the hero or his pet.
+bool FightsHero(const Character& foe, const Character& hero)
 {
-    Character* best = nullptr;
-    float bestDistance = 0.0f;
+    const Character* target = foe.ai.target;
+    return target && (target == &hero || target->party.master == &hero);
+}
+
+// The foe a player clicks on: the one in hand while it lives, unless another fights the hero or his pet
+// while it does not; otherwise the nearest of those that fight them, else the nearest of all.
+Character* ChooseFoe(const Level& level, const Character& hero, Character* current)
+{
+    Character* nearest = nullptr;
+    Character* nearestFighting = nullptr;
+    float nearestDistance = 0.0f, fightingDistance = 0.0f;
     for (auto* node = level.characters.Head(); node; node = node->next)
     {
         Character* other = node->element;
@@ -159,17 +168,24 @@ Character* NearestFoe(const Level& level, const Character& hero)
             continue;
         const Vec3 d = other->placement.position - hero.placement.position;
         const float distance = d.x * d.x + d.z * d.z;
-        if (!best || distance < bestDistance)
+        if (!nearest || distance < nearestDistance)
         {
-            best = other;
-            bestDistance = distance;
+            nearest = other;
+            nearestDistance = distance;
+        }
+        if (FightsHero(*other, hero) && (!nearestFighting || distance < fightingDistance))
+        {
+            nearestFighting = other;
+            fightingDistance = distance;
         }
     }
-    return best;
+    if (current && current->IsAlive() && (!nearestFighting || FightsHero(*current, hero)))
+        return current;
+    return nearestFighting ? nearestFighting : nearest;
 }
 
-// Fights for the span and prints what happened: each foe taken on, each death, the hero's level-ups and
-// gold, and a line of the hero's numbers every ten seconds.
+// Fights for the span and prints what happened: each foe taken on, each blow the hero starts, each death,
+// the hero's level-ups and gold, and a line of the hero's numbers every ten seconds.
 void Fight(Client& client, GraphicsDevice* device, float seconds)
 {
     const auto frames = static_cast<int32_t>(seconds / kStep + 0.5f);
@@ -179,17 +195,16 @@ void Fight(Client& client, GraphicsDevice* device, float seconds)
     int32_t heroLevel = client.hero->stats.level;
     uint32_t gold = client.hero->inventory->GetGold();
     const Character* fighting = nullptr;
+    bool swinging = false;
     for (int32_t frame = 0; frame < frames && client.hero; ++frame)
     {
         const double time = static_cast<double>(frame + 1) * kStep;
         Player& hero = *client.hero;
-        // A hero with no living foe in hand takes on the nearest, as a held click on it would, and keeps at
+        // A hero with no living foe in hand takes one on as a player's click would (ChooseFoe) and keeps at
         // it while it lives.
         if (hero.IsAlive())
         {
-            Character* foe = hero.ai.target && hero.ai.target->IsAlive() ? hero.ai.target : nullptr;
-            if (!foe)
-                foe = NearestFoe(*client.level, hero);
+            Character* foe = ChooseFoe(*client.level, hero, hero.ai.target);
             if (foe && foe != fighting)
                 std::printf("%7.2f attack %s\n", time, foe->identity.name.c_str());
             fighting = foe;
@@ -211,6 +226,12 @@ void Fight(Client& client, GraphicsDevice* device, float seconds)
                 std::printf("%7.2f death %s\n", time, character->identity.name.c_str());
             alive[character] = now;
         }
+        // Each blow the hero starts, at whom.
+        const bool swing = client.hero->combat.attackTimer > 0.0f;
+        if (swing && !swinging)
+            std::printf("%7.2f swing %s\n", time,
+                        client.hero->ai.target ? client.hero->ai.target->identity.name.c_str() : "-");
+        swinging = swing;
         if (client.hero->stats.level != heroLevel)
             std::printf("%7.2f level %d\n", time, client.hero->stats.level);
         heroLevel = client.hero->stats.level;

@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # The headless session prints the same event log and save digest on two runs of one seed, enters every
-# depth down to the third, reads back a save holding what the fight earned, and another seed plays another
-# game.
+# depth down to the third, strikes blows, reads back a save holding what the fight earned, and another seed
+# plays another game.
 set -euo pipefail
 session=$1
-first=$("$session" --seed 6)
-second=$("$session" --seed 6)
+first=$("$session" --seed 10)
+second=$("$session" --seed 10)
 if [ "$first" != "$second" ]; then
     echo "FAIL: two runs of one seed differ:" >&2
     diff <(echo "$first") <(echo "$second") >&2 || true
@@ -27,6 +27,19 @@ earned=$(grep ' hero life ' <<<"$first" | tail -n 1 | sed 's/.* experience \([0-
 if [ -z "$earned" ] || ! grep -q "^reload depth 3 level [0-9]* experience $earned " <<<"$first"; then
     echo "FAIL: the save read back does not hold the experience earned in the fight:" >&2
     echo "$first" >&2
+    exit 1
+fi
+# The fight lands: the hero of this seed strikes, and so does the one of seed 7, who arrives in a room whose
+# nearest foes lie beyond a corner and behind barrels, and once stood before them for good.
+if ! grep -q '^ *[0-9.]* swing ' <<<"$first"; then
+    echo "FAIL: the hero never struck a blow:" >&2
+    echo "$first" >&2
+    exit 1
+fi
+walled=$("$session" --seed 7 --seconds 10)
+if ! grep -q '^ *[0-9.]* swing ' <<<"$walled"; then
+    echo "FAIL: the hero of seed 7 never struck a blow in ten seconds:" >&2
+    echo "$walled" >&2
     exit 1
 fi
 other=$("$session" --seed 7 --seconds 0)
