@@ -165,6 +165,33 @@ class GameUI final : public GameUiServices
     void DropHeldItem(Level* level, Character* character);
     // A usable item or a spell waits to be applied to an item.
     bool IsHoldingForUse() const { return heldUsable != nullptr || heldSpell != nullptr; }
+    // Using an item on a character (potions, pet food, spell items that teach their spell); an item that
+    // applies to another item becomes the held usable one instead. Refused with the hero's voice and the
+    // error sound: requirements not met, a pet away or dead for pet food, a portal in the town, no spell slot
+    // free. An item used up leaves its holder's pack, or the cursor, and is gone.
+    void PlaceHeldItem(Level* level, Item* item, Character* holder, Character* user, Character* target);
+    // The held usable item or spell applied to the item at a slot of the hero, the pet or a stash.
+    void ApplyHeldToSlot(Level* level, Character* owner, int32_t code);
+    // A right click on a hero or pet slot: a usable item is used (on the pet with Shift, for a potion or pet
+    // food, while the pet is at hand), any other item equipped.
+    void UseItemInSlot(Level* level, int32_t code);
+    // The item on the cursor used on the pet, when it is used on a character.
+    void UseHeldItemOnPet(Level* level);
+    // A spell of the hero cast from the interface: refused while fishing, without the mana or while casting;
+    // a creature spell needs the hovered creature of its side, an item spell becomes the held spell, any
+    // other lands on the ground under the cursor.
+    void CastSpellAt(Level* level, const SpellTemplate* spell, RunningGame& game);
+    void CastActiveSpell(Level* level, RunningGame& game);
+    // The belt keys 1-6: the usable item of the belt slot, on the pet with Shift while it is at hand.
+    void HandleBeltKeys(Level* level);
+    // The hero's narrator line of a refusal with the error sound.
+    void Refuse(int32_t narratorEvent) const;
+
+    // The drag and drop of items (ItemDragDrop.cpp): what a left click on a slot code does with the item
+    // held or lying there (step 18 of the update), and what a right click does (step 19).
+    void HandleSlotClick(RunningGame& game, Level* level, int32_t code);
+    void HandleRightClick(RunningGame& game, Level* level);
+
     // The character whose pack a hero (1000s), pet (2000s) or merchant (5000s) code points into, or null.
     Character* SlotOwner(int32_t code) const;
     // The item at a hero or pet code; null for any other code and while the hero is dead.

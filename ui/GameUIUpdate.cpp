@@ -119,12 +119,16 @@ void GameUI::Update(GraphicsDevice*, RunningGame& game, Level* level, Window* wi
         if (!consoleOpen)
             HandleWindowKeys(level);
         labelsShown = revealItems != keyboard.IsHeld(key::kAlt);
+        if (!consoleOpen)
+            HandleBeltKeys(level);
     }
     else
         labelsShown = false;
 
-    // 16-17.
+    // 16-19.
     HandleClicks(game, level);
+    if (!IsModalOpen())
+        HandleRightClick(game, level);
 
     // 20.
     hoveredItem = nullptr;
@@ -166,7 +170,11 @@ void GameUI::HandleClicks(RunningGame& game, Level* level)
         return false;
     };
     if (!ask(WindowOrder::kFrontClicks) && (IsModalOpen() || !ask(WindowOrder::kSide)))
+    {
+        // A click on no button still puts down what the hand holds.
+        HandleSlotClick(game, level, UiIds::kNone);
         return;
+    }
 
     if (from == WindowSlot::ConfirmDialog)
     {
@@ -183,10 +191,13 @@ void GameUI::HandleClicks(RunningGame& game, Level* level)
     {
         // The item slot is a place to drop an item, not an answer.
         if (id != SlotCodes::kQuestionPopup)
+        {
             questionAnswer = id;
-        return;
+            return;
+        }
     }
     ActOnButton(game, level, id);
+    HandleSlotClick(game, level, id);
 }
 
 void GameUI::ActOnButton(RunningGame& game, Level* level, int32_t id)
