@@ -211,6 +211,20 @@ class GameUI final : public GameUiServices
     // covers the other; false for a point on or behind the eye's plane.
     bool ProjectToScreen(const Vec3& point, const Matrix& view, const Matrix& projection, Vec2& out) const;
 
+    // The offers of merchants and town folk to the hero or the pet waiting at them, every frame
+    // (GameUIServiceDialogs.cpp): the greeting (the minstrel's renown at its price), the trade windows, the
+    // anvil services in the question popup and the retirement. The enchanter's price line follows the item
+    // in the popup.
+    void OfferServices(GraphicsDevice* device, Level* level);
+    void UpdateEnchantCost(GraphicsDevice* device);
+
+    // The console's line run on Enter (GameUIConsole.cpp); the journeys saturate their number and end at the
+    // deepest depth or the town.
+    void RunConsoleCommand(RunningGame& game, Level* level);
+    // A monster (scaled to the level, with its minions) or an item of the template named (any case), made
+    // at a free place within 12 units of the hero; nothing for any other name.
+    void SpawnNamed(Level& level, const std::string& name);
+
     // The tooltip of what the pointer rests on, drawn in the overlay pass (Tooltip.cpp).
     void BuildTooltip(GraphicsDevice* device, RunningGame& game);
 
@@ -289,6 +303,10 @@ class GameUI final : public GameUiServices
     // Flips a side panel through the group rule; nothing while the sell window is open.
     void ToggleSidePanel(WindowSlot slot);
     void HandleEscape(Level* level);
+    void OfferGreeting(GraphicsDevice* device, Level* level, Character& walker);
+    void OfferTrade(GraphicsDevice* device, Level* level, Character& trader, bool petTrades);
+    void OfferRetirement(GraphicsDevice* device);
+    std::string EnchantCostText() const;
     void HandleClicks(RunningGame& game, Level* level);
     // What a button id of the owner's table does.
     void ActOnButton(RunningGame& game, Level* level, int32_t id);

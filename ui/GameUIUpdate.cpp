@@ -27,7 +27,7 @@ constexpr std::array<WindowSlot, 8> kPopupExcluders{
     WindowSlot::PetInventory, WindowSlot::SellWindow, WindowSlot::CharacterStats, WindowSlot::SpellBook};
 } // namespace
 
-void GameUI::Update(GraphicsDevice*, RunningGame& game, Level* level, Window* window, int32_t viewMode,
+void GameUI::Update(GraphicsDevice* device, RunningGame& game, Level* level, Window* window, int32_t viewMode,
                     float dt)
 {
     // 1-2: a dead or missing hero gives back what the hand holds.
@@ -52,6 +52,14 @@ void GameUI::Update(GraphicsDevice*, RunningGame& game, Level* level, Window* wi
     QuestionPopup& popup = Get<WindowSlot::QuestionPopup>();
     if (!popup.open && popup.pendingItem && level)
         popup.Close(level);
+
+    // 4: the console's line runs on Enter.
+    if (keyboard.WasPressed(key::kReturn) && !consoleText.empty())
+    {
+        RunConsoleCommand(game, level);
+        consoleOpen = false;
+        consoleText.clear();
+    }
 
     // 5: a pet away in town or dead takes its windows with it.
     if (Character* pet = Pet(); pet && (PetAway(*pet) || !pet->IsAlive()))
@@ -83,11 +91,16 @@ void GameUI::Update(GraphicsDevice*, RunningGame& game, Level* level, Window* wi
         UpdateFloatingTexts(dt);
     viewportMode = viewMode;
 
-    // 11: without a pet there is nothing for its windows to show.
-    if (player && !Pet())
+    // 11: without a pet there is nothing for its windows to show; then the offers of whoever is waited on.
+    if (player)
     {
-        WindowAt(WindowSlot::PetInventory).SetOpen(false);
-        WindowAt(WindowSlot::PetTradeInventory).SetOpen(false);
+        if (!Pet())
+        {
+            WindowAt(WindowSlot::PetInventory).SetOpen(false);
+            WindowAt(WindowSlot::PetTradeInventory).SetOpen(false);
+        }
+        UpdateEnchantCost(device);
+        OfferServices(device, level);
     }
 
     // 12: the windows' own updates, the side ones only while nothing modal holds the game.

@@ -306,7 +306,9 @@ TEST_F(GameUIHeldTest, CastingFromTheInterfaceRefusesWhatCannotBeCast)
         ui->SetHovered(c.target, nullptr);
         ui->CastSpellAt(level.get(), c.spell, game);
         if (c.said)
+        {
             EXPECT_TRUE(Said(c.said));
+        }
         if (c.text)
         {
             ASSERT_FALSE(level->worldTexts.IsEmpty());
