@@ -129,6 +129,28 @@ TEST(BackdropSoundSettings, ReadsPathRadiusAndVolumeUpperCasedUntilTheFirstHash)
     }
 }
 
+TEST_F(BackdropTest, TheSampleBackdropLoadsWhollyWithEveryKindOfMark)
+{
+    world->sample.sound.ClearCalls();
+    HeardLines().clear();
+    SetLogHook(Hear);
+    FrontEndBackdrop& backdrop = Enter();
+    SetLogHook(nullptr);
+    for (const std::string& line : HeardLines())
+        ADD_FAILURE() << line;
+    EXPECT_GE(backdrop.CameraPathIndex(), 0);
+    EXPECT_GT(CountGlows(*world->client->glows), 0u);
+    EXPECT_EQ(LoopedSamples(world->sample.sound).size(), 2u);
+    ASSERT_NE(backdrop.HeroPreview(), nullptr);
+    ASSERT_NE(backdrop.PetPreview(), nullptr);
+    // Both stand on the ground, away from each other.
+    EXPECT_NEAR(backdrop.HeroPreview()->placement.groundPoint.y, 0.0f, 1e-4f);
+    EXPECT_NEAR(backdrop.PetPreview()->placement.groundPoint.y, 0.0f, 1e-4f);
+    EXPECT_GT(Vec3Length(backdrop.HeroStandPoint().position - backdrop.PetStandPoint().position), 3.0f);
+    const Vec3 look = backdrop.GetCamera().target - backdrop.GetCamera().eye;
+    EXPECT_GT(Vec3Length(look), 10.0f);
+}
+
 TEST_F(BackdropTest, MarkersPlaceTheCameraThePreviewsTheGlowsAndTheSounds)
 {
     MarkerRecord turned = Mark("player", {6, 1.5f, 7});
