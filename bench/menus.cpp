@@ -8,6 +8,7 @@
 // Counters of one frame: draws and primitives (what reached the GL device); frames a second; and the
 // processor time of every thread a frame, the software renderer's own included (steadier than the wall time
 // on a shared machine).
+#include "FrameBench.h"
 #include "app/HardwareInfo.h"
 #include "app/RefManager.h"
 #include "app/Settings.h"
@@ -18,9 +19,6 @@
 #include "tests/support/FakeSoundLibrary.h"
 #include "tests/support/FrameStates.h"
 #include "tests/support/GlTestDevice.h"
-#include "tests/support/TempFolder.h"
-#include "tools/content/ContentTree.h"
-#include "tools/content/Modules.h"
 #include "world/client/Client.h"
 #include "world/client/GameUiServices.h"
 
@@ -28,31 +26,12 @@
 
 #include <memory>
 #include <string>
-#include <sys/resource.h>
 
 namespace
 {
 constexpr uint32_t kWidth = 1024;
 constexpr uint32_t kHeight = 768;
 constexpr float kFrameSeconds = 1.0f / 60.0f;
-
-// The whole sample content, written once per program.
-struct SampleContent
-{
-    SampleContent()
-    {
-        content::ContentTree tree(folder.Path());
-        content::BuildAllContent(tree);
-        ok = tree.Ok();
-    }
-    static SampleContent& Get()
-    {
-        static SampleContent content;
-        return content;
-    }
-    TempFolder folder;
-    bool ok = false;
-};
 
 uint32_t BenchClock()
 {
@@ -106,12 +85,7 @@ struct Menus
         backdrop->AnimatePreviews(kFrameSeconds);
         backdrop->Update(kFrameSeconds);
         backdrop->RenderOffscreen(device, true);
-        device->BeginScene();
-        DeviceViewport viewport;
-        viewport.width = kWidth;
-        viewport.height = kHeight;
-        device->SetViewport(viewport);
-        device->Clear(0, nullptr, ClearFlag::kTarget | ClearFlag::kZBuffer, 0xFF000000u, 1.0f, 0);
+        BeginClearedFrame(device, kWidth, kHeight);
         backdrop->RenderBackdrop(device, true);
         device->EndScene();
         device->Present();
@@ -129,16 +103,6 @@ struct Menus
     std::unique_ptr<Client> client;
     std::unique_ptr<FrontEndBackdrop> backdrop;
 };
-
-// Processor time of every thread of the program so far, the renderer's own included.
-double ProcessCpuSeconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    const auto seconds = [](const timeval& t)
-    { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
 
 // Frames timed, then one more counted.
 template <class Frame> void TimeFrames(benchmark::State& state, GlDevice& device, Frame frame)
@@ -180,14 +144,7 @@ void BM_ClearAndSwap(benchmark::State& state)
     if (!gl)
         return;
     GraphicsDevice* device = gl->device;
-    TimeFrames(state, *gl->device,
-               [device]
-               {
-                   device->BeginScene();
-                   device->Clear(0, nullptr, ClearFlag::kTarget | ClearFlag::kZBuffer, 0xFF000000u, 1.0f, 0);
-                   device->EndScene();
-                   device->Present();
-               });
+    TimeFrames(state, *gl->device, [device] { ClearAndSwap(device); });
 }
 BENCHMARK(BM_ClearAndSwap)->Unit(benchmark::kMillisecond)->UseRealTime();
 

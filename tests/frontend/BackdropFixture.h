@@ -8,6 +8,7 @@
 #include "app/Settings.h"
 #include "app/SoundManager.h"
 #include "frontend/FrontEndBackdrop.h"
+#include "tests/support/DeviceLog.h"
 #include "tests/support/RecordingDevice.h"
 #include "tests/support/RecordingGameUi.h"
 #include "tests/support/SampleLevel.h"
@@ -117,11 +118,7 @@ class BackdropTest : public ::testing::Test
 
     std::vector<std::string> Lines(const std::string& prefix) const
     {
-        std::vector<std::string> found;
-        for (const std::string& line : recording->GetLog())
-            if (line.rfind(prefix, 0) == 0)
-                found.push_back(line);
-        return found;
+        return LogLinesStartingWith(recording->GetLog(), prefix);
     }
 
     static inline TempFolder* folder = nullptr;

@@ -51,12 +51,7 @@ class BackdropPictureGl : public ::testing::Test
             backdrop.Update(1.0f / 60.0f);
         }
         backdrop.RenderOffscreen(device, true);
-        device->BeginScene();
-        DeviceViewport viewport;
-        viewport.width = kWidth;
-        viewport.height = kHeight;
-        device->SetViewport(viewport);
-        device->Clear(0, nullptr, ClearFlag::kTarget | ClearFlag::kZBuffer, 0xFF000000u, 1.0f, 0);
+        BeginClearedFrame(device, kWidth, kHeight);
         EXPECT_TRUE(backdrop.RenderBackdrop(device, true));
         device->EndScene();
         std::vector<uint32_t> pixels = gl.PresentAndRead();

@@ -9,6 +9,7 @@
 #include "engine/render/SceneLighting.h"
 #include "platform/core/Log.h"
 #include "tests/frontend/BackdropFixture.h"
+#include "tools/content/ContentArt.h"
 
 #include <algorithm>
 #include <cctype>
@@ -17,6 +18,7 @@
 
 namespace
 {
+using content::MarkerAt;
 using formats::MarkerRecord;
 using formats::PathRecord;
 using formats::SceneFile;
@@ -30,16 +32,6 @@ std::vector<std::string>& HeardLines()
 void Hear(std::string_view line)
 {
     HeardLines().emplace_back(line);
-}
-
-MarkerRecord Mark(const char* name, const Vec3f& at, const char* data = nullptr)
-{
-    MarkerRecord marker;
-    marker.name = name;
-    marker.position = at;
-    if (data)
-        marker.data = data;
-    return marker;
 }
 
 // Points half a unit apart along x.
@@ -153,20 +145,20 @@ TEST_F(BackdropTest, TheSampleBackdropLoadsWhollyWithEveryKindOfMark)
 
 TEST_F(BackdropTest, MarkersPlaceTheCameraThePreviewsTheGlowsAndTheSounds)
 {
-    MarkerRecord turned = Mark("player", {6, 1.5f, 7});
+    MarkerRecord turned = MarkerAt("player", {6, 1.5f, 7});
     turned.rotation = {0, 0, -1, 0, 1, 0, 1, 0, 0};
     ASSERT_TRUE(WriteScene(MarkedScene({
-        Mark("CAMERA", {1, 2, 3}),
-        Mark("TARGET", {4, 5, 6}),
-        Mark("PLAYER", {-5, 1.5f, -5}),
+        MarkerAt("CAMERA", {1, 2, 3}),
+        MarkerAt("TARGET", {4, 5, 6}),
+        MarkerAt("PLAYER", {-5, 1.5f, -5}),
         turned,
-        Mark("Pet", {2, 1.2f, 2}),
-        Mark("GLOWLAMP", {0, 3, 0}, "TORCH"),
-        Mark("GLOWNONE", {0, 3, 0}, "NO SUCH GLOW"),
-        Mark("SOUNDFIRE", {0, 0, 0}, "PATH=sounds/ambient/fire.wav\nRADIUS=40#near"),
-        Mark("SOUNDESCAPE", {0, 0, 0}, "PATH=../../outside.wav"),
-        Mark("PARTICLESMOKE", {0, 0, 0}, "SMOKE"),
-        Mark("CAMERA2", {9, 9, 9}),
+        MarkerAt("Pet", {2, 1.2f, 2}),
+        MarkerAt("GLOWLAMP", {0, 3, 0}, "TORCH"),
+        MarkerAt("GLOWNONE", {0, 3, 0}, "NO SUCH GLOW"),
+        MarkerAt("SOUNDFIRE", {0, 0, 0}, "PATH=sounds/ambient/fire.wav\nRADIUS=40#near"),
+        MarkerAt("SOUNDESCAPE", {0, 0, 0}, "PATH=../../outside.wav"),
+        MarkerAt("PARTICLESMOKE", {0, 0, 0}, "SMOKE"),
+        MarkerAt("CAMERA2", {9, 9, 9}),
     })));
     world->sample.sound.ClearCalls();
     HeardLines().clear();
@@ -206,9 +198,9 @@ TEST_F(BackdropTest, MarkersPlaceTheCameraThePreviewsTheGlowsAndTheSounds)
 TEST_F(BackdropTest, TheCameraGlidesAlongTheLastCameraPathAndStaysWithoutOne)
 {
     ASSERT_TRUE(
-        WriteScene(MarkedScene({Mark("CAMERA", {1, 2, 3})}, {StraightPath("CAMERAPATH", {0, 10, 0}),
-                                                             StraightPath("cameraPath", {0, 20, 0}),
-                                                             StraightPath("OTHERPATH", {0, 30, 0})})));
+        WriteScene(MarkedScene({MarkerAt("CAMERA", {1, 2, 3})}, {StraightPath("CAMERAPATH", {0, 10, 0}),
+                                                                 StraightPath("cameraPath", {0, 20, 0}),
+                                                                 StraightPath("OTHERPATH", {0, 30, 0})})));
     FrontEndBackdrop& gliding = Enter();
     EXPECT_EQ(gliding.CameraPathIndex(), 1);
     gliding.Update(2.0f);
@@ -218,7 +210,7 @@ TEST_F(BackdropTest, TheCameraGlidesAlongTheLastCameraPathAndStaysWithoutOne)
 
     world->backdrop.reset();
     world->sample.cache.PurgeAll();
-    ASSERT_TRUE(WriteScene(MarkedScene({Mark("CAMERA", {1, 2, 3})})));
+    ASSERT_TRUE(WriteScene(MarkedScene({MarkerAt("CAMERA", {1, 2, 3})})));
     FrontEndBackdrop& still = Enter();
     EXPECT_EQ(still.CameraPathIndex(), -1);
     still.Update(2.0f);

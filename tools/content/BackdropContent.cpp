@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 using namespace formats;
 
@@ -317,18 +318,6 @@ SceneGeometry MakeBackdrop()
     return scene;
 }
 
-MarkerRecord Mark(const char* name, const Vec3f& position, const char* data = nullptr, float yawDegrees = 0)
-{
-    MarkerRecord record;
-    record.name = name;
-    record.position = position;
-    if (data)
-        record.data = data;
-    const float a = yawDegrees * kPi / 180, c = std::cos(a), s = std::sin(a);
-    record.rotation = {c, 0, -s, 0, 1, 0, s, 0, c};
-    return record;
-}
-
 PlacedRecords BackdropRecords()
 {
     PathRecord path;
@@ -347,16 +336,16 @@ PlacedRecords BackdropRecords()
     const Vec3f start = Add(kCameraCentre, loop.points.front());
     // The hero faces the camera, turned a little toward the fire; the pet looks up at the camera.
     records.markers = {
-        Mark("CAMERA", start),
-        Mark("TARGET", kTarget),
-        Mark("PLAYER", {0, 1.5f, 0}, nullptr, 200),
-        Mark("PET", {-3.8f, 1.2f, -1.8f}, nullptr, 165),
-        Mark("GLOWFIRE", Add(kFire, {0, 1.4f, 0}), "TORCH"),
-        Mark("GLOWTORCHWEST", Add(kTorches[0], {0, kTorchHeight + 0.6f, 0}), "TORCH"),
-        Mark("GLOWTORCHEAST", Add(kTorches[1], {0, kTorchHeight + 0.6f, 0}), "TORCH"),
-        Mark("SOUNDFIRE", Add(kFire, {0, 1, 0}), "PATH=SOUNDS/AMBIENT/fire.wav\nRADIUS=45\nVOLUME=230"),
-        Mark("SOUNDWIND", {0, 12, 20},
-             "PATH=SOUNDS/AMBIENT/wind.wav\r\nRADIUS=150\r\nVOLUME=120 # over the hill"),
+        MarkerAt("CAMERA", start),
+        MarkerAt("TARGET", kTarget),
+        MarkerAt("PLAYER", {0, 1.5f, 0}, nullptr, 200),
+        MarkerAt("PET", {-3.8f, 1.2f, -1.8f}, nullptr, 165),
+        MarkerAt("GLOWFIRE", Add(kFire, {0, 1.4f, 0}), "TORCH"),
+        MarkerAt("GLOWTORCHWEST", Add(kTorches[0], {0, kTorchHeight + 0.6f, 0}), "TORCH"),
+        MarkerAt("GLOWTORCHEAST", Add(kTorches[1], {0, kTorchHeight + 0.6f, 0}), "TORCH"),
+        MarkerAt("SOUNDFIRE", Add(kFire, {0, 1, 0}), "PATH=SOUNDS/AMBIENT/fire.wav\nRADIUS=45\nVOLUME=230"),
+        MarkerAt("SOUNDWIND", {0, 12, 20},
+                 "PATH=SOUNDS/AMBIENT/wind.wav\r\nRADIUS=150\r\nVOLUME=120 # over the hill"),
     };
     records.paths = {path};
     return records;
@@ -398,139 +387,95 @@ SceneFile BackdropScene()
     return scene;
 }
 
-// Night above, the last of the sunset low down, and stars where it is dark enough to see them.
+// A square picture of the colour at each place, u and v from 0 to 1 across it.
+RgbaImage Painted(int size, const std::function<Vec3f(float, float)>& colour)
+{
+    return Picture(size,
+                   [&](RgbaImage& image, int x, int y)
+                   {
+                       const float step = 1.0f / static_cast<float>(size);
+                       const Vec3f c = colour(static_cast<float>(x) * step, static_cast<float>(y) * step);
+                       SetPixel(image, x, y, c.x, c.y, c.z);
+                   });
+}
+
+// Night above, the last of the sunset low down, stars where it is dark enough to see them, and the moon.
 RgbaImage SkyPicture(int width, int height)
 {
-    RgbaImage image(width, height);
     const Vec3f stops[] = {{0.02f, 0.03f, 0.1f},
                            {0.08f, 0.08f, 0.25f},
                            {0.32f, 0.17f, 0.38f},
                            {0.85f, 0.45f, 0.32f},
                            {0.55f, 0.25f, 0.2f}};
     const float at[] = {0.0f, 0.42f, 0.56f, 0.7f, 1.0f};
-    for (int y = 0; y < height; ++y)
-    {
-        const float v = static_cast<float>(y) / static_cast<float>(height - 1);
-        int band = 0;
-        while (band < 3 && v > at[band + 1])
-            ++band;
-        const float t = (v - at[band]) / (at[band + 1] - at[band]);
-        const Vec3f base = Mix(stops[band], stops[band + 1], t * t * (3 - 2 * t));
-        for (int x = 0; x < width; ++x)
+    const float moonX = 0.58f * static_cast<float>(width), moonY = 0.56f * static_cast<float>(height);
+    const float moonRadius = 0.014f * static_cast<float>(width);
+    const Vec3f moonlight{0.95f, 0.95f, 0.85f};
+    return Picture(
+        width, height,
+        [&](RgbaImage& image, int x, int y)
         {
             const float u = static_cast<float>(x) / static_cast<float>(width);
+            const float v = static_cast<float>(y) / static_cast<float>(height - 1);
+            int band = 0;
+            while (band < 3 && v > at[band + 1])
+                ++band;
+            const float t = (v - at[band]) / (at[band + 1] - at[band]);
+            const Vec3f base = Mix(stops[band], stops[band + 1], t * t * (3 - 2 * t));
             const float cloud = TileFractal(u * 8, v * 4, 8, 4, 91);
             Vec3f c = Mix(base, Scale(base, 1.35f), std::max(0.0f, cloud - 0.5f) * 2 * std::min(1.0f, v * 2));
             const float star = LatticeNoise(x, y, 93);
             if (v < 0.58f && star > 0.995f)
                 c = Mix(c, {1, 1, 0.9f}, (1 - v / 0.58f) * (star - 0.995f) / 0.005f);
-            SetPixel(image, x, y, c.x, c.y, c.z);
-        }
-    }
-    // The moon, low over the gate.
-    const float moonX = 0.58f * static_cast<float>(width), moonY = 0.56f * static_cast<float>(height);
-    const float radius = 0.014f * static_cast<float>(width);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-        {
             const float d = std::hypot(static_cast<float>(x) - moonX, static_cast<float>(y) - moonY);
-            const float disc = std::clamp(radius + 0.5f - d, 0.0f, 1.0f);
-            const float halo = 0.35f * std::exp(-std::max(0.0f, d - radius) / (radius * 1.5f));
-            std::uint8_t* p = image.At(x, y);
-            for (int k = 0; k < 3; ++k)
-            {
-                const float moonlight = k == 2 ? 0.85f : 0.95f;
-                const float value = static_cast<float>(p[k]) / 255.0f;
-                p[k] = ToByte(value + (moonlight - value) * disc + halo * (1 - value));
-            }
-        }
-    return image;
+            const float disc = std::clamp(moonRadius + 0.5f - d, 0.0f, 1.0f);
+            const float halo = 0.35f * std::exp(-std::max(0.0f, d - moonRadius) / (moonRadius * 1.5f));
+            c = Mix(c, moonlight, disc);
+            c = Add(c, Scale({1 - c.x, 1 - c.y, 1 - c.z}, halo));
+            SetPixel(image, x, y, c.x, c.y, c.z);
+        });
 }
 
 // Grass in the last of the light: dark, cool and a little blue.
-RgbaImage GrassPicture(int size)
+Vec3f GrassColour(float u, float v)
 {
-    RgbaImage image(size, size);
-    for (int y = 0; y < size; ++y)
-        for (int x = 0; x < size; ++x)
-        {
-            const float u = static_cast<float>(x) / size * 8, v = static_cast<float>(y) / size * 8;
-            const float n = TileFractal(u, v, 8, 4, 67);
-            SetPixel(image, x, y, 0.07f + 0.07f * n, 0.15f + 0.14f * n, 0.14f + 0.09f * n);
-        }
-    return image;
+    const float n = TileFractal(u * 8, v * 8, 8, 4, 67);
+    return {0.07f + 0.07f * n, 0.15f + 0.14f * n, 0.14f + 0.09f * n};
+}
+
+// Weathered grey stone: rough grain, streaks where the rain ran down, and patches of pale lichen.
+Vec3f RockColour(float u, float v)
+{
+    const float grain = TileFractal(u * 8, v * 8, 8, 5, 63);
+    const float streaks = TileFractal(u * 16, v * 2, 16, 2, 64);
+    const float lichen = std::max(0.0f, TileFractal(u * 4, v * 4, 4, 3, 65) - 0.6f) * 3;
+    const float g = (0.2f + 0.2f * grain) * (0.8f + 0.25f * streaks);
+    return Mix({g, g * 0.98f, g * 1.08f}, {0.28f, 0.32f, 0.22f}, std::min(1.0f, lichen));
+}
+
+Vec3f WoodColour(float u, float v)
+{
+    const float g = 0.14f + 0.2f * TileFractal(u * 16, v * 2, 16, 3, 61);
+    return {g * 1.3f, g * 0.85f, g * 0.5f};
+}
+
+Vec3f EmbersColour(float u, float v)
+{
+    const float heat = TileFractal(u * 4, v * 4, 4, 4, 81);
+    return {0.6f + 0.4f * heat, 0.15f + 0.6f * heat * heat, 0.05f + 0.2f * heat * heat * heat};
 }
 
 // The glow a fire throws on the ground round it, added onto the grass: warm at the middle, nothing at the
 // edge.
 RgbaImage FireLightPicture(int size)
 {
-    RgbaImage image(size, size);
-    for (int y = 0; y < size; ++y)
-        for (int x = 0; x < size; ++x)
-        {
-            const float dx = (static_cast<float>(x) + 0.5f) / size * 2 - 1;
-            const float dy = (static_cast<float>(y) + 0.5f) / size * 2 - 1;
-            const float fall = std::max(0.0f, 1 - std::sqrt(dx * dx + dy * dy));
-            const float heat = fall * fall * 0.45f;
-            SetPixel(image, x, y, heat, heat * 0.5f, heat * 0.18f);
-        }
-    return image;
-}
-
-RgbaImage SolidPicture(int size)
-{
-    RgbaImage image(size, size);
-    for (int y = 0; y < size; ++y)
-        for (int x = 0; x < size; ++x)
-            SetPixel(image, x, y, 1, 1, 1);
-    return image;
-}
-
-// Weathered grey stone: rough grain, streaks where the rain ran down, and patches of pale lichen.
-RgbaImage RockPicture(int size)
-{
-    RgbaImage image(size, size);
-    for (int y = 0; y < size; ++y)
-        for (int x = 0; x < size; ++x)
-        {
-            const float u = static_cast<float>(x) / size, v = static_cast<float>(y) / size;
-            const float grain = TileFractal(u * 8, v * 8, 8, 5, 63);
-            const float streaks = TileFractal(u * 16, v * 2, 16, 2, 64);
-            const float lichen = std::max(0.0f, TileFractal(u * 4, v * 4, 4, 3, 65) - 0.6f) * 3;
-            const float g = (0.2f + 0.2f * grain) * (0.8f + 0.25f * streaks);
-            const Vec3f c = Mix({g, g * 0.98f, g * 1.08f}, {0.28f, 0.32f, 0.22f}, std::min(1.0f, lichen));
-            SetPixel(image, x, y, c.x, c.y, c.z);
-        }
-    return image;
-}
-
-RgbaImage WoodPicture(int size)
-{
-    RgbaImage image(size, size);
-    for (int y = 0; y < size; ++y)
-        for (int x = 0; x < size; ++x)
-        {
-            const float u = static_cast<float>(x) / size, v = static_cast<float>(y) / size;
-            const float grain = TileFractal(u * 16, v * 2, 16, 3, 61);
-            const float g = 0.14f + 0.2f * grain;
-            SetPixel(image, x, y, g * 1.3f, g * 0.85f, g * 0.5f);
-        }
-    return image;
-}
-
-RgbaImage EmbersPicture(int size)
-{
-    RgbaImage image(size, size);
-    for (int y = 0; y < size; ++y)
-        for (int x = 0; x < size; ++x)
-        {
-            const float u = static_cast<float>(x) / size * 4, v = static_cast<float>(y) / size * 4;
-            const float heat = TileFractal(u, v, 4, 4, 81);
-            SetPixel(image, x, y, 0.6f + 0.4f * heat, 0.15f + 0.6f * heat * heat,
-                     0.05f + 0.2f * heat * heat * heat);
-        }
-    return image;
+    return Picture(size,
+                   [size](RgbaImage& image, int x, int y)
+                   {
+                       const float fall = Radial(x, y, size);
+                       const float heat = fall * fall * 0.45f;
+                       SetPixel(image, x, y, heat, heat * 0.5f, heat * 0.18f);
+                   });
 }
 } // namespace
 
@@ -538,11 +483,15 @@ void BuildBackdropContent(ContentTree& tree)
 {
     tree.Write("TOWN/splash.scn", WriteScene(BackdropScene()));
     tree.Write("TOWN/splashsky.png", WritePng(SkyPicture(512, 256), false));
-    tree.Write("TOWN/splashrock.png", WritePng(RockPicture(128), false));
-    tree.Write("TOWN/splashgrass.png", WritePng(GrassPicture(128), false));
+    tree.Write("TOWN/splashgrass.png", WritePng(Painted(128, GrassColour), false));
+    tree.Write("TOWN/splashrock.png", WritePng(Painted(128, RockColour), false));
+    tree.Write("TOWN/splashwood.png", WritePng(Painted(64, WoodColour), false));
+    tree.Write("TOWN/splashembers.png", WritePng(Painted(64, EmbersColour), false));
     tree.Write("TOWN/splashfirelight.png", WritePng(FireLightPicture(64), false));
-    tree.Write("TOWN/splashsolid.png", WritePng(SolidPicture(8), false));
-    tree.Write("TOWN/splashwood.png", WritePng(WoodPicture(64), false));
-    tree.Write("TOWN/splashembers.png", WritePng(EmbersPicture(64), false));
+    tree.Write("TOWN/splashsolid.png", WritePng(Painted(8,
+                                                        [](float, float) {
+                                                            return Vec3f{1, 1, 1};
+                                                        }),
+                                                false));
 }
 } // namespace content

@@ -25,15 +25,6 @@ void SceneGeometry::AddQuad(const Vec3f (&corners)[4], const Vec3f& normal, cons
     triangles[static_cast<std::size_t>(material)].push_back({at[0], at[2], at[3]});
 }
 
-void SceneGeometry::AddTriangle(const Vec3f (&corners)[3], const Vec3f& normal, const Vec2f (&uv)[3],
-                                int material)
-{
-    std::int32_t at[3];
-    for (int k = 0; k < 3; ++k)
-        at[k] = AddCorner(corners[k], normal, uv[k]);
-    triangles[static_cast<std::size_t>(material)].push_back({at[0], at[1], at[2]});
-}
-
 void SceneGeometry::Bake(const std::function<Vec3f(const Vec3f&, const Vec3f&)>& light)
 {
     const auto channel = [](float value)

@@ -7,17 +7,15 @@
 
 namespace content
 {
-// A scene's one mesh built face by face: every quad or triangle adds corners of its own (point, normal,
-// coordinates) to the triangles of its material. A scene lit by its painter carries a colour per corner,
-// baked once the faces are all in; without one the corners stay white.
+// A scene's one mesh built face by face: every quad adds corners of its own (point, normal, coordinates) to
+// the triangles of its material. A scene lit by its painter carries a colour per corner, baked group by
+// group as the faces come in; without one the corners stay white.
 struct SceneGeometry
 {
     explicit SceneGeometry(int materials) : triangles(static_cast<std::size_t>(materials)) {}
 
     void AddQuad(const formats::Vec3f (&corners)[4], const formats::Vec3f& normal,
                  const formats::Vec2f (&uv)[4], int material);
-    void AddTriangle(const formats::Vec3f (&corners)[3], const formats::Vec3f& normal,
-                     const formats::Vec2f (&uv)[3], int material);
     // The colour of every corner added since the last bake, from its point and normal, components 0..1.
     void Bake(const std::function<formats::Vec3f(const formats::Vec3f&, const formats::Vec3f&)>& light);
     // The mesh record: corners are points here, every corner with its coordinates and normal.

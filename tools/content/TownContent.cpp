@@ -73,43 +73,34 @@ PlacedRecords TownRecords()
     lamp.range = 30;
     records.lights = {sun, lamp};
 
-    const auto marker = [](const char* name, const Vec3f& position, const char* data)
-    {
-        MarkerRecord record;
-        record.name = name;
-        record.position = position;
-        if (data)
-            record.data = data;
-        return record;
-    };
     // The crate stands turned a twelfth of a circle, so its marker's orientation shows.
     MarkerRecord crate =
-        marker("PROPCRATE", {12, 0, -22},
-               "PATH=PROPS/crate.mdl\nCOLLISIONPATH=PROPS/crate.mdl\nCOLLIDEABLE=1\nSHADOW=1");
+        MarkerAt("PROPCRATE", {12, 0, -22},
+                 "PATH=PROPS/crate.mdl\nCOLLISIONPATH=PROPS/crate.mdl\nCOLLIDEABLE=1\nSHADOW=1");
     const float c = std::cos(kPi / 6), s = std::sin(kPi / 6);
     crate.rotation = {c, 0, -s, 0, 1, 0, s, 0, c};
     records.markers = {
-        marker("START", {0, 0, -10}, nullptr),
-        marker("CAMERA", {0, 40, -90}, nullptr),
-        marker("DUNGEONENTRANCE", {0, 0, 70}, nullptr),
-        marker("FISHINGHOLE", {-80, 0, 0}, nullptr),
+        MarkerAt("START", {0, 0, -10}, nullptr),
+        MarkerAt("CAMERA", {0, 40, -90}, nullptr),
+        MarkerAt("DUNGEONENTRANCE", {0, 0, 70}, nullptr),
+        MarkerAt("FISHINGHOLE", {-80, 0, 0}, nullptr),
         crate,
-        marker("PROPCRATE2", {15, 0, -25}, "PATH\tPROPS/crate.mdl\nCOLLIDEABLE\t1\nSHADOW\t1"),
-        marker("PROPCHEST", {-12, 0, -22},
-               "# the chest opens as the hero comes near\nPATH=PROPS/CHEST/chest.ams\nSHADOW=1"),
-        marker("PARTICLESMOKE", {-47, 19, -50}, "SMOKE"),
-        marker("GLOWLAMP", {0, 8, 0}, "TORCH"),
-        marker("SOUNDPOND", {-80, 0, 0}, "PATH=SOUNDS/AMBIENT/water.wav\nRADIUS=40\nVOLUME=200"),
-        marker("MERCHANTSMITH", {20, 0, 10}, "NAME=Smith Harl\nTYPE=WEAPONSARMOR"),
-        marker("MERCHANTGOODS", {-20, 0, 10}, "NAME=Getts the Traveler\nTYPE=GOODS"),
-        marker("MERCHANTFISH", {-70, 0, 10}, "NAME=Pikko the Fisherman\nTYPE=FISH"),
-        marker("MERCHANTHEALER", {30, 0, -30}, "NAME=Mother Ansa\nTYPE=HEALER"),
-        marker("MERCHANTMINSTREL", {-30, 0, -30}, "NAME=Wenna the Singer\nTYPE=MINSTREL"),
-        marker("MERCHANTENCHANTER", {40, 0, 30}, "NAME=Orlo the Enchanter\nTYPE=ENCHANTER"),
-        marker("MERCHANTGAMBLER", {-40, 0, 30}, "NAME=Dice Marrick\nTYPE=GAMBLER"),
-        marker("MERCHANTSTASH", {5, 0, -40}, "NAME=Keeper Jod\r\nTYPE=STASH\r\n# the hero's own chest"),
-        marker("QUESTGIVERWIDOW", {25, 0, 45}, "NAME=Ilsa the Widow"),
-        marker("MASTERQUESTGIVER", {-10, 0, 45}, "NAME=Bremen"),
+        MarkerAt("PROPCRATE2", {15, 0, -25}, "PATH\tPROPS/crate.mdl\nCOLLIDEABLE\t1\nSHADOW\t1"),
+        MarkerAt("PROPCHEST", {-12, 0, -22},
+                 "# the chest opens as the hero comes near\nPATH=PROPS/CHEST/chest.ams\nSHADOW=1"),
+        MarkerAt("PARTICLESMOKE", {-47, 19, -50}, "SMOKE"),
+        MarkerAt("GLOWLAMP", {0, 8, 0}, "TORCH"),
+        MarkerAt("SOUNDPOND", {-80, 0, 0}, "PATH=SOUNDS/AMBIENT/water.wav\nRADIUS=40\nVOLUME=200"),
+        MarkerAt("MERCHANTSMITH", {20, 0, 10}, "NAME=Smith Harl\nTYPE=WEAPONSARMOR"),
+        MarkerAt("MERCHANTGOODS", {-20, 0, 10}, "NAME=Getts the Traveler\nTYPE=GOODS"),
+        MarkerAt("MERCHANTFISH", {-70, 0, 10}, "NAME=Pikko the Fisherman\nTYPE=FISH"),
+        MarkerAt("MERCHANTHEALER", {30, 0, -30}, "NAME=Mother Ansa\nTYPE=HEALER"),
+        MarkerAt("MERCHANTMINSTREL", {-30, 0, -30}, "NAME=Wenna the Singer\nTYPE=MINSTREL"),
+        MarkerAt("MERCHANTENCHANTER", {40, 0, 30}, "NAME=Orlo the Enchanter\nTYPE=ENCHANTER"),
+        MarkerAt("MERCHANTGAMBLER", {-40, 0, 30}, "NAME=Dice Marrick\nTYPE=GAMBLER"),
+        MarkerAt("MERCHANTSTASH", {5, 0, -40}, "NAME=Keeper Jod\r\nTYPE=STASH\r\n# the hero's own chest"),
+        MarkerAt("QUESTGIVERWIDOW", {25, 0, 45}, "NAME=Ilsa the Widow"),
+        MarkerAt("MASTERQUESTGIVER", {-10, 0, 45}, "NAME=Bremen"),
     };
 
     PathRecord path;
