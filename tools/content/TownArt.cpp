@@ -117,18 +117,17 @@ struct PropModel
     }
 };
 
-RgbaImage Picture(float (*shade)(float u, float v, float (&rgb)[3]))
+// A picture of the shade function over the unit square.
+RgbaImage ShadedPicture(float (*shade)(float u, float v, float (&rgb)[3]))
 {
-    RgbaImage image(kPictureSize, kPictureSize);
-    for (int y = 0; y < kPictureSize; ++y)
-        for (int x = 0; x < kPictureSize; ++x)
-        {
-            float rgb[3];
-            const float u = static_cast<float>(x) / kPictureSize, v = static_cast<float>(y) / kPictureSize;
-            const float a = shade(u, v, rgb);
-            SetPixel(image, x, y, rgb[0], rgb[1], rgb[2], a);
-        }
-    return image;
+    return Picture(kPictureSize,
+                   [shade](RgbaImage& image, int x, int y)
+                   {
+                       float rgb[3];
+                       const float u = static_cast<float>(x) / kPictureSize, v = static_cast<float>(y) / kPictureSize;
+                       const float a = shade(u, v, rgb);
+                       SetPixel(image, x, y, rgb[0], rgb[1], rgb[2], a);
+                   });
 }
 
 void Set(float (&rgb)[3], float r, float g, float b, float k)
@@ -603,7 +602,7 @@ void WriteTownPictures(ContentTree& tree)
                                                                        RoofShade,   TimberShade, DoorShade,
                                                                        WindowShade, BarkShade,   LeavesShade};
     for (int m = 0; m < MaterialCount; ++m)
-        tree.Write(std::string("TOWN/") + kMaterialPictures[m], WritePng(Picture(shades[m]), false));
+        tree.Write(std::string("TOWN/") + kMaterialPictures[m], WritePng(ShadedPicture(shades[m]), false));
 }
 
 void WriteTownProps(ContentTree& tree)
@@ -618,7 +617,7 @@ void WriteTownProps(ContentTree& tree)
         {"water.png", WaterShade},     {"cloth0.png", ClothShade<0>},     {"cloth1.png", ClothShade<1>},
         {"cloth2.png", ClothShade<2>}, {"cloth3.png", ClothShade<3>}};
     for (const auto& picture : pictures)
-        tree.Write(std::string("TOWN/PROPS/") + picture.name, WritePng(Picture(picture.shade), false));
+        tree.Write(std::string("TOWN/PROPS/") + picture.name, WritePng(ShadedPicture(picture.shade), false));
     tree.Write("TOWN/PROPS/crypt.mdl", CryptModel());
     tree.Write("TOWN/PROPS/lamp.mdl", LampModel());
     tree.Write("TOWN/PROPS/post.mdl", PostCollisionModel());

@@ -65,24 +65,6 @@ const Vec3f kSmoke{-57.0f, 24.0f, -32.0f};
 const Vec3f kTownTrees[] = {{-80, 0, -60}, {-84, 0, 62}, {78, 0, 66}, {80, 0, -70},
                             {-28, 0, -74}, {30, 0, -78}, {84, 0, 8},  {-84, 0, -30}};
 
-// Turned so the model's front (+z) looks along the heading, in degrees (0 along +z, 90 along +x).
-std::array<float, 9> Yaw(float degrees)
-{
-    const float a = degrees * kPi / 180.0f, c = std::cos(a), s = std::sin(a);
-    return {c, 0, -s, 0, 1, 0, s, 0, c};
-}
-
-MarkerRecord Marker(const char* name, const Vec3f& position, const char* data, float heading = 0.0f)
-{
-    MarkerRecord record;
-    record.name = name;
-    record.position = position;
-    record.rotation = Yaw(heading);
-    if (data)
-        record.data = data;
-    return record;
-}
-
 // The ground: cells of 10 inside the palisade (paved where the square and its ways are), cells of 20 out to
 // the forest's edge.
 void AddGround(QuadMesh& mesh, bool insideOnly)
@@ -189,57 +171,56 @@ PlacedRecords TownRecords()
     records.lights = {sun, lamp};
 
     // The crate stands turned a twelfth of a circle, so its marker's orientation shows.
-    MarkerRecord crate =
-        Marker("PROPCRATE", {12, 0, -22},
-               "PATH=PROPS/crate.mdl\nCOLLISIONPATH=PROPS/crate.mdl\nCOLLIDEABLE=1\nSHADOW=1");
-    const float c = std::cos(kPi / 6), s = std::sin(kPi / 6);
-    crate.rotation = {c, 0, -s, 0, 1, 0, s, 0, c};
+    const MarkerRecord crate =
+        MarkerAt("PROPCRATE", {12, 0, -22},
+                 "PATH=PROPS/crate.mdl\nCOLLISIONPATH=PROPS/crate.mdl\nCOLLIDEABLE=1\nSHADOW=1", 30);
     const char* const lampPost =
         "PATH=TOWN/PROPS/lamp.mdl\nCOLLISIONPATH=TOWN/PROPS/post.mdl\nCOLLIDEABLE=1\nSHADOW=1";
     records.markers = {
-        Marker("START", {0, 0, -10}, nullptr),
-        Marker("CAMERA", {0, 40, -90}, nullptr),
+        MarkerAt("START", {0, 0, -10}, nullptr),
+        MarkerAt("CAMERA", {0, 40, -90}, nullptr),
         // The way down: the crypt stands over it, its dark door toward the square.
-        Marker("DUNGEONENTRANCE", {0, 0, 70}, nullptr),
-        Marker("PROPCRYPT", {0, 0, 71}, "PATH=TOWN/PROPS/crypt.mdl\nCOLLIDEABLE=1\nSHADOW=1"),
-        Marker("FISHINGHOLE", {-80, 0, 0}, nullptr),
-        Marker("PROPPOND", {-80, 0, 0}, "PATH=TOWN/PROPS/pond.mdl\nCOLLIDEABLE=1"),
+        MarkerAt("DUNGEONENTRANCE", {0, 0, 70}, nullptr),
+        MarkerAt("PROPCRYPT", {0, 0, 71}, "PATH=TOWN/PROPS/crypt.mdl\nCOLLIDEABLE=1\nSHADOW=1"),
+        MarkerAt("FISHINGHOLE", {-80, 0, 0}, nullptr),
+        MarkerAt("PROPPOND", {-80, 0, 0}, "PATH=TOWN/PROPS/pond.mdl\nCOLLIDEABLE=1"),
         crate,
-        Marker("PROPCRATE2", {15, 0, -25}, "PATH\tPROPS/crate.mdl\nCOLLIDEABLE\t1\nSHADOW\t1"),
-        Marker("PROPCHEST", {-12, 0, -22},
-               "PATH=PROPS/CHEST/chest.ams\nSHADOW=1\n# the chest opens as the hero comes near", 30),
-        Marker("PROPWELL", {-16, 0, 18}, "PATH=TOWN/PROPS/well.mdl\nCOLLIDEABLE=1\nSHADOW=1"),
+        MarkerAt("PROPCRATE2", {15, 0, -25}, "PATH\tPROPS/crate.mdl\nCOLLIDEABLE\t1\nSHADOW\t1"),
+        MarkerAt("PROPCHEST", {-12, 0, -22},
+                 "PATH=PROPS/CHEST/chest.ams\nSHADOW=1\n# the chest opens as the hero comes near", 30),
+        MarkerAt("PROPWELL", {-16, 0, 18}, "PATH=TOWN/PROPS/well.mdl\nCOLLIDEABLE=1\nSHADOW=1"),
         // The stalls turn their open sides (the model's -z) toward the square; their merchants stand in
         // front of them.
-        Marker("PROPSTALLSMITH", {40, 0, 9}, "PATH=TOWN/PROPS/stall0.mdl\nCOLLIDEABLE=1\nSHADOW=1", 90),
-        Marker("PROPSTALLGOODS", {-40, 0, 9}, "PATH=TOWN/PROPS/stall1.mdl\nCOLLIDEABLE=1\nSHADOW=1", -90),
-        Marker("PROPSTALLGAMBLER", {-38, 0, 37}, "PATH=TOWN/PROPS/stall3.mdl\nCOLLIDEABLE=1\nSHADOW=1", -90),
-        Marker("PROPSTALLFISH", {-68, 0, 20}, "PATH=TOWN/PROPS/stall2.mdl\nCOLLIDEABLE=1\nSHADOW=1", 0),
-        Marker("PROPLAMPSTART", {-7, 0, -2}, lampPost),
-        Marker("PROPLAMPSQUARE", {7, 0, 30}, lampPost),
-        Marker("PROPLAMPCRYPTWEST", {-6, 0, 64}, lampPost),
-        Marker("PROPLAMPCRYPTEAST", {6, 0, 64}, lampPost),
-        Marker("PROPLAMPSOUTHWEST", {-37, 0, -27}, lampPost),
-        Marker("PROPLAMPSOUTHEAST", {37, 0, -27}, lampPost),
-        Marker("GLOWLAMPSTART", {-7, 7.4f, -2}, "TORCH"),
-        Marker("GLOWLAMPSQUARE", {7, 7.4f, 30}, "TORCH"),
-        Marker("GLOWLAMPCRYPTWEST", {-6, 7.4f, 64}, "TORCH"),
-        Marker("GLOWLAMPCRYPTEAST", {6, 7.4f, 64}, "TORCH"),
-        Marker("GLOWLAMPSOUTHWEST", {-37, 7.4f, -27}, "TORCH"),
-        Marker("GLOWLAMPSOUTHEAST", {37, 7.4f, -27}, "TORCH"),
-        Marker("PARTICLESMOKE", kSmoke, "SMOKE"),
-        Marker("SOUNDPOND", {-80, 0, 0}, "PATH=SOUNDS/AMBIENT/water.wav\nRADIUS=40\nVOLUME=200"),
-        Marker("MERCHANTSMITH", {36, 0, 9}, "NAME=Smith Harl\nTYPE=WEAPONSARMOR", -90),
-        Marker("MERCHANTGOODS", {-36, 0, 9}, "NAME=Getts the Traveler\nTYPE=GOODS", 90),
-        Marker("MERCHANTFISH", {-68, 0, 15}, "NAME=Pikko the Fisherman\nTYPE=FISH", 180),
-        Marker("MERCHANTHEALER", {41, 0, -26}, "NAME=Mother Ansa\nTYPE=HEALER", -90),
-        Marker("MERCHANTMINSTREL", {-41, 0, -26}, "NAME=Wenna the Singer\nTYPE=MINSTREL", 90),
-        Marker("MERCHANTENCHANTER", {39, 0, 37}, "NAME=Orlo the Enchanter\nTYPE=ENCHANTER", -90),
-        Marker("MERCHANTGAMBLER", {-34, 0, 37}, "NAME=Dice Marrick\nTYPE=GAMBLER", 90),
-        Marker("MERCHANTSTASH", {4, 0, -56}, "NAME=Keeper Jod\r\nTYPE=STASH\r\n# the hero's own chest", 0),
+        MarkerAt("PROPSTALLSMITH", {40, 0, 9}, "PATH=TOWN/PROPS/stall0.mdl\nCOLLIDEABLE=1\nSHADOW=1", 90),
+        MarkerAt("PROPSTALLGOODS", {-40, 0, 9}, "PATH=TOWN/PROPS/stall1.mdl\nCOLLIDEABLE=1\nSHADOW=1", -90),
+        MarkerAt("PROPSTALLGAMBLER", {-38, 0, 37}, "PATH=TOWN/PROPS/stall3.mdl\nCOLLIDEABLE=1\nSHADOW=1",
+                 -90),
+        MarkerAt("PROPSTALLFISH", {-68, 0, 20}, "PATH=TOWN/PROPS/stall2.mdl\nCOLLIDEABLE=1\nSHADOW=1", 0),
+        MarkerAt("PROPLAMPSTART", {-7, 0, -2}, lampPost),
+        MarkerAt("PROPLAMPSQUARE", {7, 0, 30}, lampPost),
+        MarkerAt("PROPLAMPCRYPTWEST", {-6, 0, 64}, lampPost),
+        MarkerAt("PROPLAMPCRYPTEAST", {6, 0, 64}, lampPost),
+        MarkerAt("PROPLAMPSOUTHWEST", {-37, 0, -27}, lampPost),
+        MarkerAt("PROPLAMPSOUTHEAST", {37, 0, -27}, lampPost),
+        MarkerAt("GLOWLAMPSTART", {-7, 7.4f, -2}, "TORCH"),
+        MarkerAt("GLOWLAMPSQUARE", {7, 7.4f, 30}, "TORCH"),
+        MarkerAt("GLOWLAMPCRYPTWEST", {-6, 7.4f, 64}, "TORCH"),
+        MarkerAt("GLOWLAMPCRYPTEAST", {6, 7.4f, 64}, "TORCH"),
+        MarkerAt("GLOWLAMPSOUTHWEST", {-37, 7.4f, -27}, "TORCH"),
+        MarkerAt("GLOWLAMPSOUTHEAST", {37, 7.4f, -27}, "TORCH"),
+        MarkerAt("PARTICLESMOKE", kSmoke, "SMOKE"),
+        MarkerAt("SOUNDPOND", {-80, 0, 0}, "PATH=SOUNDS/AMBIENT/water.wav\nRADIUS=40\nVOLUME=200"),
+        MarkerAt("MERCHANTSMITH", {36, 0, 9}, "NAME=Smith Harl\nTYPE=WEAPONSARMOR", -90),
+        MarkerAt("MERCHANTGOODS", {-36, 0, 9}, "NAME=Getts the Traveler\nTYPE=GOODS", 90),
+        MarkerAt("MERCHANTFISH", {-68, 0, 15}, "NAME=Pikko the Fisherman\nTYPE=FISH", 180),
+        MarkerAt("MERCHANTHEALER", {41, 0, -26}, "NAME=Mother Ansa\nTYPE=HEALER", -90),
+        MarkerAt("MERCHANTMINSTREL", {-41, 0, -26}, "NAME=Wenna the Singer\nTYPE=MINSTREL", 90),
+        MarkerAt("MERCHANTENCHANTER", {39, 0, 37}, "NAME=Orlo the Enchanter\nTYPE=ENCHANTER", -90),
+        MarkerAt("MERCHANTGAMBLER", {-34, 0, 37}, "NAME=Dice Marrick\nTYPE=GAMBLER", 90),
+        MarkerAt("MERCHANTSTASH", {4, 0, -56}, "NAME=Keeper Jod\r\nTYPE=STASH\r\n# the hero's own chest", 0),
         // The two who give quests wait on the square, where a hero fresh from the start sees them.
-        Marker("QUESTGIVERWIDOW", {-14, 0, 8}, "NAME=Ilsa the Widow", 150),
-        Marker("MASTERQUESTGIVER", {12, 0, 15}, "NAME=Bremen", -150),
+        MarkerAt("QUESTGIVERWIDOW", {-14, 0, 8}, "NAME=Ilsa the Widow", 150),
+        MarkerAt("MASTERQUESTGIVER", {12, 0, 15}, "NAME=Bremen", -150),
     };
 
     PathRecord path;
