@@ -19,10 +19,7 @@
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/support/common.bash"
 e2e_require_display
-if [ -z "${E2E_SESSION:-}" ] || [ ! -x "$E2E_SESSION" ]; then
-    echo "FAIL: E2E_SESSION does not name the headless session (tools/session)" >&2
-    exit 1
-fi
+e2e_require_session
 
 game=$(e2e_program_folder "$1")
 other=$(e2e_program_folder "$1")
@@ -43,21 +40,12 @@ readonly walk_x=595 walk_y=2
 readonly yes_x=265 yes_y=287
 
 # Starts the game in the folder of the executable given and waits for its level
-# entry: the save appears or is replaced (the file is renamed into place, so its
-# inode changes). Leaves the process in pid and the window in window.
+# entry; leaves the process in pid and the window in window.
 start_game()
 {
-    local executable=$1 save before=""
-    save="$(dirname "$executable")/SAVE/0.DSG"
-    [ -e "$save" ] && before=$(stat -c %i "$save")
-    e2e_start_game "$executable" "$(dirname "$executable")/game.log"
+    e2e_start_until_saved "$1" 640 480
     pid=$E2E_PID
-    window=$(e2e_wait_for_window "$pid")
-    e2e_wait_for_file "$pid" "$save" "$before"
-    if [ "$(xdotool getwindowgeometry "$window" | awk '/Geometry/ {print $2}')" != "640x480" ]; then
-        echo "FAIL: the window is not the 640 x 480 the clicks are worked out for" >&2
-        exit 1
-    fi
+    window=$E2E_WINDOW
 }
 
 close_game()
@@ -65,16 +53,9 @@ close_game()
     e2e_close_game "$pid" "$window"
 }
 
-# A press held for a few frames, as a hand does: a press and release within one
-# frame would never be seen, and a sanitizer build on a loaded machine may take a
-# few tenths of a second over a frame.
 click()
 {
-    xdotool mousemove --window "$window" "$1" "$2"
-    sleep 0.3
-    xdotool mousedown 1
-    sleep 0.6
-    xdotool mouseup 1
+    e2e_click "$window" "$1" "$2"
 }
 
 # The window pixel where the camera over a hero standing at ground (x, z) shows the point
@@ -84,25 +65,9 @@ window_point()
     e2e_window_point "$@" 640 480
 }
 
-# Waits up to 30 s until two pictures in a row differ in fewer pixels than the
-# limit: a walking hero moves the whole town under the camera (a hundred thousand
-# pixels a picture), one standing still only the idle creatures.
 wait_until_still()
 {
-    local limit=$1 what=$2 previous shot moved
-    previous=$(e2e_screenshot "$pid" "$window" "$folder_now") || return 1
-    for _ in $(seq 1 80); do
-        sleep 0.2
-        shot=$(e2e_screenshot "$pid" "$window" "$folder_now") || return 1
-        moved=$(e2e_pixels_differing "$previous" "$shot" 3)
-        if [ "$moved" -le "$limit" ]; then
-            echo "$shot"
-            return 0
-        fi
-        previous=$shot
-    done
-    echo "FAIL: $what: the picture never stood still" >&2
-    return 1
+    e2e_wait_until_still "$pid" "$window" "$folder_now" "$1" "$2"
 }
 
 # What a save says of itself and of the level the game builds from it (the

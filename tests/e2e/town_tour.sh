@@ -14,10 +14,7 @@
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/support/common.bash"
 e2e_require_display
-if [ -z "${E2E_SESSION:-}" ] || [ ! -x "$E2E_SESSION" ]; then
-    echo "FAIL: E2E_SESSION does not name the headless session (tools/session)" >&2
-    exit 1
-fi
+e2e_require_session
 readonly width=800 height=600
 
 game=$(e2e_program_folder "$1")
@@ -35,52 +32,22 @@ done
 rm -rf "$(dirname "$bare")/MONSTERS/TOWNSMAN" "$(dirname "$bare")/PROPS/CHEST" \
     "$(dirname "$bare")/TOWN/PROPS/crypt.mdl"
 
-# Starts the game in the folder of the executable and waits for its level entry (the save
-# appears or is replaced); leaves the process in pid and the window in window.
 start_game()
 {
-    local executable=$1 save before=""
-    save="$(dirname "$executable")/SAVE/0.DSG"
-    [ -e "$save" ] && before=$(stat -c %i "$save")
-    e2e_start_game "$executable" "$(dirname "$executable")/game.log"
+    e2e_start_until_saved "$1" $width $height
     pid=$E2E_PID
-    window=$(e2e_wait_for_window "$pid")
-    e2e_wait_for_file "$pid" "$save" "$before"
-    if [ "$(xdotool getwindowgeometry "$window" | awk '/Geometry/ {print $2}')" != "${width}x$height" ]; then
-        echo "FAIL: the window is not the ${width} x $height the places are worked out for" >&2
-        exit 1
-    fi
+    window=$E2E_WINDOW
 }
 
-# A press held for a few frames, as a hand does.
 click()
 {
-    xdotool mousemove --window "$window" "$1" "$2"
-    sleep 0.3
-    xdotool mousedown 1
-    sleep 0.6
-    xdotool mouseup 1
+    e2e_click "$window" "$1" "$2"
 }
 
-# Waits up to 30 s until two pictures in a row differ in no more pixels than the limit, and
-# prints the last; a walking hero moves the whole town under the camera.
+# The game's screenshots go to the folder of the executable given third.
 wait_until_still()
 {
-    local limit=$1 what=$2 folder previous shot moved
-    folder=$(dirname "$3")
-    previous=$(e2e_screenshot "$pid" "$window" "$folder") || return 1
-    for _ in $(seq 1 80); do
-        sleep 0.2
-        shot=$(e2e_screenshot "$pid" "$window" "$folder") || return 1
-        moved=$(e2e_pixels_differing "$previous" "$shot" 3)
-        if [ "$moved" -le "$limit" ]; then
-            echo "$shot"
-            return 0
-        fi
-        previous=$shot
-    done
-    echo "FAIL: $what: the picture never stood still" >&2
-    return 1
+    e2e_wait_until_still "$pid" "$window" "$(dirname "$3")" "$1" "$2"
 }
 
 point()

@@ -124,7 +124,8 @@ RgbaImage ShadedPicture(float (*shade)(float u, float v, float (&rgb)[3]))
                    [shade](RgbaImage& image, int x, int y)
                    {
                        float rgb[3];
-                       const float u = static_cast<float>(x) / kPictureSize, v = static_cast<float>(y) / kPictureSize;
+                       const float u = static_cast<float>(x) / kPictureSize,
+                                   v = static_cast<float>(y) / kPictureSize;
                        const float a = shade(u, v, rgb);
                        SetPixel(image, x, y, rgb[0], rgb[1], rgb[2], a);
                    });
@@ -219,17 +220,35 @@ float WindowShade(float u, float v, float (&rgb)[3])
     return 1;
 }
 
-float BarkShade(float u, float v, float (&rgb)[3])
+// A colour that noise darkens and lightens: the noise's stretch across and down, its period and octaves and
+// seed, and the brightness it varies about.
+struct Noisy
 {
-    const float n = TileFractal(u * 4, v * 16, 4, 3, 81);
-    Set(rgb, 0.35f, 0.25f, 0.16f, 0.6f + 0.5f * n);
-    return 1;
-}
+    float r, g, b;
+    float across, down;
+    int period, octaves;
+    std::uint32_t seed;
+    float base, amount;
+};
+enum NoisyKind
+{
+    BarkNoise,
+    LeavesNoise,
+    IronNoise,
+    WaterNoise
+};
+constexpr Noisy kNoisy[] = {
+    {0.35f, 0.25f, 0.16f, 4, 16, 4, 3, 81, 0.6f, 0.5f},
+    {0.16f, 0.38f, 0.14f, 8, 8, 8, 4, 91, 0.55f, 0.6f},
+    {0.22f, 0.22f, 0.24f, 8, 8, 8, 2, 111, 0.8f, 0.3f},
+    {0.18f, 0.34f, 0.5f, 4, 4, 4, 3, 121, 0.7f, 0.35f},
+};
 
-float LeavesShade(float u, float v, float (&rgb)[3])
+template <NoisyKind Kind> float NoisyShade(float u, float v, float (&rgb)[3])
 {
-    const float n = TileFractal(u * 8, v * 8, 8, 4, 91);
-    Set(rgb, 0.16f, 0.38f, 0.14f, 0.55f + 0.6f * n);
+    const Noisy& n = kNoisy[Kind];
+    Set(rgb, n.r, n.g, n.b,
+        n.base + n.amount * TileFractal(u * n.across, v * n.down, n.period, n.octaves, n.seed));
     return 1;
 }
 
@@ -251,13 +270,6 @@ float StairwellShade(float, float v, float (&rgb)[3])
     return 1;
 }
 
-float IronShade(float u, float v, float (&rgb)[3])
-{
-    const float n = TileFractal(u * 8, v * 8, 8, 2, 111);
-    Set(rgb, 0.22f, 0.22f, 0.24f, 0.8f + 0.3f * n);
-    return 1;
-}
-
 float LanternShade(float u, float v, float (&rgb)[3])
 {
     const bool frame = u < 0.12f || u > 0.88f || v < 0.12f || v > 0.88f;
@@ -265,13 +277,6 @@ float LanternShade(float u, float v, float (&rgb)[3])
         Set(rgb, 0.2f, 0.2f, 0.2f, 1.0f);
     else
         Set(rgb, 1.0f, 0.85f, 0.45f, 1.0f);
-    return 1;
-}
-
-float WaterShade(float u, float v, float (&rgb)[3])
-{
-    const float n = TileFractal(u * 4, v * 4, 4, 3, 121);
-    Set(rgb, 0.18f, 0.34f, 0.5f, 0.7f + 0.35f * n);
     return 1;
 }
 
@@ -598,9 +603,9 @@ void AddTree(QuadMesh& mesh, float x, float z, float height)
 
 void WriteTownPictures(ContentTree& tree)
 {
-    float (*const shades[MaterialCount])(float, float, float(&)[3]) = {GrassShade,  CobbleShade, PlasterShade,
-                                                                       RoofShade,   TimberShade, DoorShade,
-                                                                       WindowShade, BarkShade,   LeavesShade};
+    float (*const shades[MaterialCount])(float, float, float(&)[3]) = {
+        GrassShade,  CobbleShade,           PlasterShade,           RoofShade, TimberShade, DoorShade,
+        WindowShade, NoisyShade<BarkNoise>, NoisyShade<LeavesNoise>};
     for (int m = 0; m < MaterialCount; ++m)
         tree.Write(std::string("TOWN/") + kMaterialPictures[m], WritePng(ShadedPicture(shades[m]), false));
 }
@@ -611,11 +616,17 @@ void WriteTownProps(ContentTree& tree)
     {
         const char* name;
         float (*shade)(float, float, float (&)[3]);
-    } pictures[] = {
-        {"stone.png", StoneShade},     {"stairwell.png", StairwellShade}, {"timber.png", TimberShade},
-        {"roof.png", RoofShade},       {"iron.png", IronShade},           {"lantern.png", LanternShade},
-        {"water.png", WaterShade},     {"cloth0.png", ClothShade<0>},     {"cloth1.png", ClothShade<1>},
-        {"cloth2.png", ClothShade<2>}, {"cloth3.png", ClothShade<3>}};
+    } pictures[] = {{"stone.png", StoneShade},
+                    {"stairwell.png", StairwellShade},
+                    {"timber.png", TimberShade},
+                    {"roof.png", RoofShade},
+                    {"iron.png", NoisyShade<IronNoise>},
+                    {"lantern.png", LanternShade},
+                    {"water.png", NoisyShade<WaterNoise>},
+                    {"cloth0.png", ClothShade<0>},
+                    {"cloth1.png", ClothShade<1>},
+                    {"cloth2.png", ClothShade<2>},
+                    {"cloth3.png", ClothShade<3>}};
     for (const auto& picture : pictures)
         tree.Write(std::string("TOWN/PROPS/") + picture.name, WritePng(ShadedPicture(picture.shade), false));
     tree.Write("TOWN/PROPS/crypt.mdl", CryptModel());

@@ -17,6 +17,16 @@ e2e_require_display()
     fi
 }
 
+# The scripts that ask the headless session what a save holds find it in
+# E2E_SESSION.
+e2e_require_session()
+{
+    if [ -z "${E2E_SESSION:-}" ] || [ ! -x "$E2E_SESSION" ]; then
+        echo "FAIL: E2E_SESSION does not name the headless session (tools/session)" >&2
+        exit 1
+    fi
+}
+
 # Paints the desktop magenta, a colour the game never clears to, so an empty
 # game window (it has no background of its own) shows magenta until the game
 # draws. The painter's process id is left in E2E_DESKTOP_PID; kill it at the end.
@@ -307,4 +317,57 @@ e2e_region_differing()
     count=$(e2e_pixels_differing "$crops/a.png" "$crops/b.png")
     rm -rf "$crops"
     echo "$count"
+}
+
+# Starts the game of the executable and waits for its level entry: the save
+# SAVE/0.DSG beside it appears or is replaced (the file is renamed into place, so
+# its inode changes). Fails unless the window has the width and height given, the
+# size the clicks of the caller are worked out for. Leaves the process in E2E_PID
+# and the window in E2E_WINDOW.
+e2e_start_until_saved()
+{
+    local executable=$1 wide=$2 high=$3 save before=""
+    save="$(dirname "$executable")/SAVE/0.DSG"
+    [ -e "$save" ] && before=$(stat -c %i "$save")
+    e2e_start_game "$executable" "$(dirname "$executable")/game.log"
+    E2E_WINDOW=$(e2e_wait_for_window "$E2E_PID")
+    e2e_wait_for_file "$E2E_PID" "$save" "$before"
+    if [ "$(xdotool getwindowgeometry "$E2E_WINDOW" | awk '/Geometry/ {print $2}')" != "${wide}x$high" ]; then
+        echo "FAIL: the window is not the $wide x $high the clicks are worked out for" >&2
+        exit 1
+    fi
+}
+
+# A press held for a few frames, as a hand does: a press and release within one
+# frame would never be seen, and a sanitizer build on a loaded machine may take a
+# few tenths of a second over a frame.
+e2e_click()
+{
+    xdotool mousemove --window "$1" "$2" "$3"
+    sleep 0.3
+    xdotool mousedown 1
+    sleep 0.6
+    xdotool mouseup 1
+}
+
+# Waits up to 30 s until two pictures in a row, the game's own screenshots in the
+# folder given, differ in no more pixels than the limit, and prints the last: a
+# walking hero moves the whole town under the camera (a hundred thousand pixels a
+# picture), one standing still only the idle creatures. Fails naming what waited.
+e2e_wait_until_still()
+{
+    local pid=$1 window=$2 folder=$3 limit=$4 what=$5 previous shot moved
+    previous=$(e2e_screenshot "$pid" "$window" "$folder") || return 1
+    for _ in $(seq 1 80); do
+        sleep 0.2
+        shot=$(e2e_screenshot "$pid" "$window" "$folder") || return 1
+        moved=$(e2e_pixels_differing "$previous" "$shot" 3)
+        if [ "$moved" -le "$limit" ]; then
+            echo "$shot"
+            return 0
+        fi
+        previous=$shot
+    done
+    echo "FAIL: $what: the picture never stood still" >&2
+    return 1
 }
