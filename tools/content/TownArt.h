@@ -28,11 +28,11 @@ enum Material : std::int16_t
     Leaves,
     MaterialCount
 };
-inline constexpr const char* kMaterialNames[MaterialCount] = {"GRASS",  "COBBLE", "PLASTER", "ROOF",  "TIMBER",
-                                                              "DOOR",   "WINDOW", "BARK",    "LEAVES"};
-inline constexpr const char* kMaterialPictures[MaterialCount] = {
-    "grass.png", "cobble.png", "plaster.png", "roof.png", "timber.png",
-    "door.png",  "window.png", "bark.png",    "leaves.png"};
+inline constexpr const char* kMaterialNames[MaterialCount] = {"GRASS", "COBBLE", "PLASTER", "ROOF",  "TIMBER",
+                                                              "DOOR",  "WINDOW", "BARK",    "LEAVES"};
+inline constexpr const char* kMaterialPictures[MaterialCount] = {"grass.png",  "cobble.png", "plaster.png",
+                                                                 "roof.png",   "timber.png", "door.png",
+                                                                 "window.png", "bark.png",   "leaves.png"};
 
 // Quads by material over their own corners; every corner carries the shade of the face it belongs to.
 struct QuadMesh
@@ -47,10 +47,11 @@ struct QuadMesh
     void Add(const formats::Vec3f (&corners)[4], const formats::Vec3f& normal, const formats::Vec2f (&uv)[4],
              Material material);
     // Triangles: the fourth corner repeats the third.
-    void AddTriangle(const formats::Vec3f& a, const formats::Vec3f& b, const formats::Vec3f& c, Material material,
-                     float uvScale);
+    void AddTriangle(const formats::Vec3f& a, const formats::Vec3f& b, const formats::Vec3f& c,
+                     Material material, float uvScale);
     // The faces of a box but its floor, the pictures repeating every uvScale units.
-    void AddBox(const formats::Vec3f& minimum, const formats::Vec3f& maximum, Material material, float uvScale);
+    void AddBox(const formats::Vec3f& minimum, const formats::Vec3f& maximum, Material material,
+                float uvScale);
     // A quad seen from outside with the picture once across it.
     void AddPanel(const Quad& quad, Material material);
     bool Empty() const { return points.empty(); }

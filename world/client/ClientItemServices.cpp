@@ -36,7 +36,6 @@ constexpr int32_t kDecline = UiIds::kCancel;
 constexpr int32_t kEnchant = UiIds::kEnchant;
 constexpr int32_t kRetire = UiIds::kRetire;
 
-
 constexpr const char* kNoGems = "There are no \bgems\b in this item!";
 constexpr const char* kNothingHappens = "\b but ... nothing happens!";
 
