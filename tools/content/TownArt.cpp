@@ -409,33 +409,18 @@ std::vector<std::uint8_t> PondModel()
 
 void QuadMesh::Add(const Vec3f (&corners)[4], const Vec3f& normal, const Vec2f (&uv)[4], Material material)
 {
-    const auto base = static_cast<std::int32_t>(points.size());
-    const float shade = SunShade(normal);
-    for (int k = 0; k < 4; ++k)
-    {
-        points.push_back(corners[k]);
-        normals.push_back(normal);
-        uvs.push_back(uv[k]);
-        shades.push_back(shade);
-    }
-    triangles[material].push_back({base, base + 1, base + 2});
-    triangles[material].push_back({base, base + 2, base + 3});
+    geometry.AddQuad(corners, normal, uv, material);
 }
 
 void QuadMesh::AddTriangle(const Vec3f& a, const Vec3f& b, const Vec3f& c, Material material, float uvScale)
 {
+    // A quad whose last corner repeats the third: its second triangle has no area.
     const Vec3f n = Unit(Cross(Sub(b, a), Sub(c, a)));
-    const auto base = static_cast<std::int32_t>(points.size());
-    const float shade = SunShade(n);
     const Vec3f along = Unit(Sub(c, a));
-    for (const Vec3f& p : {a, b, c})
-    {
-        points.push_back(p);
-        normals.push_back(n);
-        uvs.push_back({Dot(Sub(p, a), along) / uvScale, -p.y / uvScale});
-        shades.push_back(shade);
-    }
-    triangles[material].push_back({base, base + 1, base + 2});
+    const auto uv = [&](const Vec3f& p) { return Vec2f{Dot(Sub(p, a), along) / uvScale, -p.y / uvScale}; };
+    const Vec3f corners[4] = {a, b, c, c};
+    const Vec2f coords[4] = {uv(a), uv(b), uv(c), uv(c)};
+    geometry.AddQuad(corners, n, coords, material);
 }
 
 void QuadMesh::AddBox(const Vec3f& minimum, const Vec3f& maximum, Material material, float uvScale)
@@ -453,6 +438,16 @@ void QuadMesh::AddBox(const Vec3f& minimum, const Vec3f& maximum, Material mater
 void QuadMesh::AddPanel(const Quad& quad, Material material)
 {
     Add(quad.corners, quad.normal, kQuadUv, material);
+}
+
+void QuadMesh::Bake()
+{
+    geometry.Bake(
+        [](const Vec3f&, const Vec3f& normal)
+        {
+            const float shade = SunShade(normal);
+            return Vec3f{shade, shade, shade};
+        });
 }
 
 float SunShade(const Vec3f& normal)

@@ -6,6 +6,7 @@
 
 #include "tools/content/ContentArt.h"
 #include "tools/content/ContentTree.h"
+#include "tools/content/SceneArt.h"
 
 #include <array>
 #include <cstdint>
@@ -34,14 +35,12 @@ inline constexpr const char* kMaterialPictures[MaterialCount] = {"grass.png",  "
                                                                  "roof.png",   "timber.png", "door.png",
                                                                  "window.png", "bark.png",   "leaves.png"};
 
-// Quads by material over their own corners; every corner carries the shade of the face it belongs to.
+// The town's shapes over a scene mesh of its materials: quads, triangles, boxes and panels. Bake gives every
+// corner the sun's shade of its face.
 struct QuadMesh
 {
-    std::vector<formats::Vec3f> points;
-    std::vector<formats::Vec3f> normals;
-    std::vector<formats::Vec2f> uvs;
-    std::vector<float> shades;
-    std::vector<formats::Triangle> triangles[MaterialCount];
+    QuadMesh() : geometry(MaterialCount) {}
+    SceneGeometry geometry;
 
     // Corners clockwise seen from the side the normal faces.
     void Add(const formats::Vec3f (&corners)[4], const formats::Vec3f& normal, const formats::Vec2f (&uv)[4],
@@ -54,7 +53,7 @@ struct QuadMesh
                 float uvScale);
     // A quad seen from outside with the picture once across it.
     void AddPanel(const Quad& quad, Material material);
-    bool Empty() const { return points.empty(); }
+    void Bake();
 };
 
 // How bright the sun leaves a face of that normal, 0..1.

@@ -5,7 +5,7 @@
 // the markers where its merchants, its quest giver and the elder with the master quest stand, and a
 // "CAMERAPATH" circling the square. The scene is drawn unlit, so the sun's light is baked into its corners.
 // Its collision file holds the ground inside the palisade, the houses, the trees and the palisade itself;
-// the props bring their own. The front end's backdrop ("TOWN/splash.scn") is the same scene.
+// the props bring their own.
 #include "tools/content/Modules.h"
 #include "tools/content/TownArt.h"
 
@@ -238,12 +238,6 @@ PlacedRecords TownRecords()
     return records;
 }
 
-Colour16 ShadeColour(float shade)
-{
-    const auto c = static_cast<std::int16_t>(std::lround(std::clamp(shade, 0.0f, 1.0f) * 255.0f));
-    return Colour16{c, c, c};
-}
-
 SceneFile TownScene(const QuadMesh& town)
 {
     SceneFile scene;
@@ -259,25 +253,7 @@ SceneFile TownScene(const QuadMesh& town)
         scene.materials.push_back(material);
     }
 
-    SceneFile::Mesh mesh;
-    SceneFile::TexCoords tex;
-    SceneFile::Normals normals;
-    for (std::int32_t i = 0; i < static_cast<std::int32_t>(town.points.size()); ++i)
-    {
-        mesh.cornerPoints.push_back(i);
-        tex.channel0.push_back(i);
-        normals.indices.push_back(i);
-        tex.coords.push_back(town.uvs[static_cast<size_t>(i)]);
-        normals.normals.push_back(EncodeAngleNormal(town.normals[static_cast<size_t>(i)]));
-        mesh.colours.push_back(ShadeColour(town.shades[static_cast<size_t>(i)]));
-    }
-    mesh.points = town.points;
-    mesh.texCoords = tex;
-    mesh.normals = normals;
-    for (std::int16_t m = 0; m < MaterialCount; ++m)
-        if (!town.triangles[m].empty())
-            mesh.groups.push_back({m, 0, town.triangles[m], {}});
-    scene.meshes.push_back(mesh);
+    scene.meshes.push_back(town.geometry.Mesh());
     scene.records = TownRecords();
     return scene;
 }
@@ -289,13 +265,14 @@ CollisionFile TownCollision(const QuadMesh& town)
     collision.secondColour = {0.3f, 0.3f, 0.35f};
     for (const char* name : kMaterialNames)
         collision.surfaceNames.push_back(name);
+    const SceneGeometry& shape = town.geometry;
     CollisionFile::Block block;
-    for (std::int32_t i = 0; i < static_cast<std::int32_t>(town.points.size()); ++i)
+    for (std::int32_t i = 0; i < static_cast<std::int32_t>(shape.points.size()); ++i)
         block.vertexPoints.push_back(i);
-    block.points = town.points;
+    block.points = shape.points;
     for (std::int16_t m = 0; m < MaterialCount; ++m)
-        if (!town.triangles[m].empty())
-            block.groups.push_back({m, town.triangles[m], {}});
+        if (!shape.triangles[static_cast<size_t>(m)].empty())
+            block.groups.push_back({m, shape.triangles[static_cast<size_t>(m)], {}});
     collision.blocks.push_back(block);
     collision.records = TownRecords();
     return collision;
@@ -304,10 +281,9 @@ CollisionFile TownCollision(const QuadMesh& town)
 
 void BuildTownContent(ContentTree& tree)
 {
-    const QuadMesh town = MakeTown(false);
-    const auto scene = WriteScene(TownScene(town));
-    tree.Write("TOWN/town.scn", scene);
-    tree.Write("TOWN/splash.scn", scene);
+    QuadMesh town = MakeTown(false);
+    town.Bake();
+    tree.Write("TOWN/town.scn", WriteScene(TownScene(town)));
     tree.Write("TOWN/town.col", WriteCollision(TownCollision(MakeTown(true))));
     WriteTownPictures(tree);
     WriteTownProps(tree);
