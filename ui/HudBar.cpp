@@ -263,7 +263,7 @@ void HudBar::Build(GraphicsDevice* device)
     frame(barRightTexture, kRightFrameX, kRightFrameWidth, {0.0015f, 0.01f, 0.99f, 1.0f});
 
     for (const MenuButton& b : kMenuButtons)
-        AddMenuButton(device, b.x, kMenuY, kMenuSize, kMenuSize, Texels(sheet, kClearTexel),
+        AddMenuButton(device, uiButtonsTexture, b.x, kMenuY, kMenuSize, kMenuSize, Texels(sheet, kClearTexel),
                       Texels(sheet, b.hover), b.id, b.tooltip);
     for (int k = 0; k < kBeltSlots; ++k)
         AddTooltipArea(kBeltX + kBeltSize * static_cast<float>(k), kBeltY, kBeltSize, kBeltSize,
@@ -279,10 +279,10 @@ void HudBar::Build(GraphicsDevice* device)
         MakeLabel(device, "Wait for a \bbite\b\nand \bset the hook\b", kScreenMiddle, kFishingHintY, 1.0f);
     setHookButton = MakeFishingButton(device, kSetHookId, "Set Hook!");
     stopFishingButton = MakeFishingButton(device, kStopFishingId, "Stop Fishing");
-    runToggle =
-        AddMenuButton(device, kRunX, kToggleY, kToggleSize, kToggleSize, Texels(centre, kRunOff),
-                      Texels(centre, kRunHover), kRunToggleId, "Toggle \bR\bun\n( or hold \b<CTRL>\b )");
-    revealToggle = AddMenuButton(device, kRevealX, kToggleY, kToggleSize, kToggleSize,
+    runToggle = AddMenuButton(device, barCenterTexture, kRunX, kToggleY, kToggleSize, kToggleSize,
+                              Texels(centre, kRunOff), Texels(centre, kRunHover), kRunToggleId,
+                              "Toggle \bR\bun\n( or hold \b<CTRL>\b )");
+    revealToggle = AddMenuButton(device, barCenterTexture, kRevealX, kToggleY, kToggleSize, kToggleSize,
                                  Texels(centre, kRevealOff), Texels(centre, kRevealHover), kRevealToggleId,
                                  "Toggle Reveal All Items\n( or hold \b<ALT>\b )");
 }
@@ -296,12 +296,12 @@ UiButton* HudBar::AddTooltipArea(float x, float y, float width, float height, co
     return button;
 }
 
-UiButton* HudBar::AddMenuButton(GraphicsDevice* device, float x, float y, float width, float height,
-                                const TextureRect& normal, const TextureRect& hover, int id,
+UiButton* HudBar::AddMenuButton(GraphicsDevice* device, ResourceId art, float x, float y, float width,
+                                float height, const TextureRect& normal, const TextureRect& hover, int id,
                                 const std::string& tooltip)
 {
-    auto* button = buttons.AddToFront(new UiButton(device, FromId<Material>(uiButtonsTexture), 0, clickSample,
-                                                   x, y, width, height, normal, hover, kAnchorTopLeft, id,
+    auto* button = buttons.AddToFront(new UiButton(device, FromId<Material>(art), 0, clickSample, x, y, width,
+                                                   height, normal, hover, kAnchorTopLeft, id,
                                                    kVirtualScreenWidth, kVirtualScreenHeight));
     button->SetTooltip(tooltip);
     return button;

@@ -187,8 +187,8 @@ class HudBar : public GameWindow
   private:
     void Build(GraphicsDevice* device);
     UiButton* AddTooltipArea(float x, float y, float width, float height, const std::string& tooltip);
-    UiButton* AddMenuButton(GraphicsDevice* device, float x, float y, float width, float height,
-                            const TextureRect& normal, const TextureRect& hover, int id,
+    UiButton* AddMenuButton(GraphicsDevice* device, ResourceId art, float x, float y, float width,
+                            float height, const TextureRect& normal, const TextureRect& hover, int id,
                             const std::string& tooltip);
     std::unique_ptr<UiButton> MakeFishingButton(GraphicsDevice* device, int id, const std::string& caption);
     std::unique_ptr<UiImage> MakeFill(GraphicsDevice* device, float x, float y, float width, float height,

@@ -1,0 +1,192 @@
+// The sample town drawn for real on the GL device with the hero and his pet in it, and the heads-up bar over
+// it in the overlay pass: the bars filled to the hero's values, his gold under the purse, the pet's panel
+// with its life. The picture is left beside the test program ("ui_town_hud.png") to be looked at; the checks
+// find the fills ending where the values put them and the gold's glyphs where the bar writes them.
+#include "ui/HudBar.h"
+
+#include "WindowFixture.h"
+#include "characters/Character.h"
+#include "data/Inventory.h"
+#include "engine/scene/Scene.h"
+#include "tests/world/dungeon/GlDrawFixtures.h"
+#include "tools/content/MonsterFiles.h"
+
+#include <fstream>
+
+namespace
+{
+constexpr uint32_t kWidth = 1024;
+constexpr uint32_t kHeight = 768;
+constexpr uint32_t kSky = 0xFF102030u;
+
+struct Rgb
+{
+    int r, g, b;
+};
+
+Rgb ChannelsOf(uint32_t argb)
+{
+    return {static_cast<int>((argb >> 16) & 0xFF), static_cast<int>((argb >> 8) & 0xFF),
+            static_cast<int>(argb & 0xFF)};
+}
+
+class HudPictureGl : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(gl.Ok()) << gl.Failure();
+        world.settings.SetInt(IntSetting::ScreenWidth, static_cast<int>(kWidth));
+        world.settings.SetInt(IntSetting::ScreenHeight, static_cast<int>(kHeight));
+        cache.SetEngineResources(&GetEngineLoaders());
+        world.services.cache = &cache;
+        world.services.device = gl.device;
+        lighting.SetAmbient(1.0f, 1.0f, 1.0f);
+        content::ContentTree tree(world.folder.Path());
+        for (const auto module :
+             {content::BuildTownContent, content::BuildHeroContent, content::BuildMonsterContent,
+              content::BuildRingContent, content::BuildFontContent, content::BuildMenuContent,
+              content::BuildHudContent})
+            module(tree);
+        ASSERT_TRUE(tree.Ok());
+    }
+    void TearDown() override
+    {
+        level.reset();
+        cache.ClearAll();
+    }
+
+    Character* AddCharacter(const std::string& bodyPath, const std::string& upperPath,
+                            const std::string& headPath, const std::string& hairPath,
+                            const std::string& collisionPath, const Vec3& at)
+    {
+        auto* c = new Character(world.services);
+        c->BuildVisuals(bodyPath, upperPath, headPath, hairPath, "", collisionPath, "");
+        c->placement.position = at + Vec3{0.0f, c->placement.collisionRadius, 0.0f};
+        c->placement.groundPoint = at;
+        c->Animate(0.0f);
+        level->characters.AddToFront(c);
+        return c;
+    }
+
+    // Pixels of the box whose colour the test picks.
+    template <class Pick>
+    int Count(const std::vector<uint32_t>& pixels, int x0, int y0, int x1, int y1, Pick pick)
+    {
+        int count = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                if (pick(ChannelsOf(gl.Pixel(pixels, static_cast<uint32_t>(x), static_cast<uint32_t>(y)))))
+                    ++count;
+        return count;
+    }
+
+    GlTestDevice gl{kWidth, kHeight};
+    CharacterWorld world;
+    CapHardware hardware;
+    RefManager cache{&world.settings, &hardware, world.folder.Path()};
+    SceneLighting lighting{&world.settings};
+    Camera camera{&world.settings};
+    std::unique_ptr<Level> level;
+};
+
+TEST_F(HudPictureGl, TheTownWithTheBarFilledToTheHerosValuesAndHisGold)
+{
+    level =
+        test_level::Town(world.services, world.folder.Path(), {-40.0f, 0.0f, -40.0f}, {40.0f, 0.0f, 40.0f});
+    level->townScene = cache.AddScene(gl.device, "TOWN/town.scn", "", true, false, 1, false);
+    ASSERT_NE(FromId<Scene>(level->townScene), nullptr);
+    Character* hero = AddCharacter("PLAYER/lower.sms", "PLAYER/upper.sms", "PLAYER/head1.mdl",
+                                   "PLAYER/hair1.mdl", "PLAYER/collision.mdl", {0.0f, 0.0f, 0.0f});
+    hero->identity.headIndex = 1;
+    Character* pet = AddCharacter(content::MonsterModelPath("terrier"), "", "", "",
+                                  content::MonsterCollisionPath("terrier"), {-6.0f, 0.0f, 0.0f});
+    hero->party.minions.push_back(pet);
+    pet->party.master = hero;
+    pet->party.isPet = true;
+    hero->stats.life = 30.0f;
+    hero->stats.maxLife = 50;
+    hero->stats.mana = 10.0f;
+    hero->stats.maxMana = 40;
+    hero->stats.stamina = 50.0f;
+    hero->stats.maxStamina = 50;
+    hero->stats.experience = 1100;
+    hero->stats.level = 2;
+    hero->inventory->AddGold(2750);
+    pet->stats.life = 9.0f;
+    pet->stats.maxLife = 36;
+    camera.eye = {0.0f, 14.0f, -24.0f};
+    camera.target = {0.0f, 2.0f, 0.0f};
+    camera.Update();
+
+    const ResourceId font = LoadInterfaceFont(cache);
+    std::vector<uint32_t> pixels;
+    {
+        AppStateQueue queue;
+        HudBar hud(gl.device, &cache, &world.settings, &queue);
+        hud.SetPlayer(hero);
+        hud.SetLife(hero->stats.maxLife, hero->stats.life);
+        hud.SetMana(hero->stats.maxMana, hero->stats.mana);
+        hud.SetStamina(hero->stats.maxStamina, hero->stats.stamina);
+        hud.SetExperience(1424, 847, hero->stats.experience);
+        hud.SetPetLife(pet->stats.maxLife, pet->stats.life);
+
+        const auto frame = [&]
+        {
+            GraphicsDevice* device = gl.device;
+            device->SetTransform(TransformType::World, MatrixIdentity());
+            device->SetTransform(TransformType::View, camera.view);
+            device->SetTransform(TransformType::Projection, camera.projection);
+            device->SetRenderState(RenderState::CullMode, static_cast<uint32_t>(Cull::None));
+            device->SetRenderState(RenderState::ZEnable, ZBufferType::kTrue);
+            device->SetRenderState(RenderState::ZWriteEnable, 1);
+            device->BeginScene();
+            device->Clear(0, nullptr, ClearFlag::kTarget | ClearFlag::kZBuffer, kSky, 1.0f, 0);
+            level->Render({}, &lighting, camera.view, &camera, MatrixIdentity(), nullptr, nullptr);
+            level->DrawCharacters(&lighting, camera.view, &camera);
+            level->DrawTownScene(camera.view, &camera);
+            // The overlay pass the game draws its interface in.
+            device->SetTransform(TransformType::Projection, MatrixOrthoLH(1024.0f, 768.0f, 1.0f, 10.0f));
+            device->SetTransform(TransformType::World, MatrixIdentity());
+            device->SetTransform(TransformType::View, MatrixIdentity());
+            device->SetRenderState(RenderState::Lighting, 0);
+            device->SetTextureStageState(0, TextureStageState::AlphaArg1, TextureArg::kTexture);
+            device->SetRenderState(RenderState::SrcBlend, static_cast<uint32_t>(Blend::SrcAlpha));
+            device->SetRenderState(RenderState::DestBlend, static_cast<uint32_t>(Blend::InvSrcAlpha));
+            device->SetRenderState(RenderState::ZWriteEnable, 0);
+            device->SetRenderState(RenderState::ZEnable, ZBufferType::kFalse);
+            hud.Render(device, HudFacts{});
+            device->EndScene();
+        };
+        // The first frame makes the groups the bar shows (the pet's panel); the second draws them.
+        frame();
+        frame();
+        pixels = gl.PresentAndRead();
+    }
+    cache.ReleaseFont(font);
+    ASSERT_EQ(pixels.size(), static_cast<size_t>(kWidth * kHeight));
+    const Image picture =
+        MakeImage(kWidth, kHeight, false, [&](uint32_t x, uint32_t y) { return gl.Pixel(pixels, x, y); });
+    std::ofstream(TestPicturePath("ui_town_hud.png"), std::ios::binary) << PngFileBytes(picture);
+    SCOPED_TRACE("picture: " + TestPicturePath("ui_town_hud.png"));
+
+    const auto red = [](Rgb c) { return c.r > 100 && c.r > c.g * 2 && c.r > c.b * 2; };
+    const auto blue = [](Rgb c) { return c.b > 100 && c.b > c.r * 2; };
+    const auto bright = [](Rgb c) { return c.r > 150 && c.g > 150; };
+    // Life 30 of 50 fills the bar to x 299, mana 10 of 40 to x 709; the troughs beyond stay dark.
+    EXPECT_GT(Count(pixels, 226, 740, 296, 756, red), 900);
+    EXPECT_EQ(Count(pixels, 304, 740, 348, 756, red), 0);
+    EXPECT_GT(Count(pixels, 680, 740, 706, 756, blue), 300);
+    EXPECT_EQ(Count(pixels, 714, 740, 802, 756, blue), 0);
+    // The pet's 9 of 36 on its panel, filling a quarter of its 118 units.
+    EXPECT_GT(Count(pixels, 17, 151, 42, 163, red), 150);
+    EXPECT_EQ(Count(pixels, 50, 151, 130, 163, red), 0);
+    // "2750 GP" under the purse, centred on 930, and the purse above it.
+    EXPECT_GT(Count(pixels, 895, 727, 965, 750, bright), 60);
+    EXPECT_EQ(Count(pixels, 700, 727, 760, 750, bright), 0);
+    EXPECT_GT(Count(pixels, 905, 680, 950, 720, [](Rgb c) { return c.r > c.b + 30; }), 500);
+    // The bar's stone covers the town along the bottom, and the town shows above it.
+    EXPECT_FALSE(ColorsNear(gl.Pixel(pixels, 512, 760), kSky, 8));
+    EXPECT_FALSE(ColorsNear(gl.Pixel(pixels, 512, 300), kSky, 8));
+}
+} // namespace
