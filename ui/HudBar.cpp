@@ -47,14 +47,14 @@ struct MenuButton
     const char* tooltip;
 };
 constexpr MenuButton kMenuButtons[] = {
-    {234, {1, 103, 51, 153}, HudBar::kCharacterStatsId, "\bC\bharacter Stats \b(Press C)\b"},
-    {286, {1, 154, 51, 204}, HudBar::kInventoryId, "\bI\bnventory \b(Press I)\b"},
-    {338, {1, 205, 51, 255}, HudBar::kSpellBookId, "Spell\bb\book \b(Press B)\b"},
-    {390, {103, 154, 153, 203}, HudBar::kSkillsId, "S\bk\bills \b(Press K)\b"},
-    {586, {52, 103, 102, 153}, HudBar::kJournalId, "\bJ\bournal \b(Press J)\b"},
-    {638, {103, 104, 153, 153}, HudBar::kQuestsId, "\bQ\buests \b(Press Q)\b"},
-    {690, {52, 154, 102, 204}, HudBar::kMapId, "\bM\bap \b(Press M)\b"},
-    {742, {52, 205, 102, 255}, HudBar::kMenuId, "Sa\bv\be \b(Press V)\b"},
+    {234, {1, 103, 51, 153}, UiIds::kCharacterStats, "\bC\bharacter Stats \b(Press C)\b"},
+    {286, {1, 154, 51, 204}, UiIds::kInventory, "\bI\bnventory \b(Press I)\b"},
+    {338, {1, 205, 51, 255}, UiIds::kSpellBook, "Spell\bb\book \b(Press B)\b"},
+    {390, {103, 154, 153, 203}, UiIds::kSkills, "S\bk\bills \b(Press K)\b"},
+    {586, {52, 103, 102, 153}, UiIds::kJournal, "\bJ\bournal \b(Press J)\b"},
+    {638, {103, 104, 153, 153}, UiIds::kQuests, "\bQ\buests \b(Press Q)\b"},
+    {690, {52, 154, 102, 204}, UiIds::kMap, "\bM\bap \b(Press M)\b"},
+    {742, {52, 205, 102, 255}, UiIds::kMenu, "Sa\bv\be \b(Press V)\b"},
 };
 
 constexpr float kBeltX = 371, kBeltY = 720, kBeltSize = 48;
@@ -268,7 +268,7 @@ void HudBar::Build(GraphicsDevice* device)
     for (int k = 0; k < kBeltSlots; ++k)
         AddTooltipArea(kBeltX + kBeltSize * static_cast<float>(k), kBeltY, kBeltSize, kBeltSize,
                        "Place Potions Here For Quick Access")
-            ->id = kFirstBeltCode + k;
+            ->id = SlotCodes::kHero + Slots::kFirstBelt + k;
     sprites.AddToFront(new UiImage(device, FromId<Material>(goldBagTexture), kGoldBagX, kGoldBagY,
                                    kGoldBagSize, kGoldBagSize, 0.0f, 0.0f, 1.0f, 1.0f, kAnchorTopLeft,
                                    kVirtualScreenWidth, kVirtualScreenHeight));
@@ -277,21 +277,21 @@ void HudBar::Build(GraphicsDevice* device)
     fleeingLabel = MakeLabel(device, "Fleeing", kFleeingX, kFleeingY, kSmallText);
     fishingHint =
         MakeLabel(device, "Wait for a \bbite\b\nand \bset the hook\b", kScreenMiddle, kFishingHintY, 1.0f);
-    setHookButton = MakeFishingButton(device, kSetHookId, "Set Hook!");
-    stopFishingButton = MakeFishingButton(device, kStopFishingId, "Stop Fishing");
+    setHookButton = MakeFishingButton(device, UiIds::kSetHook, "Set Hook!");
+    stopFishingButton = MakeFishingButton(device, UiIds::kStopFishing, "Stop Fishing");
     runToggle = AddMenuButton(device, barCenterTexture, kRunX, kToggleY, kToggleSize, kToggleSize,
-                              Texels(centre, kRunOff), Texels(centre, kRunHover), kRunToggleId,
+                              Texels(centre, kRunOff), Texels(centre, kRunHover), UiIds::kRun,
                               "Toggle \bR\bun\n( or hold \b<CTRL>\b )");
     revealToggle = AddMenuButton(device, barCenterTexture, kRevealX, kToggleY, kToggleSize, kToggleSize,
-                                 Texels(centre, kRevealOff), Texels(centre, kRevealHover), kRevealToggleId,
-                                 "Toggle Reveal All Items\n( or hold \b<ALT>\b )");
+                                 Texels(centre, kRevealOff), Texels(centre, kRevealHover),
+                                 UiIds::kRevealItems, "Toggle Reveal All Items\n( or hold \b<ALT>\b )");
 }
 
 UiButton* HudBar::AddTooltipArea(float x, float y, float width, float height, const std::string& tooltip)
 {
     auto* button =
         buttons.AddToFront(new UiButton(nullptr, nullptr, x, y, width, height, {}, {}, kAnchorTopLeft,
-                                        kTooltipOnly, kVirtualScreenWidth, kVirtualScreenHeight));
+                                        UiIds::kHudTooltipOnly, kVirtualScreenWidth, kVirtualScreenHeight));
     button->SetTooltip(tooltip);
     return button;
 }
@@ -342,12 +342,6 @@ std::unique_ptr<TextLabel> HudBar::MakeLabel(GraphicsDevice* device, const std::
                                        TextLabel::kAlignCentre, kVirtualScreenWidth, kVirtualScreenHeight);
 }
 
-void HudBar::SetPlayer(Character* newHero)
-{
-    hero = newHero;
-    pet = hero && !hero->party.minions.empty() ? hero->party.minions.front() : nullptr;
-}
-
 void HudBar::SetLife(int32_t maximum, float current)
 {
     life = Value(maximum, current);
@@ -396,8 +390,9 @@ bool HudBar::IsMouseOver()
     return HoveredButton() != -1;
 }
 
-void HudBar::Update(Window* window, float seconds)
+void HudBar::Step(const WindowStep& step)
 {
+    const float seconds = step.elapsed;
     if (life.fraction > 0.0f && life.fraction < kHeartbeatBelow)
     {
         heartbeatTimer += seconds;
@@ -408,8 +403,8 @@ void HudBar::Update(Window* window, float seconds)
         }
     }
     // Without a window the owner has shared its cursor already.
-    if (window)
-        mouse.UpdateCursor(window);
+    if (step.window)
+        mouse.UpdateCursor(step.window);
     UpdateHover();
     const int id = ClickedButton(Pressed(mouse, 0));
     const auto clearPressed = [this]
@@ -417,7 +412,7 @@ void HudBar::Update(Window* window, float seconds)
         keyboard.ClearPressed();
         mouse.ClearPressed();
     };
-    if (id == kActiveSpellId)
+    if (id == UiIds::kActiveSpell)
     {
         if (!spellListOpen)
         {
@@ -427,9 +422,9 @@ void HudBar::Update(Window* window, float seconds)
         }
         CloseSpellList();
     }
-    else if (id >= kFirstSpellEntryId && id < kFirstSpellEntryId + kSpellEntryCount)
+    else if (id >= UiIds::kHudSpellSlots && id < UiIds::kHudSpellSlotsEnd)
     {
-        const int entry = id - kFirstSpellEntryId;
+        const int entry = id - UiIds::kHudSpellSlots;
         const SpellTemplate* spell =
             hero ? hero->spells.spellSlots[entry / kSpellRowLength][entry % kSpellRowLength] : nullptr;
         if (!spell)
@@ -446,6 +441,11 @@ void HudBar::Update(Window* window, float seconds)
         CloseSpellList();
     }
     clearPressed();
+}
+
+void HudBar::Draw(GraphicsDevice* device, const WindowDrawing&)
+{
+    Render(device, ownerFacts);
 }
 
 void HudBar::Render(GraphicsDevice* device, const HudFacts& facts)
@@ -580,14 +580,14 @@ void HudBar::ShowPetPanel(GraphicsDevice* device, bool onRight)
             return button;
         };
         petDrinkButton = petButton(kPetDrinkX, kPetDrinkY, kPetDrinkWidth, kPetDrinkHeight, kClearTexel2,
-                                   kPetDrinkHover, kPetDrinkId, "Drop Potions Here To Use");
+                                   kPetDrinkHover, UiIds::kPetPortrait, "Drop Potions Here To Use");
         petStatsButton = petButton(kPetStatsX, kPetStatsY, kPetButtonSize, kPetButtonSize, kClearTexel,
-                                   kMenuButtons[0].hover, kPetStatsId, "Pe\bt\b Stats \b(Press T)\b");
+                                   kMenuButtons[0].hover, UiIds::kPetStats, "Pe\bt\b Stats \b(Press T)\b");
         petInventoryButton =
             petButton(kPetStatsX, kPetInventoryY, kPetButtonSize, kPetButtonSize, kClearTexel,
-                      kMenuButtons[1].hover, kPetInventoryId, "\bP\bet Inventory \b(Press P)\b");
+                      kMenuButtons[1].hover, UiIds::kPetInventory, "\bP\bet Inventory \b(Press P)\b");
         sendPetButton = petButton(kSendPetX, kSendPetY, kSendPetWidth, kSendPetHeight, kSendPetNormal,
-                                  kSendPetHover, kSendPetId, "Send Pet To Town");
+                                  kSendPetHover, UiIds::kSendPetToTown, "Send Pet To Town");
         petPanelBuilt = true;
     }
     PlacePetPanel(onRight);
@@ -651,8 +651,8 @@ void HudBar::HideGroup(UiButton*& button, TextLabel*& label, bool& shown)
 
 void HudBar::ShowLevelUpButton(GraphicsDevice* device)
 {
-    ShowGroup(device, levelUpButton, levelUpLabel, levelUpShown, kLevelUpId, "Click To Distribute Points",
-              "Level Up!");
+    ShowGroup(device, levelUpButton, levelUpLabel, levelUpShown, UiIds::kUnspentPoints,
+              "Click To Distribute Points", "Level Up!");
 }
 
 void HudBar::HideLevelUpButton()
@@ -662,7 +662,7 @@ void HudBar::HideLevelUpButton()
 
 void HudBar::ShowHelpButton(GraphicsDevice* device)
 {
-    ShowGroup(device, helpButton, helpLabel, helpShown, kHelpId, "Click To View Help", "View Help");
+    ShowGroup(device, helpButton, helpLabel, helpShown, UiIds::kHelp, "Click To View Help", "View Help");
 }
 
 void HudBar::HideHelpButton()
@@ -729,7 +729,7 @@ void HudBar::UpdateActiveSpellButton(GraphicsDevice* device, const HudFacts& fac
         activeSpellButton = buttons.AddToFront(
             new UiButton(device, FromId<Material>(spellButtonTexture), 0, clickSample, x0, kActiveSpellY,
                          kSpellButtonSize, kSpellButtonSize, kSpellButtonNormal, kSpellButtonHover,
-                         kAnchorTopLeft, kActiveSpellId, kVirtualScreenWidth, kVirtualScreenHeight));
+                         kAnchorTopLeft, UiIds::kActiveSpell, kVirtualScreenWidth, kVirtualScreenHeight));
         activeSpellButton->SetTooltip("\bLeft-Click\b to select spell\n\bRight-Click\b casts active spell");
         activeSpellButton->SetCaption(device, caption, FontTexture(), Font(), kCaptionOffsetX,
                                       kCaptionOffsetY, kSmallText, false, kCaptionAlignment,
@@ -783,7 +783,7 @@ void HudBar::OpenSpellList(GraphicsDevice* device, const HudFacts& facts)
                 auto* button = buttons.AddToFront(
                     new UiButton(device, FromId<Material>(spellButtonTexture), 0, clickSample, x, y,
                                  kSpellButtonSize, kSpellButtonSize, kSpellButtonNormal, kSpellButtonHover,
-                                 kAnchorTopLeft, kFirstSpellEntryId + school * kSpellRowLength + slot,
+                                 kAnchorTopLeft, UiIds::kHudSpellSlots + school * kSpellRowLength + slot,
                                  kVirtualScreenWidth, kVirtualScreenHeight));
                 button->SetTooltip("\bLeft-Click\b to set \b" + spell->name +
                                    "\b As Active Spell\n\bF1-F12\b assigns to hotkey");

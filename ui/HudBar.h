@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/GameWindow.h"
+#include "world/client/GameUiServices.h"
 
 #include <array>
 #include <memory>
@@ -21,7 +22,7 @@ struct HudFacts
     bool questionPopupOpen = false;
     bool revivalOpen = false;
     // The spell names of the quick slots F1-F12, "" where free; none when null.
-    const std::array<std::string, 12>* quickSlots = nullptr;
+    const std::array<std::string, kQuickSlotCount>* quickSlots = nullptr;
     // Set by the owner whenever a quick slot changes; the bar clears it once its spell list has followed.
     bool* quickSlotsChanged = nullptr;
 };
@@ -40,37 +41,8 @@ struct HudFacts
 class HudBar : public GameWindow
 {
   public:
-    static constexpr int kTooltipOnly = -999;
-    static constexpr int kCharacterStatsId = 0;
-    static constexpr int kInventoryId = 1;
-    static constexpr int kMapId = 2;
-    static constexpr int kJournalId = 3;
-    static constexpr int kQuestsId = 4;
-    static constexpr int kMenuId = 5;
-    static constexpr int kLevelUpId = 6;
-    static constexpr int kSkillsId = 7;
-    static constexpr int kSpellBookId = 8;
-    static constexpr int kPetDrinkId = 14;
-    static constexpr int kSendPetId = 15;
-    static constexpr int kPetInventoryId = 16;
-    static constexpr int kPetStatsId = 17;
-    static constexpr int kActiveSpellId = 18;
-    static constexpr int kRunToggleId = 24;
-    static constexpr int kRevealToggleId = 25;
-    static constexpr int kHelpId = 32;
-    static constexpr int kStopFishingId = 41;
-    static constexpr int kSetHookId = 42;
-    // The list's entries: 200 + 6 x school + slot.
-    static constexpr int kFirstSpellEntryId = 200;
-    static constexpr int kSpellEntryCount = 18;
-    // The belt slots' buttons carry the slot codes of the hero's slots 11-16.
-    static constexpr int kFirstBeltCode = 1011;
-
     HudBar(GraphicsDevice* device, RefManager* resources, Settings* settings, AppStateQueue* stateQueue);
-    ~HudBar();
-
-    // Binds the hero and his first minion, the pet; null unbinds.
-    void SetPlayer(Character* newHero);
+    ~HudBar() override;
 
     // The current value is cut to a whole number for the tooltip; the bar shows current / maximum held to
     // 0..1, empty when the maximum is 0.
@@ -82,10 +54,12 @@ class HudBar : public GameWindow
     void SetExperience(int32_t nextThreshold, int32_t currentThreshold, int32_t value);
 
     // The bar's shape, the pet's panel while built, or any of its buttons.
-    bool IsMouseOver();
+    bool IsMouseOver() override;
     // The heartbeat, the active-spell button and the list's entries; then the pressed flags are cleared. The
-    // cursor is read from the window, or kept as the owner set it when there is none.
-    void Update(Window* window, float seconds);
+    // cursor is read from the window, or kept as the owner shared it when there is none.
+    void Step(const WindowStep& step) override;
+    // Render with the facts the owner wrote last.
+    void Draw(GraphicsDevice* device, const WindowDrawing& drawing) override;
     // Nothing while the revival dialog is open.
     void Render(GraphicsDevice* device, const HudFacts& facts);
 
@@ -114,8 +88,8 @@ class HudBar : public GameWindow
     ResourceId heartbeatSound = 0;
     ResourceId spellChoiceSound = 0;
 
-    Character* hero = nullptr;
-    Character* pet = nullptr;
+    // What the owner tells the bar before it is drawn.
+    HudFacts ownerFacts;
 
     struct BarValue
     {

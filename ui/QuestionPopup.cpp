@@ -4,6 +4,7 @@
 #include "data/Item.h"
 #include "data/LevelServices.h"
 #include "ui/DialogButtons.h"
+#include "world/level/Level.h"
 
 namespace
 {
@@ -86,6 +87,19 @@ void QuestionPopup::SetOpen(LevelServices& level, bool flag)
             item->Drop(level);
     }
     open = flag;
+}
+
+void QuestionPopup::Close(Level* level)
+{
+    if (level)
+        SetOpen(*level, false);
+    else
+        SetOpen(false);
+}
+
+void QuestionPopup::Draw(GraphicsDevice* device, const WindowDrawing&)
+{
+    Render(device);
 }
 
 bool QuestionPopup::IsMouseOver()

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-class CharacterServices;
+class Character;
 class Item;
 class LevelServices;
 
@@ -30,8 +30,12 @@ class QuestionPopup : public GameWindow
     // Closing puts a pending item into the level at the drop position, dropped the usual way. Opening here
     // leaves the input as it is.
     void SetOpen(LevelServices& level, bool flag);
-    bool IsMouseOver();
+    using GameWindow::SetOpen;
+    // Closing with a level drops a pending item into it; without one the item waits in the closed pop-up.
+    void Close(Level* level) override;
+    bool IsMouseOver() override;
     void Render(GraphicsDevice* device) const;
+    void Draw(GraphicsDevice* device, const WindowDrawing& drawing) override;
     // The pending item's own icon centred on the slot.
     void RenderPendingItem(GraphicsDevice* device) const;
 
@@ -43,7 +47,7 @@ class QuestionPopup : public GameWindow
     UiButton* secondButton = nullptr;
     // Set by the interface owner together with its owner; deleted with the pop-up if it is still here.
     std::unique_ptr<Item> pendingItem;
-    CharacterServices* pendingItemOwner = nullptr;
+    Character* pendingItemOwner = nullptr;
 
   private:
     void Build(GraphicsDevice* device);

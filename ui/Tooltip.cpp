@@ -1,13 +1,18 @@
 #include "ui/Tooltip.h"
 
+#include "app/Material.h"
+#include "app/RefManager.h"
 #include "app/widgets/TextLabel.h"
 #include "app/widgets/UiImage.h"
 #include "characters/Character.h"
 #include "data/Item.h"
 #include "data/SpellTemplate.h"
 #include "platform/core/VirtualScreen.h"
+#include "ui/GameUI.h"
 #include "ui/TooltipItem.h"
 #include "ui/TooltipSpell.h"
+#include "world/client/RunningGame.h"
+#include "world/level/Level.h"
 #include "world/level/SpellCasting.h"
 
 #include <algorithm>
@@ -24,6 +29,14 @@ constexpr float kBandHeight = 24.0f;
 constexpr float kBandDrop = 6.0f;
 // The spell book's active-spell button.
 constexpr int kSpellBookActiveSpell = 9000;
+
+// Where the labels are made; every tooltip places them anew.
+constexpr float kLabelX = 512.0f, kLabelY = 48.0f;
+constexpr float kButtonLabelScale = 0.8f;
+// The box and the band pictures are made this size and stretched to each text.
+constexpr float kArtSize = 48.0f, kBandArtSize = 32.0f;
+// Band i is the strip from 0.1 i + 0.04 to 0.1 i + 0.06 of the highlights picture.
+constexpr float kBandStep = 0.1f, kBandTop = 0.04f, kBandBottom = 0.06f;
 
 constexpr float kScreenWidth = static_cast<float>(kVirtualScreenWidth);
 constexpr float kScreenHeight = static_cast<float>(kVirtualScreenHeight);
@@ -151,4 +164,91 @@ void DrawTooltip(GraphicsDevice* device, const TooltipWidgets& widgets, const st
         }
     label.SetPosition(place.x, place.y, kVirtualScreenWidth, kVirtualScreenHeight);
     label.Render(device);
+}
+
+TooltipArt::TooltipArt(GraphicsDevice* device, RefManager* resources, const Material* fontTexture,
+                       const BitmapFont* font)
+    : resources(resources)
+{
+    const auto makeLabel = [&](float scale)
+    {
+        return std::make_unique<TextLabel>(device, fontTexture, font, "", kLabelX, kLabelY, scale, false,
+                                           TextLabel::kAlignCentre, kVirtualScreenWidth,
+                                           kVirtualScreenHeight);
+    };
+    buttonLabel = makeLabel(kButtonLabelScale);
+    label = makeLabel(1.0f);
+    shadowTexture = resources->AddTexture(device, "MENUS/shadow.png", "MENUS/shadowa.png", false, true);
+    highlightsTexture =
+        resources->AddTexture(device, "FONT/highlights.png", "FONT/highlightsa.png", false, true);
+    box = std::make_unique<UiImage>(device, FromId<Material>(shadowTexture), 0.0f, 0.0f, kArtSize, kArtSize,
+                                    0.0f, 0.0f, 1.0f, 1.0f, kAnchorCentre, kVirtualScreenWidth,
+                                    kVirtualScreenHeight);
+    for (std::size_t i = 0; i < bands.size(); ++i)
+    {
+        const float top = kBandStep * static_cast<float>(i);
+        bands[i] =
+            std::make_unique<UiImage>(device, FromId<Material>(highlightsTexture), 0.0f, 0.0f, kBandArtSize,
+                                      kBandArtSize, 0.0f, top + kBandTop, 1.0f, top + kBandBottom,
+                                      kAnchorCentre, kVirtualScreenWidth, kVirtualScreenHeight);
+    }
+}
+
+TooltipArt::~TooltipArt()
+{
+    resources->ReleaseTexture(shadowTexture);
+    resources->ReleaseTexture(highlightsTexture);
+}
+
+TooltipWidgets TooltipArt::Widgets(bool forButton) const
+{
+    TooltipWidgets widgets;
+    widgets.label = forButton ? buttonLabel.get() : label.get();
+    widgets.box = box.get();
+    for (std::size_t i = 0; i < bands.size(); ++i)
+        widgets.bands[i] = bands[i].get();
+    return widgets;
+}
+
+void GameUI::BuildTooltip(GraphicsDevice* device, RunningGame& game)
+{
+    if (!tooltipArt)
+        return;
+    TooltipFacts facts;
+    facts.hero = player;
+    facts.hoveredItem = hoveredItem;
+    facts.hoveredSpell = hoveredSpell;
+    facts.heldItem = heldItem.get();
+    facts.heldUsable = heldUsable;
+    facts.heldSpell = heldSpell;
+    facts.heldOwner = heldOwner;
+    facts.sellOpen = IsOpen(WindowSlot::SellWindow);
+    facts.spellBookHoveredButton = WindowAt(WindowSlot::SpellBook).HoveredButton();
+    if (const Level* level = game.CurrentLevel())
+    {
+        facts.depth = level->depth;
+        facts.spells = level->GetSpellDatabase();
+        facts.monsters = level->GetMonsterTemplates();
+    }
+    const float x = pointerImage->GetX();
+    const float y = pointerImage->GetY();
+    if (ChooseTooltip(facts) != TooltipKind::Button)
+    {
+        const TooltipText tip = BuildTooltipText(facts);
+        DrawTooltip(device, tooltipArt->Widgets(false), tip.text, &tip.bands, x, y);
+        return;
+    }
+    // The first window with a button under the pointer answers, even with an empty tooltip; the side windows
+    // only while nothing modal is open.
+    std::string text;
+    const auto ask = [&](const auto& order)
+    {
+        for (const WindowSlot slot : order)
+            if (WindowAt(slot).HoveredTooltip(text) != UiIds::kNone)
+                return true;
+        return false;
+    };
+    if (!ask(WindowOrder::kFrontMessages) && (IsModalOpen() || !ask(WindowOrder::kTooltips)))
+        return;
+    DrawTooltip(device, tooltipArt->Widgets(true), text, nullptr, x, y);
 }

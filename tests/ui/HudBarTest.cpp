@@ -18,6 +18,9 @@
 
 namespace
 {
+// The slot code of the hero's first belt slot.
+constexpr int kFirstBelt = SlotCodes::kHero + Slots::kFirstBelt;
+
 // The bar on the sample art, a hero with his pet bound to it, and spells made in code.
 class HudBarTest : public ::testing::Test
 {
@@ -34,7 +37,7 @@ class HudBarTest : public ::testing::Test
         hero.party.minions.push_back(&pet);
         pet.party.master = &hero;
         pet.party.isPet = true;
-        hud->SetPlayer(&hero);
+        Bind();
         facts.quickSlots = &quickSlots;
         facts.quickSlotsChanged = &quickSlotsChanged;
     }
@@ -50,14 +53,20 @@ class HudBarTest : public ::testing::Test
         return spells.back().get();
     }
 
+    void Bind()
+    {
+        hud->hero = &hero;
+        hud->pet = hero.party.minions.empty() ? nullptr : hero.party.minions.front();
+    }
     void Render() { hud->Render(f.device, facts); }
+    void Step(float seconds) { hud->Step(WindowStep{nullptr, seconds, nullptr}); }
 
     // The left (or right) button goes down over the point, and the bar takes the frame.
     void ClickAt(int x, int y, unsigned message = msg::kLButtonDown)
     {
         WindowFixture::PointAt(*hud, x, y);
         hud->MouseEvent(message, 0);
-        hud->Update(nullptr, 0.016f);
+        Step(0.016f);
         hud->MouseEvent(message + 1, 0);
     }
 
@@ -115,7 +124,7 @@ TEST_F(HudBarTest, TheHeartbeatComesOnlyBelowThirtyPercentLifeAndQuickensAsLifeF
         hud->SetLife(100, 100.0f * c.fraction);
         f.sound.ClearCalls();
         for (int step = 0; step < 20; ++step)
-            hud->Update(nullptr, 0.25f);
+            Step(0.25f);
         EXPECT_EQ(f.sound.CountCalls("PlaySample"), c.beatsInFiveSeconds);
     }
     EXPECT_FLOAT_EQ(HeartbeatPeriod(0.2f), 1.25f);
@@ -215,16 +224,16 @@ TEST_F(HudBarTest, ThePetPanelFollowsThePetAndTheSideWindows)
             continue;
         EXPECT_EQ(hud->petPanelOnRight, c.onRight);
         const int shift = c.onRight ? 512 : 0;
-        EXPECT_EQ(IdAt(30 + shift, 60), HudBar::kPetDrinkId);
-        EXPECT_EQ(IdAt(100 + shift, 60), HudBar::kPetStatsId);
-        EXPECT_EQ(IdAt(100 + shift, 110), HudBar::kPetInventoryId);
-        EXPECT_EQ(IdAt(30 + shift, 130), HudBar::kSendPetId);
-        EXPECT_EQ(IdAt(60 + shift, 157), HudBar::kTooltipOnly);
+        EXPECT_EQ(IdAt(30 + shift, 60), UiIds::kPetPortrait);
+        EXPECT_EQ(IdAt(100 + shift, 60), UiIds::kPetStats);
+        EXPECT_EQ(IdAt(100 + shift, 110), UiIds::kPetInventory);
+        EXPECT_EQ(IdAt(30 + shift, 130), UiIds::kSendPetToTown);
+        EXPECT_EQ(IdAt(60 + shift, 157), UiIds::kHudTooltipOnly);
         EXPECT_TRUE(hud->IsMouseOver());
     }
     // Without a pet there is no panel at all.
     hero.party.minions.clear();
-    hud->SetPlayer(&hero);
+    Bind();
     facts = HudFacts{};
     Render();
     EXPECT_FALSE(hud->petPanelBuilt);
@@ -240,20 +249,20 @@ TEST_F(HudBarTest, EveryAreaOfTheBarAnswersItsIdAndTheShapeTakesTheCursor)
         int id;
         bool over;
     } cases[] = {
-        {250, 690, HudBar::kCharacterStatsId, true},
-        {300, 690, HudBar::kInventoryId, true},
-        {350, 690, HudBar::kSpellBookId, true},
-        {400, 690, HudBar::kSkillsId, true},
-        {600, 690, HudBar::kJournalId, true},
-        {650, 690, HudBar::kQuestsId, true},
-        {700, 690, HudBar::kMapId, true},
-        {760, 690, HudBar::kMenuId, true},
-        {490, 660, HudBar::kRunToggleId, true},
-        {535, 660, HudBar::kRevealToggleId, true},
-        {380, 740, HudBar::kFirstBeltCode, true},
-        {650, 740, HudBar::kFirstBeltCode + 5, true},
-        {300, 745, HudBar::kTooltipOnly, true},
-        {500, 700, HudBar::kTooltipOnly, true},
+        {250, 690, UiIds::kCharacterStats, true},
+        {300, 690, UiIds::kInventory, true},
+        {350, 690, UiIds::kSpellBook, true},
+        {400, 690, UiIds::kSkills, true},
+        {600, 690, UiIds::kJournal, true},
+        {650, 690, UiIds::kQuests, true},
+        {700, 690, UiIds::kMap, true},
+        {760, 690, UiIds::kMenu, true},
+        {490, 660, UiIds::kRun, true},
+        {535, 660, UiIds::kRevealItems, true},
+        {380, 740, kFirstBelt, true},
+        {650, 740, kFirstBelt + 5, true},
+        {300, 745, UiIds::kHudTooltipOnly, true},
+        {500, 700, UiIds::kHudTooltipOnly, true},
         // The bar's shape without a button: its edges, first in, then out.
         {193, 700, -1, true},
         {836, 768, -1, true},
@@ -284,7 +293,7 @@ TEST_F(HudBarTest, TheSpellListPacksTheUsableSpellsOfEachSchoolLeftwards)
     quickSlots[2] = "Flare";
     Render();
     ASSERT_NE(hud->activeSpellButton, nullptr);
-    EXPECT_EQ(IdAt(980, 590), HudBar::kActiveSpellId);
+    EXPECT_EQ(IdAt(980, 590), UiIds::kActiveSpell);
 
     ClickAt(980, 590);
     EXPECT_TRUE(hud->spellListRequested);
@@ -408,7 +417,7 @@ TEST_F(HudBarTest, TheLevelUpAndHelpButtonsNeverShowTogether)
     hud->helpPending = true;
     Render();
     EXPECT_TRUE(hud->helpShown);
-    EXPECT_EQ(IdAt(80, 680), HudBar::kHelpId);
+    EXPECT_EQ(IdAt(80, 680), UiIds::kHelp);
 
     const int chimes = Plays(hud->levelUpSound);
     hero.stats.statPoints = 5;
@@ -416,7 +425,7 @@ TEST_F(HudBarTest, TheLevelUpAndHelpButtonsNeverShowTogether)
     EXPECT_TRUE(hud->levelUpShown);
     EXPECT_FALSE(hud->helpShown);
     EXPECT_FALSE(hud->helpPending);
-    EXPECT_EQ(IdAt(80, 680), HudBar::kLevelUpId);
+    EXPECT_EQ(IdAt(80, 680), UiIds::kUnspentPoints);
     EXPECT_EQ(Plays(hud->levelUpSound), chimes + 1);
     Render();
     EXPECT_EQ(Plays(hud->levelUpSound), chimes + 1);
@@ -449,8 +458,8 @@ TEST_F(HudBarTest, TheFishingPromptStandsInTheHalfTheWorldShowsIn)
         facts.rightOccupied = c.right;
         Render();
         EXPECT_TRUE(hud->fishingShown);
-        EXPECT_EQ(IdAt(static_cast<int>(c.x), 540), HudBar::kSetHookId);
-        EXPECT_EQ(IdAt(static_cast<int>(c.x), 600), HudBar::kStopFishingId);
+        EXPECT_EQ(IdAt(static_cast<int>(c.x), 540), UiIds::kSetHook);
+        EXPECT_EQ(IdAt(static_cast<int>(c.x), 600), UiIds::kStopFishing);
         EXPECT_EQ(hud->fishingHint->GetX(), c.x);
     }
     hero.ai.aiState = AiStates::kIdle;

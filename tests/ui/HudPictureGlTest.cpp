@@ -124,7 +124,8 @@ TEST_F(HudPictureGl, TheTownWithTheBarFilledToTheHerosValuesAndHisGold)
     {
         AppStateQueue queue;
         HudBar hud(gl.device, &cache, &world.settings, &queue);
-        hud.SetPlayer(hero);
+        hud.hero = hero;
+        hud.pet = pet;
         hud.SetLife(hero->stats.maxLife, hero->stats.life);
         hud.SetMana(hero->stats.maxMana, hero->stats.mana);
         hud.SetStamina(hero->stats.maxStamina, hero->stats.stamina);

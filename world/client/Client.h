@@ -25,6 +25,7 @@
 #include "engine/render/Camera.h"
 #include "platform/core/Math.h"
 #include "world/client/NewGameChoices.h"
+#include "world/client/RunningGame.h"
 #include "world/client/SaveFile.h"
 
 #include <array>
@@ -80,7 +81,7 @@ enum class EnterResult
     NoStyles,
 };
 
-class Client
+class Client final : public RunningGame
 {
   public:
     static constexpr int32_t kBlurTargetSize = 256;
@@ -97,7 +98,7 @@ class Client
     Client(GraphicsDevice* device, RefManager* resources, Settings* settings, AppStateQueue* stateQueue,
            ProgressScreen* loadingScreen, SoundManager* soundManager, GameUiServices& ui,
            CalendarClock clock = SystemCalendarClock);
-    ~Client();
+    ~Client() override;
     Client(const Client&) = delete;
     Client& operator=(const Client&) = delete;
 
@@ -141,7 +142,8 @@ class Client
     void Update(GraphicsDevice* device, Window* window, float dt);
     // Drops hover targets that went stale; the hover is valid only between two calls.
     void ValidateTargets();
-    void StopMusic();
+    void StopMusic() override;
+    Level* CurrentLevel() override { return level.get(); }
 
     // Input (ClientInput.cpp): messages feed the interface first, then the client's own key and mouse state.
     void OnKeyMessage(unsigned message, WParam key);
@@ -151,7 +153,7 @@ class Client
     void UpdateCameraZoom(Window* window);
     // The point on the plane y = 0 under the cursor; the hero's position over the covered half of a half
     // view.
-    void CursorToGround(Vec3& out);
+    void CursorToGround(Vec3& out) override;
     void UpdateHover();
     void HandleWorldClick();
     void HandleHeldClick();
@@ -168,6 +170,9 @@ class Client
     bool AnswerDialogs(GraphicsDevice* device);
     // The question popup's answer for the character waiting on it in state 21 (ClientItemServices.cpp).
     void AnswerQuestionPopup(GraphicsDevice* device, Character& actor);
+    // The pause menu's "Save and Exit", after the interface's update recorded it: the dying finish, the game
+    // is saved, the main menu asked for and every window closed with the hero and pet halted.
+    void SaveAndExit();
 
     // Services given at construction.
     AppStateQueue* stateQueue;
