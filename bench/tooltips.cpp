@@ -1,8 +1,9 @@
-// The tooltip of one frame on the null device: the text of a five-socket artifact (four gems in it, magic,
-// added damage, requirements) or of a spell (payload, requirements, description) built from the facts and
-// drawn in its box with its bands, as the interface does every frame the pointer rests on one; and the two
-// taking turns, so that the label is laid out anew every frame.
+// The interface owner's tooltip of one frame (GameUI::BuildTooltip) on the null device: the text of a
+// five-socket artifact (four gems in it, magic, added damage, requirements) or of a spell (payload,
+// requirements, description) built and drawn in its box with its bands, as every frame the pointer rests on
+// one; and the two taking turns, so that the label is laid out anew every frame.
 
+#include "app/AppStateQueue.h"
 #include "app/BitmapFont.h"
 #include "app/HardwareInfo.h"
 #include "app/Material.h"
@@ -19,6 +20,9 @@
 #include "support/TextureFixtures.h"
 #include "tests/data/ItemDoubles.h"
 #include "tests/support/NullDevice.h"
+#include "tests/support/RecordingRunningGame.h"
+#include "tools/formats/AnimationList.h"
+#include "ui/GameUI.h"
 #include "ui/Tooltip.h"
 
 #include <benchmark/benchmark.h>
@@ -33,39 +37,27 @@ struct TooltipBench
 {
     TooltipBench()
     {
-        folder.Write("font.png", PngBytes(512, 512, 0xFFFFFFFFu));
-        fontTexture = FromId<Material>(cache->AddTexture(device, "font.png", "", false, false));
-        font.glyphWidths.fill(11);
-        font.spacing = -4.0f;
-        font.extraWidth = 4;
-        font.lineHeight = 24.0f;
-        label = std::make_unique<TextLabel>(device, fontTexture, &font, "", 512.0f, 48.0f, 1.0f, false,
-                                            TextLabel::kAlignCentre, 1024, 768);
-        box = Image();
-        for (auto& band : bands)
-            band = Image();
-        widgets.label = label.get();
-        widgets.box = box.get();
-        for (std::size_t i = 0; i < bands.size(); ++i)
-            widgets.bands[i] = bands[i].get();
-
+        folder.Write("FONT/font.png", PngBytes(512, 512, 0xFFFFFFFFu));
+        folder.Write("FONT/fonta.png", PngBytes(512, 512, 0xFFFFFFFFu));
+        folder.Write("FONT/font.ini", formats::WriteFontMetrics(std::vector<unsigned>(256, 11)));
+        folder.Write("MENUS/shadow.png", PngBytes(64, 64, 0xC0000000u));
+        folder.Write("FONT/highlights.png", PngBytes(32, 256, 0xFF808080u));
+        settings.SetInt(IntSetting::ScreenWidth, 1024);
+        settings.SetInt(IntSetting::ScreenHeight, 768);
+        ui = std::make_unique<GameUI>(device, cache.get(), &settings, nullptr, nullptr, &stateQueue);
+        hero.identity.headIndex = 0;
         hero.stats.magic = 40;
         hero.inventory->AddGold(100000);
-        facts.hero = &hero;
+        ui->SetPlayer(&hero);
+        ui->pointerImage->SetPosition(700.0f, 400.0f);
         MakeArtifact();
         MakeSpell();
     }
     ~TooltipBench()
     {
-        label.reset();
+        ui.reset();
         cache.reset();
         device->Release();
-    }
-
-    std::unique_ptr<UiImage> Image()
-    {
-        return std::make_unique<UiImage>(device, nullptr, 0.0f, 0.0f, 32.0f, 32.0f, 0.0f, 0.0f, 1.0f, 1.0f,
-                                         kAnchorCentre, 1024, 768);
     }
 
     void MakeArtifact()
@@ -115,42 +107,30 @@ struct TooltipBench
         spell->AddRequirement(static_cast<int32_t>(RequirementType::SkillAttackMagic), 2);
     }
 
-    // One frame's tooltip for what the facts name.
-    void Frame(const TooltipFacts& frame)
-    {
-        const TooltipText tip = BuildTooltipText(frame);
-        DrawTooltip(device, widgets, tip.text, &tip.bands, 700.0f, 400.0f);
-    }
-
     TempFolder folder;
     HardwareInfo hardware;
     Settings settings{hardware, folder.Path(), folder.Path()};
     NullDevice* device = NullDevice::CreateStandalone();
     std::unique_ptr<RefManager> cache = std::make_unique<RefManager>(&settings, nullptr, folder.Path());
-    const Material* fontTexture = nullptr;
-    BitmapFont font;
-    std::unique_ptr<TextLabel> label;
-    std::unique_ptr<UiImage> box;
-    std::array<std::unique_ptr<UiImage>, TooltipBands::kCount> bands;
-    TooltipWidgets widgets;
+    AppStateQueue stateQueue;
+    RecordingRunningGame game;
     GameServices services;
     Character hero{services};
+    std::unique_ptr<GameUI> ui;
     std::unique_ptr<ItemTemplate> swordTemplate;
     std::unique_ptr<ItemTemplate> gemTemplate;
     std::unique_ptr<Item> artifact;
     std::unique_ptr<SpellTemplate> spell;
-    TooltipFacts facts;
 };
 
 void BM_ArtifactTooltip(benchmark::State& state)
 {
     TooltipBench bench;
-    TooltipFacts facts = bench.facts;
-    facts.hoveredItem = bench.artifact.get();
+    bench.ui->hoveredItem = bench.artifact.get();
     for (auto _ : state)
     {
-        bench.Frame(facts);
-        benchmark::DoNotOptimize(bench.label->GetGlyphCount());
+        bench.ui->BuildTooltip(bench.device, bench.game);
+        benchmark::DoNotOptimize(bench.ui->tooltipArt->label->GetGlyphCount());
     }
 }
 BENCHMARK(BM_ArtifactTooltip)->Unit(benchmark::kMicrosecond);
@@ -158,12 +138,11 @@ BENCHMARK(BM_ArtifactTooltip)->Unit(benchmark::kMicrosecond);
 void BM_SpellTooltip(benchmark::State& state)
 {
     TooltipBench bench;
-    TooltipFacts facts = bench.facts;
-    facts.hoveredSpell = bench.spell.get();
+    bench.ui->hoveredSpell = bench.spell.get();
     for (auto _ : state)
     {
-        bench.Frame(facts);
-        benchmark::DoNotOptimize(bench.label->GetGlyphCount());
+        bench.ui->BuildTooltip(bench.device, bench.game);
+        benchmark::DoNotOptimize(bench.ui->tooltipArt->label->GetGlyphCount());
     }
 }
 BENCHMARK(BM_SpellTooltip)->Unit(benchmark::kMicrosecond);
@@ -171,16 +150,14 @@ BENCHMARK(BM_SpellTooltip)->Unit(benchmark::kMicrosecond);
 void BM_TooltipTakingTurns(benchmark::State& state)
 {
     TooltipBench bench;
-    TooltipFacts item = bench.facts;
-    item.hoveredItem = bench.artifact.get();
-    TooltipFacts spell = bench.facts;
-    spell.hoveredSpell = bench.spell.get();
     bool flip = false;
     for (auto _ : state)
     {
         flip = !flip;
-        bench.Frame(flip ? item : spell);
-        benchmark::DoNotOptimize(bench.label->GetGlyphCount());
+        bench.ui->hoveredItem = flip ? bench.artifact.get() : nullptr;
+        bench.ui->hoveredSpell = flip ? nullptr : bench.spell.get();
+        bench.ui->BuildTooltip(bench.device, bench.game);
+        benchmark::DoNotOptimize(bench.ui->tooltipArt->label->GetGlyphCount());
     }
 }
 BENCHMARK(BM_TooltipTakingTurns)->Unit(benchmark::kMicrosecond);
