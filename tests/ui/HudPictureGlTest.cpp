@@ -4,103 +4,40 @@
 // find the fills ending where the values put them and the gold's glyphs where the bar writes them.
 #include "ui/HudBar.h"
 
+#include "PictureChecks.h"
 #include "WindowFixture.h"
 #include "characters/Character.h"
 #include "data/Inventory.h"
-#include "engine/scene/Scene.h"
 #include "tests/world/dungeon/GlDrawFixtures.h"
-#include "tools/content/MonsterFiles.h"
-
-#include <fstream>
 
 namespace
 {
-constexpr uint32_t kWidth = 1024;
-constexpr uint32_t kHeight = 768;
-constexpr uint32_t kSky = 0xFF102030u;
-
-struct Rgb
-{
-    int r, g, b;
-};
-
-Rgb ChannelsOf(uint32_t argb)
-{
-    return {static_cast<int>((argb >> 16) & 0xFF), static_cast<int>((argb >> 8) & 0xFF),
-            static_cast<int>(argb & 0xFF)};
-}
-
-class HudPictureGl : public ::testing::Test
+class HudPictureGl : public GlDrawTestOf<1024, 768>
 {
   protected:
     void SetUp() override
     {
-        ASSERT_TRUE(gl.Ok()) << gl.Failure();
-        world.settings.SetInt(IntSetting::ScreenWidth, static_cast<int>(kWidth));
-        world.settings.SetInt(IntSetting::ScreenHeight, static_cast<int>(kHeight));
-        cache.SetEngineResources(&GetEngineLoaders());
-        world.services.cache = &cache;
-        world.services.device = gl.device;
-        lighting.SetAmbient(1.0f, 1.0f, 1.0f);
+        GlDrawTestOf::SetUp();
         content::ContentTree tree(world.folder.Path());
-        for (const auto module :
-             {content::BuildTownContent, content::BuildHeroContent, content::BuildMonsterContent,
-              content::BuildRingContent, content::BuildFontContent, content::BuildMenuContent,
-              content::BuildHudContent})
-            module(tree);
+        content::BuildFontContent(tree);
+        content::BuildMenuContent(tree);
+        content::BuildHudContent(tree);
         ASSERT_TRUE(tree.Ok());
     }
-    void TearDown() override
-    {
-        level.reset();
-        cache.ClearAll();
-    }
 
-    Character* AddCharacter(const std::string& bodyPath, const std::string& upperPath,
-                            const std::string& headPath, const std::string& hairPath,
-                            const std::string& collisionPath, const Vec3& at)
-    {
-        auto* c = new Character(world.services);
-        c->BuildVisuals(bodyPath, upperPath, headPath, hairPath, "", collisionPath, "");
-        c->placement.position = at + Vec3{0.0f, c->placement.collisionRadius, 0.0f};
-        c->placement.groundPoint = at;
-        c->Animate(0.0f);
-        level->characters.AddToFront(c);
-        return c;
-    }
-
-    // Pixels of the box whose colour the test picks.
     template <class Pick>
     int Count(const std::vector<uint32_t>& pixels, int x0, int y0, int x1, int y1, Pick pick)
     {
-        int count = 0;
-        for (int y = y0; y < y1; ++y)
-            for (int x = x0; x < x1; ++x)
-                if (pick(ChannelsOf(gl.Pixel(pixels, static_cast<uint32_t>(x), static_cast<uint32_t>(y)))))
-                    ++count;
-        return count;
+        return CountPixels(gl, pixels, x0, y0, x1, y1, pick);
     }
-
-    GlTestDevice gl{kWidth, kHeight};
-    CharacterWorld world;
-    CapHardware hardware;
-    RefManager cache{&world.settings, &hardware, world.folder.Path()};
-    SceneLighting lighting{&world.settings};
-    Camera camera{&world.settings};
-    std::unique_ptr<Level> level;
 };
 
 TEST_F(HudPictureGl, TheTownWithTheBarFilledToTheHerosValuesAndHisGold)
 {
-    level =
-        test_level::Town(world.services, world.folder.Path(), {-40.0f, 0.0f, -40.0f}, {40.0f, 0.0f, 40.0f});
-    level->townScene = cache.AddScene(gl.device, "TOWN/town.scn", "", true, false, 1, false);
-    ASSERT_NE(FromId<Scene>(level->townScene), nullptr);
-    Character* hero = AddCharacter("PLAYER/lower.sms", "PLAYER/upper.sms", "PLAYER/head1.mdl",
-                                   "PLAYER/hair1.mdl", "PLAYER/collision.mdl", {0.0f, 0.0f, 0.0f});
-    hero->identity.headIndex = 1;
-    Character* pet = AddCharacter(content::MonsterModelPath("terrier"), "", "", "",
-                                  content::MonsterCollisionPath("terrier"), {-6.0f, 0.0f, 0.0f});
+    const SampleTown town = MakeSampleTown();
+    ASSERT_FALSE(HasFailure());
+    Character* hero = town.hero;
+    Character* pet = town.terrier;
     hero->party.minions.push_back(pet);
     pet->party.master = hero;
     pet->party.isPet = true;
@@ -134,19 +71,13 @@ TEST_F(HudPictureGl, TheTownWithTheBarFilledToTheHerosValuesAndHisGold)
 
         const auto frame = [&]
         {
-            GraphicsDevice* device = gl.device;
-            device->SetTransform(TransformType::World, MatrixIdentity());
-            device->SetTransform(TransformType::View, camera.view);
-            device->SetTransform(TransformType::Projection, camera.projection);
-            device->SetRenderState(RenderState::CullMode, static_cast<uint32_t>(Cull::None));
-            device->SetRenderState(RenderState::ZEnable, ZBufferType::kTrue);
-            device->SetRenderState(RenderState::ZWriteEnable, 1);
-            device->BeginScene();
-            device->Clear(0, nullptr, ClearFlag::kTarget | ClearFlag::kZBuffer, kSky, 1.0f, 0);
+            BeginFrame();
+            gl.device->SetTransform(TransformType::View, camera.view);
             level->Render({}, &lighting, camera.view, &camera, MatrixIdentity(), nullptr, nullptr);
             level->DrawCharacters(&lighting, camera.view, &camera);
             level->DrawTownScene(camera.view, &camera);
             // The overlay pass the game draws its interface in.
+            GraphicsDevice* device = gl.device;
             device->SetTransform(TransformType::Projection, MatrixOrthoLH(1024.0f, 768.0f, 1.0f, 10.0f));
             device->SetTransform(TransformType::World, MatrixIdentity());
             device->SetTransform(TransformType::View, MatrixIdentity());
@@ -157,18 +88,15 @@ TEST_F(HudPictureGl, TheTownWithTheBarFilledToTheHerosValuesAndHisGold)
             device->SetRenderState(RenderState::ZWriteEnable, 0);
             device->SetRenderState(RenderState::ZEnable, ZBufferType::kFalse);
             hud.Render(device, HudFacts{});
-            device->EndScene();
+            return EndFrame();
         };
         // The first frame makes the groups the bar shows (the pet's panel); the second draws them.
         frame();
-        frame();
-        pixels = gl.PresentAndRead();
+        pixels = frame();
     }
     cache.ReleaseFont(font);
     ASSERT_EQ(pixels.size(), static_cast<size_t>(kWidth * kHeight));
-    const Image picture =
-        MakeImage(kWidth, kHeight, false, [&](uint32_t x, uint32_t y) { return gl.Pixel(pixels, x, y); });
-    std::ofstream(TestPicturePath("ui_town_hud.png"), std::ios::binary) << PngFileBytes(picture);
+    Keep(pixels, "ui_town_hud.png");
     SCOPED_TRACE("picture: " + TestPicturePath("ui_town_hud.png"));
 
     const auto red = [](Rgb c) { return c.r > 100 && c.r > c.g * 2 && c.r > c.b * 2; };

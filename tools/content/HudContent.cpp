@@ -38,6 +38,14 @@ struct Canvas
         SetPixel(picture, x, y, c.r, c.g, c.b, 1.0f);
         SetPixel(coverage, x, y, c.a, c.a, c.a, 1.0f);
     }
+    // Paints a rectangle of the picture; the shade gives the colour at each texel's middle, measured from the
+    // rectangle's top-left corner.
+    template <class Shade> void Paint(int left, int top, int width, int height, Shade shade)
+    {
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                Put(left + x, top + y, shade(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f));
+    }
     void Write(ContentTree& tree, const std::string& name, const std::string& alphaName) const
     {
         tree.Write(name, formats::WritePng(picture, false));
@@ -256,28 +264,27 @@ void PaintPiece(Canvas& canvas, int columns, float screenLeft, float screenWidth
 void Toggle(Canvas& canvas, int left, int top, Icon icon, int state)
 {
     const Rgba tint[] = {{0.55f, 0.45f, 0.30f, 1}, {0.85f, 0.75f, 0.50f, 1}, kLitGold};
-    for (int y = 0; y < 24; ++y)
-        for (int x = 0; x < 24; ++x)
-        {
-            const float u = (x + 0.5f) * 51.0f / 24.0f, v = (y + 0.5f) * 51.0f / 24.0f;
-            Rgba c{0.05f, 0.05f, 0.05f, 1};
-            if (state == 2)
-                c = Over(c, {0.45f, 0.30f, 0.08f, 1}, Disc(u, v, 25.5f, 25.5f, 24) * 0.8f);
-            c = Over(c, tint[state], IconShape(icon, u, v));
-            canvas.Put(left + x, top + y, c);
-        }
+    canvas.Paint(left, top, 24, 24,
+                 [&](float x, float y)
+                 {
+                     const float u = x * 51.0f / 24.0f, v = y * 51.0f / 24.0f;
+                     Rgba c{0.05f, 0.05f, 0.05f, 1};
+                     if (state == 2)
+                         c = Over(c, {0.45f, 0.30f, 0.08f, 1}, Disc(u, v, 25.5f, 25.5f, 24) * 0.8f);
+                     return Over(c, tint[state], IconShape(icon, u, v));
+                 });
 }
 
 // A bar's colour: a vertical gloss over the base colour.
 void Swatch(Canvas& canvas, int left, int width, const Rgba& colour)
 {
-    for (int y = 102; y < 126; ++y)
-        for (int x = left; x < left + width; ++x)
-        {
-            const float t = static_cast<float>(y - 102) / 23.0f;
-            const float gloss = 1.25f - 0.6f * t + (t < 0.3f ? 0.25f : 0.0f);
-            canvas.Put(x, y, {colour.r * gloss, colour.g * gloss, colour.b * gloss, 1});
-        }
+    canvas.Paint(left, 102, width, 24,
+                 [&](float, float y)
+                 {
+                     const float t = (y - 0.5f) / 23.0f;
+                     const float gloss = 1.25f - 0.6f * t + (t < 0.3f ? 0.25f : 0.0f);
+                     return Rgba{colour.r * gloss, colour.g * gloss, colour.b * gloss, 1};
+                 });
 }
 
 void BuildBar(ContentTree& tree)
@@ -309,34 +316,33 @@ void BuildBar(ContentTree& tree)
 // elsewhere, so the stone shows through.
 void LitIcon(Canvas& canvas, int left, int top, int width, int height, Icon icon)
 {
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
+    canvas.Paint(
+        left, top, width, height,
+        [&](float x, float y)
         {
-            const float u = (x + 0.5f) * 51.0f / width, v = (y + 0.5f) * 51.0f / height;
+            const float u = x * 51.0f / static_cast<float>(width), v = y * 51.0f / static_cast<float>(height);
             Rgba c{0.95f, 0.55f, 0.15f, 0};
             c.a = Disc(u, v, 25.5f, 25.5f, 23) * (0.35f + 0.3f * std::hypot(u - 25.5f, v - 25.5f) / 23.0f);
-            c = Over(c, kLitGold, IconShape(icon, u, v));
-            canvas.Put(left + x, top + y, c);
-        }
+            return Over(c, kLitGold, IconShape(icon, u, v));
+        });
 }
 
 // A small bronze plate with an icon: the level-up button and the send-pet button.
 void Plate(Canvas& canvas, int left, int top, int width, int height, Icon icon, bool hover)
 {
     const float glow = hover ? 1.35f : 1.0f;
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-        {
-            const float u = x + 0.5f, v = y + 0.5f;
-            const float inside = std::min({u, v, width - u, height - v});
-            Rgba c{0.40f * glow, 0.12f * glow, 0.08f * glow, Edge(inside)};
-            if (inside < 3.0f)
-                c = {0.62f * glow, 0.47f * glow, 0.24f * glow, Edge(inside)};
-            const float scale = 51.0f / static_cast<float>(std::min(width, height));
-            const float iu = (u - width / 2.0f) * scale + 25.5f, iv = (v - height / 2.0f) * scale + 25.5f;
-            c = Over(c, hover ? kLitGold : kGold, IconShape(icon, iu, iv));
-            canvas.Put(left + x, top + y, c);
-        }
+    const auto w = static_cast<float>(width), h = static_cast<float>(height);
+    canvas.Paint(left, top, width, height,
+                 [&](float u, float v)
+                 {
+                     const float inside = std::min({u, v, w - u, h - v});
+                     Rgba c{0.40f * glow, 0.12f * glow, 0.08f * glow, Edge(inside)};
+                     if (inside < 3.0f)
+                         c = {0.62f * glow, 0.47f * glow, 0.24f * glow, Edge(inside)};
+                     const float scale = 51.0f / std::min(w, h);
+                     const float iu = (u - w / 2.0f) * scale + 25.5f, iv = (v - h / 2.0f) * scale + 25.5f;
+                     return Over(c, hover ? kLitGold : kGold, IconShape(icon, iu, iv));
+                 });
 }
 
 void BuildButtons(ContentTree& tree)
@@ -399,24 +405,21 @@ void BuildSpellButton(ContentTree& tree)
 {
     Canvas canvas(128, 128);
     for (int state = 0; state < 2; ++state)
-        for (int y = 0; y < 64; ++y)
-            for (int x = 0; x < 64; ++x)
+        canvas.Paint(
+            0, 64 * state, 64, 64,
+            [&](float u, float v)
             {
-                const float u = x + 0.5f, v = y + 0.5f;
                 const float inside = std::min({u, v, 64 - u, 64 - v});
                 const float glow = state == 1 ? 1.4f : 1.0f;
-                Rgba c{};
                 if (inside < 8.0f)
                 {
                     const float lit = inside < 2.0f || inside > 6.5f ? 1.25f : 0.85f;
-                    c = {0.55f * lit * glow, 0.40f * lit * glow, 0.20f * lit * glow, Edge(inside)};
+                    return Rgba{0.55f * lit * glow, 0.40f * lit * glow, 0.20f * lit * glow, Edge(inside)};
                 }
-                else if (state == 1)
-                {
-                    c = {1.0f, 0.85f, 0.45f, 0.25f * std::max(0.0f, 1.0f - (inside - 8.0f) / 8.0f)};
-                }
-                canvas.Put(x, y + 64 * state, c);
-            }
+                if (state == 1)
+                    return Rgba{1.0f, 0.85f, 0.45f, 0.25f * std::max(0.0f, 1.0f - (inside - 8.0f) / 8.0f)};
+                return Rgba{};
+            });
     canvas.Write(tree, "MENUS/spellbutton.png", "MENUS/spellbuttona.png");
 }
 
@@ -424,24 +427,24 @@ void BuildSpellButton(ContentTree& tree)
 void BuildGoldBag(ContentTree& tree)
 {
     Canvas canvas(64, 64);
-    for (int y = 0; y < 64; ++y)
-        for (int x = 0; x < 64; ++x)
-        {
-            const float u = x + 0.5f, v = y + 0.5f;
-            const float bag = std::max({Disc(u, v, 32, 38, 17), Box(u, v, 26, 14, 38, 24),
-                                        Disc(u, v, 24, 12, 5), Disc(u, v, 40, 12, 5)});
-            const float shade = 0.75f + 0.35f * (1.0f - v / 64.0f) - 0.2f * std::max(0.0f, (u - 32) / 17.0f);
-            Rgba c{0.45f * shade, 0.27f * shade, 0.12f * shade, bag};
-            c = Over(c, {0.25f, 0.14f, 0.06f, 1}, Segment(u, v, 25, 24, 39, 24, 3) * bag);
-            for (const auto& [cx, cy] :
-                 {std::pair{18.0f, 52.0f}, std::pair{46.0f, 53.0f}, std::pair{31.0f, 56.0f}})
-            {
-                const float coin = Disc(u, v, cx, cy, 7);
-                c = Over(c, Rgba{0.95f, 0.78f, 0.25f, 1}, coin);
-                c = Over(c, Rgba{0.70f, 0.52f, 0.12f, 1}, Ring(u, v, cx, cy, 5, 1.5f) * coin);
-            }
-            canvas.Put(x, y, c);
-        }
+    canvas.Paint(0, 0, 64, 64,
+                 [](float u, float v)
+                 {
+                     const float bag = std::max({Disc(u, v, 32, 38, 17), Box(u, v, 26, 14, 38, 24),
+                                                 Disc(u, v, 24, 12, 5), Disc(u, v, 40, 12, 5)});
+                     const float shade =
+                         0.75f + 0.35f * (1.0f - v / 64.0f) - 0.2f * std::max(0.0f, (u - 32) / 17.0f);
+                     Rgba c{0.45f * shade, 0.27f * shade, 0.12f * shade, bag};
+                     c = Over(c, {0.25f, 0.14f, 0.06f, 1}, Segment(u, v, 25, 24, 39, 24, 3) * bag);
+                     for (const auto& [cx, cy] :
+                          {std::pair{18.0f, 52.0f}, std::pair{46.0f, 53.0f}, std::pair{31.0f, 56.0f}})
+                     {
+                         const float coin = Disc(u, v, cx, cy, 7);
+                         c = Over(c, Rgba{0.95f, 0.78f, 0.25f, 1}, coin);
+                         c = Over(c, Rgba{0.70f, 0.52f, 0.12f, 1}, Ring(u, v, cx, cy, 5, 1.5f) * coin);
+                     }
+                     return c;
+                 });
     canvas.Write(tree, "MENUS/goldbag.png", "MENUS/goldbaga.png");
 }
 
@@ -449,12 +452,12 @@ void BuildGoldBag(ContentTree& tree)
 void BuildTooltipArt(ContentTree& tree)
 {
     Canvas shadow(64, 64);
-    for (int y = 0; y < 64; ++y)
-        for (int x = 0; x < 64; ++x)
-        {
-            const float inside = std::min({x + 0.5f, y + 0.5f, 63.5f - x, 63.5f - y});
-            shadow.Put(x, y, {0.03f, 0.03f, 0.05f, 0.82f * std::min(1.0f, inside / 6.0f)});
-        }
+    shadow.Paint(0, 0, 64, 64,
+                 [](float u, float v)
+                 {
+                     const float inside = std::min({u, v, 64 - u, 64 - v});
+                     return Rgba{0.03f, 0.03f, 0.05f, 0.82f * std::min(1.0f, inside / 6.0f)};
+                 });
     shadow.Write(tree, "MENUS/shadow.png", "MENUS/shadowa.png");
 
     // Band i fills rows 25.6 i to 25.6 (i + 1); the interface samples the middle of each.
@@ -465,13 +468,13 @@ void BuildTooltipArt(ContentTree& tree)
         {0.75f, 0.75f, 0.75f, 1},
     };
     Canvas highlights(32, 256);
-    for (int y = 0; y < 256; ++y)
-        for (int x = 0; x < 32; ++x)
-        {
-            Rgba c = bands[std::min(9, static_cast<int>(y / 25.6f))];
-            c.a = 0.55f;
-            highlights.Put(x, y, c);
-        }
+    highlights.Paint(0, 0, 32, 256,
+                     [&](float, float v)
+                     {
+                         Rgba c = bands[std::min(9, static_cast<int>((v - 0.5f) / 25.6f))];
+                         c.a = 0.55f;
+                         return c;
+                     });
     highlights.Write(tree, "FONT/highlights.png", "FONT/highlightsa.png");
 }
 } // namespace
