@@ -118,6 +118,7 @@ constexpr int kShapeBottom = 769;
 constexpr int kPetPanelHitSize = 129;
 
 constexpr int kDamageTypesResisted = DamageTypes::kUndead;
+constexpr double kLongestCountdown = 2147483647.0;
 
 TextureRect Texels(const Material* art, const float (&rect)[4])
 {
@@ -177,10 +178,10 @@ std::string LifeTooltip(const Character* hero, int32_t current, int32_t maximum)
 
 std::string PetCountdownText(float seconds)
 {
-    // A damaged save may hold any time at all; the clock shows what an int can.
-    float t = std::max(0.0f, seconds);
-    const int64_t totalMinutes = static_cast<int64_t>(std::min(t / 60.0f, 35791394.0f));
-    t -= static_cast<float>(totalMinutes) * 60.0f;
+    // A damaged save may hold any time at all: nothing below none, and no more than an int of seconds.
+    const double t = seconds > 0.0f ? std::min(static_cast<double>(seconds), kLongestCountdown) : 0.0;
+    const auto totalMinutes = static_cast<int64_t>(t / 60.0);
+    const double rest = t - static_cast<double>(totalMinutes) * 60.0;
     int64_t minutes = totalMinutes;
     int64_t hours = 0;
     if (minutes >= 60)
@@ -188,7 +189,7 @@ std::string PetCountdownText(float seconds)
         hours = minutes / 60;
         minutes %= 60;
     }
-    const int32_t wholeSeconds = std::clamp(static_cast<int32_t>(t), 0, 59);
+    const int32_t wholeSeconds = std::clamp(static_cast<int32_t>(rest), 0, 59);
     return "\b" + std::to_string(hours) + ":" + TwoDigits(static_cast<int32_t>(minutes)) + ":" +
            TwoDigits(wholeSeconds) + "\b\nuntil pet returns...";
 }

@@ -178,7 +178,14 @@ TEST_F(HudBarTest, ThePetsCountdownReadsHoursMinutesAndSecondsAndPausesUnderTheS
     {
         float seconds;
         const char* time;
-    } cases[] = {{75.0f, "0:01:15"}, {3725.0f, "1:02:05"}, {9.5f, "0:00:09"}, {0.0f, "0:00:00"}};
+    } cases[] = {{75.0f, "0:01:15"},
+                 {3725.0f, "1:02:05"},
+                 {9.5f, "0:00:09"},
+                 {0.0f, "0:00:00"},
+                 // What a damaged save may hold reads as no time, or as the longest the clock shows.
+                 {-30.0f, "0:00:00"},
+                 {std::nanf(""), "0:00:00"},
+                 {1e30f, "596523:14:07"}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.seconds);

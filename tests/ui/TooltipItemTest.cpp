@@ -120,7 +120,9 @@ TEST_F(TooltipItemTest, SocketLinesCountTheFreeSockets)
     } cases[] = {{0, "\nSocketed : 3 free sockets"},
                  {1, "\nSocketed : 2 free sockets"},
                  {2, "\nSocketed : 1 free socket"},
-                 {3, ""}};
+                 {3, ""},
+                 // More gems than sockets (a damaged save): none free, never a count below nothing.
+                 {4, ""}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.gems);
@@ -133,6 +135,7 @@ TEST_F(TooltipItemTest, SocketLinesCountTheFreeSockets)
         EXPECT_EQ(tip.text, "Helm" + std::string(c.line) +
                                 "\nDefense : " + std::to_string(helmet->GetArmorValue()) + "\nHelmet");
         EXPECT_EQ(tip.bands.size(), c.gems < 3 ? 4u : 3u);
+        EXPECT_EQ(helmet->GetFreeSocketCount(), std::max(0, 3 - c.gems));
     }
 }
 
