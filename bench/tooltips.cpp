@@ -130,7 +130,7 @@ void BM_ArtifactTooltip(benchmark::State& state)
     for (auto _ : state)
     {
         bench.ui->BuildTooltip(bench.device, bench.game);
-        benchmark::DoNotOptimize(bench.ui->tooltipArt->label->GetGlyphCount());
+        benchmark::DoNotOptimize(bench.ui->tooltipLabel->GetGlyphCount());
     }
 }
 BENCHMARK(BM_ArtifactTooltip)->Unit(benchmark::kMicrosecond);
@@ -142,7 +142,7 @@ void BM_SpellTooltip(benchmark::State& state)
     for (auto _ : state)
     {
         bench.ui->BuildTooltip(bench.device, bench.game);
-        benchmark::DoNotOptimize(bench.ui->tooltipArt->label->GetGlyphCount());
+        benchmark::DoNotOptimize(bench.ui->tooltipLabel->GetGlyphCount());
     }
 }
 BENCHMARK(BM_SpellTooltip)->Unit(benchmark::kMicrosecond);
@@ -157,7 +157,7 @@ void BM_TooltipTakingTurns(benchmark::State& state)
         bench.ui->hoveredItem = flip ? bench.artifact.get() : nullptr;
         bench.ui->hoveredSpell = flip ? nullptr : bench.spell.get();
         bench.ui->BuildTooltip(bench.device, bench.game);
-        benchmark::DoNotOptimize(bench.ui->tooltipArt->label->GetGlyphCount());
+        benchmark::DoNotOptimize(bench.ui->tooltipLabel->GetGlyphCount());
     }
 }
 BENCHMARK(BM_TooltipTakingTurns)->Unit(benchmark::kMicrosecond);

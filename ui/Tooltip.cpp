@@ -1,7 +1,5 @@
 #include "ui/Tooltip.h"
 
-#include "app/Material.h"
-#include "app/RefManager.h"
 #include "app/widgets/TextLabel.h"
 #include "app/widgets/UiImage.h"
 #include "characters/Character.h"
@@ -29,14 +27,6 @@ constexpr float kBandHeight = 24.0f;
 constexpr float kBandDrop = 6.0f;
 // The spell book's active-spell button.
 constexpr int kSpellBookActiveSpell = 9000;
-
-// Where the labels are made; every tooltip places them anew.
-constexpr float kLabelX = 512.0f, kLabelY = 48.0f;
-constexpr float kButtonLabelScale = 0.8f;
-// The box and the band pictures are made this size and stretched to each text.
-constexpr float kArtSize = 48.0f, kBandArtSize = 32.0f;
-// Band i is the strip from 0.1 i + 0.04 to 0.1 i + 0.06 of the highlights picture.
-constexpr float kBandStep = 0.1f, kBandTop = 0.04f, kBandBottom = 0.06f;
 
 constexpr float kScreenWidth = static_cast<float>(kVirtualScreenWidth);
 constexpr float kScreenHeight = static_cast<float>(kVirtualScreenHeight);
@@ -166,54 +156,14 @@ void DrawTooltip(GraphicsDevice* device, const TooltipWidgets& widgets, const st
     label.Render(device);
 }
 
-TooltipArt::TooltipArt(GraphicsDevice* device, RefManager* resources, const Material* fontTexture,
-                       const BitmapFont* font)
-    : resources(resources)
-{
-    const auto makeLabel = [&](float scale)
-    {
-        return std::make_unique<TextLabel>(device, fontTexture, font, "", kLabelX, kLabelY, scale, false,
-                                           TextLabel::kAlignCentre, kVirtualScreenWidth,
-                                           kVirtualScreenHeight);
-    };
-    buttonLabel = makeLabel(kButtonLabelScale);
-    label = makeLabel(1.0f);
-    shadowTexture = resources->AddTexture(device, "MENUS/shadow.png", "MENUS/shadowa.png", false, true);
-    highlightsTexture =
-        resources->AddTexture(device, "FONT/highlights.png", "FONT/highlightsa.png", false, true);
-    box = std::make_unique<UiImage>(device, FromId<Material>(shadowTexture), 0.0f, 0.0f, kArtSize, kArtSize,
-                                    0.0f, 0.0f, 1.0f, 1.0f, kAnchorCentre, kVirtualScreenWidth,
-                                    kVirtualScreenHeight);
-    for (std::size_t i = 0; i < bands.size(); ++i)
-    {
-        const float top = kBandStep * static_cast<float>(i);
-        bands[i] =
-            std::make_unique<UiImage>(device, FromId<Material>(highlightsTexture), 0.0f, 0.0f, kBandArtSize,
-                                      kBandArtSize, 0.0f, top + kBandTop, 1.0f, top + kBandBottom,
-                                      kAnchorCentre, kVirtualScreenWidth, kVirtualScreenHeight);
-    }
-}
-
-TooltipArt::~TooltipArt()
-{
-    resources->ReleaseTexture(shadowTexture);
-    resources->ReleaseTexture(highlightsTexture);
-}
-
-TooltipWidgets TooltipArt::Widgets(bool forButton) const
-{
-    TooltipWidgets widgets;
-    widgets.label = forButton ? buttonLabel.get() : label.get();
-    widgets.box = box.get();
-    for (std::size_t i = 0; i < bands.size(); ++i)
-        widgets.bands[i] = bands[i].get();
-    return widgets;
-}
-
 void GameUI::BuildTooltip(GraphicsDevice* device, RunningGame& game)
 {
-    if (!tooltipArt)
+    if (!tooltipLabel || !buttonTooltipLabel || !shadowImage)
         return;
+    TooltipWidgets widgets;
+    widgets.box = shadowImage.get();
+    for (std::size_t i = 0; i < highlightCells.size() && i < widgets.bands.size(); ++i)
+        widgets.bands[i] = highlightCells[i].get();
     TooltipFacts facts;
     facts.hero = player;
     facts.hoveredItem = hoveredItem;
@@ -235,11 +185,12 @@ void GameUI::BuildTooltip(GraphicsDevice* device, RunningGame& game)
     if (ChooseTooltip(facts) != TooltipKind::Button)
     {
         const TooltipText tip = BuildTooltipText(facts);
-        DrawTooltip(device, tooltipArt->Widgets(false), tip.text, &tip.bands, x, y);
+        widgets.label = tooltipLabel.get();
+        DrawTooltip(device, widgets, tip.text, &tip.bands, x, y);
         return;
     }
     // The first window with a button under the pointer answers, even with an empty tooltip; the side windows
-    // only while nothing modal is open.
+    // and the owner's own buttons (the effect icons) only while nothing modal is open.
     std::string text;
     const auto ask = [&](const auto& order)
     {
@@ -248,7 +199,9 @@ void GameUI::BuildTooltip(GraphicsDevice* device, RunningGame& game)
                 return true;
         return false;
     };
-    if (!ask(WindowOrder::kFrontMessages) && (IsModalOpen() || !ask(WindowOrder::kTooltips)))
+    if (!ask(WindowOrder::kFrontMessages) &&
+        (IsModalOpen() || (!ask(WindowOrder::kTooltips) && HoveredTooltip(text) == UiIds::kNone)))
         return;
-    DrawTooltip(device, tooltipArt->Widgets(true), text, nullptr, x, y);
+    widgets.label = buttonTooltipLabel.get();
+    DrawTooltip(device, widgets, text, nullptr, x, y);
 }

@@ -5,21 +5,15 @@
 // state. A text comes with one band per line (a colour strip behind the line, or none) in step with its
 // lines: entry i belongs to line i, lines past the list have none.
 
-#include "app/CacheList.h"
-
 #include <array>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
-struct BitmapFont;
 class Character;
 class GraphicsDevice;
 class Item;
-class Material;
 class MonsterTemplateSet;
-class RefManager;
 class SpellDatabase;
 class SpellTemplate;
 class TextLabel;
@@ -128,29 +122,3 @@ struct TooltipWidgets
 // for none, as a button's tooltip has) and the text. An empty text draws nothing.
 void DrawTooltip(GraphicsDevice* device, const TooltipWidgets& widgets, const std::string& text,
                  const std::vector<int>* bands, float cursorX, float cursorY);
-
-// What the interface owner draws its tooltips with: a label for the window buttons' tooltips (scale 0.8) and
-// one for the rest (scale 1.0), both centred, on the owner's font; the box "MENUS/shadow.png"; and the ten
-// band pictures cut from "FONT/highlights.png", band i from the middle of its tenth of the picture. It holds
-// a cache reference on each of the two pictures and gives them back when it goes.
-class TooltipArt
-{
-  public:
-    TooltipArt(GraphicsDevice* device, RefManager* resources, const Material* fontTexture,
-               const BitmapFont* font);
-    ~TooltipArt();
-    TooltipArt(const TooltipArt&) = delete;
-    TooltipArt& operator=(const TooltipArt&) = delete;
-
-    TooltipWidgets Widgets(bool forButton) const;
-
-    ResourceId shadowTexture = 0;
-    ResourceId highlightsTexture = 0;
-    std::unique_ptr<TextLabel> buttonLabel;
-    std::unique_ptr<TextLabel> label;
-    std::unique_ptr<UiImage> box;
-    std::array<std::unique_ptr<UiImage>, TooltipBands::kCount> bands;
-
-  private:
-    RefManager* resources;
-};

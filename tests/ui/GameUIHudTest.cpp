@@ -42,7 +42,7 @@ class GameUIHudTest : public ::testing::Test
         ui->mouse.cursorX = x;
         ui->mouse.cursorY = y;
         Frame();
-        TextLabel& label = forButton ? *ui->tooltipArt->buttonLabel : *ui->tooltipArt->label;
+        TextLabel& label = forButton ? *ui->buttonTooltipLabel : *ui->tooltipLabel;
         label.SetText(f.device, "");
         ui->Render(f.device, game, MatrixIdentity(), MatrixIdentity());
         return label.GetText();
@@ -112,12 +112,12 @@ TEST_F(GameUIHudTest, AnItemOrASpellUnderThePointerShowsItsOwnTooltip)
     ui->BuildTooltip(f.device, game);
     TooltipFacts facts;
     facts.hero = &hero;
-    EXPECT_EQ(ui->tooltipArt->label->GetText(), BuildItemTooltip(*ring, facts).text);
+    EXPECT_EQ(ui->tooltipLabel->GetText(), BuildItemTooltip(*ring, facts).text);
 
     SpellTemplate spell(nullptr, nullptr, nullptr, "Insight", 0, 0, 3, 0, 0.0f, 5, 1.0f);
     ui->heldSpell = &spell;
     ui->BuildTooltip(f.device, game);
-    EXPECT_EQ(ui->tooltipArt->label->GetText(), "Left Click to Cast Insight\nRight Click to Cancel");
+    EXPECT_EQ(ui->tooltipLabel->GetText(), "Left Click to Cast Insight\nRight Click to Cancel");
     ui->heldSpell = nullptr;
 }
 } // namespace

@@ -8,8 +8,8 @@
 // its stone; "MENUS/uibuttons.png" (256 x 256) holds their lit forms where the bar hovers them, the level-up
 // button, the pet portrait's glow and the send-pet button, and a clear texel at (250, 250) and (253, 250).
 // Beside them: the pet panel "MENUS/petpanel.png" (128 x 128, keyed on opaque magenta), the active-spell
-// frame "MENUS/spellbutton.png" (normal in the top-left quadrant, hovered below it), the gold bag
-// "MENUS/goldbag.png", the tooltip box "MENUS/shadow.png" and the ten tooltip bands "FONT/highlights.png".
+// frame "MENUS/spellbutton.png" (normal in the top-left quadrant, hovered below it) and the gold bag
+// "MENUS/goldbag.png".
 #include "tools/content/ContentArt.h"
 #include "tools/content/Modules.h"
 
@@ -448,35 +448,6 @@ void BuildGoldBag(ContentTree& tree)
     canvas.Write(tree, "MENUS/goldbag.png", "MENUS/goldbaga.png");
 }
 
-// The box behind a tooltip: near-black, see-through at its soft edges.
-void BuildTooltipArt(ContentTree& tree)
-{
-    Canvas shadow(64, 64);
-    shadow.Paint(0, 0, 64, 64,
-                 [](float u, float v)
-                 {
-                     const float inside = std::min({u, v, 64 - u, 64 - v});
-                     return Rgba{0.03f, 0.03f, 0.05f, 0.82f * std::min(1.0f, inside / 6.0f)};
-                 });
-    shadow.Write(tree, "MENUS/shadow.png", "MENUS/shadowa.png");
-
-    // Band i fills rows 25.6 i to 25.6 (i + 1); the interface samples the middle of each.
-    const Rgba bands[10] = {
-        {0.15f, 0.30f, 0.85f, 1}, {0.80f, 0.10f, 0.08f, 1}, {0.10f, 0.60f, 0.15f, 1},
-        {0.60f, 0.20f, 0.05f, 1}, {0.80f, 0.62f, 0.10f, 1}, {0.05f, 0.55f, 0.55f, 1},
-        {0.45f, 0.20f, 0.70f, 1}, {0.40f, 0.40f, 0.45f, 1}, {0.85f, 0.40f, 0.05f, 1},
-        {0.75f, 0.75f, 0.75f, 1},
-    };
-    Canvas highlights(32, 256);
-    highlights.Paint(0, 0, 32, 256,
-                     [&](float, float v)
-                     {
-                         Rgba c = bands[std::min(9, static_cast<int>((v - 0.5f) / 25.6f))];
-                         c.a = 0.55f;
-                         return c;
-                     });
-    highlights.Write(tree, "FONT/highlights.png", "FONT/highlightsa.png");
-}
 } // namespace
 
 void BuildHudContent(ContentTree& tree)
@@ -486,6 +457,5 @@ void BuildHudContent(ContentTree& tree)
     BuildPetPanel(tree);
     BuildSpellButton(tree);
     BuildGoldBag(tree);
-    BuildTooltipArt(tree);
 }
 } // namespace content
