@@ -36,13 +36,13 @@ if ! grep -q '^ *[0-9.]* swing ' <<<"$first"; then
     echo "$first" >&2
     exit 1
 fi
-walled=$("$session" --seed 7 --seconds 10)
-if ! grep -q '^ *[0-9.]* swing ' <<<"$walled"; then
+# The same short run is the other seed, which plays another game.
+other=$("$session" --seed 7 --seconds 10)
+if ! grep -q '^ *[0-9.]* swing ' <<<"$other"; then
     echo "FAIL: the hero of seed 7 never struck a blow in ten seconds:" >&2
-    echo "$walled" >&2
+    echo "$other" >&2
     exit 1
 fi
-other=$("$session" --seed 7 --seconds 0)
 if [ "$(grep '^enter depth 1 ' <<<"$other")" = "$(grep '^enter depth 1 ' <<<"$first")" ]; then
     echo "FAIL: another seed entered the same first depth" >&2
     exit 1
