@@ -1,3 +1,4 @@
+#include "app/AppStateQueue.h"
 #include "app/SoundEmitterList.h"
 #include "characters/CharacterRecord.h"
 #include "characters/CharacterTables.h"
@@ -7,6 +8,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/RenderTarget.h"
 #include "engine/render/SceneLighting.h"
+#include "frontend/FrontEnd.h"
 #include "platform/core/Log.h"
 #include "tests/frontend/BackdropFixture.h"
 #include "tools/content/ContentArt.h"
@@ -428,5 +430,16 @@ TEST_F(BackdropTest, LeavingAGameLoadsTheContentAgain)
     EXPECT_EQ(LoopedSamples(world->sample.sound).size(), firstSamples.size());
     EXPECT_FLOAT_EQ(backdrop.HeroPreview()->placement.position.x, backdrop.HeroStandPoint().position.x);
     EXPECT_FLOAT_EQ(backdrop.HeroPreview()->placement.position.y, backdrop.HeroStandPoint().position.y);
+}
+TEST_F(BackdropTest, TheMenusStepCapsTheCameraPathsGlideToo)
+{
+    AppStateQueue queue;
+    FrontEnd menus(device, &world->sample.cache, &world->sample.settings, world->client.get(), &queue,
+                   world->music.get());
+    menus.Enter(device);
+    ASSERT_GE(menus.Backdrop().CameraPathIndex(), 0);
+    // A frame of 2 seconds moves the camera as one of 0.3 does.
+    menus.Update(device, nullptr, 2.0f);
+    EXPECT_FLOAT_EQ(menus.Backdrop().PathDistance(), 0.075f);
 }
 } // namespace
