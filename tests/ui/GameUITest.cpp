@@ -80,9 +80,11 @@ TEST_F(GameUITest, AStandInOpensClosesLiesOverItsHalfAnswersNothingAndDrawsItsFr
         window.Close(nullptr);
         EXPECT_FALSE(window.open);
     }
-    // The heads-up bar's stand-in is always there and takes no click from the world.
+    // The heads-up bar is always there; it takes the cursor along the bottom and leaves the world above it.
     GameWindow& hud = ui->WindowAt(S::HudBar);
     WindowFixture::PointAt(hud, 512, 740);
+    EXPECT_TRUE(hud.IsMouseOver());
+    WindowFixture::PointAt(hud, 512, 400);
     EXPECT_FALSE(hud.IsMouseOver());
     ui->CloseAllWindows(nullptr);
     EXPECT_TRUE(hud.open);
@@ -405,6 +407,29 @@ TEST_F(GameUITest, TheKeyTableActsRowByRow)
         {
             EXPECT_NE(ui->IsConsoleOpen(), c.key == key::kEscape);
         }
+    }
+}
+
+TEST_F(GameUITest, AltShowsTheItemLabelsWhileHeldOrHidesThemWhenTheyAreAlwaysShown)
+{
+    const struct
+    {
+        bool reveal, alt, modal, shown;
+    } cases[] = {{false, false, false, false},
+                 {false, true, false, true},
+                 {true, false, false, true},
+                 {true, true, false, false},
+                 {true, false, true, false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.reveal) + std::to_string(c.alt) + std::to_string(c.modal));
+        ui->CloseAllWindows(nullptr);
+        ui->revealItems = c.reveal;
+        if (c.modal)
+            ui->ShowInfo(f.device, "Paused", "OK", -1);
+        ui->keyboard.held[key::kAlt] = c.alt ? 1 : 0;
+        Frame();
+        EXPECT_EQ(ui->labelsShown, c.shown);
     }
 }
 
