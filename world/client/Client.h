@@ -250,6 +250,27 @@ class Client
     void CompleteNewGameChoices();
     std::unique_ptr<Player> StartNewGame();
     void GiveStartingKit(Character& newHero);
+    // The steps of EnterLevel (ClientEntry.cpp), in their order, over one entry's working set.
+    struct LevelEntry;
+    // The effects on the hero and its followers (no projectile) leave the old level with them.
+    void CarryPartySpells(LevelEntry& entry);
+    // The snapshot of the level left, and the hero and its followers out of it.
+    void TakePartyOut(LevelEntry& entry);
+    // No hero travels: the save is continued, or a new game starts where there is none; false for a save
+    // that exists and cannot be read.
+    bool LoadOrStartGame(LevelEntry& entry);
+    // The depth's style and layout from the game seed, then the clock's reseed.
+    void BuildLevel(LevelEntry& entry);
+    Vec3 ArrivalPoint(const LevelEntry& entry) const;
+    void PlaceHero(LevelEntry& entry);
+    // Spawn tables, the explored cells the hero kept of this depth, and the town portal.
+    void PrepareArrival(LevelEntry& entry);
+    // The depth's creatures and items, fresh or from the hero's snapshot, and the town folk.
+    void FillLevel(const LevelEntry& entry);
+    void HandLevelToInterface(GraphicsDevice* device);
+    void BringPartySpellsIn(LevelEntry& entry);
+    // The healing light of a forced journey, the tips and a new game's welcome.
+    void GreetArrival(const LevelEntry& entry);
     void PlaceFollowers(GraphicsDevice* device, bool newGame,
                         std::vector<std::unique_ptr<Character>>& followers,
                         std::vector<std::unique_ptr<CharacterRecord>>& records);
