@@ -415,8 +415,9 @@ class Level : public LevelServices
     std::vector<DungeonProp*> visibleProps;
     // Non-zero: the tile cannot be entered.
     std::vector<uint16_t> blockedGrid;
-    // Creatures and collideable items standing on each tile.
-    std::vector<uint16_t> occupancyGrid;
+    // Creatures and collideable items standing on each tile. A removal is never held at 0: a count below
+    // 0 still reads as a free tile.
+    std::vector<int16_t> occupancyGrid;
     std::unique_ptr<VisitedLevel> exploredMap;
     bool tipPending = false;
     bool messagePending = false;
