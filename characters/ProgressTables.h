@@ -62,6 +62,9 @@ inline constexpr std::array<FameRank, kMaxFameRank + 1> kFameRanks = {{
     {23716000, "Immortal"},  {40100000, "Demigod"},     {40100000, "Unattainable"},
 }};
 
+// A champion grows by this much, a master quest's boss by twice as much; nobody is raised twice.
+inline constexpr float kChampionScaleGrowth = 0.2f;
+
 // The skills a monster raised to a level grows in, besides its statistics.
 namespace GrowthSkills
 {

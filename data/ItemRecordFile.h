@@ -24,6 +24,9 @@ inline constexpr std::size_t kEffectEntryBytes = 82;
 inline constexpr std::size_t kItemRecordBytes = 132;
 // A longer string is cut to this many bytes when written.
 inline constexpr std::size_t kRecordStringMaxBytes = 65535;
+// No level reaches this far from its origin: a stored place, or an element of a stored turn, beyond it is no
+// place the game made (a float there still tells a step of a frame from none).
+inline constexpr float kFarthestPlace = 1.0e6f;
 
 void WriteRecordString(ByteWriter& out, const std::string& text);
 // A count of 0 leaves the string as it was.
@@ -33,8 +36,11 @@ float ReadFiniteFloat(ByteReader& in);
 // Three floats; a matrix row by row.
 void WriteRecordVec3(ByteWriter& out, const Vec3& v);
 void WriteRecordMatrix(ByteWriter& out, const Matrix& m);
-// Fails the reader for an element that is not finite.
-Vec3 ReadFiniteVec3(ByteReader& in);
+// A place: fails the reader for an element that is not finite or lies beyond kFarthestPlace.
+Vec3 ReadPlace(ByteReader& in);
+// A turn row by row, an element not finite kept as it is read (the caller decides); fails the reader for a
+// finite element beyond kFarthestPlace.
+Matrix ReadTurn(ByteReader& in);
 
 // The 23 values of one effect: the timer, its source, its spell and its visuals are not stored.
 void WriteEffectEntry(ByteWriter& out, const ItemEffect& effect);

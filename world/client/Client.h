@@ -91,6 +91,8 @@ class Client
     static constexpr int32_t kStartingGold = 250;
     static constexpr int32_t kStartingPotions = 3;
     static constexpr int32_t kWelcomeNarration = 34;
+    // What the player is told when a save was not written (the last one is kept).
+    static constexpr const char* kNotSavedText = "The game could not be saved!";
     // While nothing plays, the frame update asks for music at most this often.
     static constexpr float kMusicRetrySeconds = 5.0f;
 
@@ -112,9 +114,10 @@ class Client
                            bool forced);
     void LeaveLevel();
 
-    // The saved game (ClientSaving.cpp). Saving writes nothing for a dead or missing hero. Loading makes the
-    // hero and the followers with their records; anything but Loaded leaves them empty.
-    void SaveGame();
+    // The saved game (ClientSaving.cpp). Saving writes nothing for a dead or missing hero (NoHero), and
+    // says on the error stream why a game was not written (Failed, Unreadable: the last save is kept).
+    // Loading makes the hero and the followers with their records; anything but Loaded leaves them empty.
+    SaveWriteResult SaveGame();
     SaveLoadResult LoadGame(const std::string& path, std::unique_ptr<Player>& loaded,
                             std::vector<std::unique_ptr<Character>>& followers,
                             std::vector<std::unique_ptr<CharacterRecord>>& followerRecords);
@@ -261,6 +264,9 @@ class Client
     bool LoadOrStartGame(LevelEntry& entry);
     // The depth's style and layout from the game seed, then the clock's reseed.
     void BuildLevel(LevelEntry& entry);
+    // A continued game's hero stands inside the level built for it; false (the level gone, no hero) for a
+    // save that places it elsewhere.
+    bool SavedPlaceFits(const LevelEntry& entry);
     Vec3 ArrivalPoint(const LevelEntry& entry) const;
     void PlaceHero(LevelEntry& entry);
     // Spawn tables, the explored cells the hero kept of this depth, and the town portal.

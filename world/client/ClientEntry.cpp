@@ -28,6 +28,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "world/client/GameUiServices.h"
+#include "world/level/Difficulty.h"
 #include "world/level/Level.h"
 #include "world/level/QuestTargets.h"
 #include "world/level/SpellInstance.h"
@@ -164,11 +165,21 @@ void Client::PlaceFollowers(GraphicsDevice*, bool newGame, std::vector<std::uniq
 
 void Client::ReplaySnapshot(const VisitedLevel& snapshot)
 {
+    // Whatever stood or lay outside the depth never belonged to it; it is left out (a creature's minions
+    // then stand on their own).
+    int32_t outside = 0;
+    const auto fits = [&](const Vec3& at)
+    {
+        const bool inside = level->Contains(at);
+        outside += inside ? 0 : 1;
+        return inside;
+    };
     std::vector<Character*> made;
     made.reserve(snapshot.monsterRecords.size());
     for (const std::unique_ptr<CharacterRecord>& record : snapshot.monsterRecords)
     {
-        const MonsterTemplate* source = record ? monsterTemplates->FindByName(record->templateName) : nullptr;
+        const MonsterTemplate* source =
+            record && fits(record->position) ? monsterTemplates->FindByName(record->templateName) : nullptr;
         Character* character = source ? level->CreateCharacter(*source, record->position) : nullptr;
         made.push_back(character);
         if (!character)
@@ -181,9 +192,9 @@ void Client::ReplaySnapshot(const VisitedLevel& snapshot)
     }
     for (const std::unique_ptr<ItemRecord>& record : snapshot.itemRecords)
     {
-        if (!record)
+        if (!record || !fits(record->position))
             continue;
-        if (record->name == "Gold")
+        if (record->name == kGoldRecordName)
         {
             level->CreateGold(record->value, record->position);
             continue;
@@ -197,6 +208,9 @@ void Client::ReplaySnapshot(const VisitedLevel& snapshot)
         item->ApplyRecord(*record, *itemTemplates);
         item->PlaceOnGround(*level);
     }
+    if (outside > 0)
+        LogLine("The snapshot of depth " + std::to_string(snapshot.depth) + " places " +
+                std::to_string(outside) + " creature(s) or item(s) outside the level; they were left out.");
 }
 
 void Client::ShowEntryTips(GraphicsDevice* device, bool newGame)
@@ -246,7 +260,7 @@ EnterResult Client::EnterLevel(GraphicsDevice* device, int32_t depth, bool desce
 
     ui.ClearHeldState(device);
     CarryPartySpells(entry);
-    entry.depth = std::max(depth, 0);
+    entry.depth = std::clamp(depth, 0, kDeepestDepth);
     ShowProgress(device, 5.0f);
     if (lighting)
     {
@@ -273,6 +287,8 @@ EnterResult Client::EnterLevel(GraphicsDevice* device, int32_t depth, bool desce
         ui.SetHelpReminder(true);
 
     BuildLevel(entry);
+    if (!SavedPlaceFits(entry))
+        return EnterResult::SaveRefused;
     PlaceHero(entry);
     PrepareArrival(entry);
     PlaceFollowers(device, entry.newGame, entry.followers, entry.followerRecords);
@@ -283,7 +299,9 @@ EnterResult Client::EnterLevel(GraphicsDevice* device, int32_t depth, bool desce
     ShowProgress(device, 80.0f);
     HandLevelToInterface(device);
     PlaceQuestTargets(*hero, *level, entry.snapshot != nullptr);
-    SaveGame();
+    const SaveWriteResult saved = SaveGame();
+    if (saved == SaveWriteResult::Failed || saved == SaveWriteResult::Unreadable)
+        level->PostMessage(kNotSavedText);
     ShowProgress(device, 100.0f);
 
     BringPartySpellsIn(entry);
@@ -349,7 +367,7 @@ bool Client::LoadOrStartGame(LevelEntry& entry)
     if (result == SaveLoadResult::Loaded)
     {
         entry.loaded = true;
-        entry.depth = std::max(made->journey.savedDepth, 0);
+        entry.depth = std::clamp(made->journey.savedDepth, 0, kDeepestDepth);
     }
     else if (result == SaveLoadResult::Missing)
     {
@@ -375,6 +393,19 @@ void Client::BuildLevel(LevelEntry& entry)
     ShowProgress(entry.device, 50.0f);
     clockSeed = clock();
     GameSrand(clockSeed);
+}
+
+bool Client::SavedPlaceFits(const LevelEntry& entry)
+{
+    if (!entry.loaded || level->Contains(entry.travelling->placement.position))
+        return true;
+    // The depth is built from the save's own seed, so a hero outside it never stood there.
+    LogLine("The saved game " + ResolvedSavePath() +
+            " places the hero outside its level and was not loaded; it is left as it is.");
+    level.reset();
+    EndLevelEffects();
+    hero = nullptr;
+    return false;
 }
 
 Vec3 Client::ArrivalPoint(const LevelEntry& entry) const

@@ -5,6 +5,7 @@
 
 #include "app/AppStateQueue.h"
 #include "app/RandomUtils.h"
+#include "characters/CharacterRecord.h"
 #include "characters/CharacterTables.h"
 #include "characters/Player.h"
 #include "data/Inventory.h"
@@ -244,7 +245,7 @@ void Client::AnswerQuestionPopup(GraphicsDevice* device, Character& actor)
         IdlePet(*this);
         retiredGeneration = hero->identity.generation;
         // The retired hero's mark in its saved record.
-        hero->identity.generation = -1;
+        hero->identity.generation = kRetiredGeneration;
         // The chosen heirloom lies in the popup, so the saved hero does not carry it.
         SaveGame();
         heirloom = std::make_unique<ItemRecord>();

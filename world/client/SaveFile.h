@@ -62,6 +62,8 @@ bool DecodeSaveGame(const std::vector<uint8_t>& bytes, SaveGameRecord& game);
 enum class SaveWriteResult
 {
     Written,
+    // No living hero: a game is never saved then, and the last save stands.
+    NoHero,
     // The bytes would not read back (a value the game holds that a save cannot keep): nothing is written.
     Unreadable,
     // The file could not be written; the previous save is as it was.
