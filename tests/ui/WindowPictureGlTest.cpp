@@ -18,8 +18,8 @@
 #include "support/GlTestDevice.h"
 #include "support/TempFolder.h"
 #include "support/TextureFixtures.h"
+#include "tests/support/RecordingRunningGame.h"
 #include "tools/content/Modules.h"
-#include "world/client/Client.h"
 #include "world/level/Level.h"
 
 #include <gtest/gtest.h>
@@ -33,18 +33,17 @@ constexpr uint32_t kWidth = 1024;
 constexpr uint32_t kHeight = 768;
 constexpr uint32_t kBackground = 0xFF102030u;
 
-// The interface owner with the client it answers, made and drawn as a window is.
+// The interface owner with the game it answers, made and drawn as a window is.
 struct InterfaceOnScreen
 {
     InterfaceOnScreen(GraphicsDevice* device, RefManager* cache, Settings* settings, AppStateQueue* queue)
-        : ui(device, cache, settings, nullptr, nullptr, queue),
-          client(device, cache, settings, queue, nullptr, nullptr, ui, [] { return 7u; })
+        : ui(device, cache, settings, nullptr, nullptr, queue)
     {
     }
     void Render(GraphicsDevice* device) { ui.Render(device, client, MatrixIdentity(), MatrixIdentity()); }
 
     GameUI ui;
-    Client client;
+    RecordingRunningGame client;
 };
 
 struct Rgb
@@ -210,7 +209,7 @@ TEST_F(WindowPictureGl, TheDeathNoticeShowsItsMessageAndItsOneButton)
     REQUIRE_GL_DEVICE(gl);
     const std::vector<uint32_t> pixels = Picture<InfoPopup>(
         gl, "ui_info_popup.png",
-        [&](InfoPopup& popup) { popup.Show(gl.device, "You have perished!", "OK", GameUI::kDeathNoticeId); });
+        [&](InfoPopup& popup) { popup.Show(gl.device, "You have perished!", "OK", UiIds::kDeathNotice); });
     ASSERT_FALSE(pixels.empty());
     SCOPED_TRACE("picture: " + TestPicturePath("ui_info_popup.png"));
 

@@ -107,6 +107,10 @@ void BuildSoundContent(ContentTree& tree)
     write("SOUNDS/UI/error.wav",
           Synth(0.3,
                 [](double t) { return (std::sin(kTwoPi * 180 * t) > 0 ? 0.5 : -0.5) * std::exp(-t * 6); }));
+    // Not enough mana: a falling, fading hum.
+    write(
+        "SOUNDS/UI/lowmana.wav",
+        Synth(0.4, [](double t) { return std::sin(kTwoPi * (420 - 300 * t) * t) * std::exp(-t * 5) * 0.6; }));
     write("SOUNDS/UI/levelup.wav", Synth(0.8, LevelUpChime));
     write("SOUNDS/FX/levelup.wav", Synth(0.8, LevelUpChime));
     // A catch or a reward: two quick bright notes, a fifth apart.

@@ -258,6 +258,8 @@ EnterResult Client::EnterLevel(GraphicsDevice* device, int32_t depth, bool desce
     entry.byPortal = byPortal;
     entry.forced = forced;
 
+    // The item on the cursor goes home while its pack is still in this level.
+    ui.PutBackHeldItem(level.get());
     ui.ClearHeldState(device);
     CarryPartySpells(entry);
     entry.depth = std::clamp(depth, 0, kDeepestDepth);
@@ -469,7 +471,7 @@ void Client::FillLevel(const LevelEntry& entry)
 void Client::HandLevelToInterface(GraphicsDevice* device)
 {
     ui.SetPlayer(hero);
-    ui.ClearHovered();
+    ui.SetHovered(nullptr, nullptr);
     hoveredCharacter = nullptr;
     hoveredItem = nullptr;
     ShowProgress(device, 85.0f);

@@ -15,9 +15,10 @@ inline constexpr float LevelOffsetByDifficulty[kDifficultyCount] = {-5.0f, 0.0f,
 inline constexpr float MonsterDepthFactorByDifficulty[kDifficultyCount] = {0.75f, 1.0f, 1.5f, 3.0f};
 inline constexpr float ItemDepthFactorByDifficulty[kDifficultyCount] = {0.75f, 1.0f, 1.2f, 1.4f};
 
-// The deepest depth a journey reaches: its stairs lead no further down. Nobody walks so far, and the bound
-// keeps every number a depth scales (levels, gold, quest rewards) well inside its range.
-inline constexpr int32_t kDeepestDepth = 10000;
+// The deepest depth there is, the one every item template that names no depth of its own reaches: a journey
+// stops there (its stairs lead no further down). Nobody walks so far, and the bound keeps every number a
+// depth scales (levels, gold, quest rewards) inside its range.
+inline constexpr int32_t kDeepestDepth = 32000;
 // A quest's named target, and an army's followers, stand this many levels above the quest's level; the
 // master quest's boss stands the second many.
 inline constexpr int32_t kNamedTargetLevelBonus = 2;
