@@ -182,7 +182,8 @@ class Client final : public RunningGame
     // The question popup's answer for the character waiting on it in state 21 (ClientItemServices.cpp).
     void AnswerQuestionPopup(GraphicsDevice* device, Character& actor);
     // The pause menu's "Save and Exit", after the interface's update recorded it: the dying finish, the game
-    // is saved, the main menu asked for and every window closed with the hero and pet halted.
+    // is saved, the main menu asked for and every window closed with the hero and pet halted. A save that
+    // failed asks for no menu: the game goes on with kNotSavedText posted.
     void SaveAndExit();
 
     // Services given at construction.

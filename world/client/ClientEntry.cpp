@@ -301,8 +301,7 @@ EnterResult Client::EnterLevel(GraphicsDevice* device, int32_t depth, bool desce
     ShowProgress(device, 80.0f);
     HandLevelToInterface(device);
     PlaceQuestTargets(*hero, *level, entry.snapshot != nullptr);
-    const SaveWriteResult saved = SaveGame();
-    if (saved == SaveWriteResult::Failed || saved == SaveWriteResult::Unreadable)
+    if (SaveFailed(SaveGame()))
         level->PostMessage(kNotSavedText);
     ShowProgress(device, 100.0f);
 

@@ -238,8 +238,17 @@ void Client::AnswerQuestionPopup(GraphicsDevice* device, Character& actor)
         retiredGeneration = hero->identity.generation;
         // The retired hero's mark in its saved record.
         hero->identity.generation = kRetiredGeneration;
-        // The chosen heirloom lies in the popup, so the saved hero does not carry it.
-        SaveGame();
+        // The chosen heirloom lies in the popup, so the saved hero does not carry it. A retirement the file
+        // does not hold is none: the hero plays on with the item back and is told.
+        if (SaveFailed(SaveGame()))
+        {
+            hero->identity.generation = retiredGeneration;
+            GiveBack(*this);
+            level->PostMessage(kNotSavedText);
+            ui.CloseQuestionPopup(level.get());
+            ui.CloseAllWindows(level.get());
+            return;
+        }
         heirloom = std::make_unique<ItemRecord>();
         item->FillRecord(*heirloom, -1, 0);
         if (item->IsEquipment())
