@@ -166,9 +166,11 @@ bool CharacterRecord::Read(ByteReader& in)
     depth = in.ReadInt();
     portalOpen = in.ReadByte();
     portalDepth = in.ReadInt();
-    portalPosition = ReadPlace(in);
-    position = ReadPlace(in);
-    world = ReadTurn(in);
+    portalPosition = ReadPlace(in, kFarthestPlace);
+    position = ReadPlace(in, kFarthestPlace);
+    // A body's turn is a turn about its feet, or a marker's of the town; never a size beyond a body's. A
+    // broken one is mended when the record is applied.
+    world = ReadTurn(in, kLargestCreatureScale, kFarthestPlace, true);
     level = in.ReadInt();
     experience = in.ReadInt();
     life = ReadFiniteFloat(in);

@@ -69,10 +69,8 @@ bool ReadItem(ByteReader& in, ItemRecord& r, int depth, int& count)
     r.equipped = in.ReadByte();
     r.value = in.ReadInt();
     r.activated = in.ReadByte();
-    r.position = ReadPlace(in);
-    for (auto& row : r.orientation.m)
-        for (float& v : row)
-            v = ReadWithin(in, kFarthestPlace);
+    r.position = ReadPlace(in, kFarthestHeldPlace);
+    r.orientation = ReadTurn(in, kFarthestHeldPlace, kFarthestHeldPlace, false);
     r.usesLeft = in.ReadInt();
     r.grade = in.ReadInt();
     r.unique = in.ReadByte();
@@ -154,23 +152,24 @@ void WriteRecordMatrix(ByteWriter& out, const Matrix& m)
             out.F32(v);
 }
 
-Vec3 ReadPlace(ByteReader& in)
+Vec3 ReadPlace(ByteReader& in, float limit)
 {
     Vec3 v;
-    v.x = ReadWithin(in, kFarthestPlace);
-    v.y = ReadWithin(in, kFarthestPlace);
-    v.z = ReadWithin(in, kFarthestPlace);
+    v.x = ReadWithin(in, limit);
+    v.y = ReadWithin(in, limit);
+    v.z = ReadWithin(in, limit);
     return v;
 }
 
-Matrix ReadTurn(ByteReader& in)
+Matrix ReadTurn(ByteReader& in, float turnLimit, float placeLimit, bool keepBroken)
 {
     Matrix m{};
-    for (auto& row : m.m)
-        for (float& v : row)
+    for (std::size_t row = 0; row < 4; ++row)
+        for (float& v : m.m[row])
         {
             v = in.ReadFloat();
-            if (std::isfinite(v) && std::fabs(v) > kFarthestPlace)
+            const bool broken = !std::isfinite(v);
+            if ((broken && !keepBroken) || (!broken && std::fabs(v) > (row < 3 ? turnLimit : placeLimit)))
                 in.Fail();
         }
     return m;

@@ -5,6 +5,7 @@
 
 #include "characters/CharacterRecord.h"
 #include "characters/Player.h"
+#include "data/ItemRecordFile.h"
 #include "data/MonsterTemplate.h"
 #include "tools/formats/SaveGameFile.h"
 #include "world/client/SaveFile.h"
@@ -195,6 +196,10 @@ TEST_F(ClientSavesTest, HostileSavesAreRefusedAndLargeOnesPlay)
          [](formats::SaveGameFile& f) { f.hero.scale = kLargestCreatureScale + 2.0f * kChampionScaleGrowth; },
          false},
         {"a hero of scale 3e38", [&](formats::SaveGameFile& f) { f.hero.scale = huge; }, true},
+        {"a hero turned to a size no body has", [](formats::SaveGameFile& f) { f.hero.world[0] = 1.0e6f; },
+         true},
+        {"a hero whose turn carries the farthest place, as a merchant's does",
+         [](formats::SaveGameFile& f) { f.hero.world[12] = f.hero.world[14] = kFarthestPlace; }, false},
         {"a creature of the town's snapshot outside the town",
          [](formats::SaveGameFile& f)
          {
