@@ -16,8 +16,6 @@
 
 namespace
 {
-constexpr float kTripSecondsPerDepth = 10.0f;
-constexpr float kLongestTrip = 120.0f;
 
 // What a quest of the master asks to be found is kept, whatever the quest has counted.
 bool WantedByQuest(const Character& master, const Item& item)
@@ -64,7 +62,8 @@ void Character::SendPetToTown(Level& level)
     if (level.depth == 0 || !master)
         return;
     master->Say(NarratorEvents::kPetLeft, true);
-    journey.townTripTimer = std::min(static_cast<float>(level.depth) * kTripSecondsPerDepth, kLongestTrip);
+    journey.townTripTimer =
+        std::min(static_cast<float>(level.depth) * kTownTripSecondsPerDepth, kLongestTownTrip);
     if (ai.target)
         combat.attackTimer = 0.0f;
     ai.target = nullptr;
