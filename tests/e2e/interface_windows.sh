@@ -25,7 +25,7 @@ e2e_wait_for_file "$pid" "$folder/SAVE/0.DSG"
 # The entry goes on after its save; the first picture comes from a frame drawn after it, so keys pressed
 # from here on reach the town and not the entry, however long a loaded machine takes over the rest of it.
 # The camera then settles on the hero over the first frames of the town.
-e2e_screenshot "$pid" "$window" "$folder" >/dev/null
+entered=$(e2e_screenshot "$pid" "$window" "$folder")
 sleep 2
 
 # A key held for a few frames, as a hand does.
