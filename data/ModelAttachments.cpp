@@ -48,3 +48,41 @@ std::vector<AttachmentPoint> FindAttachmentPoints(const ModelHandle& model, cons
         AddPoint(points, model.GetTagName(i), model.GetTagData(i), i, nullptr, particles, glows);
     return points;
 }
+
+void AttachedEffects::Attach(const ModelHandle& model, const ParticleLookup* particles, GlowManager* glows)
+{
+    for (const AttachmentPoint& point : FindAttachmentPoints(model, particles, glows))
+    {
+        if (point.kind == AttachmentKind::Particle && point.marker)
+            markerParticles.push_back({point.marker->position, point.marker->matrix, point.type});
+        else if (point.kind == AttachmentKind::Particle)
+            tagParticles.push_back({point.index, point.type});
+        else if (point.marker)
+        {
+            if (Glow* glow = glows->Spawn(point.type, point.marker->position, 1.0f))
+                markerGlows.push_back({glow, point.marker->position, point.index});
+        }
+        else if (Glow* glow = glows->Spawn(point.type, kHiddenGlow, 1.0f))
+            tagGlows.push_back({glow, point.index});
+    }
+}
+
+void AttachedEffects::Release()
+{
+    for (const MarkerGlow& g : markerGlows)
+        g.glow->ended = true;
+    for (const TagGlow& g : tagGlows)
+        g.glow->ended = true;
+    markerParticles.clear();
+    tagParticles.clear();
+    markerGlows.clear();
+    tagGlows.clear();
+}
+
+void AttachedEffects::MoveGlows(const Vec3& to)
+{
+    for (const MarkerGlow& g : markerGlows)
+        g.glow->position = to;
+    for (const TagGlow& g : tagGlows)
+        g.glow->position = to;
+}
