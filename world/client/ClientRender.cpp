@@ -203,7 +203,7 @@ void Client::Render(GraphicsDevice* device)
     const Vec3 heroPosition = hero->GetPosition();
     const Matrix& view = camera->view;
     level->Render(heroPosition, lighting.get(), view, camera.get(), shadowView, shadowTarget,
-                  shadowTargetHalf);
+                  shadowTargetHalf, true);
     device->MarkPass("characters");
     level->DrawCharacters(lighting.get(), view, camera.get());
     level->DrawTownScene(view, camera.get());

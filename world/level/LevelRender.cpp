@@ -68,7 +68,7 @@ bool Level::ShadowsProjected(const Material* shadowTarget) const
 
 void Level::Render(const Vec3& heroPosition, SceneLighting* lighting, const Matrix& view,
                    const Camera* camera, const Matrix& lightView, Material* shadowTarget,
-                   Material* lightTarget)
+                   Material* lightTarget, bool fogFollows)
 {
     GraphicsDevice* device = services.device;
     const bool projected = ShadowsProjected(shadowTarget);
@@ -114,7 +114,8 @@ void Level::Render(const Vec3& heroPosition, SceneLighting* lighting, const Matr
     if (services.settings && services.settings->GetInt(IntSetting::ShowFps) != 0)
         BuildStatisticsText(heroPosition);
     MarkPass(device, "dungeon main");
-    dungeonMesh->Render(*this, device, lighting, view, camera);
+    dungeonMesh->Render(*this, device, lighting, view, camera,
+                        fogFollows && renderMode != kRenderNoMeshOverlay);
 
     // Without render targets a card that can still project lays the fixed torch light on everything.
     const bool usable = RenderTargetsUsable();
