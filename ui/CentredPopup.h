@@ -15,7 +15,7 @@ class CentredPopup : public GameWindow
                  const std::string& initialText, float initialTextY);
 
     // The frame of the layout shown, edges included; false while closed.
-    bool IsMouseOver();
+    bool IsMouseOver() override;
 
     UiImage* frameImage = nullptr;
     ResourceId smallFrameTexture = 0;

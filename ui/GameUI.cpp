@@ -1,48 +1,72 @@
+// The owner's construction and teardown, its roster, what the game asks of it, the dialogs it shows for the
+// game and the quick slots.
 #include "ui/GameUI.h"
 
-#include "app/AppStateQueue.h"
 #include "app/BitmapFont.h"
 #include "app/Material.h"
 #include "app/RefManager.h"
 #include "app/Settings.h"
+#include "app/widgets/TextLabel.h"
+#include "app/widgets/UiButton.h"
 #include "app/widgets/UiImage.h"
 #include "characters/Character.h"
-#include "characters/CharacterTables.h"
 #include "data/Item.h"
 #include "engine/render/Camera.h"
-#include "platform/core/VirtualKeys.h"
 #include "platform/core/WindowControl.h"
-#include "platform/device/GraphicsDevice.h"
 #include "ui/ConfirmDialog.h"
+#include "ui/EffectIcons.h"
 #include "ui/InfoPopup.h"
 #include "ui/PauseMenu.h"
 #include "ui/QuestionPopup.h"
 #include "ui/TipWindow.h"
-#include "world/client/Client.h"
 #include "world/level/Level.h"
+
+#include <vector>
 
 namespace
 {
 constexpr float kFontLineHeight = 24.0f;
 constexpr float kFontSpacing = -4.0f;
 constexpr int kFontExtraWidth = 4;
-// The screen the pause menu's "Save and Exit" leaves for.
-constexpr int kMainMenuScreen = 0;
-constexpr float kTextFadePerSecond = 300.0f;
-constexpr float kTextRisePerSecond = 2.0f;
-constexpr float kTextViewRadius = 1.0f;
+constexpr int kCrossSide = 23;
+constexpr int kCrossCentre = kCrossSide / 2;
 
-bool Fishing(const Character& character)
+// The desktop's cross: a white cross hair, one pixel wide in a dark outline, with the hot spot at its middle.
+const std::vector<uint32_t>& CrossPicture()
 {
-    const int32_t state = character.ai.aiState;
-    return state >= AiStates::kFishCast && state <= AiStates::kFishDone;
-}
-
-bool Clicked(const MouseState& mouse)
-{
-    return mouse.WasPressed(0) || mouse.WasDoubleClicked(0);
+    static const std::vector<uint32_t> pixels = []
+    {
+        std::vector<uint32_t> cross(kCrossSide * kCrossSide, 0u);
+        for (int i = 0; i < kCrossSide; ++i)
+            for (int width = -1; width <= 1; ++width)
+            {
+                const uint32_t colour = width == 0 ? 0xFFFFFFFFu : 0xFF000000u;
+                const int across = kCrossCentre + width;
+                cross[static_cast<size_t>(across * kCrossSide + i)] = colour;
+                cross[static_cast<size_t>(i * kCrossSide + across)] = colour;
+            }
+        cross[static_cast<size_t>(kCrossCentre * kCrossSide + kCrossCentre)] = 0xFFFFFFFFu;
+        return cross;
+    }();
+    return pixels;
 }
 } // namespace
+
+void SetDesktopCursor(DesktopCursor cursor)
+{
+    switch (cursor)
+    {
+    case DesktopCursor::Arrow:
+        SetSystemCursorPicture({}, 0, 0, 0, 0);
+        break;
+    case DesktopCursor::Cross:
+        SetSystemCursorPicture(CrossPicture(), kCrossSide, kCrossSide, kCrossCentre, kCrossCentre);
+        break;
+    case DesktopCursor::Hidden:
+        SetSystemCursorPicture({0u}, 1, 1, 0, 0);
+        break;
+    }
+}
 
 GameUI::GameUI(GraphicsDevice* device, RefManager* resources, Settings* settings, ParticleManager* particles,
                GlowManager* glows, AppStateQueue* stateQueue)
@@ -61,6 +85,8 @@ GameUI::GameUI(GraphicsDevice* device, RefManager* resources, Settings* settings
     // Every window shares the one font entry, so its metrics are set before the first window lays out.
     fontTexture = resources->AddTexture(device, "FONT/font.png", "FONT/fonta.png", false, true);
     font2Texture = resources->AddTexture(device, "FONT/font2.png", "FONT/fonta.png", false, true);
+    highlightsTexture =
+        resources->AddTexture(device, "FONT/highlights.png", "FONT/highlightsa.png", false, true);
     font = resources->AddFont("FONT/font.ini");
     if (auto* metrics = FromId<BitmapFont>(font))
     {
@@ -68,85 +94,114 @@ GameUI::GameUI(GraphicsDevice* device, RefManager* resources, Settings* settings
         metrics->spacing = kFontSpacing;
         metrics->extraWidth = kFontExtraWidth;
     }
-    pauseMenu = std::make_unique<PauseMenu>(device, resources, settings, stateQueue);
-    confirmDialog = std::make_unique<ConfirmDialog>(device, resources, settings, stateQueue);
-    questionPopup = std::make_unique<QuestionPopup>(device, resources, settings, stateQueue);
-    tipWindow = std::make_unique<TipWindow>(device, resources, settings, stateQueue);
-    infoPopup = std::make_unique<InfoPopup>(device, resources, settings, stateQueue);
-    PushState();
+    CreateWindows(device);
+    errorSound = resources->AddSample("SOUNDS/UI/error.wav", false);
+    lowManaSound = resources->AddSample("SOUNDS/UI/lowmana.wav", false);
+    selectSound = resources->AddSample("SOUNDS/UI/levelup.wav", false);
+    goldSound = resources->AddSample("SOUNDS/ITEMS/gold.wav", false);
 }
 
 GameUI::~GameUI()
 {
-    // An item on the cursor belongs to nobody else.
-    delete state.heldItem;
-    state.heldItem = nullptr;
+    buttons.UnlinkAll();
+    for (std::unique_ptr<UiButton>& icon : effectIcons)
+        icon.reset();
+    exclamationImage.reset();
+    exclamation2Image.reset();
     floatingTexts.Clear();
-    pauseMenu.reset();
-    confirmDialog.reset();
-    questionPopup.reset();
-    tipWindow.reset();
-    infoPopup.reset();
-    pointerImage.reset();
+    for (std::unique_ptr<UiImage>& cell : highlightCells)
+        cell.reset();
+    // An item on the cursor belongs to nobody else.
+    heldItem.reset();
+    mapBackgroundImage.reset();
+    shadowImage.reset();
+    windows.reset();
+    images.Clear();
+    texts.Clear();
+    tooltipLabel.reset();
+    consoleLabel.reset();
+    targetNameLabel.reset();
+    targetLevelLabel.reset();
+    targetInfoLabel.reset();
+    buttonTooltipLabel.reset();
+    resources->ReleaseSample(errorSound);
+    resources->ReleaseSample(lowManaSound);
+    resources->ReleaseSample(selectSound);
+    resources->ReleaseSample(goldSound);
     resources->ReleaseFont(font);
     resources->ReleaseTexture(fontTexture);
     resources->ReleaseTexture(font2Texture);
     resources->ReleaseTexture(pointerTexture);
     resources->ReleaseTexture(pointerSelectTexture);
+    for (const ResourceId texture :
+         {highlightsTexture, exclamationTexture, exclamation2Texture, healthBarTexture, eliteTexture,
+          mapBackgroundTexture, shadowTexture, highlightTexture})
+        resources->ReleaseTexture(texture);
+    pointerImage.reset();
+    targetBarFrame.reset();
+    targetBarFill.reset();
+    eliteImage.reset();
+    mapCamera.reset();
 }
 
-std::array<GameWindow*, 5> GameUI::Windows() const
+void GameUI::CreateWindows(GraphicsDevice* device)
 {
-    return {pauseMenu.get(), confirmDialog.get(), questionPopup.get(), tipWindow.get(), infoPopup.get()};
-}
+    const auto texture = [&](const char* colour, const char* alpha)
+    { return resources->AddTexture(device, colour, alpha, false, true); };
+    exclamationTexture = texture("MENUS/exclamation.png", "MENUS/exclamationa.png");
+    exclamation2Texture = texture("MENUS/exclamation2.png", "MENUS/exclamationa.png");
+    healthBarTexture = texture("MENUS/healthbar.png", "MENUS/healthbara.png");
+    eliteTexture = texture("MENUS/elite.png", "MENUS/elitea.png");
+    mapBackgroundTexture = texture("MENUS/mapbackground.png", "MENUS/mapbackgrounda.png");
+    shadowTexture = texture("MENUS/shadow.png", "MENUS/shadowa.png");
+    highlightTexture = texture("MENUS/highlight.png", "MENUS/highlighta.png");
 
-bool GameUI::ConfirmOpen() const
-{
-    return confirmDialog->open && state.confirmOpen;
-}
-
-bool GameUI::QuestionPopupOpen() const
-{
-    return questionPopup->open && state.questionPopupOpen;
-}
-
-void GameUI::PullState(Level* level)
-{
-    if (!ConfirmOpen())
-        confirmDialog->open = false;
-    // The game took the placed item it was shown: the item is the game's now, not the popup's to drop or
-    // delete.
-    if (questionPopup->pendingItem && questionPopup->pendingItem.get() == shownQuestionItem &&
-        state.questionItem != shownQuestionItem)
+    const auto image =
+        [&](ResourceId art, float x, float y, float width, float height, const TextureRect& rect, int anchor)
     {
-        [[maybe_unused]] Item* taken = questionPopup->pendingItem.release();
-        questionPopup->pendingItemOwner = nullptr;
-    }
-    if (questionPopup->open && !state.questionPopupOpen)
-        CloseQuestionPopupInto(level);
-    // Closed while it was not given a level to drop into: the item waits in the popup until it is.
-    else if (!questionPopup->open && questionPopup->pendingItem && level)
-        questionPopup->SetOpen(*level, false);
-}
+        return std::make_unique<UiImage>(device, FromId<Material>(art), x, y, width, height, rect.u0, rect.v0,
+                                         rect.u1, rect.v1, anchor, kVirtualScreenWidth, kVirtualScreenHeight);
+    };
+    const TextureRect whole{};
+    mapBackgroundImage = image(mapBackgroundTexture, 16.0f, 384.0f, 256.0f, 256.0f, whole, kAnchorTopLeft);
+    exclamationImage = image(exclamationTexture, 0.0f, 0.0f, 64.0f, 64.0f, whole, kAnchorCentre);
+    exclamation2Image = image(exclamation2Texture, 0.0f, 0.0f, 64.0f, 64.0f, whole, kAnchorCentre);
+    shadowImage = image(shadowTexture, 0.0f, 0.0f, 48.0f, 48.0f, whole, kAnchorCentre);
 
-void GameUI::PushState()
-{
-    state.confirmOpen = confirmDialog->open;
-    state.questionPopupOpen = questionPopup->open;
-    state.questionItem = shownQuestionItem = questionPopup->pendingItem.get();
-    if (!state.questionItem)
-        state.questionItemOwner = nullptr;
-    state.revivalOpen = false;
-    state.leftPanelOpen = false;
-    state.rightPanelOpen = false;
-}
+    const auto label = [&](float x, float y, float scale, bool highlighted, int alignment)
+    {
+        return std::make_unique<TextLabel>(device, FromId<Material>(fontTexture), FromId<BitmapFont>(font),
+                                           "", x, y, scale, highlighted, alignment, kVirtualScreenWidth,
+                                           kVirtualScreenHeight);
+    };
+    tooltipLabel = label(512.0f, 48.0f, 1.0f, false, TextLabel::kAlignCentre);
+    consoleLabel = label(2.0f, 384.0f, 1.5f, false, TextLabel::kAlignLeft);
+    targetNameLabel = label(512.0f, 48.0f, 1.0f, false, TextLabel::kAlignCentre);
+    targetLevelLabel = label(512.0f, 25.0f, 0.75f, false, TextLabel::kAlignCentre);
+    targetInfoLabel = label(512.0f, 70.0f, 0.75f, true, TextLabel::kAlignCentre);
+    buttonTooltipLabel = label(512.0f, 48.0f, 0.8f, false, TextLabel::kAlignCentre);
+    targetBarFrame =
+        image(healthBarTexture, 312.0f, 48.0f, 400.0f, 32.0f, {0.0f, 0.3f, 1.0f, 0.4f}, kAnchorTopLeft);
+    targetBarFill =
+        image(healthBarTexture, 312.0f, 48.0f, 400.0f, 32.0f, {0.0f, 0.1f, 1.0f, 0.2f}, kAnchorTopLeft);
+    eliteImage = image(eliteTexture, 0.0f, 0.0f, 32.0f, 32.0f, whole, kAnchorTopLeft);
 
-void GameUI::CloseQuestionPopupInto(Level* level)
-{
-    if (level)
-        questionPopup->SetOpen(*level, false);
-    else
-        questionPopup->open = false;
+    windows = std::make_unique<WindowRoster>(
+        WindowServices{device, resources, settings, stateQueue, particles, glows});
+
+    locationLabel = texts.AddToFront(label(1016.0f, 8.0f, 1.0f, false, TextLabel::kAlignRight).release());
+    locationLabel->SetText(device, "Level 1");
+    summonLabel = texts.AddToFront(label(10.0f, 108.0f, 1.0f, false, TextLabel::kAlignLeft).release());
+    for (size_t i = 0; i < highlightCells.size(); ++i)
+        highlightCells[i] = image(highlightsTexture, 0.0f, 0.0f, 32.0f, 32.0f,
+                                  HighlightBand(static_cast<int32_t>(i)), kAnchorCentre);
+    for (size_t i = 0; i < kEffectIconRow; ++i)
+        for (const size_t row : {size_t{0}, kEffectIconRow})
+            effectIcons[row + i] = std::make_unique<UiButton>(
+                device, FromId<Material>(highlightsTexture), 20.0f, 180.0f + 32.0f * static_cast<float>(i),
+                24.0f, 24.0f, whole, whole, kAnchorTopLeft, UiIds::kEffectIcon, kVirtualScreenWidth,
+                kVirtualScreenHeight);
+    mapCamera = std::make_unique<Camera>(settings);
 }
 
 bool GameUI::HeroAlive() const
@@ -154,137 +209,163 @@ bool GameUI::HeroAlive() const
     return player && player->IsAlive();
 }
 
+Character* GameUI::Pet() const
+{
+    return player && !player->party.minions.empty() ? player->party.minions.front() : nullptr;
+}
+
 bool GameUI::IsModalOpen() const
 {
-    return pauseMenu->open || ConfirmOpen() || infoPopup->open || tipWindow->open;
+    for (size_t i = 0; i < kWindowSlotCount; ++i)
+        if (kSlotFacts[i].modal && IsOpen(static_cast<WindowSlot>(i)))
+            return true;
+    return false;
+}
+
+bool GameUI::IsQuestionPopupOpen() const
+{
+    return IsOpen(WindowSlot::QuestionPopup);
+}
+
+bool GameUI::IsRevivalOpen() const
+{
+    return IsOpen(WindowSlot::RevivalDialog);
 }
 
 bool GameUI::IsAnyWindowOpen() const
 {
-    return IsModalOpen() || QuestionPopupOpen() || state.consoleOpen;
+    for (const WindowSlot slot : WindowOrder::kConstruction)
+        if (slot != WindowSlot::HudBar && IsOpen(slot))
+            return true;
+    return consoleOpen;
 }
 
 bool GameUI::IsMouseOverWindow() const
 {
     // A window opened since the last update has not seen the cursor yet.
     ShareCursor();
-    return (pauseMenu->open && pauseMenu->IsMouseOver()) || (ConfirmOpen() && confirmDialog->IsMouseOver()) ||
-           (QuestionPopupOpen() && questionPopup->IsMouseOver()) || infoPopup->IsMouseOver() ||
-           tipWindow->IsMouseOver();
+    for (const WindowSlot slot : WindowOrder::kConstruction)
+        if (WindowAt(slot).IsMouseOver())
+            return true;
+    return false;
+}
+
+void GameUI::ShareCursor() const
+{
+    windows->Walk(WindowOrder::kConstruction,
+                  [this](GameWindow& window)
+                  {
+                      window.mouse.cursorX = mouse.cursorX;
+                      window.mouse.cursorY = mouse.cursorY;
+                  });
 }
 
 void GameUI::ResetWindowInput()
 {
+    windows->Walk(WindowOrder::kConstruction, [](GameWindow& window) { window.ResetInput(); });
     mouse.Reset();
     keyboard.Clear();
-    for (GameWindow* window : Windows())
-        window->ResetInput();
 }
 
-void GameUI::OnKeyMessage(unsigned message, WParam key)
+void GameUI::SetPlayer(Character* hero)
 {
-    keyboard.OnKeyMessage(message, key);
-    pauseMenu->KeyEvent(message, key);
-    confirmDialog->KeyEvent(message, key);
-    questionPopup->KeyEvent(message, key);
-    tipWindow->KeyEvent(message, key);
-    infoPopup->KeyEvent(message, key);
+    player = hero;
+    Character* pet = Pet();
+    windows->Walk(WindowOrder::kConstruction,
+                  [&](GameWindow& window)
+                  {
+                      window.hero = hero;
+                      window.pet = pet;
+                  });
 }
 
-void GameUI::OnMouseMessage(unsigned message, WParam wParam)
+void GameUI::SetHovered(Character* character, Item* item)
 {
-    const bool modal = IsModalOpen();
-    mouse.OnMouseMessage(message, wParam);
-    pauseMenu->MouseEvent(message, wParam);
-    confirmDialog->MouseEvent(message, wParam);
-    infoPopup->MouseEvent(message, wParam);
-    tipWindow->MouseEvent(message, wParam);
-    if (!modal)
-        questionPopup->MouseEvent(message, wParam);
-}
-
-void GameUI::ApplyCursor()
-{
-    // Nothing is held that would ask for the cross yet, so the desktop's cursor is the arrow.
-    if (settings->GetInt(IntSetting::CustomCursor) != 0)
-        return;
-    if (cursorIsCross || !cursorValid)
-        SetSystemCursorPicture({}, 0, 0, 0, 0);
-    cursorIsCross = false;
-    cursorValid = true;
-}
-
-void GameUI::CloseAllWindows(Level* level)
-{
-    PullState(level);
-    state.consoleOpen = false;
-    pauseMenu->open = false;
-    confirmDialog->open = false;
-    CloseQuestionPopupInto(level);
-    tipWindow->open = false;
-    infoPopup->open = false;
-    PushState();
-}
-
-void GameUI::CloseAllAndStop(Level* level)
-{
-    CloseAllWindows(level);
-    if (HeroAlive() && !Fishing(*player))
-        player->SetState(AiStates::kIdle);
-    if (player && !player->party.minions.empty())
-    {
-        Character* pet = player->party.minions.front();
-        if (pet && pet->CanAct())
-            pet->SetState(AiStates::kIdle);
-    }
-}
-
-void GameUI::StartRevival(Level* level)
-{
-    CloseAllAndStop(level);
-}
-
-void GameUI::CloseQuestionPopup()
-{
-    PullState(nullptr);
-    questionPopup->open = false;
-    state.questionAnswer = -1;
-    PushState();
+    hoveredCharacter = character;
+    hoveredWorldItem = item;
 }
 
 void GameUI::ShowInfo(GraphicsDevice* device, const std::string& text, const std::string& caption, int32_t id)
 {
-    infoPopup->Show(device, text, caption, id);
+    Get<WindowSlot::InfoPopup>().Show(device, text, caption, id);
 }
 
 void GameUI::ShowConfirmDialog(GraphicsDevice* device, const std::string& text,
                                const std::string& acceptCaption, int32_t acceptId,
                                const std::string& declineCaption, int32_t declineId, float scale)
 {
-    confirmDialog->Show(device, text, acceptCaption, acceptId, declineCaption, declineId, scale);
-    state.confirmAnswer = -1;
-    PushState();
+    confirmAnswer = UiIds::kNone;
+    Get<WindowSlot::ConfirmDialog>().Show(device, text, acceptCaption, acceptId, declineCaption, declineId,
+                                          scale);
 }
 
 void GameUI::ShowQuestionPopup(GraphicsDevice* device, const Vec3& position, const std::string& text,
                                const std::string& acceptCaption, int32_t acceptId,
                                const std::string& declineCaption, int32_t declineId, float scale)
 {
-    PullState(nullptr);
-    questionPopup->Show(device, position, text, acceptCaption, acceptId, declineCaption, declineId, scale);
-    state.questionAnswer = -1;
-    PushState();
+    questionAnswer = UiIds::kNone;
+    Get<WindowSlot::QuestionPopup>().Show(device, position, text, acceptCaption, acceptId, declineCaption,
+                                          declineId, scale);
 }
 
 void GameUI::ShowTip(GraphicsDevice* device, const std::string& text)
 {
-    tipWindow->Show(device, text);
+    Get<WindowSlot::TipWindow>().Show(device, text);
 }
 
-void GameUI::ClearHovered()
+void GameUI::CloseConfirmDialog()
 {
-    state.hoveredCharacter = nullptr;
-    state.hoveredItem = nullptr;
+    WindowAt(WindowSlot::ConfirmDialog).SetOpen(false);
+    confirmAnswer = UiIds::kNone;
+}
+
+void GameUI::CloseQuestionPopup(Level* level)
+{
+    WindowAt(WindowSlot::QuestionPopup).Close(level);
+    questionAnswer = UiIds::kNone;
+}
+
+Item* GameUI::QuestionItem() const
+{
+    return Get<WindowSlot::QuestionPopup>().pendingItem.get();
+}
+
+Character* GameUI::QuestionItemOwner() const
+{
+    return Get<WindowSlot::QuestionPopup>().pendingItemOwner;
+}
+
+std::unique_ptr<Item> GameUI::TakeQuestionItem()
+{
+    QuestionPopup& popup = Get<WindowSlot::QuestionPopup>();
+    popup.pendingItemOwner = nullptr;
+    return std::move(popup.pendingItem);
+}
+
+bool GameUI::TakeSaveAndExitRequest()
+{
+    const bool requested = saveAndExitRequested;
+    saveAndExitRequested = false;
+    return requested;
+}
+
+void GameUI::OpenQuestWindow()
+{
+    if (!IsOpen(WindowSlot::Quests))
+        ToggleQuests();
+}
+
+UiSavedSwitches GameUI::GetSavedSwitches() const
+{
+    return {mapShown, mapZoom, alwaysRun, revealItems};
+}
+
+void GameUI::SetSavedSwitches(const UiSavedSwitches& value)
+{
+    mapShown = value.mapShown;
+    mapZoom = value.mapZoom;
+    alwaysRun = value.alwaysRun;
+    revealItems = value.showAllItems;
 }
 
 std::string GameUI::GetQuickSlotName(int32_t slot) const
@@ -315,219 +396,86 @@ void GameUI::AssignQuickSlot(int32_t slot, const std::string& name)
     quickSlotsChanged = true;
 }
 
-void GameUI::ShareCursor() const
+void GameUI::ValidateQuickSlots()
 {
-    for (GameWindow* window : Windows())
-    {
-        window->mouse.cursorX = mouse.cursorX;
-        window->mouse.cursorY = mouse.cursorY;
-    }
-}
-
-void GameUI::StepWindow(GameWindow& window) const
-{
-    if (!window.open)
+    if (!player)
         return;
-    window.UpdateHover();
-    window.keyboard.ClearPressed();
-    window.mouse.ClearPressed();
-}
-
-void GameUI::HandleEscape(Level* level)
-{
-    if (!keyboard.WasPressed(key::kEscape))
-        return;
-    if (!IsModalOpen() && HeroAlive())
-    {
-        const bool anyOpen = IsAnyWindowOpen();
-        CloseAllAndStop(level);
-        if (!anyOpen)
+    for (std::string& slot : quickSlots)
+        if (!slot.empty() && !player->KnowsSpellNamed(slot))
         {
-            pauseMenu->open = true;
-            pauseMenu->ResetInput();
+            slot.clear();
+            quickSlotsChanged = true;
         }
-    }
-    else
-    {
-        pauseMenu->open = false;
-    }
 }
 
-void GameUI::SaveAndExit(Client& client, Level* level)
+int32_t GameUI::FindQuickSlot(const std::string& name) const
 {
-    if (level)
-        level->FinishAllDying();
-    client.SaveGame();
-    stateQueue->RequestMenu(kMainMenuScreen, 0.0f);
-    CloseAllAndStop(level);
+    for (size_t i = 0; i < quickSlots.size(); ++i)
+        if (quickSlots[i] == name)
+            return static_cast<int32_t>(i);
+    return -1;
 }
 
-void GameUI::HandleClick(Client& client, Level* level)
+void GameUI::ApplyCursor()
 {
-    const bool clicked = Clicked(mouse);
-    if (!clicked)
+    if (settings->GetInt(IntSetting::CustomCursor) != 0)
         return;
-    if (const int id = pauseMenu->ClickedButton(clicked); id != -1)
-    {
-        if (id == PauseMenu::kSaveAndExit)
-            SaveAndExit(client, level);
-        else if (id == PauseMenu::kResumeGame)
-            pauseMenu->open = false;
-        return;
-    }
-    if (const int id = ConfirmOpen() ? confirmDialog->ClickedButton(clicked) : -1; id != -1)
-    {
-        state.confirmAnswer = id;
-        return;
-    }
-    if (const int id = QuestionPopupOpen() ? questionPopup->ClickedButton(clicked) : -1; id != -1)
-    {
-        // The item slot is a place to drop an item, not an answer.
-        if (id != QuestionPopup::kItemSlot)
-            state.questionAnswer = id;
-        return;
-    }
-    if (const int id = infoPopup->ClickedButton(clicked); id == kDeathNoticeId)
-    {
-        infoPopup->open = false;
-        client.StopMusic();
-        StartRevival(level);
-    }
+    const bool cross = IsHoldingForUse();
+    SetDesktopCursor(cross ? DesktopCursor::Cross : DesktopCursor::Arrow);
+    cursorIsCross = cross;
+    cursorValid = true;
 }
 
-void GameUI::Update(GraphicsDevice*, Client& client, Level* level, Window* window, int32_t viewMode, float dt)
+int32_t GameUI::RestoreDeviceObjects(GraphicsDevice* device)
 {
-    PullState(level);
-    // Without a window (a headless run) the cursor stays where it was put.
-    if (window)
-        mouse.UpdateCursor(window);
-    const MousePoint cursor =
+    windows->Walk(WindowOrder::kConstruction,
+                  [device](GameWindow& window) { window.RestoreDeviceObjects(device); });
+    if (settings->GetInt(IntSetting::CustomCursor) == 0 && cursorIsCross != IsHoldingForUse())
+        ApplyCursor();
+    return 0;
+}
+
+UiButton* GameUI::OwnButtonUnderCursor()
+{
+    const MousePoint point =
         mouse.ScaledPosition(static_cast<float>(settings->GetInt(IntSetting::ScreenWidth)),
                              static_cast<float>(settings->GetInt(IntSetting::ScreenHeight)));
-    if (keyboard.WasPressed(key::kSpace) && !state.consoleOpen && !IsModalOpen() && HeroAlive())
-        CloseAllAndStop(level);
-    HandleEscape(level);
-    if (!IsModalOpen() && !(state.leftPanelOpen && state.rightPanelOpen))
-        UpdateFloatingTexts(dt);
-    viewportMode = viewMode;
-
-    ShareCursor();
-    StepWindow(*pauseMenu);
-    StepWindow(*confirmDialog);
-    StepWindow(*questionPopup);
-    tipWindow->Update(*this);
-    infoPopup->Update(*this);
-    pointerImage->SetPosition(static_cast<float>(cursor.x), static_cast<float>(cursor.y));
-
-    HandleClick(client, level);
-    keyboard.ClearPressed();
-    mouse.ClearPressed();
-    PushState();
+    for (auto* node = buttons.Head(); node; node = node->next)
+        if (node->element && node->element->HitId(point) != -1)
+            return node->element;
+    return nullptr;
 }
 
-void GameUI::UpdateFloatingTexts(float elapsed)
+void GameUI::UpdateOwnButtonHover()
 {
-    for (auto* node = floatingTexts.Head(); node;)
-    {
-        auto* next = node->next;
-        WorldText& text = *node->element;
-        text.alpha -= elapsed * text.fadeRate * kTextFadePerSecond;
-        if (text.alpha <= 0.0f)
-            text.alpha = 0.0f;
-        text.position.y += kTextRisePerSecond * elapsed;
-        if (text.alpha == 0.0f)
-            RemoveFloatingText(node);
-        node = next;
-    }
+    const MousePoint point =
+        mouse.ScaledPosition(static_cast<float>(settings->GetInt(IntSetting::ScreenWidth)),
+                             static_cast<float>(settings->GetInt(IntSetting::ScreenHeight)));
+    for (auto* node = buttons.Head(); node; node = node->next)
+        if (node->element)
+            node->element->UpdateHover(point);
 }
 
-void GameUI::RemoveFloatingText(PointerList<WorldText>::Node* node)
+int32_t GameUI::HoveredTooltip(std::string& text)
 {
-    floatingTexts.Remove(node);
+    if (leftPanelsOpen && rightPanelsOpen)
+        return UiIds::kNone;
+    const UiButton* button = OwnButtonUnderCursor();
+    if (!button)
+        return UiIds::kNone;
+    text = button->GetTooltip();
+    return button->id;
 }
 
-void GameUI::AddWorldLabels(GraphicsDevice* device, Level& level, const Matrix& view,
-                            const Matrix& projection)
+void GameUI::RenderWidgetLists(GraphicsDevice* device) const
 {
-    Frustum frustum;
-    Camera::UpdateFrustum(frustum, view, projection);
-    for (auto* node = level.worldTexts.Head(); node;)
-    {
-        auto* next = node->next;
-        WorldText* text = node->element;
-        bool inView = text != nullptr;
-        for (int i = 0; i < 6 && inView; ++i)
-            inView = PlaneDotCoord(frustum.planes[i], text->position) >= -kTextViewRadius;
-        if (inView)
-        {
-            level.worldTexts.Unlink(node);
-            text->label = std::make_unique<TextLabel>(
-                device, FromId<Material>(text->largeFont ? font2Texture : fontTexture),
-                FromId<BitmapFont>(font), text->text, 0.0f, 0.0f, text->scale, text->highlighted,
-                TextLabel::kAlignCentre, kVirtualScreenWidth, kVirtualScreenHeight);
-            floatingTexts.AddToFront(text);
-        }
-        node = next;
-    }
-}
-
-bool GameUI::ProjectToScreen(const Vec3& point, const Matrix& view, const Matrix& projection, Vec2& out) const
-{
-    const Vec3 projected = Vec3TransformCoord(point, view * projection);
-    if (!(projected.z > 0.0f))
-        return false;
-    out.x = kVirtualScreenWidth / 2.0f + kVirtualScreenWidth / 2.0f * projected.x / projected.z;
-    out.y = kVirtualScreenHeight / 2.0f - kVirtualScreenHeight / 2.0f * projected.y / projected.z;
-    if (viewportMode == 1)
-        out.x /= 2;
-    else if (viewportMode == 2)
-        out.x = out.x / 2 + kVirtualScreenWidth / 2.0f;
-    return true;
-}
-
-void GameUI::RenderFloatingTexts(GraphicsDevice* device, const Matrix& view, const Matrix& projection)
-{
-    if (floatingTexts.IsEmpty() || state.revivalOpen)
-        return;
-    uint32_t alphaOp = 0, alphaArg2 = 0;
-    device->GetTextureStageState(0, TextureStageState::AlphaOp, alphaOp);
-    device->GetTextureStageState(0, TextureStageState::AlphaArg2, alphaArg2);
-    device->SetTextureStageState(0, TextureStageState::AlphaOp, static_cast<uint32_t>(TextureOp::Modulate));
-    device->SetTextureStageState(0, TextureStageState::AlphaArg2, TextureArg::kTFactor);
-    for (auto* node = floatingTexts.Head(); node; node = node->next)
-    {
-        const WorldText& text = *node->element;
-        Vec2 at;
-        if (!text.label || !ProjectToScreen(text.position, view, projection, at))
-            continue;
-        text.label->SetPosition(at.x, at.y, kVirtualScreenWidth, kVirtualScreenHeight);
-        const auto alpha = static_cast<uint32_t>(text.alpha);
-        device->SetRenderState(RenderState::TextureFactor, (alpha << 24) | 0x00FFFFFFu);
-        text.label->Render(device);
-    }
-    device->SetTextureStageState(0, TextureStageState::AlphaOp, alphaOp);
-    device->SetTextureStageState(0, TextureStageState::AlphaArg2, alphaArg2);
-}
-
-void GameUI::Render(GraphicsDevice* device, Client& client, const Matrix& view, const Matrix& projection)
-{
-    PullState(client.level.get());
-    if (client.level)
-        AddWorldLabels(device, *client.level, view, projection);
-    RenderFloatingTexts(device, view, projection);
-    questionPopup->Render(device);
-    if (ConfirmOpen())
-        confirmDialog->Render(device);
-    tipWindow->Render(device);
-    infoPopup->Render(device);
-    pauseMenu->Render(device);
-    if (settings->GetInt(IntSetting::CustomCursor) != 0 && pointerTexture != 0)
-        pointerImage->Render(device);
-}
-
-int32_t GameUI::RestoreDeviceObjects(GraphicsDevice*)
-{
-    cursorValid = false;
-    ApplyCursor();
-    return 0;
+    for (auto* node = images.Head(); node; node = node->next)
+        if (node->element)
+            node->element->Render(device);
+    for (auto* node = buttons.Head(); node; node = node->next)
+        if (node->element)
+            node->element->Render(device);
+    for (auto* node = texts.Head(); node; node = node->next)
+        if (node->element)
+            node->element->Render(device);
 }

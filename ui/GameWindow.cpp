@@ -135,6 +135,21 @@ bool GameWindow::CursorInside(float left, float top, float right, float bottom)
     return left <= px && px <= right && top <= py && py <= bottom;
 }
 
+bool GameWindow::CursorInLeftHalf()
+{
+    return open && ScaledCursor().x <= kVirtualScreenWidth / 2;
+}
+
+bool GameWindow::CursorInRightHalf()
+{
+    return open && ScaledCursor().x >= kVirtualScreenWidth / 2;
+}
+
+bool GameWindow::IsMouseOver()
+{
+    return false;
+}
+
 void GameWindow::KeyEvent(unsigned message, WParam key)
 {
     if (open)
@@ -202,6 +217,34 @@ void GameWindow::Update(Window* window, float)
     UpdateHover();
     keyboard.ClearPressed();
     mouse.ClearPressed();
+}
+
+void GameWindow::Step(const WindowStep& step)
+{
+    if (!open)
+        return;
+    if (step.window)
+        mouse.UpdateCursor(step.window);
+    UpdateHover();
+    keyboard.ClearPressed();
+    mouse.ClearPressed();
+}
+
+void GameWindow::SetOpen(bool flag)
+{
+    open = flag;
+}
+
+void GameWindow::Close(Level*)
+{
+    SetOpen(false);
+}
+
+void GameWindow::RestoreDeviceObjects(GraphicsDevice*) {}
+
+void GameWindow::Draw(GraphicsDevice* device, const WindowDrawing&)
+{
+    Render(device);
 }
 
 void GameWindow::ResetInput()

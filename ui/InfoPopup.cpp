@@ -1,7 +1,7 @@
 #include "ui/InfoPopup.h"
 
 #include "ui/DialogButtons.h"
-#include "world/client/GameUiServices.h"
+#include "ui/GameUI.h"
 
 InfoPopup::InfoPopup(GraphicsDevice* device, RefManager* resources, Settings* settings,
                      AppStateQueue* stateQueue)
@@ -23,15 +23,18 @@ void InfoPopup::Show(GraphicsDevice* device, const std::string& text, const std:
     ResetInput();
 }
 
-void InfoPopup::Update(GameUiServices& owner)
+void InfoPopup::Step(const WindowStep& step)
 {
     if (!open)
         return;
+    if (step.window)
+        mouse.UpdateCursor(step.window);
     UpdateHover();
     if (ClickedButton(mouse.WasPressed(0) || mouse.WasDoubleClicked(0)) == kDismiss)
     {
         open = false;
-        owner.ResetWindowInput();
+        if (step.owner)
+            step.owner->ResetWindowInput();
     }
     keyboard.ClearPressed();
     mouse.ClearPressed();

@@ -2,8 +2,6 @@
 
 #include "ui/CentredPopup.h"
 
-class GameUiServices;
-
 // The in-game message box: a message in the centred pop-up with one button under it. The button answers
 // the id its Show named; with the usual 26 ("OK", "Done") the popup closes itself, any other id is left to
 // the interface owner.
@@ -17,9 +15,9 @@ class InfoPopup : public CentredPopup
     // Opens (or replaces the message at once); id -1 gives the button the usual 26. Clears the popup's own
     // input.
     void Show(GraphicsDevice* device, const std::string& text, const std::string& caption, int id);
-    // With the cursor the owner put in: the hover, then a click on a 26 button closes the popup and makes
-    // every window forget its input, so the same click does nothing else; then the pressed flags go.
-    void Update(GameUiServices& owner);
+    // The hover, then a click on a 26 button closes the popup and makes every window of the owner forget
+    // its input, so the same click does nothing else; then the pressed flags go.
+    void Step(const WindowStep& step) override;
 
     UiButton* button = nullptr;
 };

@@ -13,7 +13,7 @@ class PauseMenu : public GameWindow
     PauseMenu(GraphicsDevice* device, RefManager* resources, Settings* settings, AppStateQueue* stateQueue);
 
     // The pop-up's rectangle, edges included.
-    bool IsMouseOver();
+    bool IsMouseOver() override;
 
     ResourceId popupTexture = 0;
     ResourceId buttonsTexture = 0;

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-class CharacterServices;
+class Character;
 class Item;
 class LevelServices;
 
@@ -27,11 +27,17 @@ class QuestionPopup : public GameWindow
               const std::string& firstCaption, int firstId, const std::string& secondCaption, int secondId,
               float textScale);
     void SetText(GraphicsDevice* device, const std::string& text);
+    // The second line, under the message: what the service costs, or what to do first. Empty until set.
+    void SetCostText(GraphicsDevice* device, const std::string& text);
     // Closing puts a pending item into the level at the drop position, dropped the usual way. Opening here
     // leaves the input as it is.
     void SetOpen(LevelServices& level, bool flag);
-    bool IsMouseOver();
+    using GameWindow::SetOpen;
+    // Closing with a level drops a pending item into it; without one the item waits in the closed pop-up.
+    void Close(Level* level) override;
+    bool IsMouseOver() override;
     void Render(GraphicsDevice* device) const;
+    void Draw(GraphicsDevice* device, const WindowDrawing& drawing) override;
     // The pending item's own icon centred on the slot.
     void RenderPendingItem(GraphicsDevice* device) const;
 
@@ -39,11 +45,12 @@ class QuestionPopup : public GameWindow
     ResourceId popupTexture = 0;
     ResourceId buttonsTexture = 0;
     TextLabel* messageLabel = nullptr;
+    TextLabel* costLabel = nullptr;
     UiButton* firstButton = nullptr;
     UiButton* secondButton = nullptr;
     // Set by the interface owner together with its owner; deleted with the pop-up if it is still here.
     std::unique_ptr<Item> pendingItem;
-    CharacterServices* pendingItemOwner = nullptr;
+    Character* pendingItemOwner = nullptr;
 
   private:
     void Build(GraphicsDevice* device);

@@ -3,8 +3,8 @@
 #include "app/Material.h"
 #include "app/Settings.h"
 #include "ui/DialogButtons.h"
+#include "ui/GameUI.h"
 #include "ui/PopupLayout.h"
-#include "world/client/GameUiServices.h"
 
 namespace
 {
@@ -62,16 +62,19 @@ void TipWindow::Show(GraphicsDevice* device, const std::string& text)
     ResetInput();
 }
 
-void TipWindow::Update(GameUiServices& owner)
+void TipWindow::Step(const WindowStep& step)
 {
     if (!open)
         return;
+    if (step.window)
+        mouse.UpdateCursor(step.window);
     UpdateHover();
     const int id = ClickedButton(mouse.WasPressed(0) || mouse.WasDoubleClicked(0));
     if (id == kDone)
     {
         open = false;
-        owner.ResetWindowInput();
+        if (step.owner)
+            step.owner->ResetWindowInput();
     }
     else if (id == kCheckBox)
     {

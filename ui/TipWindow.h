@@ -2,8 +2,6 @@
 
 #include "ui/CentredPopup.h"
 
-class GameUiServices;
-
 // The hint pop-up: one tip in the centred pop-up, a "Done" button and a "Display Tips" check box that
 // switches every later tip off or on at once (the SHOWTIPS setting). It shows the text it is given and
 // knows nothing of where tips come from.
@@ -19,7 +17,7 @@ class TipWindow : public CentredPopup
     void Show(GraphicsDevice* device, const std::string& text);
     // With the cursor the owner put in: "Done" closes the window and makes every window forget its input;
     // the check box flips SHOWTIPS and its art; then the pressed flags go.
-    void Update(GameUiServices& owner);
+    void Step(const WindowStep& step) override;
     // The check box shows the setting: ticked while tips are on.
     void UpdateCheckBox();
 

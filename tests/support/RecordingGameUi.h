@@ -2,12 +2,14 @@
 
 // An in-game interface that notes every call the running game makes and answers from what the test set.
 // The dialogs behave as the real ones do towards the game: showing one opens it with its answer at -1, and a
-// test answers by writing the state's answer (or closes it by clearing the open flag).
+// test answers by writing the answer into `state` (or closes a dialog by clearing its open flag there).
 
+#include "data/Item.h"
 #include "world/client/GameUiServices.h"
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,10 +25,32 @@ struct RecordedDialog
     Vec3 position{};
 };
 
+// What the double answers the game with; the test writes it.
+struct RecordedUiState
+{
+    // Something rides on the cursor.
+    bool holdingItem = false;
+    bool consoleOpen = false;
+    bool leftPanelOpen = false;
+    bool rightPanelOpen = false;
+    bool confirmOpen = false;
+    int32_t confirmAnswer = -1;
+    bool questionPopupOpen = false;
+    int32_t questionAnswer = -1;
+    // The item placed in the question popup's slot and the character it was taken from.
+    std::unique_ptr<Item> questionItem;
+    Character* questionItemOwner = nullptr;
+    bool revivalOpen = false;
+    bool questWindowOpen = false;
+    // What the game last reported under the cursor.
+    Character* hoveredCharacter = nullptr;
+    Item* hoveredItem = nullptr;
+};
+
 class RecordingGameUi final : public GameUiServices
 {
   public:
-    void Update(GraphicsDevice*, Client&, Level*, Window*, int32_t viewMode, float dt) override
+    void Update(GraphicsDevice*, RunningGame&, Level*, Window*, int32_t viewMode, float dt) override
     {
         calls.push_back("Update");
         lastViewMode = viewMode;
@@ -50,6 +74,11 @@ class RecordingGameUi final : public GameUiServices
         return modalOpen || infoOpen || state.confirmOpen || state.revivalOpen;
     }
     bool IsMouseOverWindow() const override { return mouseOverWindow; }
+    bool IsQuestionPopupOpen() const override { return state.questionPopupOpen; }
+    bool IsRevivalOpen() const override { return state.revivalOpen; }
+    bool IsConsoleOpen() const override { return state.consoleOpen; }
+    bool IsHoldingItem() const override { return state.holdingItem; }
+    PanelSides PanelsOpen() const override { return {state.leftPanelOpen, state.rightPanelOpen}; }
     void ResetWindowInput() override { calls.push_back("ResetWindowInput"); }
     void CloseAllWindows(Level*) override
     {
@@ -57,6 +86,11 @@ class RecordingGameUi final : public GameUiServices
         state.leftPanelOpen = false;
         state.rightPanelOpen = false;
         state.questWindowOpen = false;
+    }
+    void CloseAllAndStop(Level* level) override
+    {
+        calls.push_back("CloseAllAndStop");
+        CloseAllWindows(level);
     }
     void ToggleInventory(Level*) override
     {
@@ -67,12 +101,6 @@ class RecordingGameUi final : public GameUiServices
     {
         calls.push_back("OpenQuestWindow");
         state.questWindowOpen = true;
-    }
-    void CloseQuestionPopup() override
-    {
-        calls.push_back("CloseQuestionPopup");
-        state.questionPopupOpen = false;
-        state.questionAnswer = -1;
     }
     void ShowInfo(GraphicsDevice*, const std::string& text, const std::string& caption, int32_t id) override
     {
@@ -102,36 +130,73 @@ class RecordingGameUi final : public GameUiServices
         state.questionPopupOpen = true;
         state.questionAnswer = -1;
     }
+    void ShowTip(GraphicsDevice*, const std::string& text) override { tipsShown.push_back(text); }
+    int32_t ConfirmAnswer() const override { return state.confirmAnswer; }
+    int32_t QuestionAnswer() const override { return state.questionAnswer; }
+    void CloseConfirmDialog() override
+    {
+        calls.push_back("CloseConfirmDialog");
+        state.confirmOpen = false;
+        state.confirmAnswer = -1;
+    }
+    void ClearQuestionAnswer() override { state.questionAnswer = -1; }
+    void CloseQuestionPopup(Level*) override
+    {
+        calls.push_back("CloseQuestionPopup");
+        state.questionPopupOpen = false;
+        state.questionAnswer = -1;
+    }
+    Item* QuestionItem() const override { return state.questionItem.get(); }
+    Character* QuestionItemOwner() const override { return state.questionItemOwner; }
+    std::unique_ptr<Item> TakeQuestionItem() override
+    {
+        state.questionItemOwner = nullptr;
+        return std::move(state.questionItem);
+    }
+    bool TakeSaveAndExitRequest() override
+    {
+        const bool requested = saveAndExitRequested;
+        saveAndExitRequested = false;
+        return requested;
+    }
     void ClearHeldState(GraphicsDevice*) override { calls.push_back("ClearHeldState"); }
+    void PutBackHeldItem(Level*) override
+    {
+        calls.push_back("PutBackHeldItem");
+        state.holdingItem = false;
+    }
     void SetPlayer(Character* hero) override
     {
         calls.push_back("SetPlayer");
         player = hero;
     }
-    void ClearHovered() override { calls.push_back("ClearHovered"); }
-    void ShowTip(GraphicsDevice*, const std::string& text) override { tipsShown.push_back(text); }
+    void SetHovered(Character* character, Item* item) override
+    {
+        state.hoveredCharacter = character;
+        state.hoveredItem = item;
+    }
     void SetHelpReminder(bool on) override { helpReminder = on; }
     std::string GetQuickSlotName(int32_t slot) const override
     {
-        return slot >= 0 && slot < 12 ? quickSlots[static_cast<size_t>(slot)] : std::string();
+        return slot >= 0 && slot < kQuickSlotCount ? quickSlots[static_cast<size_t>(slot)] : std::string();
     }
     void AssignQuickSlot(int32_t slot, const std::string& name) override
     {
-        if (slot < 0 || slot >= 12)
+        if (slot < 0 || slot >= kQuickSlotCount)
             return;
         for (std::string& other : quickSlots)
             if (!name.empty() && other == name)
                 other.clear();
         quickSlots[static_cast<size_t>(slot)] = name;
     }
-    void NoteQuickSlotsLoaded() override { quickSlotsLoaded = true; }
     UiSavedSwitches GetSavedSwitches() const override { return switches; }
     void SetSavedSwitches(const UiSavedSwitches& value) override { switches = value; }
-    void Render(GraphicsDevice*, Client&, const Matrix&, const Matrix&) override
+    void ToggleAlwaysRun() override { switches.alwaysRun = !switches.alwaysRun; }
+    void Render(GraphicsDevice*, RunningGame&, const Matrix&, const Matrix&) override
     {
         calls.push_back("Render");
     }
-    void RenderRevivalModel(GraphicsDevice*, Client&, const Matrix&, const Matrix&) override
+    void RenderRevivalModel(GraphicsDevice*, RunningGame&, const Matrix&, const Matrix&) override
     {
         calls.push_back("RenderRevivalModel");
     }
@@ -147,6 +212,7 @@ class RecordingGameUi final : public GameUiServices
         WParam value;
     };
 
+    RecordedUiState state;
     std::vector<std::string> calls;
     std::vector<RecordedDialog> infos;
     std::vector<RecordedDialog> confirms;
@@ -158,13 +224,14 @@ class RecordingGameUi final : public GameUiServices
     // The info popup opened by ShowInfo; a test closes it to let the next post through.
     bool infoOpen = false;
     bool mouseOverWindow = false;
+    // "Save and Exit" as the pause menu would record it.
+    bool saveAndExitRequested = false;
     int32_t lastViewMode = -1;
     float lastUpdateDt = -1.0f;
     std::vector<std::string> tipsShown;
     Character* player = nullptr;
     bool helpReminder = false;
-    bool quickSlotsLoaded = false;
-    std::array<std::string, 12> quickSlots;
+    std::array<std::string, kQuickSlotCount> quickSlots;
     UiSavedSwitches switches;
     int32_t restoreResult = 0;
     // Runs inside Update as the windows' own logic would, e.g. to take an item onto the cursor.

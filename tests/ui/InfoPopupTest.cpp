@@ -3,7 +3,7 @@
 #include "WindowFixture.h"
 #include "app/Material.h"
 #include "platform/core/WindowMessages.h"
-#include "tests/support/RecordingGameUi.h"
+#include "ui/GameUI.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +17,8 @@ class InfoPopupTest : public ::testing::Test
     void SetUp() override
     {
         popup = std::make_unique<InfoPopup>(f.device, f.cache.get(), &f.settings, &f.stateQueue);
+        owner =
+            std::make_unique<GameUI>(f.device, f.cache.get(), &f.settings, nullptr, nullptr, &f.stateQueue);
         f.sound.ClearCalls();
     }
 
@@ -24,18 +26,17 @@ class InfoPopupTest : public ::testing::Test
     {
         WindowFixture::PointAt(*popup, x, y);
         popup->MouseEvent(msg::kLButtonDown, 0);
-        popup->Update(owner);
+        // A key the owner holds tells whether it was made to forget its input.
+        owner->keyboard.held['Z'] = 1;
+        popup->Step({nullptr, 0.0f, owner.get()});
         popup->MouseEvent(msg::kLButtonUp, 0);
     }
 
-    int ResetsAsked() const
-    {
-        return static_cast<int>(std::count(owner.calls.begin(), owner.calls.end(), "ResetWindowInput"));
-    }
+    bool OwnerForgotItsInput() const { return owner->keyboard.held['Z'] == 0; }
 
     WindowFixture f;
-    RecordingGameUi owner;
     std::unique_ptr<InfoPopup> popup;
+    std::unique_ptr<GameUI> owner;
 };
 
 // Lines of `count` rows: a line is 32 high and each further one 24 lower.
@@ -117,10 +118,10 @@ TEST_F(InfoPopupTest, TheUsualButtonClosesThePopupAndEveryWindowForgetsTheClick)
     // Off the button the click does nothing.
     PressAt(300, 300);
     EXPECT_TRUE(popup->open);
-    EXPECT_EQ(ResetsAsked(), 0);
+    EXPECT_FALSE(OwnerForgotItsInput());
     PressAt(512, 460);
     EXPECT_FALSE(popup->open);
-    EXPECT_EQ(ResetsAsked(), 1);
+    EXPECT_TRUE(OwnerForgotItsInput());
     EXPECT_EQ(f.sound.CountCalls("PlaySample"), 1);
     EXPECT_FALSE(popup->mouse.WasPressed(0));
 }
@@ -132,7 +133,7 @@ TEST_F(InfoPopupTest, AnotherIdAnswersWithoutClosingAndASecondShowReplacesEveryt
     EXPECT_EQ(popup->ClickedButton(true), 7);
     PressAt(512, 460);
     EXPECT_TRUE(popup->open);
-    EXPECT_EQ(ResetsAsked(), 0);
+    EXPECT_FALSE(OwnerForgotItsInput());
 
     popup->Show(f.device, Lines(6), "Fine", 12);
     EXPECT_TRUE(popup->tall);

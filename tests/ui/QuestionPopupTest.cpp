@@ -2,6 +2,7 @@
 
 #include "WindowFixture.h"
 #include "app/Material.h"
+#include "characters/Character.h"
 #include "data/Item.h"
 #include "data/ItemTemplate.h"
 #include "platform/core/WindowMessages.h"
@@ -121,9 +122,10 @@ TEST_F(QuestionPopupTest, ClosingDropsThePendingItemIntoTheLevel)
     EXPECT_TRUE(level.openRadii.empty());
 
     popup->SetOpen(level, true);
-    auto owner = std::make_unique<RecordingCharacter>();
+    GameServices services;
+    Character owner(services);
     popup->pendingItem = IconItem();
-    popup->pendingItemOwner = owner.get();
+    popup->pendingItemOwner = &owner;
     Item* item = popup->pendingItem.get();
     level.openPoints = {{14.0f, 0.0f, -5.0f}};
     popup->SetOpen(level, false);

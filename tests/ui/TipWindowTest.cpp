@@ -4,7 +4,7 @@
 #include "app/Material.h"
 #include "platform/core/WindowMessages.h"
 #include "support/WidgetFixture.h"
-#include "tests/support/RecordingGameUi.h"
+#include "ui/GameUI.h"
 
 #include <gtest/gtest.h>
 
@@ -19,15 +19,21 @@ class TipWindowTest : public ::testing::Test
     {
         f.settings.SetInt(IntSetting::ShowTips, 1);
         tip = std::make_unique<TipWindow>(f.device, f.cache.get(), &f.settings, &f.stateQueue);
+        owner =
+            std::make_unique<GameUI>(f.device, f.cache.get(), &f.settings, nullptr, nullptr, &f.stateQueue);
     }
 
     void PressAt(int x, int y)
     {
         WindowFixture::PointAt(*tip, x, y);
         tip->MouseEvent(msg::kLButtonDown, 0);
-        tip->Update(owner);
+        // A key the owner holds tells whether it was made to forget its input.
+        owner->keyboard.held['Z'] = 1;
+        tip->Step({nullptr, 0.0f, owner.get()});
         tip->MouseEvent(msg::kLButtonUp, 0);
     }
+
+    bool OwnerForgotItsInput() const { return owner->keyboard.held['Z'] == 0; }
 
     TextureRect Rect(float left, float top, float right, float bottom) const
     {
@@ -53,7 +59,7 @@ class TipWindowTest : public ::testing::Test
     }
 
     WindowFixture f;
-    RecordingGameUi owner;
+    std::unique_ptr<GameUI> owner;
     std::unique_ptr<TipWindow> tip;
 };
 
@@ -101,11 +107,10 @@ TEST_F(TipWindowTest, TheCheckBoxFlipsTheSettingAndItsArtTwiceBackToWhereTheyWer
     EXPECT_EQ(f.settings.GetInt(IntSetting::ShowTips), 1);
     ExpectRect(*tip->checkBox, Rect(182, 196, 251, 242));
     EXPECT_TRUE(tip->open);
-    EXPECT_TRUE(owner.calls.empty());
+    EXPECT_FALSE(OwnerForgotItsInput());
 
     PressAt(512, 420);
     EXPECT_FALSE(tip->open);
-    ASSERT_EQ(owner.calls.size(), 1u);
-    EXPECT_EQ(owner.calls[0], "ResetWindowInput");
+    EXPECT_TRUE(OwnerForgotItsInput());
 }
 } // namespace

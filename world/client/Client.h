@@ -24,7 +24,9 @@
 #include "data/GameServices.h"
 #include "engine/render/Camera.h"
 #include "platform/core/Math.h"
+#include "platform/core/Paths.h"
 #include "world/client/NewGameChoices.h"
+#include "world/client/RunningGame.h"
 #include "world/client/SaveFile.h"
 
 #include <array>
@@ -68,6 +70,13 @@ uint32_t SystemCalendarClock();
 inline constexpr std::array<int32_t, 11> kDescendantFame{0,     500,   1000,  2000,  4000,  8000,
                                                          12000, 20000, 36000, 68000, 100000};
 
+// A saved game's file name: longer than four characters, its last three "DSG" in any letter case.
+bool IsSavedGameName(const std::string& name);
+// The files of the program folder's "SAVE\" that are saved games, in listing order; none when the folder is
+// missing.
+std::vector<DirectoryEntry> ListSavedGames();
+// The save path of a saved game of that folder, as the game keeps it.
+std::string SavedGamePath(const std::string& name);
 // The first free "SAVE\<n>.DSG" of the program folder (n from 0), the folder made when missing.
 std::string FindFreeSavePath();
 
@@ -80,7 +89,7 @@ enum class EnterResult
     NoStyles,
 };
 
-class Client
+class Client final : public RunningGame
 {
   public:
     static constexpr int32_t kBlurTargetSize = 256;
@@ -97,7 +106,7 @@ class Client
     Client(GraphicsDevice* device, RefManager* resources, Settings* settings, AppStateQueue* stateQueue,
            ProgressScreen* loadingScreen, SoundManager* soundManager, GameUiServices& ui,
            CalendarClock clock = SystemCalendarClock);
-    ~Client();
+    ~Client() override;
     Client(const Client&) = delete;
     Client& operator=(const Client&) = delete;
 
@@ -141,7 +150,8 @@ class Client
     void Update(GraphicsDevice* device, Window* window, float dt);
     // Drops hover targets that went stale; the hover is valid only between two calls.
     void ValidateTargets();
-    void StopMusic();
+    void StopMusic() override;
+    Level* CurrentLevel() override { return level.get(); }
 
     // Input (ClientInput.cpp): messages feed the interface first, then the client's own key and mouse state.
     void OnKeyMessage(unsigned message, WParam key);
@@ -151,7 +161,7 @@ class Client
     void UpdateCameraZoom(Window* window);
     // The point on the plane y = 0 under the cursor; the hero's position over the covered half of a half
     // view.
-    void CursorToGround(Vec3& out);
+    void CursorToGround(Vec3& out) override;
     void UpdateHover();
     void HandleWorldClick();
     void HandleHeldClick();
@@ -168,6 +178,9 @@ class Client
     bool AnswerDialogs(GraphicsDevice* device);
     // The question popup's answer for the character waiting on it in state 21 (ClientItemServices.cpp).
     void AnswerQuestionPopup(GraphicsDevice* device, Character& actor);
+    // The pause menu's "Save and Exit", after the interface's update recorded it: the dying finish, the game
+    // is saved, the main menu asked for and every window closed with the hero and pet halted.
+    void SaveAndExit();
 
     // Services given at construction.
     AppStateQueue* stateQueue;

@@ -16,12 +16,13 @@
 
 namespace
 {
-constexpr int32_t kTravelYes = 21;
-constexpr int32_t kServiceYes = 26;
-constexpr int32_t kNo = 27;
-constexpr int32_t kObjectAccept = 33;
-constexpr int32_t kObjectDecline = 34;
-constexpr int32_t kPetTripYes = 33;
+constexpr int32_t kTravelYes = UiIds::kTravelYes;
+constexpr int32_t kServiceYes = UiIds::kYes;
+constexpr int32_t kNo = UiIds::kNo;
+constexpr int32_t kObjectAccept = UiIds::kObjectAccept;
+constexpr int32_t kObjectDecline = UiIds::kObjectDecline;
+// The send-pet question shares the objects' accept id.
+constexpr int32_t kPetTripYes = UiIds::kObjectAccept;
 constexpr int32_t kNarratorPortal = 38;
 constexpr int32_t kNarratorRefreshed = 42;
 constexpr int32_t kNarratorLowGold = 46;
@@ -32,12 +33,6 @@ const char* const kPetInTown = "Your pet is already in town!";
 const char* const kPetTripQuestion =
     "Will you send your pet to \bTown\b to \bsell\b any items it isn't wearing?\nThe deeper you are, the "
     "longer it will take for your pet to return.";
-
-void CloseConfirm(GameUiState& state)
-{
-    state.confirmOpen = false;
-    state.confirmAnswer = -1;
-}
 
 // The answer that ends a conversation must not go on to the world as a click.
 void EndConversation(Client& game, Character& actor)
@@ -50,7 +45,7 @@ void AnswerPetTrip(Client& game, GraphicsDevice* device)
 {
     GameUiServices& ui = game.ui;
     Player& hero = *game.hero;
-    if (!ui.IsModalOpen() && !ui.state.questionPopupOpen)
+    if (!ui.IsModalOpen() && !ui.IsQuestionPopupOpen())
     {
         if (game.level->depth == 0)
         {
@@ -62,29 +57,30 @@ void AnswerPetTrip(Client& game, GraphicsDevice* device)
             ui.ShowConfirmDialog(device, kPetTripQuestion, "Yes", kPetTripYes, "No", kNo, 1.0f);
         return;
     }
-    if (ui.state.confirmAnswer == -1)
+    if (ui.ConfirmAnswer() == -1)
         return;
-    if (ui.state.confirmAnswer == kPetTripYes)
+    if (ui.ConfirmAnswer() == kPetTripYes)
         if (Character* pet = PetOf(hero))
             pet->SendPetToTown(*game.level);
-    CloseConfirm(ui.state);
+    ui.CloseConfirmDialog();
     hero.SetState(AiStates::kIdle);
     EndConversation(game, hero);
 }
 
 void AnswerObject(Client& game, GraphicsDevice* device, Character& actor)
 {
-    GameUiState& state = game.ui.state;
-    if (state.confirmAnswer == kObjectAccept || state.confirmAnswer == kObjectDecline)
+    GameUiServices& ui = game.ui;
+    const int32_t answer = ui.ConfirmAnswer();
+    if (answer == kObjectAccept || answer == kObjectDecline)
     {
         if (game.names)
-            actor.CompleteObjectActivation(*game.names, *game.level, state.confirmAnswer, nullptr);
+            actor.CompleteObjectActivation(*game.names, *game.level, answer, nullptr);
         else
             actor.SetState(AiStates::kIdle);
-        CloseConfirm(state);
+        ui.CloseConfirmDialog();
         EndConversation(game, actor);
     }
-    if (state.questionAnswer != -1)
+    if (ui.QuestionAnswer() != -1)
         game.AnswerQuestionPopup(device, actor);
 }
 
@@ -118,15 +114,11 @@ void BuyRenown(Client& game)
     Player& hero = *game.hero;
     const int32_t rank = hero.stats.fameRank;
     // The offer is never made at the last rank, which has no next threshold to price against.
-    if (rank < 1 || rank >= kMaxFameRank)
+    const int32_t price = RenownPrice(rank, hero.stats.fame);
+    if (price < 0)
         return;
-    const int32_t floor = FameThreshold(rank - 1);
     const int32_t ceiling = FameThreshold(rank);
-    const float progress =
-        static_cast<float>(std::max(hero.stats.fame, floor) - floor) / static_cast<float>(ceiling - floor);
-    const int32_t base = 5 * FameThreshold(rank + 1);
-    const int32_t price = base - static_cast<int32_t>(std::trunc(static_cast<float>(base) * progress));
-    if (price >= 0 && hero.inventory->GetGold() >= static_cast<uint32_t>(price))
+    if (hero.inventory->GetGold() >= static_cast<uint32_t>(price))
     {
         PlayOnFreeChannel(game.goldSound);
         hero.RemoveGold(static_cast<uint32_t>(price));
@@ -139,16 +131,16 @@ void BuyRenown(Client& game)
 void AnswerMerchant(Client& game, Character& actor)
 {
     GameUiServices& ui = game.ui;
-    if (!ui.IsModalOpen() || ui.state.confirmAnswer == -1)
+    if (!ui.IsModalOpen() || ui.ConfirmAnswer() == -1)
         return;
-    if (ui.state.confirmAnswer != kServiceYes)
+    if (ui.ConfirmAnswer() != kServiceYes)
     {
         actor.SetState(AiStates::kIdle);
-        CloseConfirm(ui.state);
+        ui.CloseConfirmDialog();
         EndConversation(game, actor);
         return;
     }
-    CloseConfirm(ui.state);
+    ui.CloseConfirmDialog();
     const Character* merchant = actor.ai.target;
     const int32_t kind = merchant ? merchant->party.merchantKind : -1;
     if (kind == MerchantKinds::kHealer)
@@ -170,10 +162,10 @@ void AnswerRetirement(Client& game)
 {
     GameUiServices& ui = game.ui;
     Player& hero = *game.hero;
-    if (!ui.IsModalOpen() || ui.state.confirmAnswer == -1)
+    if (!ui.IsModalOpen() || ui.ConfirmAnswer() == -1)
         return;
-    const bool retiring = ui.state.confirmAnswer == kServiceYes;
-    CloseConfirm(ui.state);
+    const bool retiring = ui.ConfirmAnswer() == kServiceYes;
+    ui.CloseConfirmDialog();
     if (retiring)
     {
         hero.SetState(AiStates::kRetirement);
@@ -191,7 +183,7 @@ bool AnswerTravel(Client& game, GraphicsDevice* device)
     Level& level = *game.level;
     if (!ui.IsModalOpen())
         ui.ShowConfirmDialog(device, level.travelPrompt, "Yes", kTravelYes, "No", kNo, 1.0f);
-    const int32_t answer = ui.state.confirmAnswer;
+    const int32_t answer = ui.ConfirmAnswer();
     if (answer == -1 && !level.travelImmediately)
         return true;
     if (answer == kTravelYes || level.travelImmediately)
@@ -210,7 +202,7 @@ bool AnswerTravel(Client& game, GraphicsDevice* device)
     }
     else
         level.RequestPortalTravel(level.depth);
-    CloseConfirm(ui.state);
+    ui.CloseConfirmDialog();
     game.ResetInput();
     return false;
 }

@@ -217,6 +217,8 @@ void Client::ShowEntryTips(GraphicsDevice* device, bool newGame)
 EnterResult Client::EnterLevel(GraphicsDevice* device, int32_t depth, bool descending, bool byPortal,
                                bool forced)
 {
+    // The item on the cursor goes home while its pack is still in this level.
+    ui.PutBackHeldItem(level.get());
     ui.ClearHeldState(device);
 
     SpellInstanceList carried;
@@ -377,7 +379,7 @@ EnterResult Client::EnterLevel(GraphicsDevice* device, int32_t depth, bool desce
     ShowProgress(device, 80.0f);
 
     ui.SetPlayer(hero);
-    ui.ClearHovered();
+    ui.SetHovered(nullptr, nullptr);
     hoveredCharacter = nullptr;
     hoveredItem = nullptr;
     ShowProgress(device, 85.0f);

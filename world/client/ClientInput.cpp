@@ -91,8 +91,8 @@ bool CursorOverWorld(Client& client, float& x, float& y)
 bool WorldInputBlocked(const Client& client)
 {
     const GameUiServices& ui = client.ui;
-    return !client.hero || !client.hero->IsAlive() || ui.state.heldItem || ui.IsModalOpen() ||
-           ui.state.questionPopupOpen;
+    return !client.hero || !client.hero->IsAlive() || ui.IsHoldingItem() || ui.IsModalOpen() ||
+           ui.IsQuestionPopupOpen();
 }
 } // namespace
 
@@ -132,16 +132,16 @@ void Client::UpdateCameraZoom(Window* window)
         zoom = kInitialZoom;
 
     // While the console is open every key is typed into it.
-    if (ui.state.consoleOpen)
+    if (ui.IsConsoleOpen())
         return;
     if (hero && hero->IsAlive())
     {
         if (keyboard.WasPressed(key::Letter('R')))
-            ui.state.runToggle = !ui.state.runToggle;
-        hero->SetRunning(keyboard.IsHeld(key::kControl) || ui.state.runToggle);
+            ui.ToggleAlwaysRun();
+        hero->SetRunning(keyboard.IsHeld(key::kControl) || ui.GetSavedSwitches().alwaysRun);
         hero->placement.faceDestination = keyboard.IsHeld(key::kShift);
     }
-    if (ui.IsModalOpen() || ui.state.questionPopupOpen)
+    if (ui.IsModalOpen() || ui.IsQuestionPopupOpen())
         return;
     if (Pressed(keyboard, key::kUp, key::Letter('W')))
         zoom -= kKeyZoomStep;

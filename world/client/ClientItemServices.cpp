@@ -4,6 +4,7 @@
 #include "world/client/ClientItemServices.h"
 
 #include "app/AppStateQueue.h"
+#include "app/FrontEndScreens.h"
 #include "app/RandomUtils.h"
 #include "characters/CharacterTables.h"
 #include "characters/Player.h"
@@ -27,19 +28,16 @@
 
 namespace
 {
-constexpr int32_t kAnvilAccept = 33;
-constexpr int32_t kAnvilDecline = 34;
-constexpr int32_t kBreakGems = 35;
-constexpr int32_t kExtractGems = 36;
-constexpr int32_t kDecline = 37;
-constexpr int32_t kEnchant = 38;
-constexpr int32_t kRetire = 39;
-constexpr int32_t kNoAnswer = -1;
+constexpr int32_t kAnvilAccept = UiIds::kObjectAccept;
+constexpr int32_t kAnvilDecline = UiIds::kObjectDecline;
+constexpr int32_t kBreakGems = UiIds::kBreak;
+constexpr int32_t kExtractGems = UiIds::kExtract;
+constexpr int32_t kDecline = UiIds::kCancel;
+constexpr int32_t kEnchant = UiIds::kEnchant;
+constexpr int32_t kRetire = UiIds::kRetire;
 
 constexpr int32_t kNarratorDornGood = 37;
 constexpr int32_t kNarratorLowGold = 46;
-// The front end's screen that shows the retired hero and founds the next generation.
-constexpr int kRetirementScreen = 9;
 
 constexpr const char* kNoGems = "There are no \bgems\b in this item!";
 constexpr const char* kNothingHappens = "\b but ... nothing happens!";
@@ -53,18 +51,16 @@ void IdlePet(const Client& game)
 // The popup's item back to whoever put it in; the hero when the popup lost track of that.
 void GiveBack(Client& game)
 {
-    GameUiState& popup = game.ui.state;
-    std::unique_ptr<Item> item(popup.questionItem);
-    Character* owner = popup.questionItemOwner ? popup.questionItemOwner : game.hero;
-    popup.questionItem = nullptr;
-    popup.questionItemOwner = nullptr;
+    GameUiServices& ui = game.ui;
+    Character* owner = ui.QuestionItemOwner() ? ui.QuestionItemOwner() : game.hero;
+    std::unique_ptr<Item> item = ui.TakeQuestionItem();
     if (item && owner && game.level)
         owner->PickUpItem(std::move(item), *game.level);
 }
 
 void CloseService(Client& game, Character& actor)
 {
-    game.ui.CloseQuestionPopup();
+    game.ui.CloseQuestionPopup(game.level.get());
     game.ui.CloseAllWindows(game.level.get());
     actor.SetState(AiStates::kIdle);
     IdlePet(game);
@@ -129,9 +125,8 @@ void Client::AnswerQuestionPopup(GraphicsDevice* device, Character& actor)
 {
     if (!hero || !level)
         return;
-    GameUiState& popup = ui.state;
-    Item* item = popup.questionItem;
-    const int32_t answer = popup.questionAnswer;
+    Item* item = ui.QuestionItem();
+    const int32_t answer = ui.QuestionAnswer();
     switch (answer)
     {
     case kDecline:
@@ -163,10 +158,8 @@ void Client::AnswerQuestionPopup(GraphicsDevice* device, Character& actor)
     case kExtractGems:
         if (item && !item->contents.empty())
         {
-            Character* owner = popup.questionItemOwner ? popup.questionItemOwner : hero;
-            std::unique_ptr<Item> destroyed(item);
-            popup.questionItem = nullptr;
-            popup.questionItemOwner = nullptr;
+            Character* owner = ui.QuestionItemOwner() ? ui.QuestionItemOwner() : hero;
+            std::unique_ptr<Item> destroyed = ui.TakeQuestionItem();
             std::string text =
                 "Your \b" + destroyed->name + "\b was destroyed, returning the following gems to you:";
             // Taken in the item's own order, so the list reads as the sockets did.
@@ -199,7 +192,7 @@ void Client::AnswerQuestionPopup(GraphicsDevice* device, Character& actor)
         if (hero->inventory->GetGold() < cost)
         {
             hero->Say(kNarratorLowGold, false);
-            popup.questionAnswer = kNoAnswer;
+            ui.ClearQuestionAnswer();
             return;
         }
         hero->RemoveGold(cost);
@@ -212,7 +205,6 @@ void Client::AnswerQuestionPopup(GraphicsDevice* device, Character& actor)
         level->PostMessage("The \bEnchanter\b waves his hands over the \b" + name + ending.text);
         GiveBack(*this);
         hero->inventory->RecomputeEffectTotals();
-        popup.questionAnswer = kNoAnswer;
         CloseService(*this, actor);
         return;
     }
@@ -221,15 +213,15 @@ void Client::AnswerQuestionPopup(GraphicsDevice* device, Character& actor)
     case kAnvilDecline:
         if (answer == kAnvilAccept && !item)
         {
-            popup.questionAnswer = kNoAnswer;
+            ui.ClearQuestionAnswer();
             PlayOnFreeChannel(errorSound);
             return;
         }
         IdlePet(*this);
         actor.CompleteObjectActivation(*names, *level, answer, item);
-        if (popup.questionItem)
+        if (ui.QuestionItem())
             GiveBack(*this);
-        ui.CloseQuestionPopup();
+        ui.CloseQuestionPopup(level.get());
         ui.CloseAllWindows(level.get());
         return;
 
@@ -237,7 +229,7 @@ void Client::AnswerQuestionPopup(GraphicsDevice* device, Character& actor)
     {
         if (!item)
         {
-            popup.questionAnswer = kNoAnswer;
+            ui.ClearQuestionAnswer();
             return;
         }
         actor.SetState(AiStates::kIdle);
@@ -254,8 +246,8 @@ void Client::AnswerQuestionPopup(GraphicsDevice* device, Character& actor)
         GiveBack(*this);
         retirementSummary = RetirementSummary(*hero);
         if (stateQueue)
-            stateQueue->RequestMenu(kRetirementScreen, 0.0f);
-        ui.CloseQuestionPopup();
+            stateQueue->RequestMenu(front_end_screen::kRetirement, 0.0f);
+        ui.CloseQuestionPopup(level.get());
         ui.CloseAllWindows(level.get());
         return;
     }

@@ -14,8 +14,8 @@
 
 namespace
 {
-constexpr int32_t kAcceptOffer = 19;
-constexpr int32_t kDeclineOffer = 20;
+constexpr int32_t kAcceptOffer = UiIds::kQuestAccept;
+constexpr int32_t kDeclineOffer = UiIds::kQuestDecline;
 constexpr size_t kMaxCarriedQuests = 3;
 constexpr int32_t kNarratorQuestComplete = 30;
 constexpr int32_t kNarratorJourneyComplete = 35;
@@ -169,9 +169,9 @@ void Client::QuestGiverDialog(GraphicsDevice* device)
 
 void Client::AnswerQuestOffer()
 {
-    if (!hero || ui.state.confirmAnswer == -1)
+    if (!hero || ui.ConfirmAnswer() == -1)
         return;
-    if (ui.state.confirmAnswer == kAcceptOffer)
+    if (ui.ConfirmAnswer() == kAcceptOffer)
     {
         PlayOnFreeChannel(questSound);
         if (Character* giver = hero->ai.target; giver && !giver->journey.quests.empty())
@@ -180,9 +180,8 @@ void Client::AnswerQuestOffer()
             giver->ClearQuests();
         }
     }
-    const bool accepted = ui.state.confirmAnswer == kAcceptOffer;
-    ui.state.confirmOpen = false;
-    ui.state.confirmAnswer = -1;
+    const bool accepted = ui.ConfirmAnswer() == kAcceptOffer;
+    ui.CloseConfirmDialog();
     if (accepted)
         ui.OpenQuestWindow();
     hero->SetTarget(nullptr, true);

@@ -24,6 +24,8 @@ void Client::SaveGame()
 {
     if (!hero || !level || !hero->IsAlive())
         return;
+    // An item on the cursor belongs to no pack; the save would go without it.
+    ui.PutBackHeldItem(level.get());
     hero->StoreVisitedLevel(*level);
 
     SaveSwitches switches;
@@ -74,7 +76,6 @@ SaveLoadResult Client::LoadGame(const std::string& path, std::unique_ptr<Player>
                                         switches.showAllItems != 0});
     for (int32_t slot = 0; slot < kQuickSlotCount; ++slot)
         ui.AssignQuickSlot(slot, switches.quickSlots[static_cast<size_t>(slot)]);
-    ui.NoteQuickSlotsLoaded();
     if (tips)
         for (size_t i = 0; i < switches.tipsShown.size(); ++i)
             tips->shown[i] = switches.tipsShown[i] != 0;

@@ -3,6 +3,7 @@
 
 #include "app/AppStateQueue.h"
 #include "app/FrameTimer.h"
+#include "app/FrontEndScreens.h"
 #include "app/RandomUtils.h"
 #include "app/SoundEmitterList.h"
 #include "app/SoundManager.h"
@@ -28,10 +29,6 @@ constexpr int32_t kMaxCharacterSteps = 5;
 constexpr float kStepsPerSecond = 100.0f;
 const Vec3 kCameraOffset{0.35f, 0.86f, -0.35f};
 constexpr float kTintRadiusCells = 9.0f;
-
-constexpr int32_t kAcceptId = 33;
-constexpr int32_t kDeclineId = 34;
-constexpr int32_t kDeathNoticeId = 12;
 
 constexpr int32_t kStatisticFishCaught = 14;
 static_assert(kStatisticNames[kStatisticFishCaught] == "Fish Caught");
@@ -63,16 +60,16 @@ void ShowLevelPosts(GraphicsDevice* device, Level& level, GameUiServices& ui)
     }
     else if (level.questionPending)
     {
-        ui.ShowConfirmDialog(device, level.messageText, level.acceptLabel, kAcceptId, level.declineLabel,
-                             kDeclineId, 1.0f);
+        ui.ShowConfirmDialog(device, level.messageText, level.acceptLabel, UiIds::kObjectAccept,
+                             level.declineLabel, UiIds::kObjectDecline, 1.0f);
         level.AcknowledgeQuestion();
     }
     if (level.placementQuestionPending)
     {
         ui.CloseAllWindows(&level);
         ui.ToggleInventory(&level);
-        ui.ShowQuestionPopup(device, level.placementPosition, level.messageText, level.acceptLabel, kAcceptId,
-                             level.declineLabel, kDeclineId, 1.0f);
+        ui.ShowQuestionPopup(device, level.placementPosition, level.messageText, level.acceptLabel,
+                             UiIds::kObjectAccept, level.declineLabel, UiIds::kObjectDecline, 1.0f);
         level.AcknowledgePlacementQuestion();
     }
 }
@@ -129,7 +126,7 @@ void Client::Update(GraphicsDevice* device, Window* window, float dt)
         return;
     level->ClearWorldTexts();
     const double start = FrameTimer(kTimerGetAbsoluteTime);
-    const auto paused = [this] { return ui.IsModalOpen() || ui.state.questionPopupOpen; };
+    const auto paused = [this] { return ui.IsModalOpen() || ui.IsQuestionPopupOpen(); };
 
     if (hero->IsAlive() && !ui.IsModalOpen())
         ShowLevelPosts(device, *level, ui);
@@ -143,8 +140,8 @@ void Client::Update(GraphicsDevice* device, Window* window, float dt)
 
     // The info popup and the revival dialog are both modal, so the notice comes back only once both closed.
     const bool leaving = stateQueue && stateQueue->currentState == AppStateQueue::kStateLeaveGame;
-    if (hero->ai.aiState == AiStates::kDead && !ui.state.revivalOpen && !paused() && !leaving)
-        ui.ShowInfo(device, "You have perished!", "OK", kDeathNoticeId);
+    if (hero->ai.aiState == AiStates::kDead && !ui.IsRevivalOpen() && !paused() && !leaving)
+        ui.ShowInfo(device, "You have perished!", "OK", UiIds::kDeathNotice);
 
     ValidateTargets();
     level->CollectItemsOnScreen(camera->view, camera->projection);
@@ -153,10 +150,12 @@ void Client::Update(GraphicsDevice* device, Window* window, float dt)
     // A click that started on a window, a modal window or the popup, or that moved an item to or from the
     // cursor, belongs to the interface and never reaches the world.
     const bool blocked = ui.IsMouseOverWindow() || paused();
-    const bool held = ui.state.heldItem != nullptr;
+    const bool held = ui.IsHoldingItem();
     ui.Update(device, *this, level.get(), window, camera->viewMode, dt);
+    if (ui.TakeSaveAndExitRequest())
+        SaveAndExit();
     PickUpNearby();
-    if (held != (ui.state.heldItem != nullptr))
+    if (held != ui.IsHoldingItem())
         mouse.Reset();
     if ((blocked || ui.IsMouseOverWindow() || paused()) && (mouse.WasPressed(0) || mouse.WasDoubleClicked(0)))
         mouse.Reset();
@@ -193,8 +192,7 @@ void Client::Update(GraphicsDevice* device, Window* window, float dt)
         hero->UpdateNarrator(t);
         t = 0.0f;
     }
-    const bool left = ui.state.leftPanelOpen;
-    const bool right = ui.state.rightPanelOpen;
+    const auto [left, right] = ui.PanelsOpen();
     if (left && right)
     {
         if (t != 0.0f)
@@ -243,7 +241,7 @@ void Client::Update(GraphicsDevice* device, Window* window, float dt)
 
 void Client::ValidateTargets()
 {
-    if (ui.IsModalOpen() || ui.state.questionPopupOpen)
+    if (ui.IsModalOpen() || ui.IsQuestionPopupOpen())
     {
         hoveredItem = nullptr;
         hoveredCharacter = nullptr;
@@ -267,8 +265,17 @@ void Client::ValidateTargets()
         hoveredCharacter = nullptr;
     }
     ui.SetPlayer(hero);
-    ui.state.hoveredCharacter = hoveredCharacter;
-    ui.state.hoveredItem = hoveredItem;
+    ui.SetHovered(hoveredCharacter, hoveredItem);
+}
+
+void Client::SaveAndExit()
+{
+    if (level)
+        level->FinishAllDying();
+    SaveGame();
+    if (stateQueue)
+        stateQueue->RequestMenu(front_end_screen::kMainMenu, 0.0f);
+    ui.CloseAllAndStop(level.get());
 }
 
 void Client::StopMusic()

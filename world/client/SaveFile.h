@@ -13,6 +13,7 @@
 
 #include "characters/CharacterRecord.h"
 #include "data/TipDatabase.h"
+#include "world/client/GameUiServices.h"
 #include "world/level/VisitedLevel.h"
 
 #include <array>
@@ -24,7 +25,6 @@
 
 class ByteWriter;
 
-inline constexpr int32_t kQuickSlotCount = 12;
 // The first six items with empty quick slots.
 inline constexpr std::size_t kSaveSwitchesBytes = 50;
 

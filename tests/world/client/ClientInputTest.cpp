@@ -189,7 +189,7 @@ TEST_F(ClientInputTest, KeysZoomTurnAndRunUnlessTheConsoleOrADialogHasThem)
         game.keyboard.Clear();
         game.zoom = Client::kInitialZoom;
         game.camera->yaw = 0.0f;
-        ui.state.runToggle = false;
+        ui.switches.alwaysRun = false;
         ui.state.consoleOpen = c.console;
         ui.modalOpen = c.modal;
         hero.placement.faceDestination = false;
@@ -198,13 +198,13 @@ TEST_F(ClientInputTest, KeysZoomTurnAndRunUnlessTheConsoleOrADialogHasThem)
         game.UpdateCameraZoom(nullptr);
         EXPECT_FLOAT_EQ(game.zoom, c.zoom);
         EXPECT_FLOAT_EQ(game.camera->yaw, c.yaw);
-        EXPECT_EQ(ui.state.runToggle, c.runToggle);
+        EXPECT_EQ(ui.switches.alwaysRun, c.runToggle);
         EXPECT_EQ(hero.placement.faceDestination, c.faceDestination);
     }
 
     // The toggle or a held Ctrl makes the hero run.
     ui.modalOpen = false;
-    ui.state.runToggle = false;
+    ui.switches.alwaysRun = false;
     ui.state.consoleOpen = false;
     game.keyboard.Clear();
     ASSERT_TRUE(hero.placement.canRun);
@@ -214,7 +214,7 @@ TEST_F(ClientInputTest, KeysZoomTurnAndRunUnlessTheConsoleOrADialogHasThem)
     game.UpdateCameraZoom(nullptr);
     EXPECT_TRUE(hero.placement.running);
     game.keyboard.Clear();
-    ui.state.runToggle = true;
+    ui.switches.alwaysRun = true;
     game.UpdateCameraZoom(nullptr);
     EXPECT_TRUE(hero.placement.running);
 }
@@ -336,7 +336,7 @@ TEST_F(ClientInputTest, HoverPrefersACreatureInFrontButANeutralOneLetsTheGoldSho
     {
         SCOPED_TRACE(c.name);
         hero.ai.aiState = c.dead ? AiStates::kDead : AiStates::kIdle;
-        ui.state.heldItem = c.held ? gold : nullptr;
+        ui.state.holdingItem = c.held;
         ui.modalOpen = c.modal;
         ui.state.questionPopupOpen = c.popup;
         game.UpdateHover();
@@ -437,7 +437,6 @@ TEST_F(ClientInputTest, NoClickReachesTheWorldWhileFishingOrHeldBack)
     Player& hero = *game.hero;
     Character* monster =
         MakeCreature(game, hero.placement.position + Vec3{20.0f, 0.0f, 0.0f}, Alignment::Evil);
-    Item* carried = game.level->CreateGold(5, hero.placement.position + Vec3{-20.0f, 0.0f, 0.0f});
     struct Case
     {
         const char* name;
@@ -454,7 +453,7 @@ TEST_F(ClientInputTest, NoClickReachesTheWorldWhileFishingOrHeldBack)
         SCOPED_TRACE(c.name);
         hero.SetState(c.state);
         hero.ai.target = nullptr;
-        ui.state.heldItem = c.held ? carried : nullptr;
+        ui.state.holdingItem = c.held;
         ui.state.questionPopupOpen = c.popup;
         game.clickIsMove = true;
         game.heldClickRetarget = true;
@@ -465,7 +464,7 @@ TEST_F(ClientInputTest, NoClickReachesTheWorldWhileFishingOrHeldBack)
         EXPECT_TRUE(game.heldClickRetarget);
         EXPECT_EQ(game.clickIsMove, c.clickIsMoveAfter);
     }
-    ui.state.heldItem = nullptr;
+    ui.state.holdingItem = false;
 }
 
 TEST_F(ClientInputTest, AClickOnAFoeWhileSwingingAtOneInReachChangesNothing)

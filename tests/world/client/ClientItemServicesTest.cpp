@@ -88,12 +88,10 @@ class ItemServicesTest : public ClientTest
         ASSERT_NE(game.questSound, 0u);
     }
 
-    // The interface owns what its popup holds; the recording one leaves that to the test.
+    // What the popup still holds goes while the game it was made in is still there.
     void TearDown() override
     {
-        std::unique_ptr<Item> left(ui.state.questionItem);
-        ui.state.questionItem = nullptr;
-        left.reset();
+        ui.state.questionItem.reset();
         ClientTest::TearDown();
     }
 
@@ -108,10 +106,10 @@ class ItemServicesTest : public ClientTest
     Item* Place(std::unique_ptr<Item> item, Character* owner, Character& actor)
     {
         ui.state.questionPopupOpen = true;
-        ui.state.questionItem = item.release();
+        ui.state.questionItem = std::move(item);
         ui.state.questionItemOwner = owner;
         actor.SetState(AiStates::kObjectDialog);
-        return ui.state.questionItem;
+        return ui.state.questionItem.get();
     }
 
     void Answer(int32_t id, Character& actor)
@@ -231,7 +229,7 @@ TEST_F(ItemServicesTest, WithTooLittleGoldThePopupStaysOpenWithItsItem)
     EXPECT_EQ(hero->inventory->GetGold(), gold);
     EXPECT_TRUE(ui.state.questionPopupOpen);
     EXPECT_EQ(ui.state.questionAnswer, -1);
-    EXPECT_EQ(ui.state.questionItem, ring);
+    EXPECT_EQ(ui.state.questionItem.get(), ring);
     EXPECT_EQ(hero->ai.aiState, AiStates::kObjectDialog);
     EXPECT_FALSE(client->level->messagePending);
 }
@@ -250,7 +248,7 @@ TEST_F(ItemServicesTest, EnchantPressedOnAnEmptyPopupStartsOnceAnItemLiesInIt)
     std::unique_ptr<Item> ring = Make("Copper Ring");
     const uint32_t cost = ring->GetEnchantCost();
     EXPECT_EQ(cost, 10000u);
-    ui.state.questionItem = ring.release();
+    ui.state.questionItem = std::move(ring);
     ui.state.questionItemOwner = hero;
     client->AnswerQuestionPopup(device, *hero);
     EXPECT_EQ(hero->inventory->GetGold(), gold - cost);

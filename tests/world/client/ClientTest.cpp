@@ -323,7 +323,9 @@ TEST_F(ClientTest, ALoadedGameEntersTheSavedDepthAtTheSavedPlace)
 {
     Client& game = MakeClient();
     ASSERT_EQ(game.EnterLevel(device, 0, true, false, false), EnterResult::Entered);
+    ui.quickSlots[4] = "Fireball";
     ASSERT_EQ(game.EnterLevel(device, 2, true, false, false), EnterResult::Entered);
+    ui.quickSlots[4].clear();
     const uint32_t seed = game.gameSeed;
     const Vec3 saved = game.hero->placement.position;
     const std::string name = game.hero->identity.name;
@@ -342,7 +344,7 @@ TEST_F(ClientTest, ALoadedGameEntersTheSavedDepthAtTheSavedPlace)
     EXPECT_NEAR(game.hero->placement.position.x, saved.x, 0.01f);
     EXPECT_NEAR(game.hero->placement.position.z, saved.z, 0.01f);
     EXPECT_FALSE(ui.helpReminder);
-    EXPECT_TRUE(ui.quickSlotsLoaded);
+    EXPECT_EQ(ui.quickSlots[4], "Fireball");
     ASSERT_EQ(game.hero->party.minions.size(), 1u);
     EXPECT_TRUE(game.hero->party.minions[0]->party.isPet);
     EXPECT_EQ(game.hero->party.minions[0]->identity.name, game.choices.petName);

@@ -12,6 +12,8 @@
 #include "world/level/Level.h"
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -471,12 +473,12 @@ TEST_F(ClientUpdateTest, AClickThatStartsOnAWindowOrMovesTheHeldItemNeverReaches
     {
         SCOPED_TRACE(after ? "taken" : "put down");
         press();
-        ui.onUpdate = [after](RecordingGameUi& self) { self.state.heldItem = after; };
+        ui.onUpdate = [after](RecordingGameUi& self) { self.state.holdingItem = after != nullptr; };
         Frame();
         EXPECT_FALSE(game.mouse.IsHeld(0));
     }
     ui.onUpdate = nullptr;
-    ui.state.heldItem = nullptr;
+    ui.state.holdingItem = false;
 }
 
 TEST_F(ClientUpdateTest, StaleHoverTargetsAreDropped)
@@ -543,5 +545,48 @@ TEST_F(ClientUpdateTest, StaleHoverTargetsAreDropped)
     game.ValidateTargets();
     EXPECT_EQ(game.hoveredCharacter, nullptr);
     EXPECT_EQ(game.hoveredItem, nullptr);
+}
+} // namespace
+
+namespace
+{
+std::string SavedBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST_F(ClientUpdateTest, SaveAndExitRunsAfterTheInterfacesUpdateAndPutsTheHeldItemBackFirst)
+{
+    Client& game = EnterTown();
+    const std::string path = folder->Path() + "SAVE/0.DSG";
+    const std::string before = SavedBytes(path);
+    game.hero->placement.position.x += 3.0f;
+    // The dying finish before the save, so none of them is saved half dead.
+    Character* dying = new Character(game.services);
+    dying->ai.aiState = AiStates::kDying;
+    game.level->characters.AddToFront(dying);
+    bool requestedDuringUpdate = false;
+    ui.state.holdingItem = true;
+    ui.onUpdate = [&](RecordingGameUi& self)
+    {
+        self.saveAndExitRequested = true;
+        requestedDuringUpdate = queue.PendingCount() > 0;
+    };
+    Frame();
+    ui.onUpdate = nullptr;
+    EXPECT_FALSE(requestedDuringUpdate);
+    EXPECT_NE(SavedBytes(path), before);
+    EXPECT_EQ(dying->ai.aiState, AiStates::kDead);
+    ASSERT_EQ(queue.PendingCount(), 1);
+    // Update, then the held item back, then the windows closed with the hero halted.
+    const auto at = [&](const std::string& call)
+    { return std::find(ui.calls.begin(), ui.calls.end(), call) - ui.calls.begin(); };
+    EXPECT_LT(at("Update"), at("PutBackHeldItem"));
+    EXPECT_LT(at("PutBackHeldItem"), at("CloseAllAndStop"));
+    EXPECT_FALSE(ui.state.holdingItem);
+    // Once only.
+    Frame();
+    EXPECT_EQ(queue.PendingCount(), 1);
 }
 } // namespace

@@ -1,0 +1,123 @@
+#!/usr/bin/env bash
+# The interface's windows as a player opens and closes them with the keys: after
+# the town loads, I opens a panel over the right half of the screen, Escape
+# closes it, a second Escape opens the pause menu over the middle, a click on
+# its "Resume Game" closes it again, and M shows the map's square at the lower
+# left through its four zooms until the fifth press hides it. Each step is
+# checked in the game's own screenshot by the colour of the region the window
+# covers: the stone of the window frames is a dark blue grey and the map's
+# border bronze, neither of which the sunlit town shows there.
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/support/common.bash"
+e2e_require_display
+
+game=$(e2e_program_folder "$1")
+folder=$(dirname "$game")
+pid=""
+trap 'kill -9 $pid 2>/dev/null || true; e2e_remove_folder "$game"' EXIT
+# Without tips no window covers the town at the first entry.
+printf 'FULLSCREEN:0\nSCREENWIDTH:640\nSCREENHEIGHT:480\nDUNGEONSEED:4321\nSHOWTIPS:0\n' >"$folder/config.dat"
+
+e2e_start_game "$game" "$folder/game.log"
+pid=$E2E_PID
+window=$(e2e_wait_for_window "$pid")
+e2e_wait_for_file "$pid" "$folder/SAVE/0.DSG"
+# The camera settles on the hero over the first frames of the town.
+sleep 2
+
+# A key held for a few frames, as a hand does.
+press()
+{
+    xdotool keydown --window "$window" "$1"
+    sleep 0.4
+    xdotool keyup --window "$window" "$1"
+    sleep 0.6
+}
+
+# The mean colour of a box of the window's screenshot, as "R G B" of 0-255; the
+# box is given in the 1024 x 768 virtual screen and scaled to the 640 x 480
+# window.
+mean_colour()
+{
+    local shot=$1 x=$(($2 * 640 / 1024)) y=$(($3 * 480 / 768)) w=$(($4 * 640 / 1024)) h=$(($5 * 480 / 768))
+    convert "$shot" -crop "${w}x${h}+${x}+${y}" +repage \
+        -format '%[fx:int(mean.r*255)] %[fx:int(mean.g*255)] %[fx:int(mean.b*255)]' info:
+}
+
+# Whether a mean colour is the frames' stone: dark, and bluer than it is green.
+stone()
+{
+    read -r r g b <<<"$1"
+    [ "$r" -lt 80 ] && [ "$g" -lt 80 ] && [ "$b" -lt 100 ] && [ "$b" -gt $((g + 4)) ]
+}
+
+# Whether a mean colour is the map border's bronze.
+bronze()
+{
+    read -r r g b <<<"$1"
+    [ "$r" -gt 100 ] && [ "$r" -gt $((g + 15)) ] && [ "$g" -gt $((b + 25)) ]
+}
+
+# Fails unless the box shows (covered) or does not show (clear) what the test names: a window's stone
+# unless a fourth argument names another test.
+expect_region()
+{
+    local what=$1 want=$2 colour test=stone
+    shift 2
+    if [ "$#" -gt 4 ]; then
+        test=$5
+    fi
+    shot=$(e2e_screenshot "$pid" "$window" "$folder")
+    colour=$(mean_colour "$shot" "$1" "$2" "$3" "$4")
+    if [ "$want" = covered ] && ! "$test" "$colour"; then
+        echo "FAIL: $what: the box shows $colour, not the $test expected ($shot)" >&2
+        exit 1
+    fi
+    if [ "$want" = clear ] && "$test" "$colour"; then
+        echo "FAIL: $what: the box shows the $test $colour ($shot)" >&2
+        exit 1
+    fi
+}
+
+# The middle of the right half, and the top of the pause menu's pop-up above its
+# buttons.
+readonly right_box="620 200 300 300"
+readonly pause_box="300 270 424 60"
+# The left edge of the map's border.
+readonly map_box="16 400 4 220"
+
+expect_region "the town before any key" clear $right_box
+expect_region "the town before any key" clear $pause_box
+press i
+expect_region "I" covered $right_box
+press Escape
+expect_region "Escape over the open panel" clear $right_box
+expect_region "Escape over the open panel" clear $pause_box
+press Escape
+expect_region "Escape with nothing open" covered $pause_box
+# "Resume Game", centred at (512, 424) of the virtual screen.
+xdotool mousemove --window "$window" 320 265
+sleep 0.3
+xdotool mousedown 1
+sleep 0.6
+xdotool mouseup 1
+sleep 0.6
+expect_region "Resume Game" clear $pause_box
+
+expect_region "the town before M" clear $map_box bronze
+press m
+expect_region "M from hidden" covered $map_box bronze
+for zoom in 1 2 3; do
+    press m
+    expect_region "M at zoom $zoom" covered $map_box bronze
+done
+press m
+expect_region "M past the last zoom" clear $map_box bronze
+
+e2e_close_game "$pid" "$window"
+if grep -q '^Missing file' "$folder/game.log"; then
+    echo "FAIL: the game asked for files the content lacks:" >&2
+    grep '^Missing file' "$folder/game.log" >&2
+    exit 1
+fi
+echo "PASS: I opens the right-hand panel, Escape closes it and opens the pause menu, Resume Game closes it, M cycles the map"
