@@ -1,10 +1,11 @@
 // The whole frame of the running game on the GL device at 1024 x 768 in a shown window (a hidden one skips
 // the copy to the screen and runs faster than the game's own window), under whatever renderer the display
 // gives (the software one under Xvfb, with its own choice of threads): the motion blur amount, the update,
-// the off-screen maps and the blurred copy, the world, the interface through the do-nothing one, and the
-// swap. In the sample town just after a new game, and at depth 1 of the sample style with 30 monsters
-// placed around the hero, who come for him as the frames run (every run times the same 240 frames, so two
-// builds are timed on the same pictures); beside a plain clear-and-swap frame on the same device. The
+// the off-screen maps and the blurred copy, the world, the interface (the heads-up bar, and in one town
+// figure the inventory open beside the world), and the swap. In the sample town just after a new game, and
+// at depth 1 of the sample style with 30 monsters placed around the hero, who come for him as the frames run
+// (every run times the same 240 frames, so two builds are timed on the same pictures); beside a plain
+// clear-and-swap frame on the same device. The
 // settings are the ones a first start picks on this card (a software renderer reports no video memory of its
 // own, so no antialiasing); the dungeon is timed once more with antialiasing on, as a card with video memory
 // picks it (the device is then made with two samples, as the game makes it).
@@ -17,6 +18,7 @@
 // counters too (the waits slow the frame down: its time is then no figure of speed). The peak memory of a
 // town session and of a dungeon session is measured in a process of their own, against the bare SDL and GL
 // program and against the same process drawing clear-and-swap frames only.
+#include "FrameBench.h"
 #include "app/HardwareInfo.h"
 #include "app/RefManager.h"
 #include "app/Settings.h"
@@ -30,12 +32,9 @@
 #include "platform/core/Paths.h"
 #include "tests/support/FakeSoundLibrary.h"
 #include "tests/support/GlTestDevice.h"
-#include "tests/support/TempFolder.h"
 #include "tests/support/TextureFixtures.h"
-#include "tools/content/ContentTree.h"
-#include "tools/content/Modules.h"
+#include "ui/GameUI.h"
 #include "world/client/Client.h"
-#include "world/client/GameUiServices.h"
 #include "world/level/Level.h"
 
 #include <benchmark/benchmark.h>
@@ -47,7 +46,6 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -72,24 +70,6 @@ bool passShares = false;
 // against (the frames are the same from run to run).
 const char* const kPicturesSwitch = "--pictures";
 std::string picturesFolder;
-
-// The whole sample content, written once per program.
-struct SampleContent
-{
-    SampleContent()
-    {
-        content::ContentTree tree(folder.Path());
-        content::BuildAllContent(tree);
-        ok = tree.Ok();
-    }
-    static SampleContent& Get()
-    {
-        static SampleContent content;
-        return content;
-    }
-    TempFolder folder;
-    bool ok = false;
-};
 
 uint32_t BenchClock()
 {
@@ -120,7 +100,8 @@ struct RunningGame
         settings.SetInt(IntSetting::ScreenHeight, static_cast<int>(kHeight));
         settings.SetInt(IntSetting::DungeonSeed, 1234);
         music = std::make_unique<SoundManager>(settings, folder);
-        client = std::make_unique<Client>(gl.device, &cache, &settings, nullptr, nullptr, music.get(), ui,
+        ui = std::make_unique<GameUI>(gl.device, &cache, &settings, nullptr, nullptr, nullptr);
+        client = std::make_unique<Client>(gl.device, &cache, &settings, nullptr, nullptr, music.get(), *ui,
                                           BenchClock);
         client->Init(gl.device);
         client->RestoreDeviceObjects(gl.device);
@@ -128,6 +109,7 @@ struct RunningGame
     ~RunningGame()
     {
         client.reset();
+        ui.reset();
         music.reset();
         cache.ClearAll();
         SetProgramDirectoryForTesting("");
@@ -207,7 +189,7 @@ struct RunningGame
     Settings settings{hardware, folder, folder};
     RefManager cache{&settings, &hardware, folder, &GetEngineLoaders()};
     std::unique_ptr<SoundManager> music;
-    NoGameUi ui;
+    std::unique_ptr<GameUI> ui;
     std::unique_ptr<Client> client;
 };
 
@@ -228,24 +210,6 @@ MultiSampleType FirstStartSamples(const std::string& programFolder)
         return settings.GetInt(IntSetting::Fsaa) != 0 ? MultiSampleType::Samples2 : MultiSampleType::None;
     }();
     return samples;
-}
-
-// Processor time of every thread of the program so far, the renderer's own included.
-double ProcessCpuSeconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    const auto seconds = [](const timeval& t)
-    { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-
-void ClearAndSwap(GraphicsDevice* device)
-{
-    device->BeginScene();
-    device->Clear(0, nullptr, ClearFlag::kTarget | ClearFlag::kZBuffer, 0xFF000000u, 1.0f, 0);
-    device->EndScene();
-    device->Present();
 }
 
 // Draws, state changes and streamed bytes of one more frame.
@@ -401,8 +365,10 @@ void KeepPicture(GlTestDevice& gl, const std::function<void()>& keptFrame, const
     std::ofstream(picturesFolder + "/" + name + ".png", std::ios::binary) << PngFileBytes(picture);
 }
 
+// The heads-up bar is always drawn; withInventory opens the inventory beside it (the world then fills the
+// other half of the screen).
 void RunGameFrames(benchmark::State& state, const char* name, int32_t depth, int32_t monsters,
-                   bool antialiased = false)
+                   bool antialiased = false, bool withInventory = false)
 {
     std::unique_ptr<GlTestDevice> gl = FrameDevice(state, antialiased);
     if (!gl)
@@ -415,9 +381,16 @@ void RunGameFrames(benchmark::State& state, const char* name, int32_t depth, int
     }
     if (monsters > 0)
         game.FillWithMonsters(monsters);
-    // The first frames load what the cache still lacks and build the GL programs.
+    // The first frames load what the cache still lacks and build the GL programs; the tips a new game
+    // shows are closed as a player closes them, the heads-up bar staying.
     for (int i = 0; i < 5; ++i)
+    {
         game.Frame();
+        game.ui->CloseAllWindows(game.client->level.get());
+    }
+    if (withInventory)
+        game.ui->ToggleInventory(game.client->level.get());
+    game.Frame();
     if (!picturesFolder.empty())
         for (int picture = 0; picture < 3; ++picture)
         {
@@ -439,6 +412,12 @@ void BM_TownFrame(benchmark::State& state)
     RunGameFrames(state, "town", 0, 0);
 }
 BENCHMARK(BM_TownFrame)->Iterations(kTimedFrames)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_TownFrameInventoryOpen(benchmark::State& state)
+{
+    RunGameFrames(state, "town_inventory", 0, 0, false, true);
+}
+BENCHMARK(BM_TownFrameInventoryOpen)->Iterations(kTimedFrames)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_DungeonFrame30Monsters(benchmark::State& state)
 {
