@@ -295,22 +295,6 @@ constexpr int kRats = 100;
 constexpr float kFrameSeconds = 1.0f / 60.0f;
 const Vec3 kLight{0.3f, -0.8f, 0.5f};
 
-// The frame's fixed states: a lit, textured, depth-tested scene under one sun, seen from above the crowd.
-void SetUpFrame(GraphicsDevice* device)
-{
-    device->SetTransform(TransformType::World, MatrixIdentity());
-    device->SetRenderState(RenderState::Lighting, 1);
-    device->SetRenderState(RenderState::ZEnable, ZBufferType::kTrue);
-    device->SetRenderState(RenderState::ZWriteEnable, 1);
-    device->SetRenderState(RenderState::Ambient, 0xFF606060u);
-    DeviceLight sun;
-    sun.direction = kLight;
-    device->SetLight(0, sun);
-    device->LightEnable(0, true);
-    device->SetTransform(TransformType::Projection,
-                         MatrixPerspectiveFovLH(0.8f, float(kWidth) / float(kHeight), 1.0f, 500.0f));
-}
-
 struct Crowd
 {
     Crowd() : gl(kWidth, kHeight, PixelFormat::D24S8, MultiSampleType::None, false, true)
@@ -344,7 +328,8 @@ struct Crowd
     void Frame()
     {
         GraphicsDevice* device = gl.device;
-        SetUpFrame(device);
+        body::SetUpLitFrame(device, kLight,
+                            MatrixPerspectiveFovLH(0.8f, float(kWidth) / float(kHeight), 1.0f, 500.0f));
         device->BeginScene();
         device->Clear(0, nullptr, ClearFlag::kTarget | ClearFlag::kZBuffer, 0xFF203040u, 1.0f, 0);
         for (const std::unique_ptr<Character>& rat : rats)

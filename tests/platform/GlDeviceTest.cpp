@@ -47,6 +47,18 @@ void DrawQuad(GraphicsDevice* device, float x0, float y0, float x1, float y1, fl
     ASSERT_EQ(device->DrawPrimitiveUser(PrimitiveType::TriangleStrip, 2, v, sizeof(ScreenVertex)), kResultOk);
 }
 
+// The six indices of one quad of four vertices, as two triangles.
+void MakeQuadIndices(GlTestDevice& gl, IndexBuffer*& ib)
+{
+    ASSERT_EQ(gl.device->CreateIndexBuffer(6 * 2, 0, PixelFormat::Index16, MemoryPool::Managed, &ib),
+              kResultOk);
+    uint8_t* data = nullptr;
+    ASSERT_EQ(ib->Lock(0, 0, &data, 0), kResultOk);
+    const uint16_t indices[6] = {0, 1, 2, 2, 1, 3};
+    std::memcpy(data, indices, sizeof indices);
+    ib->Unlock();
+}
+
 // Pixels of a 64 x 64 frame that differ from expected(x, y).
 template <class Expected>
 size_t WrongPixels(const GlTestDevice& gl, const std::vector<uint32_t>& pixels, Expected expected)
@@ -401,12 +413,7 @@ TEST(GlDevice, IndexedDrawsUseTheBaseVertexAndPartialRelocksReachTheGpu)
     Quad(reinterpret_cast<ScreenVertex*>(data) + 4, 32, 0, 64, 64, 0.5f, 0xFF00FF00u);
     vb->Unlock();
     IndexBuffer* ib = nullptr;
-    ASSERT_EQ(gl.device->CreateIndexBuffer(6 * 2, 0, PixelFormat::Index16, MemoryPool::Managed, &ib),
-              kResultOk);
-    ASSERT_EQ(ib->Lock(0, 0, &data, 0), kResultOk);
-    const uint16_t indices[6] = {0, 1, 2, 2, 1, 3};
-    std::memcpy(data, indices, sizeof indices);
-    ib->Unlock();
+    ASSERT_NO_FATAL_FAILURE(MakeQuadIndices(gl, ib));
     gl.device->SetVertexFormat(kScreenFvf);
     gl.device->SetStreamSource(0, vb, sizeof(ScreenVertex));
 
@@ -463,13 +470,7 @@ TEST(GlDevice, ABufferRelockedWithinAFrameKeepsEachDrawsContentsAndTheUntouchedP
     recolour(1, 0xFF00FF00u);
     recolour(2, 0xFFFFFF00u);
     IndexBuffer* ib = nullptr;
-    ASSERT_EQ(gl.device->CreateIndexBuffer(6 * 2, 0, PixelFormat::Index16, MemoryPool::Managed, &ib),
-              kResultOk);
-    uint8_t* data = nullptr;
-    ASSERT_EQ(ib->Lock(0, 0, &data, 0), kResultOk);
-    const uint16_t indices[6] = {0, 1, 2, 2, 1, 3};
-    std::memcpy(data, indices, sizeof indices);
-    ib->Unlock();
+    ASSERT_NO_FATAL_FAILURE(MakeQuadIndices(gl, ib));
     gl.device->SetVertexFormat(kScreenFvf);
     gl.device->SetStreamSource(0, vb, sizeof(ScreenVertex));
     const auto draw = [&](uint32_t quad)

@@ -69,6 +69,19 @@ class DungeonMeshGl : public GlDrawTest
         return EndFrame();
     }
 
+    // A card that projects, the projected shadows on, and the torch picture standing in for the shadow
+    // target; the picture's cache id, to give back.
+    ResourceId ProjectTheTorchLight()
+    {
+        hardware.Set(Cap::RenderTargetTextures, true);
+        hardware.Set(Cap::ProjectedShadows, true);
+        world.settings.SetInt(IntSetting::ShadowDetail, 1);
+        world.settings.SetInt(IntSetting::ProjectedShadows, 1);
+        const ResourceId light = cache.AddTexture(gl.device, "IMAGES/torchlight.png", "", false, false);
+        shadowTarget = FromId<Material>(light);
+        return light;
+    }
+
     // Straight down on the middle of the view from 50 above it, the overhead light's view.
     Matrix projector;
     Material* shadowTarget = nullptr;
@@ -133,12 +146,7 @@ TEST_F(DungeonMeshGl, TheMapShowsTheExploredGroundFromItsAtlas)
 
 TEST_F(DungeonMeshGl, TheProjectedPassLaysItsTextureOnTheGroundAndWalls)
 {
-    hardware.Set(Cap::RenderTargetTextures, true);
-    hardware.Set(Cap::ProjectedShadows, true);
-    world.settings.SetInt(IntSetting::ShadowDetail, 1);
-    world.settings.SetInt(IntSetting::ProjectedShadows, 1);
-    const ResourceId light = cache.AddTexture(gl.device, "IMAGES/torchlight.png", "", false, false);
-    shadowTarget = FromId<Material>(light);
+    const ResourceId light = ProjectTheTorchLight();
     ASSERT_TRUE(shadowTarget && shadowTarget->hasTexture);
     projector = MatrixLookAtLH(centre + Vec3{0.0f, 50.0f, 0.0f}, centre, {0.0f, 0.0f, 1.0f});
     const std::vector<uint32_t> plain = Draw(Pass::Level);
@@ -156,13 +164,8 @@ TEST_F(DungeonMeshGl, TheProjectedPassLaysItsTextureOnTheGroundAndWalls)
 // sides, and from above, with the fog dark and part clear around him.
 TEST_F(DungeonMeshGl, LayingTheFogAheadChangesNoPixelOfTheFinishedFrame)
 {
-    hardware.Set(Cap::RenderTargetTextures, true);
-    hardware.Set(Cap::ProjectedShadows, true);
-    world.settings.SetInt(IntSetting::ShadowDetail, 1);
-    world.settings.SetInt(IntSetting::ProjectedShadows, 1);
-    const ResourceId light = cache.AddTexture(gl.device, "IMAGES/torchlight.png", "", false, false);
-    shadowTarget = FromId<Material>(light);
-    ASSERT_NE(shadowTarget, nullptr);
+    const ResourceId light = ProjectTheTorchLight();
+    ASSERT_TRUE(shadowTarget && shadowTarget->hasTexture);
     const Maze& maze = *level->maze;
     // The open cell nearest a corner of the maze, searched along the diagonal inward.
     const auto nearCorner = [&](bool east, bool south)
