@@ -174,12 +174,8 @@ ResourceId RefManager::AddSample(std::string name, bool loop)
     const std::string key = CanonicalName(name);
     if (const ResourceId shared = samples.Share(key))
         return shared;
-    if (missingSamples.contains(key))
-        return 0;
     const std::string path = FindOnDisk(key);
     SoundSample* sample = path.empty() ? nullptr : GetSoundLibrary().LoadSample(path, loop);
-    if (!sample)
-        missingSamples.insert(key);
     return samples.Add(sample, key);
 }
 
@@ -278,7 +274,6 @@ ResourceId RefManager::AddAnimationClip(const std::string& clipName, std::string
 void RefManager::PurgeAll()
 {
     canonicalNames.clear();
-    missingSamples.clear();
     staticMeshes.Purge();
     scenes.Purge();
     collisionModels.Purge();
@@ -297,7 +292,6 @@ void RefManager::PurgeAll()
 void RefManager::ClearAll()
 {
     canonicalNames.clear();
-    missingSamples.clear();
     staticMeshes.Clear();
     scenes.Clear();
     collisionModels.Clear();

@@ -3,7 +3,6 @@
 #include <array>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "app/CacheList.h"
 #include "platform/device/GraphicsTypes.h"
@@ -75,8 +74,7 @@ class RefManager
     ResourceId AddVideoTexture(GraphicsDevice* device, std::string name, bool autoAdvance);
     ResourceId AddCubeTexture(GraphicsDevice* device, std::string name);
     ResourceId AddFont(std::string name);
-    // 0 when the sample cannot be loaded; nothing is entered then, and the name is not looked for again until
-    // the next PurgeAll or ClearAll (every creature of a kind asks for its sounds as it is made).
+    // 0 when the sample cannot be loaded; nothing is entered then.
     ResourceId AddSample(std::string name, bool loop);
     ResourceId AddStaticMesh(GraphicsDevice* device, std::string name, std::string textureFolder,
                              bool ignoreObjectOrigins, bool loadMaterials, bool forceNew);
@@ -144,7 +142,6 @@ class RefManager
     std::string programFolder;
     EngineResources* engineResources = nullptr;
     mutable std::unordered_map<std::string, std::string> canonicalNames;
-    std::unordered_set<std::string> missingSamples;
     CacheList<StaticMesh> staticMeshes;
     CacheList<Scene> scenes;
     CacheList<CollisionModel> collisionModels;

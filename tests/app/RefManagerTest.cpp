@@ -364,7 +364,6 @@ TEST_F(RefManagerTest, WithoutTheEngineItsKindsGiveNoResource)
     EXPECT_TRUE(engine.log.empty());
 }
 
-// A missing sample is looked for once until the next purge: a file that turns up in between is found then.
 TEST_F(RefManagerTest, SamplesShareWhateverTheLoopModeAndMissingOnesAreNotEntered)
 {
     FakeSoundLibrary sound;
@@ -377,12 +376,6 @@ TEST_F(RefManagerTest, SamplesShareWhateverTheLoopModeAndMissingOnesAreNotEntere
     EXPECT_FALSE(sound.SampleLoops(FromId<SoundSample>(hit)));
     EXPECT_EQ(cache->AddSample("SOUNDS/missing.wav", false), 0u);
     EXPECT_EQ(cache->Samples().Size(), 1u);
-    folder.Write("SOUNDS/missing.wav", "RIFF");
-    EXPECT_EQ(cache->AddSample("sounds/MISSING.wav", false), 0u) << "looked for once until the purge";
-    cache->PurgeAll();
-    const ResourceId found = cache->AddSample("SOUNDS/missing.wav", false);
-    EXPECT_NE(found, 0u);
-    cache->ReleaseSample(found);
 
     cache->ReleaseSample(hit);
     cache->ReleaseSample(hit);
