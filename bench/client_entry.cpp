@@ -11,6 +11,7 @@
 #include "app/Settings.h"
 #include "app/SoundManager.h"
 #include "characters/Player.h"
+#include "platform/core/Paths.h"
 #include "tests/support/NullDevice.h"
 #include "tests/support/RecordingGameUi.h"
 #include "tests/support/SampleLevel.h"
@@ -31,6 +32,9 @@ struct SampleGame
         content::ContentTree tree(folder.Path());
         content::BuildAllContent(tree);
         ok = tree.Ok();
+        // The game works in its program folder: names not found as written are looked for in a folder
+        // that stands still, not in whatever busy folder the benchmark was started from.
+        SetWorkingDirectory(folder.Path());
     }
     static SampleGame& Get()
     {
