@@ -4,6 +4,8 @@
 
 #include "app/Settings.h"
 #include "app/widgets/UiImage.h"
+#include "data/Item.h"
+#include "data/ItemTemplate.h"
 #include "world/client/RunningGame.h"
 #include "world/level/Level.h"
 
@@ -12,7 +14,8 @@ void GameUI::Render(GraphicsDevice* device, RunningGame& game, const Matrix& vie
     if (Level* level = game.CurrentLevel())
         AddWorldLabels(device, *level, view, projection);
     RenderFloatingTexts(device, view, projection);
-    const WindowDrawing drawing{hoveredItem, false};
+    const WindowDrawing drawing{hoveredItem,
+                                heldItem && heldItem->type == static_cast<int32_t>(ItemType::Gem)};
     windows->Walk(WindowOrder::kDrawing,
                   [&](GameWindow& window)
                   {

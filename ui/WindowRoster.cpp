@@ -2,8 +2,10 @@
 
 #include "ui/ConfirmDialog.h"
 #include "ui/InfoPopup.h"
+#include "ui/InventoryWindow.h"
 #include "ui/PauseMenu.h"
 #include "ui/QuestionPopup.h"
+#include "ui/SellWindow.h"
 #include "ui/TipWindow.h"
 
 #include <type_traits>

@@ -17,10 +17,14 @@ class ConfirmDialog;
 class GlowManager;
 class GraphicsDevice;
 class InfoPopup;
+class InventoryWindow;
 class ParticleManager;
 class PauseMenu;
+class PetInventoryWindow;
+class PetTradeInventoryWindow;
 class QuestionPopup;
 class RefManager;
+class SellWindow;
 class Settings;
 class TipWindow;
 
@@ -54,6 +58,26 @@ template <> struct SlotWindow<WindowSlot::InfoPopup>
 template <> struct SlotWindow<WindowSlot::TipWindow>
 {
     using Type = TipWindow;
+};
+
+template <> struct SlotWindow<WindowSlot::Inventory>
+{
+    using Type = InventoryWindow;
+};
+
+template <> struct SlotWindow<WindowSlot::PetInventory>
+{
+    using Type = PetInventoryWindow;
+};
+
+template <> struct SlotWindow<WindowSlot::PetTradeInventory>
+{
+    using Type = PetTradeInventoryWindow;
+};
+
+template <> struct SlotWindow<WindowSlot::SellWindow>
+{
+    using Type = SellWindow;
 };
 
 // What every window is made with.

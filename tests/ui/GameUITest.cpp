@@ -135,7 +135,7 @@ TEST_F(GameUITest, AStandInOpensClosesLiesOverItsHalfAnswersNothingAndDrawsItsFr
         WindowSlot slot;
         int insideX, outsideX;
     } cases[] = {
-        {"inventory, right", S::Inventory, 512, 511},
+        {"pet statistics, right", S::PetStats, 512, 511},
         {"spell book, left", S::SpellBook, 512, 513},
         {"revival, everywhere", S::RevivalDialog, 0, -1},
     };
