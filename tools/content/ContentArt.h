@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace content
@@ -23,6 +24,14 @@ float TileFractal(float x, float y, int period, int octaves, std::uint32_t seed)
 
 std::uint8_t ToByte(float value01);
 void SetPixel(formats::RgbaImage& image, int x, int y, float r, float g, float b, float a = 1);
+
+// How far inside a rounded rectangle of the given corner radius a pixel lies, in pixels; negative outside.
+float InsideRoundedRect(int x, int y, int width, int height, int radius);
+// Whether the point lies inside the polygon (even-odd rule).
+bool InsidePolygon(float x, float y, const std::vector<std::pair<float, float>>& corners);
+// The windows' stone panel: a bevelled border lit from the top left and a thin gold line inside it,
+// keyed on opaque magenta outside its rounded corners.
+formats::RgbaImage StoneFrame(int width, int height, std::uint32_t seed);
 
 // One face of a box: four corners (clockwise seen from outside), one normal.
 struct Quad

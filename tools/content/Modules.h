@@ -19,6 +19,7 @@ void BuildTemplateContent(ContentTree& tree);
 // Reads the item and spell tables back, so it runs after BuildTemplateContent.
 void BuildItemArtContent(ContentTree& tree);
 void BuildMenuContent(ContentTree& tree);
+void BuildInventoryArtContent(ContentTree& tree);
 void BuildLevelStyleContent(ContentTree& tree);
 void BuildLevelArtContent(ContentTree& tree);
 void BuildSpellEffectContent(ContentTree& tree);
@@ -27,12 +28,12 @@ void BuildSpellEffectContent(ContentTree& tree);
 // module is its declaration above and one entry here.
 using ContentModule = void (*)(ContentTree&);
 inline constexpr ContentModule kContentModules[] = {
-    BuildFontContent,        BuildPropContent,       BuildMonsterContent,
-    BuildHeroContent,        BuildRingContent,       BuildTownContent,
-    BuildSoundContent,       BuildParticleContent,   BuildParticlePictureContent,
-    BuildTextContent,        BuildTemplateContent,   BuildItemArtContent,
-    BuildMenuContent,        BuildLevelStyleContent, BuildLevelArtContent,
-    BuildSpellEffectContent,
+    BuildFontContent,     BuildPropContent,         BuildMonsterContent,
+    BuildHeroContent,     BuildRingContent,         BuildTownContent,
+    BuildSoundContent,    BuildParticleContent,     BuildParticlePictureContent,
+    BuildTextContent,     BuildTemplateContent,     BuildItemArtContent,
+    BuildMenuContent,     BuildInventoryArtContent, BuildLevelStyleContent,
+    BuildLevelArtContent, BuildSpellEffectContent,
 };
 
 inline void BuildAllContent(ContentTree& tree)
