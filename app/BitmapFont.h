@@ -19,3 +19,10 @@ struct BitmapFont
 
     BitmapFont& LoadMetrics(std::string fileName);
 };
+
+// What the game's screens and windows lay their texts out with. Every user of "FONT/font.ini" shares one
+// font entry, so the metrics one of them sets hold for all: every screen sets the line height, the menus'
+// manager, the loading screen and the in-game interface the spacing and extra width as well.
+inline constexpr float kInterfaceLineHeight = 24.0f;
+inline constexpr float kInterfaceSpacing = -4.0f;
+inline constexpr int32_t kInterfaceExtraWidth = 4;

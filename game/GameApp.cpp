@@ -293,6 +293,8 @@ HResult GameApp::RestoreDeviceObjects()
         refManager->RestoreAll(device);
     if (client)
         client->RestoreDeviceObjects(device);
+    if (frontEnd)
+        frontEnd->RestoreDevice(device);
     return kResultOk;
 }
 
@@ -322,30 +324,33 @@ void GameApp::CreatePlayObjects()
     gameUi = CreateGameUi();
     client = std::make_unique<Client>(device, refManager.get(), settings.get(), stateQueue.get(),
                                       loadingScreen.get(), soundManager.get(), *gameUi);
+    frontEnd = std::make_unique<FrontEnd>(device, refManager.get(), settings.get(), client.get(),
+                                          stateQueue.get(), soundManager.get());
+    frontEnd->RestoreSystemCursor();
     playObjectsCreated = true;
-    // A device made anew took the running game with it: its tables are loaded again, and a game that
-    // was running continues from the save its last level entry or the teardown wrote.
+    // A device made anew took the running game and the menus with it: the tables are loaded again, a game
+    // that was running continues from the save its last level entry or the teardown wrote, and otherwise the
+    // main menu comes back.
     if (initialLoadDone)
     {
         client->Init(device);
-        if (stateQueue->currentState == AppStateQueue::kStateGame)
+        if (!interruptedSavePath.empty())
         {
-            client->SetSavePath(kDefaultSavePath);
+            client->SetSavePath(interruptedSavePath);
             stateQueue->Push(AppStateQueue::kStateStartGame, 0.0f);
         }
+        else
+        {
+            stateQueue->RequestMenu(front_end_screen::kMainMenu, 0.0f);
+        }
+        interruptedSavePath.clear();
     }
 }
 
-void GameApp::StartDefaultGame()
+std::string GameApp::SaveRefusedText(const std::string& savePath)
 {
-    if (gameLeft)
-    {
-        stateQueue->Push(AppStateQueue::kStateQuit, 0.0f);
-        return;
-    }
-    // A missing save starts a new game under this name; NewGameChoices holds every other default.
-    client->SetSavePath(kDefaultSavePath);
-    stateQueue->Push(AppStateQueue::kStateStartGame, 0.0f);
+    return "The saved game " + savePath +
+           " could not be read. It was left as it is and no new game was started over it.";
 }
 
 void GameApp::EnterGame()
@@ -353,12 +358,34 @@ void GameApp::EnterGame()
     client->ResetInput();
     if (client->EnterLevel(device, 0, true, false, false) == EnterResult::SaveRefused)
     {
-        LogLine(kSaveRefusedText);
-        ShowMessageBox(kSaveRefusedText, "DORN");
-        stateQueue->Push(AppStateQueue::kStateQuit, 0.0f);
+        const std::string text = SaveRefusedText(client->choices.savePath);
+        LogLine(text);
+        ShowMessageBox(text, "DORN");
+        // Back the way a game is left, so the menus are set up again as after any game.
+        stateQueue->PushWithValues(AppStateQueue::kStateLeaveGame, front_end_screen::kMainMenu, 0.0f);
         return;
     }
     stateQueue->Push(AppStateQueue::kStateGame, 0.0f);
+}
+
+void GameApp::LeaveGame(int screen)
+{
+    loadingScreen->progress = 10.0f;
+    DrawLoadingProgress(true);
+    frontEnd->SwitchScreen(screen);
+    loadingScreen->progress = 30.0f;
+    DrawLoadingProgress(true);
+    client->LeaveLevel();
+    loadingScreen->progress = 50.0f;
+    DrawLoadingProgress(true);
+    frontEnd->ReenterScreen();
+    loadingScreen->progress = 80.0f;
+    DrawLoadingProgress(true);
+    stateQueue->Push(AppStateQueue::kStateMenus, 0.0f);
+    // What the level held and nobody took over goes now.
+    if (refManager)
+        refManager->PurgeAll();
+    frontEnd->rescanSaves = true;
 }
 
 HResult GameApp::FrameMove()
@@ -385,21 +412,24 @@ HResult GameApp::FrameMove()
         DrawLoadingProgress(true);
         InitialLoad();
         if (settings->GetInt(IntSetting::Fullscreen) == 1 && windowed)
+        {
             ToggleFullscreen();
+            frontEnd->RestoreSystemCursor();
+        }
     }
 
-    if (gammaApplied && client)
+    if (gammaApplied && client && frontEnd)
     {
         switch (stateQueue->currentState)
         {
         case AppStateQueue::kStateEnterMenus:
-            if (stateQueue->currentParameter == kMainMenuScreen)
-                StartDefaultGame();
-            else
-                stateQueue->Push(AppStateQueue::kStateMenus, 0.0f);
+            frontEnd->SwitchScreen(stateQueue->currentParameter);
+            frontEnd->Update(device, GetWindow(), dt);
+            stateQueue->Push(AppStateQueue::kStateMenus, 0.0f);
             break;
         case AppStateQueue::kStateMenus:
             client->UpdateMotionBlur();
+            frontEnd->Update(device, GetWindow(), dt);
             break;
         case AppStateQueue::kStateStartGame:
             EnterGame();
@@ -409,26 +439,7 @@ HResult GameApp::FrameMove()
             client->Update(device, GetWindow(), dt);
             break;
         case AppStateQueue::kStateLeaveGame:
-            for (const float progress : {10.0f, 30.0f})
-            {
-                loadingScreen->progress = progress;
-                DrawLoadingProgress(true);
-            }
-            client->LeaveLevel();
-            gameLeft = true;
-            for (const float progress : {50.0f, 80.0f})
-            {
-                loadingScreen->progress = progress;
-                DrawLoadingProgress(true);
-            }
-            // The main menu is the one screen there is no stand-in to show after a game.
-            if (stateQueue->currentParameter == kMainMenuScreen)
-                stateQueue->Push(AppStateQueue::kStateQuit, 0.0f);
-            else
-                stateQueue->Push(AppStateQueue::kStateMenus, 0.0f);
-            // What the level held and nobody took over goes now.
-            if (refManager)
-                refManager->PurgeAll();
+            LeaveGame(stateQueue->currentParameter);
             break;
         case AppStateQueue::kStateQuit:
             quit = true;
@@ -547,6 +558,8 @@ HResult GameApp::Render()
     device->Clear(0, nullptr, kClearTargetAndDepth, kOpaqueBlack, 1.0f, 0);
     if (inGame)
         client->Render(device);
+    else if (InMenus())
+        frontEnd->RenderBackdrop(device);
 
     if (gammaApplied)
         RenderOverlay();
@@ -562,6 +575,8 @@ HResult GameApp::Render()
     {
         ChangeDisplayMode(settings->GetInt(IntSetting::ScreenWidth),
                           settings->GetInt(IntSetting::ScreenHeight));
+        if (frontEnd)
+            frontEnd->RestoreSystemCursor();
     }
 
     if (!antialiasSwitchable && device)
@@ -601,6 +616,8 @@ void GameApp::RenderOverlay()
 
     if (InGame())
         client->RenderUI(device);
+    else if (InMenus())
+        frontEnd->Render(device);
     if (settings->GetInt(IntSetting::ShowFps) > 0 && fpsLabel)
         fpsLabel->Render(device);
 
@@ -639,8 +656,12 @@ HResult GameApp::DeleteDeviceObjects()
         settings->Save();
     // Closing the window in the middle of a game keeps where the hero got to since the last level entry.
     if (InGame())
+    {
         client->SaveGame();
+        interruptedSavePath = client->choices.savePath;
+    }
     loadingScreen.reset();
+    frontEnd.reset();
     client.reset();
     gameUi.reset();
     playObjectsCreated = false;
@@ -735,6 +756,8 @@ intptr_t GameApp::MsgProc(Window* window, unsigned message, WParam wParam, LPara
                 RequestScreenshot();
             if (InGame())
                 client->OnKeyMessage(message, wParam);
+            else if (frontEnd && stateQueue->currentState == AppStateQueue::kStateMenus)
+                frontEnd->OnKeyMessage(message, wParam);
             break;
         case msg::kLButtonDown:
         case msg::kLButtonUp:
@@ -748,6 +771,8 @@ intptr_t GameApp::MsgProc(Window* window, unsigned message, WParam wParam, LPara
         case msg::kMouseWheel:
             if (InGame())
                 client->OnMouseMessage(message, wParam);
+            else if (frontEnd && stateQueue->currentState == AppStateQueue::kStateMenus)
+                frontEnd->OnMouseMessage(message, wParam);
             break;
         default:
             break;

@@ -9,6 +9,7 @@
 #include "app/Settings.h"
 #include "app/SoundManager.h"
 #include "app/widgets/TextLabel.h"
+#include "frontend/FrontEnd.h"
 #include "game/LoadingProgress.h"
 #include "world/client/Client.h"
 #include "world/client/GameUiServices.h"
@@ -54,15 +55,10 @@ class GameApp : public AppFramework
     bool IsInitialLoadDone() const { return initialLoadDone; }
     Client* GetClient() const { return client.get(); }
     GameUiServices* GetGameUi() const { return gameUi.get(); }
+    FrontEnd* GetFrontEnd() const { return frontEnd.get(); }
 
-    // The save of the hero the program starts with while no front end chooses one.
-    static constexpr const char* kDefaultSavePath = "SAVE\\0.DSG";
-    // The front end's screen number of the main menu.
-    static constexpr int kMainMenuScreen = 0;
-    // Told to the player when the default hero's save exists but cannot be read.
-    static constexpr const char* kSaveRefusedText =
-        "The saved game SAVE\\0.DSG could not be read. It was left as it is and no new game was started "
-        "over it.";
+    // Told to the player when the saved game to continue exists but cannot be read.
+    static std::string SaveRefusedText(const std::string& savePath);
 
   protected:
     HResult StartTimer() override;
@@ -92,16 +88,21 @@ class GameApp : public AppFramework
     virtual std::unique_ptr<LoadingProgress> CreateLoadingScreen();
     // The in-game interface the running game is made with; tests put a recording one here.
     virtual std::unique_ptr<GameUiServices> CreateGameUi();
-    // Until the front end exists, its main-menu request starts the game at once: the default hero's save
-    // when there is one, else a new game on the default choices. After the game was left there is no
-    // menu to go back to, and the program ends.
-    void StartDefaultGame();
     bool InGame() const
     {
         return client && stateQueue && stateQueue->currentState == AppStateQueue::kStateGame;
     }
-    // State 7: the first level of the game; a save that cannot be read stops the program, untouched.
+    bool InMenus() const
+    {
+        return frontEnd && stateQueue &&
+               (stateQueue->currentState == AppStateQueue::kStateEnterMenus ||
+                stateQueue->currentState == AppStateQueue::kStateMenus);
+    }
+    // State 7: the first level of the game. A save that cannot be read is left untouched: the player is
+    // told and comes back to the main menu.
     void EnterGame();
+    // State 9: the running game is left for the front-end screen its request named.
+    void LeaveGame(int screen);
 
     // Declared in the order they are built; the teardown deletes them in its own fixed order.
     std::unique_ptr<AppStateQueue> stateQueue;
@@ -116,6 +117,8 @@ class GameApp : public AppFramework
     // The interface outlives the running game that calls it.
     std::unique_ptr<GameUiServices> gameUi;
     std::unique_ptr<Client> client;
+    // Made with the running game's object and deleted before it.
+    std::unique_ptr<FrontEnd> frontEnd;
     // The font picture, held from the cache.
     ResourceId fontTexture = 0;
 
@@ -127,7 +130,8 @@ class GameApp : public AppFramework
     bool gammaApplied = false;
     bool screenshotWanted = false;
     bool screenshotInFrame = false;
-    // A game was entered and left since the start.
-    bool gameLeft = false;
+    // The save of the game that was running when the device and the game's object went with a mode change
+    // onto another adapter; the game made anew continues it.
+    std::string interruptedSavePath;
     std::string programFolder;
 };

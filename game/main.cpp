@@ -33,9 +33,6 @@ int main(int argc, char** argv)
     auto app = std::make_unique<GameApp>(commandLine, &CreateGraphicsSystem);
     if (Failed(app->Create()))
         return 0;
-    // No front-end screen runs before the main menu yet to ask for it when it ends; the program asks
-    // for it itself, and the initial load (compression, data version) comes with that request.
-    app->GetStateQueue()->RequestMenu(0, 0.0f);
     const int result = app->Run();
     app.reset();
     return result;

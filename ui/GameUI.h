@@ -165,6 +165,33 @@ class GameUI final : public GameUiServices
     void DropHeldItem(Level* level, Character* character);
     // A usable item or a spell waits to be applied to an item.
     bool IsHoldingForUse() const { return heldUsable != nullptr || heldSpell != nullptr; }
+    // Using an item on a character (potions, pet food, spell items that teach their spell); an item that
+    // applies to another item becomes the held usable one instead. Refused with the hero's voice and the
+    // error sound: requirements not met, a pet away or dead for pet food, a portal in the town, no spell slot
+    // free. An item used up leaves its holder's pack, or the cursor, and is gone.
+    void PlaceHeldItem(Level* level, Item* item, Character* holder, Character* user, Character* target);
+    // The held usable item or spell applied to the item at a slot of the hero, the pet or a stash.
+    void ApplyHeldToSlot(Level* level, Character* owner, int32_t code);
+    // A right click on a hero or pet slot: a usable item is used (on the pet with Shift, for a potion or pet
+    // food, while the pet is at hand), any other item equipped.
+    void UseItemInSlot(Level* level, int32_t code);
+    // The item on the cursor used on the pet, when it is used on a character.
+    void UseHeldItemOnPet(Level* level);
+    // A spell of the hero cast from the interface: refused while fishing, without the mana or while casting;
+    // a creature spell needs the hovered creature of its side, an item spell becomes the held spell, any
+    // other lands on the ground under the cursor.
+    void CastSpellAt(Level* level, const SpellTemplate* spell, RunningGame& game);
+    void CastActiveSpell(Level* level, RunningGame& game);
+    // The belt keys 1-6: the usable item of the belt slot, on the pet with Shift while it is at hand.
+    void HandleBeltKeys(Level* level);
+    // The hero's narrator line of a refusal with the error sound.
+    void Refuse(int32_t narratorEvent) const;
+
+    // The drag and drop of items (ItemDragDrop.cpp): what a left click on a slot code does with the item
+    // held or lying there (step 18 of the update), and what a right click does (step 19).
+    void HandleSlotClick(RunningGame& game, Level* level, int32_t code);
+    void HandleRightClick(RunningGame& game, Level* level);
+
     // The character whose pack a hero (1000s), pet (2000s) or merchant (5000s) code points into, or null.
     Character* SlotOwner(int32_t code) const;
     // The item at a hero or pet code; null for any other code and while the hero is dead.
@@ -183,6 +210,20 @@ class GameUI final : public GameUiServices
     // Where a world point lands on the virtual screen, in the half that shows the world when a side panel
     // covers the other; false for a point on or behind the eye's plane.
     bool ProjectToScreen(const Vec3& point, const Matrix& view, const Matrix& projection, Vec2& out) const;
+
+    // The offers of merchants and town folk to the hero or the pet waiting at them, every frame
+    // (GameUIServiceDialogs.cpp): the greeting (the minstrel's renown at its price), the trade windows, the
+    // anvil services in the question popup and the retirement. The enchanter's price line follows the item
+    // in the popup.
+    void OfferServices(GraphicsDevice* device, Level* level);
+    void UpdateEnchantCost(GraphicsDevice* device);
+
+    // The console's line run on Enter (GameUIConsole.cpp); the journeys saturate their number and end at the
+    // deepest depth or the town.
+    void RunConsoleCommand(RunningGame& game, Level* level);
+    // A monster (scaled to the level, with its minions) or an item of the template named (any case), made
+    // at a free place within 12 units of the hero; nothing for any other name.
+    void SpawnNamed(Level& level, const std::string& name);
 
     // The tooltip of what the pointer rests on, drawn in the overlay pass (Tooltip.cpp).
     void BuildTooltip(GraphicsDevice* device, RunningGame& game);
@@ -262,6 +303,10 @@ class GameUI final : public GameUiServices
     // Flips a side panel through the group rule; nothing while the sell window is open.
     void ToggleSidePanel(WindowSlot slot);
     void HandleEscape(Level* level);
+    void OfferGreeting(GraphicsDevice* device, Level* level, Character& walker);
+    void OfferTrade(GraphicsDevice* device, Level* level, Character& trader, bool petTrades);
+    void OfferRetirement(GraphicsDevice* device);
+    std::string EnchantCostText() const;
     void HandleClicks(RunningGame& game, Level* level);
     // What a button id of the owner's table does.
     void ActOnButton(RunningGame& game, Level* level, int32_t id);

@@ -321,8 +321,10 @@ std::vector<DirectoryEntry> ListDirectory(const std::string& name)
     for (const std::string& entry : ScanFolder(path))
     {
         struct stat st;
-        const bool isDir = Exists(path + "/" + entry, &st) && S_ISDIR(st.st_mode);
-        entries.push_back({entry, isDir});
+        const bool found = Exists(path + "/" + entry, &st);
+        const int64_t written =
+            found ? static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec : 0;
+        entries.push_back({entry, found && S_ISDIR(st.st_mode), written});
     }
     return entries;
 }

@@ -64,6 +64,8 @@ struct DirectoryEntry
 {
     std::string name;
     bool isDirectory = false;
+    // When the entry was last written, in nanoseconds since the epoch.
+    int64_t writeTime = 0;
 };
 // The entries of a folder (without "." and ".."), sorted by name; empty when it is missing.
 std::vector<DirectoryEntry> ListDirectory(const std::string& name);

@@ -13,7 +13,7 @@ bare=$(e2e_program_folder "$1")
 folder=$(dirname "$game")
 log="$folder/game.log"
 pid=""
-trap 'kill -9 $pid 2>/dev/null || true; e2e_remove_folder "$game"; e2e_remove_folder "$bare"' EXIT
+trap 'status=$?; kill -9 $pid 2>/dev/null || true; [ $status -eq 0 ] || e2e_show_logs "$log" "$(dirname "$bare")/game.log"; e2e_remove_folder "$game"; e2e_remove_folder "$bare"' EXIT
 
 # Starts the program in its folder, waits until the town is entered and drawn,
 # takes the game's screenshot and closes the window; prints the picture's path.

@@ -3,6 +3,7 @@
 // The game application on a null (or recording) graphics object and without a window, in a program folder
 // of its own, for the GameApp tests.
 
+#include "frontend/MenuScreen.h"
 #include "game/GameApp.h"
 #include "platform/core/MessageBox.h"
 #include "platform/core/Paths.h"
@@ -101,6 +102,16 @@ class TestGameApp : public GameApp
     bool InitialLoadDone() const { return initialLoadDone; }
     // The recording interface the running game was made with; null before the first frame.
     RecordingGameUi* Ui() { return static_cast<RecordingGameUi*>(gameUi.get()); }
+    // Every screen of the front end becomes one that asks for nothing, for tests that push the states
+    // themselves; after the first frame, which makes the front end.
+    void QuietMenus()
+    {
+        for (int index = 0; index < front_end_screen::kTableSize; ++index)
+            if (frontEnd->GetScreen(index))
+                frontEnd->ReplaceScreen(index,
+                                        std::make_unique<MenuScreen>(refManager.get(), settings.get(),
+                                                                     stateQueue.get(), frontEnd.get()));
+    }
 
     std::vector<LoadingFrame> loadingFrames;
 

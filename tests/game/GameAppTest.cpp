@@ -60,6 +60,7 @@ TEST_F(GameAppTest, StateMachineWalksThroughGameAndBackToTheMenus)
     ASSERT_EQ(app.Create(), kResultOk);
     AppStateQueue& queue = *app.GetStateQueue();
     app.Frame();
+    app.QuietMenus();
     app.Frame();
     ASSERT_EQ(queue.currentState, AppStateQueue::kStateMenus);
 

@@ -85,13 +85,11 @@ class GameSessionTest : public GameAppFixture
         GameAppFixture::TearDown();
     }
 
-    // Starts the program the way main does: the first main-menu request, then frames until the game runs
-    // (or the program ends).
+    // Starts the program the way main does, then runs frames until the game runs (or the program ends).
     void Start(TestGameApp& app)
     {
         ASSERT_EQ(app.Create(), kResultOk);
-        app.GetStateQueue()->RequestMenu(GameApp::kMainMenuScreen, 0.0f);
-        for (int i = 0; i < 10 && !app.Done(); ++i)
+        for (int i = 0; i < 20 && !app.Done(); ++i)
         {
             ASSERT_EQ(app.Frame(), kResultOk);
             if (app.GetStateQueue()->currentState == AppStateQueue::kStateGame)
@@ -144,8 +142,8 @@ TEST_F(GameSessionTest, KeysMouseAndCursorReachTheRunningGameOnlyInTheGame)
     EXPECT_TRUE(ui.keyMessages.empty());
     EXPECT_TRUE(ui.mouseMessages.empty());
 
-    app.GetStateQueue()->RequestMenu(GameApp::kMainMenuScreen, 0.0f);
-    for (int i = 0; i < 10 && app.GetStateQueue()->currentState != AppStateQueue::kStateGame; ++i)
+    app.GetStateQueue()->RequestMenu(front_end_screen::kMainMenu, 0.0f);
+    for (int i = 0; i < 20 && app.GetStateQueue()->currentState != AppStateQueue::kStateGame; ++i)
         Frames(app, 1);
     ASSERT_EQ(app.GetStateQueue()->currentState, AppStateQueue::kStateGame);
     ui.calls.clear();
@@ -241,19 +239,19 @@ TEST_F(GameSessionTest, UnreadableSaveIsRefusedLeftAsItIsAndTheProgramStops)
         Frames(app, 2);
         EXPECT_TRUE(app.Done());
         EXPECT_EQ(app.GetClient()->hero, nullptr);
-        EXPECT_EQ(Messages(), std::vector<std::string>{GameApp::kSaveRefusedText});
+        EXPECT_EQ(Messages(), std::vector<std::string>{GameApp::SaveRefusedText("SAVE\\0.DSG")});
         app.MsgProc(nullptr, msg::kClose, 0, 0);
         EXPECT_EQ(ReadAll(SavePath()), bytes);
         EXPECT_EQ(fs::directory_iterator(folder / "SAVE")->path().filename(), "0.DSG");
     }
 }
 
-TEST_F(GameSessionTest, LeavingTheGameForTheMainMenuEndsTheProgramAndOtherScreensWait)
+TEST_F(GameSessionTest, LeavingTheGameForTheMainMenuEndsTheProgramAndOtherScreensComeUp)
 {
     TestGameApp app(LockPath());
     Start(app);
     ASSERT_EQ(app.GetStateQueue()->currentState, AppStateQueue::kStateGame);
-    app.GetStateQueue()->RequestMenu(GameApp::kMainMenuScreen, 0.0f);
+    app.GetStateQueue()->RequestMenu(front_end_screen::kMainMenu, 0.0f);
     Frames(app, 3);
     EXPECT_TRUE(app.Done());
     EXPECT_EQ(app.GetClient()->level, nullptr);
@@ -261,10 +259,12 @@ TEST_F(GameSessionTest, LeavingTheGameForTheMainMenuEndsTheProgramAndOtherScreen
 
     TestGameApp other(LockPath());
     Start(other);
-    other.GetStateQueue()->RequestMenu(5, 0.0f);
-    Frames(other, 3);
+    other.GetStateQueue()->RequestMenu(front_end_screen::kOptions, 0.0f);
+    Frames(other, 2);
     EXPECT_FALSE(other.Done());
     EXPECT_EQ(other.GetStateQueue()->currentState, AppStateQueue::kStateMenus);
+    EXPECT_EQ(other.GetFrontEnd()->currentScreen, front_end_screen::kOptions);
+    EXPECT_EQ(other.GetClient()->level, nullptr);
     other.MsgProc(nullptr, msg::kClose, 0, 0);
 }
 

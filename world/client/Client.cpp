@@ -59,21 +59,36 @@ uint32_t SystemCalendarClock()
     return static_cast<uint32_t>(std::time(nullptr));
 }
 
+bool IsSavedGameName(const std::string& name)
+{
+    if (name.size() <= 4)
+        return false;
+    std::string extension = name.substr(name.size() - 3);
+    for (char& c : extension)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return extension == kSaveExtension;
+}
+
+std::vector<DirectoryEntry> ListSavedGames()
+{
+    std::vector<DirectoryEntry> saves;
+    for (DirectoryEntry& entry : ListDirectory(GetExeDirectory() + kSaveFolder))
+        if (!entry.isDirectory && IsSavedGameName(entry.name))
+            saves.push_back(std::move(entry));
+    return saves;
+}
+
+std::string SavedGamePath(const std::string& name)
+{
+    return std::string(kSaveFolder) + name;
+}
+
 std::string FindFreeSavePath()
 {
-    const std::string folder = GetExeDirectory() + kSaveFolder;
-    CreateDirectoryChain(folder);
+    CreateDirectoryChain(GetExeDirectory() + kSaveFolder);
     std::set<int> used;
-    for (const DirectoryEntry& entry : ListDirectory(folder))
-    {
-        if (entry.isDirectory || entry.name.size() <= 4)
-            continue;
-        std::string extension = entry.name.substr(entry.name.size() - 3);
-        for (char& c : extension)
-            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        if (extension == kSaveExtension)
-            used.insert(std::atoi(entry.name.substr(0, entry.name.size() - 4).c_str()));
-    }
+    for (const DirectoryEntry& entry : ListSavedGames())
+        used.insert(std::atoi(entry.name.substr(0, entry.name.size() - 4).c_str()));
     int free = 0;
     while (used.count(free) != 0)
         ++free;

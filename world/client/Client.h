@@ -24,6 +24,7 @@
 #include "data/GameServices.h"
 #include "engine/render/Camera.h"
 #include "platform/core/Math.h"
+#include "platform/core/Paths.h"
 #include "world/client/NewGameChoices.h"
 #include "world/client/RunningGame.h"
 #include "world/client/SaveFile.h"
@@ -69,6 +70,13 @@ uint32_t SystemCalendarClock();
 inline constexpr std::array<int32_t, 11> kDescendantFame{0,     500,   1000,  2000,  4000,  8000,
                                                          12000, 20000, 36000, 68000, 100000};
 
+// A saved game's file name: longer than four characters, its last three "DSG" in any letter case.
+bool IsSavedGameName(const std::string& name);
+// The files of the program folder's "SAVE\" that are saved games, in listing order; none when the folder is
+// missing.
+std::vector<DirectoryEntry> ListSavedGames();
+// The save path of a saved game of that folder, as the game keeps it.
+std::string SavedGamePath(const std::string& name);
 // The first free "SAVE\<n>.DSG" of the program folder (n from 0), the folder made when missing.
 std::string FindFreeSavePath();
 

@@ -4,6 +4,7 @@
 #include "world/client/ClientItemServices.h"
 
 #include "app/AppStateQueue.h"
+#include "app/FrontEndScreens.h"
 #include "app/RandomUtils.h"
 #include "characters/CharacterTables.h"
 #include "characters/Player.h"
@@ -245,7 +246,7 @@ void Client::AnswerQuestionPopup(GraphicsDevice* device, Character& actor)
         GiveBack(*this);
         retirementSummary = RetirementSummary(*hero);
         if (stateQueue)
-            stateQueue->RequestMenu(MenuScreens::kRetirement, 0.0f);
+            stateQueue->RequestMenu(front_end_screen::kRetirement, 0.0f);
         ui.CloseQuestionPopup(level.get());
         ui.CloseAllWindows(level.get());
         return;

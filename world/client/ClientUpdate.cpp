@@ -3,6 +3,7 @@
 
 #include "app/AppStateQueue.h"
 #include "app/FrameTimer.h"
+#include "app/FrontEndScreens.h"
 #include "app/RandomUtils.h"
 #include "app/SoundEmitterList.h"
 #include "app/SoundManager.h"
@@ -273,7 +274,7 @@ void Client::SaveAndExit()
         level->FinishAllDying();
     SaveGame();
     if (stateQueue)
-        stateQueue->RequestMenu(MenuScreens::kMainMenu, 0.0f);
+        stateQueue->RequestMenu(front_end_screen::kMainMenu, 0.0f);
     ui.CloseAllAndStop(level.get());
 }
 

@@ -26,13 +26,6 @@ class Window;
 
 inline constexpr int32_t kQuickSlotCount = 12;
 
-// The front end's screens the running game leaves for.
-namespace MenuScreens
-{
-inline constexpr int kMainMenu = 0;
-inline constexpr int kRetirement = 9;
-} // namespace MenuScreens
-
 // The ids of the interface's buttons. A window's click test answers one of these (or -1); the interface acts
 // on them, and a dialog shown by the game answers the ids the game gave it.
 namespace UiIds

@@ -123,6 +123,19 @@ e2e_folder_listing()
         -printf '%P %s %T@\n' | sort)
 }
 
+# Prints the end of each game log given that exists, for a failure's message: what the game said before
+# it stopped is the first thing to read.
+e2e_show_logs()
+{
+    local log
+    for log in "$@"; do
+        if [ -s "$log" ]; then
+            echo "--- the last lines of $log:" >&2
+            tail -n 40 "$log" >&2
+        fi
+    done
+}
+
 e2e_remove_folder()
 {
     rm -rf "$(dirname "$1")"

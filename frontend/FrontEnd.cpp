@@ -1,0 +1,188 @@
+#include "frontend/FrontEnd.h"
+
+#include "app/BitmapFont.h"
+#include "app/Material.h"
+#include "app/RefManager.h"
+#include "app/Settings.h"
+#include "frontend/MenuScreen.h"
+#include "frontend/StandInScreen.h"
+#include "platform/core/WindowControl.h"
+
+#include <algorithm>
+
+namespace screen = front_end_screen;
+
+namespace
+{
+// The order the screens are made in; each one's Create runs before the next is made.
+constexpr int kCreationOrder[] = {
+    screen::kMainMenu,
+    screen::kOptions,
+    screen::kHeroCreation,
+    screen::kPetSelection,
+    screen::kDescendantCreation,
+    screen::kDescendantPet,
+    screen::kLoadGame,
+    screen::kIntroPage,
+    screen::kLogo,
+    screen::kIntroPage2,
+    screen::kDifficulty,
+    screen::kDescendantDifficulty,
+    screen::kCredits,
+    screen::kRetirement,
+};
+
+// The screen object of a table entry. A screen not built yet is a stand-in that passes the player on along
+// its road (StandInScreen.cpp).
+std::unique_ptr<MenuScreen> MakeScreen(int index, RefManager* resources, Settings* settings,
+                                       AppStateQueue* stateQueue, FrontEnd* frontEnd)
+{
+    switch (index)
+    {
+    default:
+        return MakeStandInScreen(index, resources, settings, stateQueue, frontEnd);
+    }
+}
+} // namespace
+
+FrontEnd::FrontEnd(GraphicsDevice* device, RefManager* resources, Settings* settings, Client* client,
+                   AppStateQueue* stateQueue, SoundManager* soundManager)
+    : stateQueue(stateQueue), settings(settings), resources(resources), soundManager(soundManager),
+      client(client)
+{
+    pointerTexture =
+        resources->AddTexture(device, "MENUS/pointer.png", "MENUS/pointeralpha.png", false, true);
+    pointerImage = std::make_unique<UiImage>(device, FromId<Material>(pointerTexture), 0.0f, 0.0f,
+                                             kPointerSize, kPointerSize, 0.0f, 0.0f, 1.0f, 1.0f,
+                                             kAnchorTopLeft, kVirtualScreenWidth, kVirtualScreenHeight);
+    fontTexture = resources->AddTexture(device, "FONT/font.png", "FONT/fonta.png", false, true);
+    font = resources->AddFont("FONT/font.ini");
+    if (auto* metrics = FromId<BitmapFont>(font))
+    {
+        metrics->lineHeight = kInterfaceLineHeight;
+        metrics->spacing = kInterfaceSpacing;
+        metrics->extraWidth = kInterfaceExtraWidth;
+    }
+    CreateScreens(device);
+}
+
+FrontEnd::~FrontEnd()
+{
+    resources->ReleaseFont(font);
+    resources->ReleaseTexture(fontTexture);
+    resources->ReleaseTexture(pointerTexture);
+    for (auto& entry : screens)
+        entry.reset();
+    pointerImage.reset();
+}
+
+void FrontEnd::CreateScreens(GraphicsDevice* device)
+{
+    for (const int index : kCreationOrder)
+    {
+        screens[static_cast<size_t>(index)] = MakeScreen(index, resources, settings, stateQueue, this);
+        if (MenuScreen* made = screens[static_cast<size_t>(index)].get())
+            made->Create(device);
+    }
+}
+
+MenuScreen* FrontEnd::GetScreen(int index) const
+{
+    if (index < 0 || index >= screen::kTableSize)
+        return nullptr;
+    return screens[static_cast<size_t>(index)].get();
+}
+
+std::unique_ptr<MenuScreen> FrontEnd::ReplaceScreen(int index, std::unique_ptr<MenuScreen> screen)
+{
+    if (!screen::IsScreen(index))
+        return screen;
+    std::swap(screens[static_cast<size_t>(index)], screen);
+    return screen;
+}
+
+void FrontEnd::SwitchScreen(int index)
+{
+    // Only the table's screens are asked for; any other number would leave the menus without a screen.
+    if (!screen::IsScreen(index) || !GetScreen(index))
+        return;
+    if (MenuScreen* leaving = CurrentScreen())
+        leaving->OnLeave();
+    resources->PurgeAll();
+    currentScreen = index;
+    CurrentScreen()->OnEnter();
+    keyboard.Clear();
+    mouse.Reset();
+}
+
+void FrontEnd::ReenterScreen()
+{
+    if (MenuScreen* current = CurrentScreen())
+        current->OnEnter();
+    keyboard.Clear();
+    mouse.Reset();
+}
+
+void FrontEnd::UpdatePointer(Window* window)
+{
+    // Without a window (a headless run) the cursor stays where it was put.
+    if (window)
+        mouse.UpdateCursor(window);
+    const MousePoint at =
+        mouse.ScaledPosition(static_cast<float>(settings->GetInt(IntSetting::ScreenWidth)),
+                             static_cast<float>(settings->GetInt(IntSetting::ScreenHeight)));
+    pointerImage->SetPosition(static_cast<float>(at.x), static_cast<float>(at.y));
+}
+
+void FrontEnd::Update(GraphicsDevice*, Window* window, float seconds)
+{
+    UpdatePointer(window);
+    const float step = std::min(seconds, kMaxStep);
+    if (MenuScreen* current = CurrentScreen())
+        current->Update(window, step);
+    mouse.ClearPressed();
+    keyboard.ClearPressed();
+}
+
+void FrontEnd::RenderBackdrop(GraphicsDevice* device)
+{
+    MenuScreen* current = CurrentScreen();
+    if (current && current->ShowsBackdrop())
+        current->RenderScene(device);
+}
+
+void FrontEnd::Render(GraphicsDevice* device)
+{
+    if (MenuScreen* current = CurrentScreen())
+        current->Render(device);
+    if (settings->GetInt(IntSetting::CustomCursor) != 0)
+        pointerImage->Render(device);
+}
+
+void FrontEnd::OnKeyMessage(unsigned message, WParam key)
+{
+    if (MenuScreen* current = CurrentScreen())
+        current->OnKeyMessage(message, key);
+    keyboard.OnKeyMessage(message, key);
+}
+
+void FrontEnd::OnMouseMessage(unsigned message, WParam wParam)
+{
+    if (MenuScreen* current = CurrentScreen())
+        current->OnMouseMessage(message, wParam);
+    mouse.OnMouseMessage(message, wParam);
+}
+
+void FrontEnd::RestoreDevice(GraphicsDevice* device)
+{
+    for (auto& entry : screens)
+        if (entry)
+            entry->RestoreDevice(device);
+    RestoreSystemCursor();
+}
+
+void FrontEnd::RestoreSystemCursor()
+{
+    if (settings->GetInt(IntSetting::CustomCursor) == 0)
+        SetSystemCursorPicture({}, 0, 0, 0, 0);
+}
