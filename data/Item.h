@@ -105,6 +105,9 @@ class Item
     uint32_t GetGamblePrice() const;
     void RollSockets(bool force);
     void ApplyGems();
+    // What one gem in a socket adds: its effects, its element as damage on a weapon and as four times the
+    // resistance on anything else.
+    void ApplyGem(const Item& gem);
     void BreakGems();
     void AddEffect(const ItemEffect& effect);
     void AddEffectOwned(std::unique_ptr<ItemEffect> effect);

@@ -157,27 +157,32 @@ void Item::RollSockets(bool force)
 
 void Item::ApplyGems()
 {
-    const bool weapon = category == static_cast<int32_t>(ItemCategory::Weapon);
     for (const std::unique_ptr<Item>& gem : contents)
-        for (const std::unique_ptr<ItemEffect>& effect : gem->effects[Activations::kPassive])
+        ApplyGem(*gem);
+}
+
+void Item::ApplyGem(const Item& gem)
+{
+    const bool weapon = category == static_cast<int32_t>(ItemCategory::Weapon);
+    for (const std::unique_ptr<ItemEffect>& effect : gem.effects[Activations::kPassive])
+    {
+        if (effect->type != EffectTypes::kAddDamageType)
         {
-            if (effect->type != EffectTypes::kAddDamageType)
-            {
-                AddEffect(*effect);
-                continue;
-            }
-            const int32_t damageType = GemDamageType(effect->name);
-            if (weapon)
-            {
-                if (effect->value != 0.0f)
-                    AddKindBonus(damageType, SaturatedInt(effect->value));
-                continue;
-            }
-            ItemEffect resistance(*effect);
-            resistance.value = effect->value * kGemResistanceFactor;
-            resistance.type = kGemResistanceTypes[damageType];
-            AddEffect(resistance);
+            AddEffect(*effect);
+            continue;
         }
+        const int32_t damageType = GemDamageType(effect->name);
+        if (weapon)
+        {
+            if (effect->value != 0.0f)
+                AddKindBonus(damageType, SaturatedInt(effect->value));
+            continue;
+        }
+        ItemEffect resistance(*effect);
+        resistance.value = effect->value * kGemResistanceFactor;
+        resistance.type = kGemResistanceTypes[damageType];
+        AddEffect(resistance);
+    }
 }
 
 void Item::BreakGems()
