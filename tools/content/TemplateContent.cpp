@@ -518,7 +518,8 @@ void WriteMonster(BlockTextWriter& w, const Monster& m)
 }
 
 // The town folk and the hero's pets, never spawned at random (rarity 1000). A new game
-// looks the pets up by the names "Terrier" and "Cat".
+// looks the pets up by the names "Terrier" and "Cat". The town folk keep to where the
+// town's markers stand them: a walking speed of 0 keeps them from roaming off.
 void WriteTownFolk(BlockTextWriter& w)
 {
     w.Open("MONSTER")
@@ -529,6 +530,7 @@ void WriteTownFolk(BlockTextWriter& w)
         .Line("COLLISION_MODEL", MonsterCollisionPath("townsman"))
         .Line("RARITY", 1000)
         .Line("MAXIMUM_DEPTH", 1)
+        .Line("WALKING_SPEED", 0)
         .Line("ANIMATION_PATH", MonsterFolder("townsman"))
         .Line("GREET_MESSAGE", "Steel for sale!\\nBest in \\bEmberford\\b.")
         .Line("GREET_SOUND", "SOUNDS/smith_greet.wav")
@@ -559,6 +561,7 @@ void WriteTownFolk(BlockTextWriter& w)
             .Line("COLLISION_MODEL", MonsterCollisionPath("townsman"))
             .Line("RARITY", 1000)
             .Line("MAXIMUM_DEPTH", 1)
+            .Line("WALKING_SPEED", 0)
             .Line("ANIMATION_PATH", MonsterFolder("townsman"))
             .Line("GREET_MESSAGE", person.greeting)
             .Close();
