@@ -26,7 +26,7 @@ fi
 game=$(e2e_program_folder "$1")
 folder=$(dirname "$game")
 pid=""
-trap 'kill -9 $pid 2>/dev/null || true; [ -n "${E2E_KEEP:-}" ] || e2e_remove_folder "$game"' EXIT
+trap 'kill -9 $pid 2>/dev/null || true; e2e_remove_folder "$game"' EXIT
 # Without tips no window covers the town or holds the game still.
 printf 'FULLSCREEN:0\nSCREENWIDTH:640\nSCREENHEIGHT:480\nDUNGEONSEED:4321\nSHOWTIPS:0\n' >"$folder/config.dat"
 save="$folder/SAVE/0.DSG"
