@@ -7,6 +7,7 @@
 #include "app/StringUtils.h"
 #include "app/Texture.h"
 #include "engine/EngineLoaders.h"
+#include "frontend/FrontEndBackdrop.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Log.h"
 #include "platform/core/MessageBox.h"
@@ -334,6 +335,7 @@ void GameApp::CreatePlayObjects()
     if (initialLoadDone)
     {
         client->Init(device);
+        frontEnd->Enter(device);
         if (!interruptedSavePath.empty())
         {
             client->SetSavePath(interruptedSavePath);
@@ -355,6 +357,7 @@ std::string GameApp::SaveRefusedText(const std::string& savePath)
 
 void GameApp::EnterGame()
 {
+    frontEnd->ReleaseBackdropScene();
     client->ResetInput();
     if (client->EnterLevel(device, 0, true, false, false) == EnterResult::SaveRefused)
     {
@@ -372,6 +375,7 @@ void GameApp::LeaveGame(int screen)
 {
     loadingScreen->progress = 10.0f;
     DrawLoadingProgress(true);
+    frontEnd->LoadBackdropScene(device);
     frontEnd->SwitchScreen(screen);
     loadingScreen->progress = 30.0f;
     DrawLoadingProgress(true);
@@ -381,11 +385,12 @@ void GameApp::LeaveGame(int screen)
     frontEnd->ReenterScreen();
     loadingScreen->progress = 80.0f;
     DrawLoadingProgress(true);
+    frontEnd->LoadBackdropContent();
     stateQueue->Push(AppStateQueue::kStateMenus, 0.0f);
     // What the level held and nobody took over goes now.
     if (refManager)
         refManager->PurgeAll();
-    frontEnd->rescanSaves = true;
+    frontEnd->Backdrop().RequestSaveRescan();
 }
 
 HResult GameApp::FrameMove()
@@ -476,11 +481,11 @@ void GameApp::InitialLoad()
     loadingScreen->progress = 10.0f;
     DrawLoadingProgress(true);
     client->Init(device);
-    for (const float progress : {40.0f, 80.0f})
-    {
-        loadingScreen->progress = progress;
-        DrawLoadingProgress(true);
-    }
+    loadingScreen->progress = 40.0f;
+    DrawLoadingProgress(true);
+    frontEnd->Enter(device);
+    loadingScreen->progress = 80.0f;
+    DrawLoadingProgress(true);
     initialLoadDone = true;
 }
 
@@ -541,6 +546,8 @@ HResult GameApp::Render()
     const bool inGame = InGame();
     if (inGame)
         client->RenderOffscreen(device);
+    else if (frontEnd && stateQueue->currentState == AppStateQueue::kStateMenus)
+        frontEnd->RenderOffscreen(device);
 
     if (Failed(device->BeginScene()))
         return 1;

@@ -37,11 +37,14 @@
 #include <string>
 
 class AppStateQueue;
+class Camera;
 class GlowManager;
 class ParticleManager;
 class RefManager;
 class Settings;
 class SpellTemplate;
+class TextLabel;
+class UiButton;
 class UiImage;
 struct WorldText;
 
@@ -54,11 +57,19 @@ enum class DesktopCursor
 };
 void SetDesktopCursor(DesktopCursor cursor);
 
+// A time left as hours, minutes and seconds, "1:02:05"; nothing left reads "0:00:00".
+std::string ClockText(float seconds);
+// The characters that show a name plate instead of a life bar: the stashes.
+bool ShowsNamePlate(const Character& character);
+
 class GameUI final : public GameUiServices
 {
   public:
     // The pointer picture's side.
     static constexpr float kPointerSize = 48.0f;
+    // Effect icons: the hero's row, then the hovered creature's.
+    static constexpr size_t kEffectIconRow = 10;
+    static constexpr int32_t kMapZoomHeights[] = {200, 300, 400, 600};
 
     // The particle and glow managers are the game's, for the revival dialog.
     GameUI(GraphicsDevice* device, RefManager* resources, Settings* settings, ParticleManager* particles,
@@ -232,6 +243,19 @@ class GameUI final : public GameUiServices
     // at a free place within 12 units of the hero; nothing for any other name.
     void SpawnNamed(Level& level, const std::string& name);
 
+    // The owner's own button (an effect icon) under the cursor with its tooltip; -1 and the text untouched
+    // when there is none, and always while both halves of the screen are covered.
+    int32_t HoveredTooltip(std::string& text);
+
+    // Drawing (GameUIRender.cpp, the map in GameUIWorld.cpp).
+    // A plate kept on the screen: pushed in from the left and right edges and from the top and bottom, its
+    // backdrop drawn with the texture given, centred half the text's height below the label's top.
+    void PlacePlate(GraphicsDevice* device, TextLabel& label, UiImage* backdrop, Vec2 at,
+                    ResourceId backdropTexture) const;
+    // The level seen from above in the square of the lower left (or past the left half's panels), at the
+    // zoom's height over the hero.
+    void RenderMap(GraphicsDevice* device, Level* level);
+
     // The tooltip of what the pointer rests on, drawn in the overlay pass (Tooltip.cpp).
     void BuildTooltip(GraphicsDevice* device, RunningGame& game);
 
@@ -251,6 +275,41 @@ class GameUI final : public GameUiServices
     // The second glyph set, for the large world texts.
     ResourceId font2Texture = 0;
     ResourceId font = 0;
+    ResourceId highlightsTexture = 0;
+    // The overlays' art (the window set's first part).
+    ResourceId exclamationTexture = 0;
+    ResourceId exclamation2Texture = 0;
+    ResourceId healthBarTexture = 0;
+    ResourceId eliteTexture = 0;
+    ResourceId mapBackgroundTexture = 0;
+    ResourceId shadowTexture = 0;
+    ResourceId highlightTexture = 0;
+    std::unique_ptr<UiImage> mapBackgroundImage;
+    std::unique_ptr<UiImage> exclamationImage;
+    std::unique_ptr<UiImage> exclamation2Image;
+    // The tooltip's box, resized to its text by the tooltip.
+    std::unique_ptr<UiImage> shadowImage;
+    std::unique_ptr<TextLabel> tooltipLabel;
+    std::unique_ptr<TextLabel> consoleLabel;
+    std::unique_ptr<TextLabel> targetNameLabel;
+    std::unique_ptr<TextLabel> targetLevelLabel;
+    std::unique_ptr<TextLabel> targetInfoLabel;
+    std::unique_ptr<TextLabel> buttonTooltipLabel;
+    std::unique_ptr<UiImage> targetBarFrame;
+    std::unique_ptr<UiImage> targetBarFill;
+    std::unique_ptr<UiImage> eliteImage;
+    // The owner's own widgets: the effect icons shown this frame (borrowed from effectIcons), its images
+    // (none so far) and its labels (owned: the location and summon labels).
+    PointerList<UiButton> buttons;
+    PointerList<UiImage> images;
+    PointerList<TextLabel> texts;
+    TextLabel* locationLabel = nullptr;
+    TextLabel* summonLabel = nullptr;
+    // The ten colour bands behind tooltip lines.
+    std::array<std::unique_ptr<UiImage>, 10> highlightCells;
+    std::array<std::unique_ptr<UiButton>, 2 * kEffectIconRow> effectIcons;
+    // The map's own view of the level.
+    std::unique_ptr<Camera> mapCamera;
     // Made once the font's metrics are set, so every window lays out with them.
     std::unique_ptr<WindowRoster> windows;
 
@@ -311,6 +370,20 @@ class GameUI final : public GameUiServices
     void ShiftBetweenHeroAndPet(Level* level);
     int32_t DropSlotUnderCursor(Character*& owner);
     void PutDown(Level& level, Character& owner, int32_t code);
+    // The art, labels, windows, icons of the interface, once, in the constructor.
+    void CreateWindows(GraphicsDevice* device);
+    void PlaceEffectIcons();
+    void UpdateOwnLabels(GraphicsDevice* device, const Level* level);
+    void RenderWidgetLists(GraphicsDevice* device) const;
+    // The owner's own buttons (the effect icons): the one under the cursor, its hover state.
+    UiButton* OwnButtonUnderCursor();
+    void UpdateOwnButtonHover();
+    void RenderItemPlates(GraphicsDevice* device, Level& level, const Matrix& view, const Matrix& projection);
+    void RenderMarkers(GraphicsDevice* device, Level& level, const Matrix& view, const Matrix& projection);
+    void RenderTargetPanel(GraphicsDevice* device);
+    void RenderCursor(GraphicsDevice* device);
+    // Which place the target panel last took: 1 the world on the left, 2 on the right, 3 full screen.
+    int32_t panelPlace = 3;
     // Every window takes the owner's cursor: the interface reads it once a frame.
     void ShareCursor() const;
     // Opens the slot's window and closes the other open windows of its side group.

@@ -2,6 +2,7 @@
 #include "ui/GameUI.h"
 
 #include "app/Settings.h"
+#include "app/widgets/UiButton.h"
 #include "characters/Character.h"
 #include "characters/CharacterTables.h"
 #include "platform/core/VirtualKeys.h"
@@ -134,6 +135,7 @@ void GameUI::Update(GraphicsDevice* device, RunningGame& game, Level* level, Win
         labelsShown = revealItems != keyboard.IsHeld(key::kAlt);
         if (!consoleOpen)
             HandleBeltKeys(level);
+        UpdateOwnButtonHover();
     }
     else
         labelsShown = false;
@@ -182,7 +184,18 @@ void GameUI::HandleClicks(RunningGame& game, Level* level)
             }
         return false;
     };
-    if (!ask(WindowOrder::kFrontClicks) && (IsModalOpen() || !ask(WindowOrder::kSide)))
+    // Between the front windows and the side ones: the owner's own buttons.
+    const auto own = [&]
+    {
+        const UiButton* button = OwnButtonUnderCursor();
+        if (!button)
+            return false;
+        button->PlayClickSound();
+        id = button->id;
+        from = WindowSlot::HudBar;
+        return true;
+    };
+    if (!ask(WindowOrder::kFrontClicks) && (IsModalOpen() || (!own() && !ask(WindowOrder::kSide))))
     {
         // A click on no button still puts down what the hand holds.
         HandleSlotClick(game, level, UiIds::kNone);

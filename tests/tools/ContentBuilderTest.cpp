@@ -290,10 +290,10 @@ TEST(ContentBuilderTest, ItemWindowArtHasItsWellsWhereTheWindowsPutTheirSlotsAnd
         const char* alpha;
         uint32_t width, height;
         uint32_t insideX, insideY;
-    } marks[] = {{"MENUS/socketa.png", 48, 48, 24, 24},     {"MENUS/questitema.png", 32, 32, 16, 10},
-                 {"MENUS/stara.png", 32, 32, 16, 17},       {"MENUS/elitea.png", 32, 32, 16, 22},
-                 {"MENUS/swordicona.png", 48, 144, 24, 60}, {"MENUS/shieldicona.png", 96, 144, 48, 60},
-                 {"MENUS/belticona.png", 96, 48, 20, 24},   {"MENUS/uibuttonsa.png", 256, 256, 26, 77}};
+    } marks[] = {{"MENUS/socketa.png", 48, 48, 24, 24},      {"MENUS/questitema.png", 32, 32, 16, 10},
+                 {"MENUS/stara.png", 32, 32, 16, 17},        {"MENUS/swordicona.png", 48, 144, 24, 60},
+                 {"MENUS/shieldicona.png", 96, 144, 48, 60}, {"MENUS/belticona.png", 96, 48, 20, 24},
+                 {"MENUS/uibuttonsa.png", 256, 256, 26, 77}};
     for (const auto& m : marks)
     {
         SCOPED_TRACE(m.alpha);

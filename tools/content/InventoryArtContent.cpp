@@ -4,9 +4,10 @@
 // on opaque magenta outside it, with sunken wells where the windows put their slots and cells, cut into its
 // top and middle 256 rows and its bottom 128. The marks are small pictures with their alpha images: the
 // socket, the magic, unique and artifact backdrops (one soft alpha, "MENUS/modeicona.png"), the quest mark,
-// the gold star of a grade, the elite crown, the red wash over what cannot be afforded, and the outlines of
-// the empty equipment slots, each the size the window draws it. "MENUS/uibuttons.png" holds the windows'
-// Close button, normal at texels (1, 1)-(51, 51) and lit at (1, 52)-(51, 102).
+// the gold star of a grade (the elite mark over it is the menu art's elite star), the red wash over what
+// cannot be afforded, and the outlines of the empty equipment slots, each the size the window draws it.
+// "MENUS/uibuttons.png" holds the windows' Close button, normal at texels (1, 1)-(51, 51) and lit at (1,
+// 52)-(51, 102).
 #include "tools/content/ContentArt.h"
 #include "tools/content/Modules.h"
 
@@ -276,15 +277,6 @@ void BuildMarks(ContentTree& tree)
                     return Rgb{1.0f, 0.80f + 0.006f * (16 - y), 0.25f + 0.01f * std::fabs(16 - x)};
                 });
     grade.Write(tree, "MENUS/goldstar.png", "MENUS/stara.png");
-
-    // A silver crown with a red stone.
-    Mark elite(32, 32);
-    elite.Paint(Poly({{4, 26}, {4, 9}, {10, 17}, {16, 6}, {22, 17}, {28, 9}, {28, 26}}),
-                [](float, float y) {
-                    return Rgb{0.85f - 0.01f * y, 0.87f - 0.01f * y, 0.92f - 0.008f * y};
-                });
-    elite.Paint(Circle(16, 20, 3), [](float, float) { return Rgb{0.85f, 0.1f, 0.1f}; });
-    elite.Write(tree, "MENUS/elite.png", "MENUS/elitea.png");
 
     // A red wash crossed by a darker stroke.
     Mark dear(64, 64);

@@ -23,17 +23,19 @@ void BuildInventoryArtContent(ContentTree& tree);
 void BuildLevelStyleContent(ContentTree& tree);
 void BuildLevelArtContent(ContentTree& tree);
 void BuildSpellEffectContent(ContentTree& tree);
+// The menus' backdrop scene and its pictures.
+void BuildBackdropContent(ContentTree& tree);
 
 // The content builder (and the determinism test) run every module in this order; a new
 // module is its declaration above and one entry here.
 using ContentModule = void (*)(ContentTree&);
 inline constexpr ContentModule kContentModules[] = {
-    BuildFontContent,     BuildPropContent,         BuildMonsterContent,
-    BuildHeroContent,     BuildRingContent,         BuildTownContent,
-    BuildSoundContent,    BuildParticleContent,     BuildParticlePictureContent,
-    BuildTextContent,     BuildTemplateContent,     BuildItemArtContent,
-    BuildMenuContent,     BuildInventoryArtContent, BuildLevelStyleContent,
-    BuildLevelArtContent, BuildSpellEffectContent,
+    BuildFontContent,        BuildPropContent,         BuildMonsterContent,
+    BuildHeroContent,        BuildRingContent,         BuildTownContent,
+    BuildSoundContent,       BuildParticleContent,     BuildParticlePictureContent,
+    BuildTextContent,        BuildTemplateContent,     BuildItemArtContent,
+    BuildMenuContent,        BuildInventoryArtContent, BuildLevelStyleContent,
+    BuildLevelArtContent,    BuildSpellEffectContent,  BuildBackdropContent,
 };
 
 inline void BuildAllContent(ContentTree& tree)
