@@ -35,14 +35,10 @@ save="$folder/SAVE/0.DSG"
 window_x() { echo $(($1 * 640 / 1024)); }
 window_y() { echo $(($1 * 480 / 768)); }
 
-# A press held for a few frames, as a hand does.
+# A held press, then a moment for the interface to take it.
 click()
 {
-    xdotool mousemove --window "$window" "$1" "$2"
-    sleep 0.3
-    xdotool mousedown 1
-    sleep 0.6
-    xdotool mouseup 1
+    e2e_click "$window" "$1" "$2"
     sleep 0.4
 }
 
@@ -59,49 +55,15 @@ tap()
     sleep 1.5
 }
 
-press()
-{
-    xdotool keydown --window "$window" "$1"
-    sleep 0.4
-    xdotool keyup --window "$window" "$1"
-    sleep 0.6
-}
-
-# The window pixel where the camera over a hero standing at ground (x, z) shows
-# the ground point (px, pz).
+# The window pixel that shows the ground point (px, pz) with the hero standing at (x, z).
 window_point()
 {
-    awk -v hx="$1" -v hz="$2" -v px="$3" -v pz="$4" 'BEGIN {
-        n = sqrt(0.35 * 0.35 + 0.86 * 0.86 + 0.35 * 0.35)
-        ox = 0.35 / n * 60; oy = 0.86 / n * 60; oz = -0.35 / n * 60
-        fx = -ox / 60; fy = -oy / 60; fz = -oz / 60
-        rx = fz; rz = -fx; l = sqrt(rx * rx + rz * rz); rx /= l; rz /= l
-        ux = fy * rz; uy = fz * rx - fx * rz; uz = -fy * rx
-        dx = px - (hx + ox); dy = -oy; dz = pz - (hz + oz)
-        cx = dx * rx + dz * rz; cy = dx * ux + dy * uy + dz * uz; cz = dx * fx + dy * fy + dz * fz
-        ys = cos(3.14159265 / 8) / sin(3.14159265 / 8); xs = ys * 480 / 640
-        printf "%d %d\n", (xs * cx / cz + 1) / 2 * 640, (1 - ys * cy / cz) / 2 * 480
-    }'
+    e2e_window_point "$1" "$2" "$3" 0 "$4"
 }
 
-# Waits up to 30 s until two pictures in a row differ in fewer pixels than the limit (a walking hero moves
-# the whole town under the camera); prints the last picture.
 wait_until_still()
 {
-    local limit=$1 what=$2 previous shot moved
-    previous=$(e2e_screenshot "$pid" "$window" "$folder") || return 1
-    for _ in $(seq 1 80); do
-        sleep 0.2
-        shot=$(e2e_screenshot "$pid" "$window" "$folder") || return 1
-        moved=$(e2e_pixels_differing "$previous" "$shot" 3)
-        if [ "$moved" -le "$limit" ]; then
-            echo "$shot"
-            return 0
-        fi
-        previous=$shot
-    done
-    echo "FAIL: $what: the picture never stood still" >&2
-    return 1
+    e2e_wait_until_still "$pid" "$window" "$folder" "$@"
 }
 
 # The middle of the yellow ring nearest the window point (x, y) within 120 pixels of it, as "x y"; empty
@@ -126,18 +88,6 @@ ring_near()
                     if ((px[i] - bx) ^ 2 + (py[i] - by) ^ 2 < 900) { sx += px[i]; sy += py[i]; ++m }
                 printf "%d %d\n", sx / m, sy / m
             }'
-}
-
-# The mean colour of a box of the virtual screen in a picture, as "R G B".
-mean_colour()
-{
-    local shot=$1 x y w h
-    x=$(window_x "$2")
-    y=$(window_y "$3")
-    w=$(window_x "$4")
-    h=$(window_y "$5")
-    convert "$shot" -crop "${w}x${h}+${x}+${y}" +repage \
-        -format '%[fx:int(mean.r*255)] %[fx:int(mean.g*255)] %[fx:int(mean.b*255)]' info:
 }
 
 fail()
@@ -178,7 +128,7 @@ click "$(window_x 424)" "$(window_y 460)"
 sleep 1
 # His goods on the left half, the hero's inventory on the right: both in the windows' stone.
 shot=$(e2e_screenshot "$pid" "$window" "$folder")
-read -r r g b <<<"$(mean_colour "$shot" 13 569 480 40)"
+read -r r g b <<<"$(e2e_mean_colour "$shot" 13 569 480 40)"
 if [ "$r" -ge 80 ] || [ "$b" -le $((g + 4)) ]; then
     fail "the merchant's goods did not open ($shot shows $r $g $b under his grid)"
 fi
@@ -186,13 +136,13 @@ fi
 click "$(window_x $((13 + 48 + 24)))" "$(window_y $((41 + 24)))"
 click "$(window_x $((527 + 9 * 48 + 24)))" "$(window_y $((378 + 3 * 48 + 24)))"
 shot=$(e2e_screenshot "$pid" "$window" "$folder")
-read -r r g b <<<"$(mean_colour "$shot" $((527 + 9 * 48 + 6)) $((378 + 3 * 48 + 6)) 36 36)"
+read -r r g b <<<"$(e2e_mean_colour "$shot" $((527 + 9 * 48 + 6)) $((378 + 3 * 48 + 6)) 36 36)"
 if [ "$r" -lt 40 ] && [ "$g" -lt 40 ]; then
     fail "the bought piece does not show in the hero's cell ($shot shows $r $g $b there)"
 fi
 before=$(stat -c %i "$save")
-press Escape
-press Escape
+e2e_press "$window" Escape
+e2e_press "$window" Escape
 click "$(window_x 512)" "$(window_y 364)"
 e2e_wait_for_file "$pid" "$save" "$before"
 # Leaving for the menus ends the program while there are none; with them the window closes it.
