@@ -64,6 +64,28 @@ TEST(ContentBuilderTest, AWriterThatRefusedALineFailsTheTreeAndWritesNothing)
     EXPECT_EQ(FileBytes(folder.Path() + "ITEMS/good.dat").size(), good.Str().size());
 }
 
+TEST(ContentBuilderTest, TheCommandLineNamesOneFolderAndNoOption)
+{
+    struct Case
+    {
+        std::vector<const char*> args;
+        std::string folder;
+    };
+    const Case cases[] = {
+        {{"contentgen", "build/game"}, "build/game"},
+        {{"contentgen", "--help"}, ""},
+        {{"contentgen", "-o"}, ""},
+        {{"contentgen", ""}, ""},
+        {{"contentgen"}, ""},
+        {{"contentgen", "a", "b"}, ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.args.size() > 1 ? c.args[1] : "(none)");
+        EXPECT_EQ(content::ContentOutputFolder(static_cast<int>(c.args.size()), c.args.data()), c.folder);
+    }
+}
+
 TEST(ContentBuilderTest, MakesTheFilesTheGameAsksFor)
 {
     TempFolder folder;
@@ -241,6 +263,8 @@ TEST(ContentBuilderTest, ItemWindowArtHasItsWellsWhereTheWindowsPutTheirSlotsAnd
     TempFolder folder;
     content::ContentTree tree(folder.Path());
     content::BuildInventoryArtContent(tree);
+    // The item windows cut their Close button from the heads-up bar's sheet.
+    content::BuildHudContent(tree);
     ASSERT_TRUE(tree.Ok());
     const auto decode = [&](const std::string& name)
     {

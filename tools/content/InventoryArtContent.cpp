@@ -5,9 +5,8 @@
 // top and middle 256 rows and its bottom 128. The marks are small pictures with their alpha images: the
 // socket, the magic, unique and artifact backdrops (one soft alpha, "MENUS/modeicona.png"), the quest mark,
 // the gold star of a grade (the elite mark over it is the menu art's elite star), the red wash over what
-// cannot be afforded, and the outlines of the empty equipment slots, each the size the window draws it.
-// "MENUS/uibuttons.png" holds the windows' Close button, normal at texels (1, 1)-(51, 51) and lit at (1,
-// 52)-(51, 102).
+// cannot be afforded, and the outlines of the empty equipment slots, each the size the window draws it. The
+// windows' Close button is cut from the heads-up bar's sheet, "MENUS/uibuttons.png".
 #include "tools/content/ContentArt.h"
 #include "tools/content/Modules.h"
 
@@ -352,35 +351,6 @@ void BuildOutlines(ContentTree& tree)
             Union({Box(4, 17, 92, 31), Minus(Box(36, 10, 60, 38), Box(41, 15, 55, 33))}));
 }
 
-// The Close button's plate: dark red with a bronze edge and a pale cross, lit when hovered.
-void BuildCloseButton(ContentTree& tree)
-{
-    Mark sheet(256, 256);
-    for (const bool lit : {false, true})
-    {
-        const float top = lit ? 52.0f : 1.0f, glow = lit ? 1.45f : 1.0f;
-        const Shape plate = [=](float x, float y) { return x >= 1 && x <= 51 && y >= top && y <= top + 50; };
-        sheet.Paint(plate,
-                    [=](float x, float y)
-                    {
-                        const float edge = std::min({x - 1, 51 - x, y - top, top + 50 - y});
-                        if (edge < 3)
-                            return Rgb{0.62f * glow, 0.47f * glow, 0.24f * glow};
-                        return Rgb{0.38f * glow, 0.10f * glow, 0.07f * glow};
-                    });
-        sheet.Paint(
-            [=](float x, float y)
-            {
-                const float u = x - 26, v = y - (top + 25);
-                return std::fabs(u) < 14 && std::fabs(v) < 14 &&
-                       (std::fabs(u - v) < 3.5f || std::fabs(u + v) < 3.5f);
-            },
-            [=](float, float) {
-                return Rgb{0.95f * std::min(glow, 1.05f), 0.88f, 0.70f};
-            });
-    }
-    sheet.Write(tree, "MENUS/uibuttons.png", "MENUS/uibuttonsa.png");
-}
 } // namespace
 
 void BuildInventoryArtContent(ContentTree& tree)
@@ -388,6 +358,5 @@ void BuildInventoryArtContent(ContentTree& tree)
     BuildFrames(tree);
     BuildMarks(tree);
     BuildOutlines(tree);
-    BuildCloseButton(tree);
 }
 } // namespace content
