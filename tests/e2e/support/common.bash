@@ -17,6 +17,15 @@ e2e_require_display()
     fi
 }
 
+# The scripts that read a save back need the headless session that describes it.
+e2e_require_session()
+{
+    if [ -z "${E2E_SESSION:-}" ] || [ ! -x "$E2E_SESSION" ]; then
+        echo "FAIL: E2E_SESSION does not name the headless session (tools/session)" >&2
+        exit 1
+    fi
+}
+
 # Paints the desktop magenta, a colour the game never clears to, so an empty
 # game window (it has no background of its own) shows magenta until the game
 # draws. The painter's process id is left in E2E_DESKTOP_PID; kill it at the end.
