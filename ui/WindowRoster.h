@@ -19,11 +19,15 @@ class GlowManager;
 class GraphicsDevice;
 class HudBar;
 class InfoPopup;
+class InventoryWindow;
 class ParticleManager;
 class PauseMenu;
+class PetInventoryWindow;
 class PetStatsWindow;
+class PetTradeInventoryWindow;
 class QuestionPopup;
 class RefManager;
+class SellWindow;
 class Settings;
 class SkillsWindow;
 class SpellBookWindow;
@@ -84,6 +88,26 @@ template <> struct SlotWindow<WindowSlot::Skills>
 template <> struct SlotWindow<WindowSlot::SpellBook>
 {
     using Type = SpellBookWindow;
+};
+
+template <> struct SlotWindow<WindowSlot::Inventory>
+{
+    using Type = InventoryWindow;
+};
+
+template <> struct SlotWindow<WindowSlot::PetInventory>
+{
+    using Type = PetInventoryWindow;
+};
+
+template <> struct SlotWindow<WindowSlot::PetTradeInventory>
+{
+    using Type = PetTradeInventoryWindow;
+};
+
+template <> struct SlotWindow<WindowSlot::SellWindow>
+{
+    using Type = SellWindow;
 };
 
 // What every window is made with.

@@ -50,8 +50,8 @@ TEST_F(GameUITest, AStandInOpensClosesLiesOverItsHalfAnswersNothingAndDrawsItsFr
         WindowSlot slot;
         int insideX, outsideX;
     } cases[] = {
-        {"inventory, right", S::Inventory, 512, 511},
-        {"pet inventory, left", S::PetInventory, 512, 513},
+        {"quests, right", S::Quests, 512, 511},
+        {"journal, right", S::Journal, 1023, 500},
         {"revival, everywhere", S::RevivalDialog, 0, -1},
     };
     for (const auto& c : cases)
