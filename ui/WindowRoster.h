@@ -16,10 +16,14 @@ class AppStateQueue;
 class ConfirmDialog;
 class GlowManager;
 class GraphicsDevice;
+class HelpOverlay;
 class InfoPopup;
+class JournalWindow;
 class ParticleManager;
 class PauseMenu;
+class QuestWindow;
 class QuestionPopup;
+class RevivalDialog;
 class RefManager;
 class Settings;
 class TipWindow;
@@ -54,6 +58,26 @@ template <> struct SlotWindow<WindowSlot::InfoPopup>
 template <> struct SlotWindow<WindowSlot::TipWindow>
 {
     using Type = TipWindow;
+};
+
+template <> struct SlotWindow<WindowSlot::Quests>
+{
+    using Type = QuestWindow;
+};
+
+template <> struct SlotWindow<WindowSlot::Journal>
+{
+    using Type = JournalWindow;
+};
+
+template <> struct SlotWindow<WindowSlot::HelpOverlay>
+{
+    using Type = HelpOverlay;
+};
+
+template <> struct SlotWindow<WindowSlot::RevivalDialog>
+{
+    using Type = RevivalDialog;
 };
 
 // What every window is made with.

@@ -52,7 +52,7 @@ TEST_F(GameUITest, AStandInOpensClosesLiesOverItsHalfAnswersNothingAndDrawsItsFr
     } cases[] = {
         {"inventory, right", S::Inventory, 512, 511},
         {"spell book, left", S::SpellBook, 512, 513},
-        {"revival, everywhere", S::RevivalDialog, 0, -1},
+        {"pet statistics, right", S::PetStats, 1023, 500},
     };
     for (const auto& c : cases)
     {

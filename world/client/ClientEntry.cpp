@@ -404,12 +404,7 @@ EnterResult Client::EnterLevel(GraphicsDevice* device, int32_t depth, bool desce
     StartMusic();
 
     if (forced)
-    {
-        const SpellSfx heal(static_cast<int32_t>(SfxMotion::FollowTarget), "SPELLS\\EFFECTS\\HEAL\\heal.ams",
-                            -1.0f, false, 0.0f, 0.0f, false, false);
-        level->AddSpellInstance(heal, hero, hero, hero->placement.position, hero->placement.position, 0.0f,
-                                nullptr);
-    }
+        level->AddHealingLight(*hero);
     ShowEntryTips(device, newGame);
     if (newGame)
         hero->Say(kWelcomeNarration, true);
