@@ -2,6 +2,7 @@
 
 #include "ui/ConfirmDialog.h"
 #include "ui/HelpOverlay.h"
+#include "ui/HudBar.h"
 #include "ui/InfoPopup.h"
 #include "ui/JournalWindow.h"
 #include "ui/PauseMenu.h"

@@ -17,6 +17,7 @@ class ConfirmDialog;
 class GlowManager;
 class GraphicsDevice;
 class HelpOverlay;
+class HudBar;
 class InfoPopup;
 class JournalWindow;
 class ParticleManager;
@@ -34,6 +35,11 @@ template <WindowSlot> struct SlotWindow
 };
 
 // One line per built window, a blank line between, so two windows named at once never touch.
+
+template <> struct SlotWindow<WindowSlot::HudBar>
+{
+    using Type = HudBar;
+};
 
 template <> struct SlotWindow<WindowSlot::PauseMenu>
 {

@@ -34,7 +34,8 @@ run_once()
         echo "FAIL: the data version was not stored" >&2
         exit 1
     fi
-    e2e_run_then_close "$pid" "$window"
+    # The town is drawn by now: waiting for the cleared frame would wait for what no longer comes.
+    e2e_close_running "$pid" "$window"
 }
 
 run_once
