@@ -23,6 +23,8 @@ void BuildHudContent(ContentTree& tree);
 void BuildLevelStyleContent(ContentTree& tree);
 void BuildLevelArtContent(ContentTree& tree);
 void BuildSpellEffectContent(ContentTree& tree);
+// Dorn, whom the revival dialog shows.
+void BuildDornContent(ContentTree& tree);
 // The menus' backdrop scene and its pictures.
 void BuildBackdropContent(ContentTree& tree);
 
@@ -36,6 +38,7 @@ inline constexpr ContentModule kContentModules[] = {
     BuildTextContent,     BuildTemplateContent,    BuildItemArtContent,
     BuildMenuContent,     BuildHudContent,         BuildLevelStyleContent,
     BuildLevelArtContent, BuildSpellEffectContent, BuildBackdropContent,
+    BuildDornContent,
 };
 
 inline void BuildAllContent(ContentTree& tree)

@@ -1,6 +1,7 @@
 // The effects of the town portal and of the town's fireflies: the standing swirl of an open portal and the
-// small one of a firefly (animated meshes that turn through their frames, looped) and the flash of an opening
-// or a dispelling (crossed glowing planes). All are drawn in the additive pass, so their black shows nothing.
+// small one of a firefly (animated meshes that turn through their frames, looped), the healing light of a
+// hero sent on or revived (the same swirl, played once) and the flash of an opening or a dispelling (crossed
+// glowing planes). All are drawn in the additive pass, so their black shows nothing.
 #include "tools/content/ContentArt.h"
 #include "tools/content/Modules.h"
 
@@ -27,6 +28,8 @@ constexpr float kPortalHeight = 6.0f;
 constexpr float kFireflyHalfWidth = 0.3f;
 constexpr float kFireflyHeight = 0.6f;
 constexpr float kFlashHalfSize = 3.0f;
+constexpr float kHealHalfWidth = 2.2f;
+constexpr float kHealHeight = 7.0f;
 constexpr float kTwoPi = 6.28318530718f;
 
 // A bright rim round a dark middle for the portal; a soft spot for the flash.
@@ -116,6 +119,9 @@ void BuildSpellEffectContent(ContentTree& tree)
                GlowPicture(true, 0.35f, 0.6f, 1.0f));
     BuildSwirl(tree, "SPELLS/EFFECTS/FIREFLY/", "firefly", "FIREFLY", kFireflyHalfWidth, kFireflyHeight,
                GlowPicture(false, 0.8f, 1.0f, 0.35f));
+    // The healing light of a hero sent on or revived: a pale green column turning once as it rises.
+    BuildSwirl(tree, "SPELLS/EFFECTS/HEAL/", "heal", "HEAL", kHealHalfWidth, kHealHeight,
+               GlowPicture(false, 0.55f, 1.0f, 0.6f));
     BuildFlash(tree);
 }
 } // namespace content
