@@ -57,8 +57,6 @@ enum class DesktopCursor
 };
 void SetDesktopCursor(DesktopCursor cursor);
 
-// A time left as hours, minutes and seconds, "1:02:05"; nothing left reads "0:00:00".
-std::string ClockText(float seconds);
 // The characters that show a name plate instead of a life bar: the stashes.
 bool ShowsNamePlate(const Character& character);
 
@@ -126,7 +124,8 @@ class GameUI final : public GameUiServices
     void ToggleAlwaysRun() override { alwaysRun = !alwaysRun; }
     void Render(GraphicsDevice* device, RunningGame& game, const Matrix& view,
                 const Matrix& projection) override;
-    void RenderRevivalModel(GraphicsDevice*, RunningGame&, const Matrix&, const Matrix&) override {}
+    void RenderRevivalModel(GraphicsDevice* device, RunningGame& game, const Matrix& view,
+                            const Matrix& projection) override;
     int32_t RestoreDeviceObjects(GraphicsDevice* device) override;
 
     // The windows (GameUI.cpp). A slot's class is the one ui/WindowRoster.h names for it.
@@ -158,7 +157,7 @@ class GameUI final : public GameUiServices
     // opens the pause menu and returns an item held.
     void OpenPauseMenu(Level* level);
     // CloseAllAndStop, then the revival dialog opens.
-    void StartRevival(Level* level);
+    void StartRevival(GraphicsDevice* device, Level* level);
 
     // Quick slots (GameUI.cpp).
     // Every quick slot holding `name` becomes free.
@@ -395,8 +394,8 @@ class GameUI final : public GameUiServices
     void OfferTrade(GraphicsDevice* device, Level* level, Character& trader, bool petTrades);
     void OfferRetirement(GraphicsDevice* device);
     std::string EnchantCostText() const;
-    void HandleClicks(RunningGame& game, Level* level);
+    void HandleClicks(GraphicsDevice* device, RunningGame& game, Level* level);
     // What a button id of the owner's table does.
-    void ActOnButton(RunningGame& game, Level* level, int32_t id);
+    void ActOnButton(GraphicsDevice* device, RunningGame& game, Level* level, int32_t id);
     void RenderFloatingTexts(GraphicsDevice* device, const Matrix& view, const Matrix& projection);
 };

@@ -17,15 +17,19 @@ class CharacterStatsWindow;
 class ConfirmDialog;
 class GlowManager;
 class GraphicsDevice;
+class HelpOverlay;
 class HudBar;
 class InfoPopup;
 class InventoryWindow;
+class JournalWindow;
 class ParticleManager;
 class PauseMenu;
 class PetInventoryWindow;
 class PetStatsWindow;
 class PetTradeInventoryWindow;
+class QuestWindow;
 class QuestionPopup;
+class RevivalDialog;
 class RefManager;
 class SellWindow;
 class Settings;
@@ -108,6 +112,26 @@ template <> struct SlotWindow<WindowSlot::PetTradeInventory>
 template <> struct SlotWindow<WindowSlot::SellWindow>
 {
     using Type = SellWindow;
+};
+
+template <> struct SlotWindow<WindowSlot::Quests>
+{
+    using Type = QuestWindow;
+};
+
+template <> struct SlotWindow<WindowSlot::Journal>
+{
+    using Type = JournalWindow;
+};
+
+template <> struct SlotWindow<WindowSlot::HelpOverlay>
+{
+    using Type = HelpOverlay;
+};
+
+template <> struct SlotWindow<WindowSlot::RevivalDialog>
+{
+    using Type = RevivalDialog;
 };
 
 // What every window is made with.

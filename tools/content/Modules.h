@@ -25,6 +25,8 @@ void BuildSheetArtContent(ContentTree& tree);
 void BuildLevelStyleContent(ContentTree& tree);
 void BuildLevelArtContent(ContentTree& tree);
 void BuildSpellEffectContent(ContentTree& tree);
+// Dorn, whom the revival dialog shows.
+void BuildDornContent(ContentTree& tree);
 // The menus' backdrop scene and its pictures.
 void BuildBackdropContent(ContentTree& tree);
 
@@ -38,7 +40,7 @@ inline constexpr ContentModule kContentModules[] = {
     BuildTextContent,       BuildTemplateContent,     BuildItemArtContent,
     BuildMenuContent,       BuildInventoryArtContent, BuildHudContent,
     BuildLevelStyleContent, BuildLevelArtContent,     BuildSpellEffectContent,
-    BuildBackdropContent,   BuildSheetArtContent,
+    BuildBackdropContent,   BuildSheetArtContent,     BuildDornContent,
 };
 
 inline void BuildAllContent(ContentTree& tree)

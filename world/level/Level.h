@@ -390,6 +390,9 @@ class Level : public LevelServices
     // The game data's call, without a spell; every character it names is one of the level's.
     void AddSpellInstance(const SpellSfx& visual, CharacterServices* caster, CharacterServices* target,
                           const Vec3& from, const Vec3& to, float durationBonus) override;
+    // The healing light that follows a character for as long as its model plays: the hero sent on by force,
+    // or revived where he fell.
+    void AddHealingLight(Character& character);
     // Nothing in a frame of dt 0; otherwise every instance is updated, and those whose time is exactly 0 or
     // that are finished are deleted.
     void UpdateSpellInstances(float dt);
