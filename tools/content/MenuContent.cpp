@@ -180,7 +180,7 @@ void WritePanel(ContentTree& tree, RgbaImage& panel, const std::string& stem)
 // plaque and one well for its sixteen rows.
 void BuildSidePanels(ContentTree& tree)
 {
-    RgbaImage quests = Frame(512, 640, 71);
+    RgbaImage quests = StoneFrame(512, 640, 71);
     Plaque(quests, 168, 88, 180, 40);
     Well(quests, 113, 156, 310, 90, 72);
     Well(quests, 103, 252, 330, 154, 73);
@@ -188,7 +188,7 @@ void BuildSidePanels(ContentTree& tree)
     Well(quests, 123, 446, 284, 98, 74);
     WritePanel(tree, quests, "quest");
 
-    RgbaImage journal = Frame(512, 640, 75);
+    RgbaImage journal = StoneFrame(512, 640, 75);
     Plaque(journal, 188, 88, 140, 40);
     Well(journal, 120, 166, 283, 380, 76);
     WritePanel(tree, journal, "journal");
