@@ -86,3 +86,28 @@ void AttachedEffects::MoveGlows(const Vec3& to)
     for (const TagGlow& g : tagGlows)
         g.glow->position = to;
 }
+
+void AttachedEffects::Update(ModelHandle& model, const Matrix& world, ParticleLookup* particles)
+{
+    Matrix tag;
+    for (const TagGlow& g : tagGlows)
+    {
+        const Matrix& at = model.GetTagTransform(tag, g.tag);
+        g.glow->position = Vec3TransformCoord({at.m[3][0], at.m[3][1], at.m[3][2]}, world);
+    }
+    for (const MarkerGlow& g : markerGlows)
+        g.glow->position = Vec3TransformCoord(g.position, world);
+    if (!particles)
+        return;
+    for (const MarkerParticle& p : markerParticles)
+    {
+        Matrix at = p.frame;
+        const Vec3 place = Vec3TransformCoord(p.position, world);
+        at.m[3][0] = place.x;
+        at.m[3][1] = place.y;
+        at.m[3][2] = place.z;
+        particles->EmitAtTransform(p.type, at, Vec3{}, 1.0f);
+    }
+    for (const TagParticle& p : tagParticles)
+        particles->EmitAtTransform(p.type, model.GetTagTransform(tag, p.tag) * world, Vec3{}, 1.0f);
+}

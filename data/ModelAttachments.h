@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <vector>
 
+struct Glow;
 class GlowManager;
 class Marker;
 class ModelHandle;
@@ -77,6 +78,9 @@ struct AttachedEffects
     void Release();
     // Puts every glow at one place while the wearer is out of the world.
     void MoveGlows(const Vec3& to);
+    // For a model shown on its own and placed by one world matrix: the glows follow their points and every
+    // particle point emits once.
+    void Update(ModelHandle& model, const Matrix& world, ParticleLookup* particles);
 
     std::vector<MarkerParticle> markerParticles;
     std::vector<TagParticle> tagParticles;

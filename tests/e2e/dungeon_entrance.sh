@@ -53,23 +53,6 @@ close_game()
     e2e_close_game "$pid" "$window"
 }
 
-click()
-{
-    e2e_click "$window" "$1" "$2"
-}
-
-# The window pixel where the camera over a hero standing at ground (x, z) shows the point
-# (px, py, pz) in the 640 x 480 window.
-window_point()
-{
-    e2e_window_point "$@" 640 480
-}
-
-wait_until_still()
-{
-    e2e_wait_until_still "$pid" "$window" "$folder_now" "$1" "$2"
-}
-
 # What a save says of itself and of the level the game builds from it (the
 # session reads the built game's content).
 describe()
@@ -89,8 +72,8 @@ descend_by_clicks()
     cp "$save" "$town_save"
     # The picture comes from a frame drawn after the entry: the town takes input from here on.
     town=$(e2e_screenshot "$pid" "$window" "$folder_now")
-    click "$walk_x" "$walk_y"
-    wait_until_still 20000 "the walk toward the entrance" >/dev/null || stop_and_tell "$save"
+    e2e_click "$window" "$walk_x" "$walk_y"
+    e2e_wait_until_still "$pid" "$window" "$folder_now" 20000 "the walk toward the entrance" >/dev/null || stop_and_tell "$save"
     close_game
     # The save says where the walk ended; the next start shows the hero there.
     local at hx hz
@@ -103,11 +86,11 @@ descend_by_clicks()
     start_game "$executable"
     entry=$(stat -c %i "$save")
     # Four units up the entrance's box, the middle of its picture.
-    click $(window_point "$hx" "$hz" 0 4 70)
+    e2e_click "$window" $(e2e_window_point "$hx" "$hz" 0 4 70)
     # The hero walks onto the entrance and asks; the question holds the world still, so two
     # pictures in a row are the same to the pixel.
-    wait_until_still 0 "the walk onto the entrance" >/dev/null || stop_and_tell "$save"
-    click "$yes_x" "$yes_y"
+    e2e_wait_until_still "$pid" "$window" "$folder_now" 0 "the walk onto the entrance" >/dev/null || stop_and_tell "$save"
+    e2e_click "$window" "$yes_x" "$yes_y"
     # Every level entry saves.
     e2e_wait_for_file "$pid" "$save" "$entry"
 }

@@ -4,8 +4,24 @@
 # continued game's own save changed (nothing the rules do not explain), and another seed plays another game.
 set -euo pipefail
 session=$1
-first=$("$session" --seed 10)
-second=$("$session" --seed 10)
+# The three plays are independent processes in folders of their own: run side by side, the test takes the
+# time of the longest instead of all three, which a sanitizer build on a busy machine needs.
+out=$(mktemp -d)
+trap 'rm -rf "$out"' EXIT
+"$session" --seed 10 >"$out/first" &
+first_pid=$!
+"$session" --seed 10 >"$out/second" &
+second_pid=$!
+"$session" --seed 7 --seconds 10 >"$out/other" &
+other_pid=$!
+for pid in "$first_pid" "$second_pid" "$other_pid"; do
+    if ! wait "$pid"; then
+        echo "FAIL: a session run failed" >&2
+        exit 1
+    fi
+done
+first=$(<"$out/first")
+second=$(<"$out/second")
 if [ "$first" != "$second" ]; then
     echo "FAIL: two runs of one seed differ:" >&2
     diff <(echo "$first") <(echo "$second") >&2 || true
@@ -38,15 +54,15 @@ if [ -n "$unexplained" ] || ! grep -q '^reload changed' <<<"$first"; then
     echo "$first" >&2
     exit 1
 fi
+other=$(<"$out/other")
 # The fight lands: the hero of this seed strikes, and so does the one of seed 7, who arrives in a room whose
-# nearest foes lie beyond a corner and behind barrels, and once stood before them for good.
+# nearest foes lie beyond a corner and behind barrels, and once stood before them for good; its short run is
+# also the other seed, which plays another game.
 if ! grep -q '^ *[0-9.]* swing ' <<<"$first"; then
     echo "FAIL: the hero never struck a blow:" >&2
     echo "$first" >&2
     exit 1
 fi
-# The same short run is the other seed, which plays another game.
-other=$("$session" --seed 7 --seconds 10)
 if ! grep -q '^ *[0-9.]* swing ' <<<"$other"; then
     echo "FAIL: the hero of seed 7 never struck a blow in ten seconds:" >&2
     echo "$other" >&2

@@ -94,7 +94,6 @@ void WriteWeapon(BlockTextWriter& w, const Weapon& item)
         .Line("TYPE", item.type)
         .Line("NAME", item.name)
         .Line("MODEL", "ITEMS/" + file + ".mdl")
-        .Line("ANIMATED_MODEL", "ITEMS/" + file + "_held.mdl")
         .Line("VALUE", item.value)
         .Line("DAMAGE", item.damageMin, item.damageMax)
         .Line("SPEED", item.speed)
@@ -128,12 +127,13 @@ void WriteWeapon(BlockTextWriter& w, const Weapon& item)
 void WriteArmor(BlockTextWriter& w, const Armor& item)
 {
     const std::string file = item.file;
-    w.Open("ITEM")
-        .Line("TYPE", item.type)
-        .Line("NAME", item.name)
-        .Line("MODEL", "ITEMS/" + file + ".mdl")
-        .Line("ANIMATED_MODEL", "ITEMS/" + file + "_worn.mdl")
-        .Line("VALUE", item.value)
+    w.Open("ITEM").Line("TYPE", item.type).Line("NAME", item.name).Line("MODEL", "ITEMS/" + file + ".mdl");
+    // Only a body armour, boots and gloves show a model of their own on the wearer; it is a body of the
+    // hero's skeleton, beside the hero's picture.
+    const std::string type = item.type;
+    if (type == "SHIRT" || type == "BOOTS" || type == "GLOVES")
+        w.Line("ANIMATED_MODEL", "PLAYER/" + file + "_worn.sms");
+    w.Line("VALUE", item.value)
         .Line("ARMOR", item.armorMin, item.armorMax)
         .Line("RARITY", item.rarity)
         .Line("MINIMUM_DEPTH", item.minimumDepth);

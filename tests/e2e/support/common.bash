@@ -17,8 +17,7 @@ e2e_require_display()
     fi
 }
 
-# The scripts that ask the headless session what a save holds find it in
-# E2E_SESSION.
+# The scripts that read a save back need the headless session that describes it.
 e2e_require_session()
 {
     if [ -z "${E2E_SESSION:-}" ] || [ ! -x "$E2E_SESSION" ]; then
@@ -292,6 +291,19 @@ e2e_count_windows()
     done | wc -l
 }
 
+# A press held for a few frames in the window, as a hand does: a press and release
+# within one frame would never be seen, and a sanitizer build on a loaded machine
+# may take a few tenths of a second over a frame.
+e2e_click()
+{
+    local window=$1 x=$2 y=$3
+    xdotool mousemove --window "$window" "$x" "$y"
+    sleep 0.3
+    xdotool mousedown 1
+    sleep 0.6
+    xdotool mouseup 1
+}
+
 # The window pixel where the camera the game puts over a hero standing at ground (x, z)
 # shows the point (px, py, pz): 60 units away along (0.35, 0.86, -0.35), a 45 degree view,
 # the cursor's ray as the game casts it, for a window of the given width and height
@@ -310,6 +322,46 @@ e2e_window_point()
         ys = cos(3.14159265 / 8) / sin(3.14159265 / 8); xs = ys * h / w
         printf "%d %d\n", (xs * cx / cz + 1) / 2 * w, (1 - ys * cy / cz) / 2 * h
     }'
+}
+
+# Waits up to 30 s until two of the game's pictures in a row (taken into the
+# folder) differ in fewer pixels than the limit: a walking hero moves the whole
+# town under the camera (a hundred thousand pixels a picture), one standing still
+# only the idle creatures. Prints the last picture; says what never stood still.
+e2e_wait_until_still()
+{
+    local pid=$1 window=$2 folder=$3 limit=$4 what=$5 previous shot moved
+    previous=$(e2e_screenshot "$pid" "$window" "$folder") || return 1
+    for _ in $(seq 1 80); do
+        sleep 0.2
+        shot=$(e2e_screenshot "$pid" "$window" "$folder") || return 1
+        moved=$(e2e_pixels_differing "$previous" "$shot" 3)
+        if [ "$moved" -le "$limit" ]; then
+            echo "$shot"
+            return 0
+        fi
+        previous=$shot
+    done
+    echo "FAIL: $what: the picture never stood still" >&2
+    return 1
+}
+
+# A key held for a few frames in the window, as a hand does, and a moment after.
+e2e_press()
+{
+    xdotool keydown --window "$1" "$2"
+    sleep 0.4
+    xdotool keyup --window "$1" "$2"
+    sleep 0.6
+}
+
+# The mean colour of a box of a screenshot of the 640 x 480 window, as "R G B" of
+# 0-255; the box is given in the 1024 x 768 virtual screen.
+e2e_mean_colour()
+{
+    local shot=$1 x=$(($2 * 640 / 1024)) y=$(($3 * 480 / 768)) w=$(($4 * 640 / 1024)) h=$(($5 * 480 / 768))
+    convert "$shot" -crop "${w}x${h}+${x}+${y}" +repage \
+        -format '%[fx:int(mean.r*255)] %[fx:int(mean.g*255)] %[fx:int(mean.b*255)]' info:
 }
 
 # How many pixels of a box (centre x, centre y, half width, half height) differ between two
@@ -343,38 +395,4 @@ e2e_start_until_saved()
         echo "FAIL: the window is not the $wide x $high the clicks are worked out for" >&2
         exit 1
     fi
-}
-
-# A press held for a few frames, as a hand does: a press and release within one
-# frame would never be seen, and a sanitizer build on a loaded machine may take a
-# few tenths of a second over a frame.
-e2e_click()
-{
-    xdotool mousemove --window "$1" "$2" "$3"
-    sleep 0.3
-    xdotool mousedown 1
-    sleep 0.6
-    xdotool mouseup 1
-}
-
-# Waits up to 30 s until two pictures in a row, the game's own screenshots in the
-# folder given, differ in no more pixels than the limit, and prints the last: a
-# walking hero moves the whole town under the camera (a hundred thousand pixels a
-# picture), one standing still only the idle creatures. Fails naming what waited.
-e2e_wait_until_still()
-{
-    local pid=$1 window=$2 folder=$3 limit=$4 what=$5 previous shot moved
-    previous=$(e2e_screenshot "$pid" "$window" "$folder") || return 1
-    for _ in $(seq 1 80); do
-        sleep 0.2
-        shot=$(e2e_screenshot "$pid" "$window" "$folder") || return 1
-        moved=$(e2e_pixels_differing "$previous" "$shot" 3)
-        if [ "$moved" -le "$limit" ]; then
-            echo "$shot"
-            return 0
-        fi
-        previous=$shot
-    done
-    echo "FAIL: $what: the picture never stood still" >&2
-    return 1
 }
