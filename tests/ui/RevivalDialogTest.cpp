@@ -270,10 +270,10 @@ TEST_F(RevivalDialogTest, ClosingStopsTheLoopEndsDornsGlowsAndGivesTheSoundsThei
     EXPECT_NE(dialog.ambientChannel, -1);
     dialog.Step({nullptr, kFrame, nullptr, level.get()});
     // The eyes follow their tags in Dorn's place below the level.
-    EXPECT_EQ(dialog.effects.tagGlows[1]->position, (Vec3{1.0f, -99.0f, -25.0f}));
+    EXPECT_EQ(dialog.effects.tagGlows[1].glow->position, (Vec3{1.0f, -99.0f, -25.0f}));
     EXPECT_EQ(f.sound.EffectsMasterVolume(), EffectsMasterVolume(5, 100));
 
-    Glow* eyeGlow = dialog.effects.tagGlows[0];
+    Glow* eyeGlow = dialog.effects.tagGlows[0].glow;
     const int channel = dialog.ambientChannel;
     dialog.SetOpen(false);
     EXPECT_TRUE(eyeGlow->ended);
