@@ -2,15 +2,16 @@
 # A tour of the town as a new player sees it: from the start the chest, the widow
 # who gives quests and the elder with the master quest are on screen where their
 # markers put them, and after a walk up the square so is the crypt over the
-# dungeon's entrance; each shows by the pixels around its marker's place, which
-# differ from the same view of a town whose content lacks that model. A click on
-# the widow walks the hero to her and she offers a quest, which "Accept" takes:
-# the save the game writes on closing holds it.
+# dungeon's entrance; each shows by the pixels around its place, which differ
+# from the same view of a town whose content lacks that model. The folk stand
+# anywhere within four units of their markers, so each is found by the ring at
+# its feet. A click on the widow walks the hero to her and she offers a quest,
+# which "Accept" takes: the save the game writes on closing holds it.
 #
 # The places on screen are worked out from the camera over the hero (see
 # e2e_window_point) in an 800 x 600 window: the start is (0, 0, -10), the chest
-# stands at (-12, 0, -22), the widow at (-14, 0, 8), the elder at (12, 0, 15) and
-# the crypt's door faces the square at (0, 0, 69).
+# stands at (-12, 0, -22), the widow's marker at (-14, 0, 8), the elder's at
+# (12, 0, 15) and the crypt's door faces the square at (0, 0, 69).
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/support/common.bash"
 e2e_require_display
@@ -59,10 +60,17 @@ point()
 # between the two pictures in at least the given number of pixels.
 expect_shown()
 {
-    local what=$1 full=$2 empty=$3 hx=$4 hz=$5 px=$6 py=$7 pz=$8 hw=$9 hh=${10} least=${11} x y differing
+    local what=$1 full=$2 empty=$3 hx=$4 hz=$5 px=$6 py=$7 pz=$8 hw=$9 hh=${10} least=${11} x y
     read -r x y < <(point "$hx" "$hz" "$px" "$py" "$pz")
+    expect_shown_at "$what" "$full" "$empty" "$x" "$y" "$hw" "$hh" "$least" "($px, $pz)"
+}
+
+# The same for a box around a place on the screen.
+expect_shown_at()
+{
+    local what=$1 full=$2 empty=$3 x=$4 y=$5 hw=$6 hh=$7 least=$8 where=$9 differing
     if [ "$x" -lt "$hw" ] || [ "$y" -lt "$hh" ] || [ "$x" -gt $((width - hw)) ] || [ "$y" -gt $((height - hh)) ]; then
-        echo "FAIL: $what at ($px, $pz) lies off the screen ($x, $y) seen from ($hx, $hz)" >&2
+        echo "FAIL: $what at $where lies off the screen ($x, $y)" >&2
         exit 1
     fi
     differing=$(e2e_region_differing "$full" "$empty" "$x" "$y" "$hw" "$hh")
@@ -71,6 +79,26 @@ expect_shown()
         exit 1
     fi
     echo "$what: $differing pixels around ($x, $y)"
+}
+
+# A townsperson stands within four units of the marker (px, pz) seen from the start: finds the ring at
+# the feet in the box those four units span on the screen, fails unless the figure above it is drawn,
+# and leaves the middle of the figure, where a click on the person lands, in person_x and person_y.
+person_x="" person_y=""
+expect_person()
+{
+    local what=$1 full=$2 empty=$3 px=$4 pz=$5 x y head feet rx ry
+    read -r x y < <(point 0 -10 "$px" 0 "$pz")
+    read -r _ head < <(point 0 -10 "$px" 3 "$pz")
+    read -r rx ry < <(e2e_ring_centre "$full" "$empty" "$x" "$y" 72 57)
+    if [ -z "$ry" ]; then
+        echo "FAIL: $what stands nowhere within reach of the marker at ($px, $pz) around ($x, $y)" >&2
+        exit 1
+    fi
+    feet=$ry
+    person_x=$rx
+    person_y=$((feet - (y - head)))
+    expect_shown_at "$what" "$full" "$empty" "$person_x" "$person_y" 16 34 200 "($px, $pz)"
 }
 
 describe()
@@ -90,13 +118,13 @@ e2e_close_game "$pid" "$window"
 start_game "$game"
 start_full=$(wait_until_still 200 "the town's start" "$game")
 expect_shown "the chest" "$start_full" "$start_bare" 0 -10 -12 0.8 -22 16 14 60
-expect_shown "the widow" "$start_full" "$start_bare" 0 -10 -14 3 8 16 34 200
-expect_shown "the elder" "$start_full" "$start_bare" 0 -10 12 3 15 16 34 200
+expect_person "the elder" "$start_full" "$start_bare" 12 15
+expect_person "the widow" "$start_full" "$start_bare" -14 8
 
 # The widow's offer: a click on her walks the hero there and opens it, which holds the world
 # still; "Accept" (the confirm dialog's first button at (424, 588) of the 1024 x 768 screen)
 # takes the quest, and closing the window saves the game with it.
-click $(point 0 -10 -14 3 8)
+click "$person_x" "$person_y"
 wait_until_still 0 "the widow's offer" "$game" >/dev/null
 click $((424 * width / 1024)) $((588 * height / 768))
 sleep 1

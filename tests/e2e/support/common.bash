@@ -378,6 +378,30 @@ e2e_region_differing()
     echo "$count"
 }
 
+# Where the yellow ring at the feet of a neutral character stands in a box (centre x, centre y, half width,
+# half height) of the first picture: the centre of the pixels that are ring yellow there and not in the
+# second picture, a town whose folk stand elsewhere (so a lamp's yellow head in both does not count).
+# Prints "x y", or nothing when fewer than 40 such pixels show. The town stands its folk anywhere within
+# a few units of their markers, so a script finds them by their rings, not by the markers alone.
+e2e_ring_centre()
+{
+    local a=$1 b=$2 x=$3 y=$4 hw=$5 hh=$6 geometry crops count centre
+    geometry="$((2 * hw))x$((2 * hh))+$((x - hw))+$((y - hh))"
+    crops=$(mktemp -d "${TMPDIR:-/tmp}/dorn_e2e_ring.XXXXXX")
+    convert "$a" -crop "$geometry" +repage "$crops/a.png"
+    convert "$b" -crop "$geometry" +repage "$crops/b.png"
+    convert "$crops/a.png" "$crops/b.png" \
+        -fx '(u.r > 0.8 && u.g > 0.8 && u.b < 0.7) && !(v.r > 0.8 && v.g > 0.8 && v.b < 0.7)' \
+        -colorspace gray "$crops/ring.png"
+    count=$(convert "$crops/ring.png" -format '%[fx:round(mean * w * h)]' info:)
+    centre=$(identify -verbose -moments "$crops/ring.png" | awk -F'[:,]' '/Centroid/ {print $2 + 0, $3 + 0; exit}')
+    rm -rf "$crops"
+    if [ "$count" -ge 40 ] && [ -n "$centre" ]; then
+        awk -v cx="${centre% *}" -v cy="${centre#* }" -v x="$x" -v y="$y" -v hw="$hw" -v hh="$hh" \
+            'BEGIN { printf "%d %d\n", x - hw + cx, y - hh + cy }'
+    fi
+}
+
 # Starts the game of the executable and waits for its level entry: the save
 # SAVE/0.DSG beside it appears or is replaced (the file is renamed into place, so
 # its inode changes). Fails unless the window has the width and height given, the
