@@ -19,10 +19,7 @@
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/support/common.bash"
 e2e_require_display
-if [ -z "${E2E_SESSION:-}" ] || [ ! -x "$E2E_SESSION" ]; then
-    echo "FAIL: E2E_SESSION does not name the headless session (tools/session)" >&2
-    exit 1
-fi
+e2e_require_session
 
 game=$(e2e_program_folder "$1")
 other=$(e2e_program_folder "$1")

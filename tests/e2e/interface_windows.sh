@@ -13,42 +13,14 @@ e2e_require_display
 
 game=$(e2e_program_folder "$1")
 folder=$(dirname "$game")
-pid=""
-trap 'kill -9 $pid 2>/dev/null || true; e2e_remove_folder "$game"' EXIT
-# Without tips no window covers the town at the first entry.
-printf 'FULLSCREEN:0\nSCREENWIDTH:640\nSCREENHEIGHT:480\nDUNGEONSEED:4321\nSHOWTIPS:0\n' >"$folder/config.dat"
-
-e2e_start_game "$game" "$folder/game.log"
+trap 'kill -9 ${E2E_PID:-} 2>/dev/null || true; e2e_remove_folder "$game"' EXIT
+e2e_start_in_town "$game"
 pid=$E2E_PID
-window=$(e2e_wait_for_window "$pid")
-e2e_wait_for_file "$pid" "$folder/SAVE/0.DSG"
-# The camera settles on the hero over the first frames of the town.
-sleep 2
+window=$E2E_WINDOW
 
-# A key held for a few frames, as a hand does.
 press()
 {
-    xdotool keydown --window "$window" "$1"
-    sleep 0.4
-    xdotool keyup --window "$window" "$1"
-    sleep 0.6
-}
-
-# The mean colour of a box of the window's screenshot, as "R G B" of 0-255; the
-# box is given in the 1024 x 768 virtual screen and scaled to the 640 x 480
-# window.
-mean_colour()
-{
-    local shot=$1 x=$(($2 * 640 / 1024)) y=$(($3 * 480 / 768)) w=$(($4 * 640 / 1024)) h=$(($5 * 480 / 768))
-    convert "$shot" -crop "${w}x${h}+${x}+${y}" +repage \
-        -format '%[fx:int(mean.r*255)] %[fx:int(mean.g*255)] %[fx:int(mean.b*255)]' info:
-}
-
-# Whether a mean colour is the frames' stone: dark, and bluer than it is green.
-stone()
-{
-    read -r r g b <<<"$1"
-    [ "$r" -lt 80 ] && [ "$g" -lt 80 ] && [ "$b" -lt 100 ] && [ "$b" -gt $((g + 4)) ]
+    e2e_press "$window" "$1"
 }
 
 # Whether a mean colour is the map border's bronze.
@@ -62,13 +34,13 @@ bronze()
 # unless a fourth argument names another test.
 expect_region()
 {
-    local what=$1 want=$2 colour test=stone
+    local what=$1 want=$2 colour test=e2e_is_stone
     shift 2
     if [ "$#" -gt 4 ]; then
         test=$5
     fi
     shot=$(e2e_screenshot "$pid" "$window" "$folder")
-    colour=$(mean_colour "$shot" "$1" "$2" "$3" "$4")
+    colour=$(e2e_mean_colour "$shot" "$1" "$2" "$3" "$4")
     if [ "$want" = covered ] && ! "$test" "$colour"; then
         echo "FAIL: $what: the box shows $colour, not the $test expected ($shot)" >&2
         exit 1
@@ -115,9 +87,5 @@ press m
 expect_region "M past the last zoom" clear $map_box bronze
 
 e2e_close_game "$pid" "$window"
-if grep -q '^Missing file' "$folder/game.log"; then
-    echo "FAIL: the game asked for files the content lacks:" >&2
-    grep '^Missing file' "$folder/game.log" >&2
-    exit 1
-fi
+e2e_expect_no_missing_files "$folder/game.log"
 echo "PASS: I opens the right-hand panel, Escape closes it and opens the pause menu, Resume Game closes it, M cycles the map"

@@ -281,3 +281,63 @@ e2e_count_windows()
         xdotool search --all --onlyvisible --pid "$pid" --name '^DORN$' 2>/dev/null || true
     done | wc -l
 }
+
+# Starts the game of a program folder in a 640 x 480 window with the dungeon seed 4321 and without tips (so
+# no window covers the town at the first entry), waits for the town's entry save and lets the camera
+# settle on the hero over the first frames. The process id is left in E2E_PID, the window's in E2E_WINDOW;
+# the game's error stream goes to game.log beside it.
+e2e_start_in_town()
+{
+    local game=$1 folder
+    folder=$(dirname "$game")
+    printf 'FULLSCREEN:0\nSCREENWIDTH:640\nSCREENHEIGHT:480\nDUNGEONSEED:4321\nSHOWTIPS:0\n' >"$folder/config.dat"
+    e2e_start_game "$game" "$folder/game.log"
+    E2E_WINDOW=$(e2e_wait_for_window "$E2E_PID") || return 1
+    e2e_wait_for_file "$E2E_PID" "$folder/SAVE/0.DSG" || return 1
+    sleep 2
+}
+
+# A key held in the window for a few frames, as a hand does.
+e2e_press()
+{
+    xdotool keydown --window "$1" "$2"
+    sleep 0.4
+    xdotool keyup --window "$1" "$2"
+    sleep 0.6
+}
+
+# The mean colour of a box of a screenshot of the 640 x 480 window, as "R G B" of 0-255; the box (left,
+# top, width, height) is given on the 1024 x 768 virtual screen.
+e2e_mean_colour()
+{
+    local shot=$1 x=$(($2 * 640 / 1024)) y=$(($3 * 480 / 768)) w=$(($4 * 640 / 1024)) h=$(($5 * 480 / 768))
+    convert "$shot" -crop "${w}x${h}+${x}+${y}" +repage \
+        -format '%[fx:int(mean.r*255)] %[fx:int(mean.g*255)] %[fx:int(mean.b*255)]' info:
+}
+
+# Whether a mean colour is the stone of the window frames and pop-ups: dark, and bluer than it is green.
+e2e_is_stone()
+{
+    local r g b
+    read -r r g b <<<"$1"
+    [ "$r" -lt 80 ] && [ "$g" -lt 80 ] && [ "$b" -lt 100 ] && [ "$b" -gt $((g + 4)) ]
+}
+
+# Fails unless the game's log names no file the content lacks.
+e2e_expect_no_missing_files()
+{
+    if grep -q '^Missing file' "$1"; then
+        echo "FAIL: the game asked for files the content lacks:" >&2
+        grep '^Missing file' "$1" >&2
+        return 1
+    fi
+}
+
+# Fails unless E2E_SESSION names the headless session (tools/session), which reads saved games.
+e2e_require_session()
+{
+    if [ -z "${E2E_SESSION:-}" ] || [ ! -x "$E2E_SESSION" ]; then
+        echo "FAIL: E2E_SESSION does not name the headless session (tools/session)" >&2
+        exit 1
+    fi
+}
