@@ -328,6 +328,10 @@ int DescribeSave(const std::string& folder, const fs::path& save)
     const CharacterRecord& hero = record.hero;
     std::printf("save depth %d seed %u gold %d hero %.2f %.2f\n", hero.depth, hero.gameSeed, hero.gold,
                 static_cast<double>(hero.position.x), static_cast<double>(hero.position.z));
+    // The hero's sheet as the file holds it: what the statistics windows change.
+    std::printf("sheet level %d strength %d dexterity %d vitality %d magic %d points %d skill points %d\n",
+                hero.level, hero.strength, hero.dexterity, hero.vitality, hero.magic, hero.statPoints,
+                hero.skillPoints);
     std::printf("save life %.0f experience %d fame %d\n", static_cast<double>(hero.life), hero.experience,
                 hero.fame);
     std::error_code error;

@@ -1,14 +1,18 @@
 #include "ui/WindowRoster.h"
 
+#include "ui/CharacterStatsWindow.h"
 #include "ui/ConfirmDialog.h"
 #include "ui/HelpOverlay.h"
 #include "ui/HudBar.h"
 #include "ui/InfoPopup.h"
 #include "ui/JournalWindow.h"
 #include "ui/PauseMenu.h"
+#include "ui/PetStatsWindow.h"
 #include "ui/QuestWindow.h"
 #include "ui/QuestionPopup.h"
 #include "ui/RevivalDialog.h"
+#include "ui/SkillsWindow.h"
+#include "ui/SpellBookWindow.h"
 #include "ui/TipWindow.h"
 
 #include <type_traits>

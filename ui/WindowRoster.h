@@ -13,6 +13,7 @@
 #include <memory>
 
 class AppStateQueue;
+class CharacterStatsWindow;
 class ConfirmDialog;
 class GlowManager;
 class GraphicsDevice;
@@ -22,11 +23,14 @@ class InfoPopup;
 class JournalWindow;
 class ParticleManager;
 class PauseMenu;
+class PetStatsWindow;
 class QuestWindow;
 class QuestionPopup;
 class RevivalDialog;
 class RefManager;
 class Settings;
+class SkillsWindow;
+class SpellBookWindow;
 class TipWindow;
 
 template <WindowSlot> struct SlotWindow
@@ -84,6 +88,26 @@ template <> struct SlotWindow<WindowSlot::HelpOverlay>
 template <> struct SlotWindow<WindowSlot::RevivalDialog>
 {
     using Type = RevivalDialog;
+};
+
+template <> struct SlotWindow<WindowSlot::CharacterStats>
+{
+    using Type = CharacterStatsWindow;
+};
+
+template <> struct SlotWindow<WindowSlot::PetStats>
+{
+    using Type = PetStatsWindow;
+};
+
+template <> struct SlotWindow<WindowSlot::Skills>
+{
+    using Type = SkillsWindow;
+};
+
+template <> struct SlotWindow<WindowSlot::SpellBook>
+{
+    using Type = SpellBookWindow;
 };
 
 // What every window is made with.

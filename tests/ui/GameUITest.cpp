@@ -51,8 +51,8 @@ TEST_F(GameUITest, AStandInOpensClosesLiesOverItsHalfAnswersNothingAndDrawsItsFr
         int insideX, outsideX;
     } cases[] = {
         {"inventory, right", S::Inventory, 512, 511},
-        {"spell book, left", S::SpellBook, 512, 513},
-        {"pet statistics, right", S::PetStats, 1023, 500},
+        {"pet inventory, left", S::PetInventory, 512, 513},
+        {"pet trade, right", S::PetTradeInventory, 1023, 500},
     };
     for (const auto& c : cases)
     {
