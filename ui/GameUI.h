@@ -202,6 +202,13 @@ class GameUI final : public GameUiServices
     // held or lying there (step 18 of the update), and what a right click does (step 19).
     void HandleSlotClick(RunningGame& game, Level* level, int32_t code);
     void HandleRightClick(RunningGame& game, Level* level);
+    // Takes the item at a hero, pet or merchant code onto the cursor; with Shift it goes at once to the
+    // other side of a trade, between the hero's and the pet's packs, or into the question popup.
+    void PickUpItem(Level* level, Character* owner, int32_t code);
+    // Puts the held item down at a code of the owner's pack (-1: the slot under the cursor, with its
+    // owner): placed, swapped with what lay there, bought, sold, stacked into a book or set into a socket.
+    // A refused move leaves the item on the cursor or sends it back where it came from.
+    void UseItem(Level* level, Character* owner, int32_t code);
 
     // The character whose pack a hero (1000s), pet (2000s) or merchant (5000s) code points into, or null.
     Character* SlotOwner(int32_t code) const;
@@ -355,6 +362,14 @@ class GameUI final : public GameUiServices
     bool cursorValid = true;
 
   private:
+    // What the slot search answers when the item must go back (the pet it was meant for is away).
+    static constexpr int32_t kReturnHeldItem = -2;
+    void ChooseSpellSlot(int32_t code);
+    void ClickQuestionSlot(Level* level);
+    void ShiftAcrossTrade(Level* level);
+    void ShiftBetweenHeroAndPet(Level* level);
+    int32_t DropSlotUnderCursor(Character*& owner);
+    void PutDown(Level& level, Character& owner, int32_t code);
     // The art, labels, windows, icons of the interface, once, in the constructor.
     void CreateWindows(GraphicsDevice* device);
     void PlaceEffectIcons();

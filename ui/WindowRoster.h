@@ -20,14 +20,18 @@ class GraphicsDevice;
 class HelpOverlay;
 class HudBar;
 class InfoPopup;
+class InventoryWindow;
 class JournalWindow;
 class ParticleManager;
 class PauseMenu;
+class PetInventoryWindow;
 class PetStatsWindow;
+class PetTradeInventoryWindow;
 class QuestWindow;
 class QuestionPopup;
 class RevivalDialog;
 class RefManager;
+class SellWindow;
 class Settings;
 class SkillsWindow;
 class SpellBookWindow;
@@ -108,6 +112,26 @@ template <> struct SlotWindow<WindowSlot::Skills>
 template <> struct SlotWindow<WindowSlot::SpellBook>
 {
     using Type = SpellBookWindow;
+};
+
+template <> struct SlotWindow<WindowSlot::Inventory>
+{
+    using Type = InventoryWindow;
+};
+
+template <> struct SlotWindow<WindowSlot::PetInventory>
+{
+    using Type = PetInventoryWindow;
+};
+
+template <> struct SlotWindow<WindowSlot::PetTradeInventory>
+{
+    using Type = PetTradeInventoryWindow;
+};
+
+template <> struct SlotWindow<WindowSlot::SellWindow>
+{
+    using Type = SellWindow;
 };
 
 // What every window is made with.

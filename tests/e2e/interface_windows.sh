@@ -18,11 +18,6 @@ e2e_start_in_town "$game"
 pid=$E2E_PID
 window=$E2E_WINDOW
 
-press()
-{
-    e2e_press "$window" "$1"
-}
-
 # Whether a mean colour is the map border's bronze.
 bronze()
 {
@@ -60,12 +55,12 @@ readonly map_box="16 400 4 220"
 
 expect_region "the town before any key" clear $right_box
 expect_region "the town before any key" clear $pause_box
-press i
+e2e_press "$window" i
 expect_region "I" covered $right_box
-press Escape
+e2e_press "$window" Escape
 expect_region "Escape over the open panel" clear $right_box
 expect_region "Escape over the open panel" clear $pause_box
-press Escape
+e2e_press "$window" Escape
 expect_region "Escape with nothing open" covered $pause_box
 # "Resume Game", centred at (512, 424) of the virtual screen.
 xdotool mousemove --window "$window" 320 265
@@ -77,13 +72,13 @@ sleep 0.6
 expect_region "Resume Game" clear $pause_box
 
 expect_region "the town before M" clear $map_box bronze
-press m
+e2e_press "$window" m
 expect_region "M from hidden" covered $map_box bronze
 for zoom in 1 2 3; do
-    press m
+    e2e_press "$window" m
     expect_region "M at zoom $zoom" covered $map_box bronze
 done
-press m
+e2e_press "$window" m
 expect_region "M past the last zoom" clear $map_box bronze
 
 e2e_close_game "$pid" "$window"

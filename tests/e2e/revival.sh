@@ -21,11 +21,7 @@ window=$E2E_WINDOW
 # A point of the 1024 x 768 virtual screen in the 640 x 480 window.
 click()
 {
-    xdotool mousemove --window "$window" $(($1 * 640 / 1024)) $(($2 * 480 / 768))
-    sleep 0.3
-    xdotool mousedown 1
-    sleep 0.6
-    xdotool mouseup 1
+    e2e_click "$window" $(($1 * 640 / 1024)) $(($2 * 480 / 768))
     sleep 0.6
 }
 

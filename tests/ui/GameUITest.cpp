@@ -11,6 +11,7 @@
 #include "tests/data/ItemDoubles.h"
 #include "tests/support/RecordingRunningGame.h"
 #include "ui/ConfirmDialog.h"
+#include "ui/FrameWindow.h"
 #include "ui/InfoPopup.h"
 #include "ui/PauseMenu.h"
 #include "ui/QuestionPopup.h"
@@ -44,20 +45,21 @@ TEST_F(GameUITest, EverySlotHoldsItsWindowAndOnlyTheHeadsUpBarStartsOpen)
 
 TEST_F(GameUITest, AStandInOpensClosesLiesOverItsHalfAnswersNothingAndDrawsItsFrame)
 {
+    // Every slot has its own window now; the stand-in stays for a window yet to come, over its area.
     const struct
     {
         const char* name;
-        WindowSlot slot;
+        FrameWindow::Area area;
         int insideX, outsideX;
     } cases[] = {
-        {"inventory, right", S::Inventory, 512, 511},
-        {"pet inventory, left", S::PetInventory, 512, 513},
-        {"pet trade, right", S::PetTradeInventory, 1023, 500},
+        {"right half", {512, 0, 1024, 768}, 512, 511},
+        {"left half", {0, 0, 512, 768}, 512, 513},
+        {"both halves", {0, 0, 1024, 768}, 0, -1},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
-        GameWindow& window = ui->WindowAt(c.slot);
+        FrameWindow window(f.device, f.cache.get(), &f.settings, &f.stateQueue, c.area);
         WindowFixture::PointAt(window, c.insideX, 400);
         EXPECT_FALSE(window.IsMouseOver());
         f.device->ClearLog();

@@ -28,57 +28,12 @@ namespace content
 namespace
 {
 constexpr int kAtlasSize = 256;
-constexpr int kFrameRadius = 24;
 constexpr int kButtonRadius = 10;
 
 struct Colour
 {
     float r, g, b;
 };
-
-// How far inside a rounded rectangle of the given corner radius a pixel lies, in pixels; negative outside.
-float InsideRoundedRect(int x, int y, int width, int height, int radius)
-{
-    const float px = static_cast<float>(x) + 0.5f, py = static_cast<float>(y) + 0.5f;
-    const auto r = static_cast<float>(radius);
-    const float cx = std::clamp(px, r, static_cast<float>(width) - r);
-    const float cy = std::clamp(py, r, static_cast<float>(height) - r);
-    const float edge = std::min({px, py, static_cast<float>(width) - px, static_cast<float>(height) - py});
-    if (px == cx || py == cy)
-        return edge;
-    return r - std::hypot(px - cx, py - cy);
-}
-
-// A stone panel with a bevelled border and a thin gold line inside it; magenta where the panel is not.
-RgbaImage Frame(int width, int height, std::uint32_t seed)
-{
-    RgbaImage image(width, height);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-        {
-            const float depth = InsideRoundedRect(x, y, width, height, kFrameRadius);
-            if (depth < 0.0f)
-            {
-                SetPixel(image, x, y, 1, 0, 1);
-                continue;
-            }
-            const float grain =
-                TileFractal(static_cast<float>(x) / 16, static_cast<float>(y) / 16, 64, 4, seed);
-            Colour c{0.10f + 0.06f * grain, 0.11f + 0.06f * grain, 0.16f + 0.08f * grain};
-            if (depth < 8.0f)
-            {
-                // Lit from the top left.
-                const float light = y < height - x * height / width ? 1.35f : 0.7f;
-                c = {0.30f * light, 0.27f * light, 0.22f * light};
-            }
-            else if (depth >= 11.0f && depth < 13.0f)
-            {
-                c = {0.75f, 0.60f, 0.25f};
-            }
-            SetPixel(image, x, y, c.r, c.g, c.b);
-        }
-    return image;
-}
 
 // One button of the atlas: bronze with a lighter top edge, brighter in its hover form.
 void Button(RgbaImage& picture, RgbaImage& coverage, int left, int top, int width, int height, bool hover)
@@ -118,20 +73,6 @@ void CheckBox(RgbaImage& picture, RgbaImage& coverage, int left, int top, bool t
                          0.28f * shade + 0.1f, 0.12f * shade + 0.1f);
             SetPixel(coverage, left + boxLeft + x, top + boxTop + y, 1, 1, 1);
         }
-}
-
-// Whether the point lies inside the polygon (even-odd rule).
-bool InsidePolygon(float x, float y, const std::vector<std::pair<float, float>>& corners)
-{
-    bool inside = false;
-    for (std::size_t i = 0, j = corners.size() - 1; i < corners.size(); j = i++)
-    {
-        const auto [xi, yi] = corners[i];
-        const auto [xj, yj] = corners[j];
-        if ((yi > y) != (yj > y) && x < (xj - xi) * (y - yi) / (yj - yi) + xi)
-            inside = !inside;
-    }
-    return inside;
 }
 
 // The pointer: an arrow from the top-left corner filled with `fill`, in a dark outline two pixels wide.
@@ -239,7 +180,7 @@ void WritePanel(ContentTree& tree, RgbaImage& panel, const std::string& stem)
 // plaque and one well for its sixteen rows.
 void BuildSidePanels(ContentTree& tree)
 {
-    RgbaImage quests = Frame(512, 640, 71);
+    RgbaImage quests = StoneFrame(512, 640, 71);
     Plaque(quests, 168, 88, 180, 40);
     Well(quests, 113, 156, 310, 90, 72);
     Well(quests, 103, 252, 330, 154, 73);
@@ -247,7 +188,7 @@ void BuildSidePanels(ContentTree& tree)
     Well(quests, 123, 446, 284, 98, 74);
     WritePanel(tree, quests, "quest");
 
-    RgbaImage journal = Frame(512, 640, 75);
+    RgbaImage journal = StoneFrame(512, 640, 75);
     Plaque(journal, 188, 88, 140, 40);
     Well(journal, 120, 166, 283, 380, 76);
     WritePanel(tree, journal, "journal");
@@ -293,9 +234,9 @@ Colour Star(int x, int y, float& a)
 
 void BuildMenuContent(ContentTree& tree)
 {
-    tree.Write("MENUS/popup.png", formats::WritePng(Frame(512, 256, 41), false));
-    tree.Write("MENUS/popup2.png", formats::WritePng(Frame(256, 512, 42), false));
-    tree.Write("MENUS/popup3.png", formats::WritePng(Frame(512, 512, 43), false));
+    tree.Write("MENUS/popup.png", formats::WritePng(StoneFrame(512, 256, 41), false));
+    tree.Write("MENUS/popup2.png", formats::WritePng(StoneFrame(256, 512, 42), false));
+    tree.Write("MENUS/popup3.png", formats::WritePng(StoneFrame(512, 512, 43), false));
 
     RgbaImage picture(kAtlasSize, kAtlasSize);
     RgbaImage coverage(kAtlasSize, kAtlasSize);
