@@ -74,26 +74,6 @@ template <> struct SlotWindow<WindowSlot::TipWindow>
     using Type = TipWindow;
 };
 
-template <> struct SlotWindow<WindowSlot::Quests>
-{
-    using Type = QuestWindow;
-};
-
-template <> struct SlotWindow<WindowSlot::Journal>
-{
-    using Type = JournalWindow;
-};
-
-template <> struct SlotWindow<WindowSlot::HelpOverlay>
-{
-    using Type = HelpOverlay;
-};
-
-template <> struct SlotWindow<WindowSlot::RevivalDialog>
-{
-    using Type = RevivalDialog;
-};
-
 template <> struct SlotWindow<WindowSlot::CharacterStats>
 {
     using Type = CharacterStatsWindow;
@@ -132,6 +112,26 @@ template <> struct SlotWindow<WindowSlot::PetTradeInventory>
 template <> struct SlotWindow<WindowSlot::SellWindow>
 {
     using Type = SellWindow;
+};
+
+template <> struct SlotWindow<WindowSlot::Quests>
+{
+    using Type = QuestWindow;
+};
+
+template <> struct SlotWindow<WindowSlot::Journal>
+{
+    using Type = JournalWindow;
+};
+
+template <> struct SlotWindow<WindowSlot::HelpOverlay>
+{
+    using Type = HelpOverlay;
+};
+
+template <> struct SlotWindow<WindowSlot::RevivalDialog>
+{
+    using Type = RevivalDialog;
 };
 
 // What every window is made with.

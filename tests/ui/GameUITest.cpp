@@ -43,18 +43,19 @@ TEST_F(GameUITest, EverySlotHoldsItsWindowAndOnlyTheHeadsUpBarStartsOpen)
     EXPECT_EQ(ui->WindowAt(S::PetStats).pet, nullptr);
 }
 
-TEST_F(GameUITest, AStandInOpensClosesLiesOverItsHalfAnswersNothingAndDrawsItsFrame)
+TEST_F(GameUITest, AStandInOpensClosesLiesOverItsAreaAnswersNothingAndDrawsItsFrame)
 {
-    // Every slot has its own window now; the stand-in stays for a window yet to come, over its area.
+    // Every slot holds its own window now; the frame-only stand-in stays the way a window not yet built is
+    // tried in its place.
     const struct
     {
         const char* name;
         FrameWindow::Area area;
         int insideX, outsideX;
     } cases[] = {
-        {"right half", {512, 0, 1024, 768}, 512, 511},
-        {"left half", {0, 0, 512, 768}, 512, 513},
-        {"both halves", {0, 0, 1024, 768}, 0, -1},
+        {"right half", {512.0f, 0.0f, 1024.0f, 768.0f}, 512, 511},
+        {"left half", {0.0f, 0.0f, 512.0f, 768.0f}, 512, 513},
+        {"whole screen", {0.0f, 0.0f, 1024.0f, 768.0f}, 0, -1},
     };
     for (const auto& c : cases)
     {

@@ -1,8 +1,8 @@
-// The effects of the town portal, of the town's fireflies, of a level-up and of a healing: the standing swirl
-// of an open portal, the small one of a firefly and the golden ring round a hero who gains a level (animated
-// meshes that turn through their frames, looped), the healing light of a hero sent on or revived (the same
-// swirl, played once) and the flash of an opening or a dispelling (crossed glowing planes). All are drawn in
-// the additive pass, so their black shows nothing.
+// The effects of the town portal, of the town's fireflies and of a level-up: the standing swirl of an open
+// portal, the small one of a firefly and the golden ring round a hero who gains a level (animated meshes that
+// turn through their frames, looped), the healing light of a hero sent on or revived (the same swirl, played
+// once) and the flash of an opening or a dispelling (crossed glowing planes). All are drawn in the additive
+// pass, so their black shows nothing.
 #include "tools/content/ContentArt.h"
 #include "tools/content/Modules.h"
 
