@@ -117,6 +117,45 @@ void GameWindow::SetAnswer(GraphicsDevice* device, UiButton& button, const std::
     button.id = id;
 }
 
+void GameWindow::AddPanelFrame(GraphicsDevice* device, float left, const char* top, const char* centre,
+                               const char* bottom, float bottomV0, float bottomV1)
+{
+    const struct
+    {
+        const char* image;
+        float y, height, v0, v1;
+    } pieces[] = {{top, 0, 256, 0.0f, 0.9985f},
+                  {centre, 256, 256, 0.0015f, 1.0f},
+                  {bottom, 512, 128, bottomV0, bottomV1}};
+    for (const auto& piece : pieces)
+        sprites.AddToFront(new UiImage(device, FromId<Material>(LoadColorKeyedTexture(device, piece.image)),
+                                       left, piece.y, 512, piece.height, 0.0f, piece.v0, 1.0f, piece.v1,
+                                       kAnchorTopLeft, kVirtualScreenWidth, kVirtualScreenHeight));
+}
+
+UiButton* GameWindow::AddCloseButton(GraphicsDevice* device, Material* art, float x, float y, int id)
+{
+    auto* close = buttons.AddToFront(new UiButton(
+        device, art, 0, clickSample, x, y, 51, 51, TexelRect(art, 1, 1, 51, 51),
+        TexelRect(art, 1, 52, 51, 102), kAnchorTopLeft, id, kVirtualScreenWidth, kVirtualScreenHeight));
+    close->SetTooltip("Close");
+    return close;
+}
+
+int GameWindow::StepClicked(const WindowStep& step)
+{
+    if (step.window)
+        mouse.UpdateCursor(step.window);
+    UpdateHover();
+    return ClickedButton(mouse.WasPressed(0) || mouse.WasDoubleClicked(0));
+}
+
+void GameWindow::ClearPressed()
+{
+    keyboard.ClearPressed();
+    mouse.ClearPressed();
+}
+
 MousePoint GameWindow::ScaledCursor()
 {
     return mouse.ScaledPosition(static_cast<float>(settings->GetInt(IntSetting::ScreenWidth)),

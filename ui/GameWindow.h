@@ -143,6 +143,17 @@ class GameWindow
     void SetCaptions(GraphicsDevice* device, UiButton& button, const std::string& caption);
     // A dialog's button takes the caption and the id its caller asked for.
     void SetAnswer(GraphicsDevice* device, UiButton& button, const std::string& caption, int id);
+    // A side panel's frame on a half of the screen: its three pictures keyed on magenta, the top and middle
+    // 512 x 256 and the bottom 512 x 128, each drawn through the rows that meet the next without a seam.
+    void AddPanelFrame(GraphicsDevice* device, float left, const char* top, const char* centre,
+                       const char* bottom, float bottomV0, float bottomV1 = 1.0f);
+    // A side panel's Close button: 51 x 51 from the interface's button sheet, the click sound, "Close".
+    UiButton* AddCloseButton(GraphicsDevice* device, Material* art, float x, float y, int id);
+    // The first half of an update that acts on its own clicks: the cursor (from the application window,
+    // else as the owner shared it) and the hover, then the id of the button a left press or double click
+    // is on, or -1. The window acts on it, then clears its pressed flags (ClearPressed).
+    int StepClicked(const WindowStep& step);
+    void ClearPressed();
     // Whether the cursor lies in the rectangle, edges included; false while closed.
     bool CursorInside(float left, float top, float right, float bottom);
     // The areas of the side panels: the whole half at any height, x 512 belonging to both.
