@@ -119,8 +119,7 @@ void SkillsWindow::Build(GraphicsDevice* device)
     LoadClickSample();
     buttonArt = LoadTexture(device, "MENUS/uibuttons.png", "MENUS/uibuttonsa.png");
     Material* art = FromId<Material>(buttonArt);
-    AddPanelFrame(device, kLeft, "MENUS/skilltop.png", "MENUS/skillcenter.png", "MENUS/skillbottom.png",
-                  0.01f);
+    AddFrame(device, kLeft, "MENUS/skilltop.png", "MENUS/skillcenter.png", "MENUS/skillbottom.png", 0.01f);
     AddCloseButton(device, art, 518, 582, UiIds::kSkills);
     const TextureRect whole{0.0f, 0.0f, 1.0f, 1.0f};
     const auto text = [&](const std::string& words, float x, float y, float scale, int alignment)

@@ -40,7 +40,7 @@ void SpellBookWindow::Build(GraphicsDevice* device)
     LoadClickSample();
     buttonArt = LoadTexture(device, "MENUS/uibuttons.png", "MENUS/uibuttonsa.png");
     Material* art = FromId<Material>(buttonArt);
-    AddPanelFrame(device, 0, "MENUS/spelltop.png", "MENUS/spellcenter.png", "MENUS/spellbottom.png", 0.01f);
+    AddFrame(device, 0, "MENUS/spelltop.png", "MENUS/spellcenter.png", "MENUS/spellbottom.png", 0.01f);
     crossTexture = LoadTexture(device, "MENUS/cross.png", "MENUS/crossa.png");
 
     AddCloseButton(device, art, 453, 582, UiIds::kSpellBook);

@@ -102,8 +102,8 @@ void StatsSheetWindow::Build(GraphicsDevice* device)
     buttonArt = LoadTexture(device, "MENUS/uibuttons.png", "MENUS/uibuttonsa.png");
     Material* art = FromId<Material>(buttonArt);
     const float dx = layout.dx;
-    AddPanelFrame(device, dx, "MENUS/statstop.png", "MENUS/statscenter.png", layout.bottomImage,
-                  layout.bottomV0, layout.bottomV1);
+    AddFrame(device, dx, "MENUS/statstop.png", "MENUS/statscenter.png", layout.bottomImage, layout.bottomV0,
+             layout.bottomV1);
     AddCloseButton(device, art, layout.closeX, 582, layout.closeId);
 
     title = AddText(device, "", 255, 60, layout.titleScale);
