@@ -406,17 +406,51 @@ e2e_ring_centre()
 # SAVE/0.DSG beside it appears or is replaced (the file is renamed into place, so
 # its inode changes). Fails unless the window has the width and height given, the
 # size the clicks of the caller are worked out for. Leaves the process in E2E_PID
-# and the window in E2E_WINDOW.
+# and the window in E2E_WINDOW; the game's error stream goes to game.log beside it.
 e2e_start_until_saved()
 {
     local executable=$1 wide=$2 high=$3 save before=""
     save="$(dirname "$executable")/SAVE/0.DSG"
     [ -e "$save" ] && before=$(stat -c %i "$save")
     e2e_start_game "$executable" "$(dirname "$executable")/game.log"
-    E2E_WINDOW=$(e2e_wait_for_window "$E2E_PID")
-    e2e_wait_for_file "$E2E_PID" "$save" "$before"
+    E2E_WINDOW=$(e2e_wait_for_window "$E2E_PID") || return 1
+    e2e_wait_for_file "$E2E_PID" "$save" "$before" || return 1
     if [ "$(xdotool getwindowgeometry "$E2E_WINDOW" | awk '/Geometry/ {print $2}')" != "${wide}x$high" ]; then
         echo "FAIL: the window is not the $wide x $high the clicks are worked out for" >&2
         exit 1
+    fi
+}
+
+# Starts the game of a program folder in a 640 x 480 window with the dungeon seed 4321 and without tips (so
+# no window covers the town at the first entry) and waits for the town's entry save. The entry goes on
+# after its save: a picture of a frame drawn after it shows it done, so keys pressed from here on reach the
+# town and not the entry, however long a loaded machine takes over the rest of it. Then the camera settles
+# on the hero over the first frames. The process id is left in E2E_PID, the window's in E2E_WINDOW; the
+# game's error stream goes to game.log beside it.
+e2e_start_in_town()
+{
+    local game=$1 folder
+    folder=$(dirname "$game")
+    printf 'FULLSCREEN:0\nSCREENWIDTH:640\nSCREENHEIGHT:480\nDUNGEONSEED:4321\nSHOWTIPS:0\n' >"$folder/config.dat"
+    e2e_start_until_saved "$game" 640 480 || return 1
+    e2e_screenshot "$E2E_PID" "$E2E_WINDOW" "$folder" >/dev/null || return 1
+    sleep 2
+}
+
+# Whether a mean colour is the stone of the window frames and pop-ups: dark, and bluer than it is green.
+e2e_is_stone()
+{
+    local r g b
+    read -r r g b <<<"$1"
+    [ "$r" -lt 80 ] && [ "$g" -lt 80 ] && [ "$b" -lt 100 ] && [ "$b" -gt $((g + 4)) ]
+}
+
+# Fails unless the game's log names no file the content lacks.
+e2e_expect_no_missing_files()
+{
+    if grep -q '^Missing file' "$1"; then
+        echo "FAIL: the game asked for files the content lacks:" >&2
+        grep '^Missing file' "$1" >&2
+        return 1
     fi
 }
