@@ -385,7 +385,7 @@ void RevivalDialog::RestoreDeviceObjects(GraphicsDevice* device)
 
 void RevivalDialog::SetEffectManagers(ParticleManager* particleManager, GlowManager* glowManager)
 {
-    effects.Clear();
+    effects.Release();
     particles = particleManager;
     glows = glowManager;
     // Opened before the managers came: Dorn's points take their effects now.

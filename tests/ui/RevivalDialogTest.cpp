@@ -301,7 +301,7 @@ TEST_F(RevivalDialogTest, TheGamesManagersComeAfterTheInterfaceAndDornsGlowsEndB
     EXPECT_TRUE(Dialog().effects.tagGlows.empty());
     ui->SetEffectManagers(nullptr, glows.get());
     ASSERT_EQ(Dialog().effects.tagGlows.size(), 2u);
-    Glow* eyeGlow = Dialog().effects.tagGlows[0];
+    Glow* eyeGlow = Dialog().effects.tagGlows[0].glow;
 
     // The game ends its managers while the dialog is still open: the eyes end first, and the dialog goes
     // on without them.
