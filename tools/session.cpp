@@ -1,5 +1,7 @@
 // A headless game session: the running game on the null device, with no window, GPU or sound device. A new
-// game enters the town, descends to depth 3 and fights what it meets there for a span of simulated seconds,
+// game enters the town, descends to depth 3 and fights what it meets there for a span of simulated seconds
+// (the hero goes for the foe the shortest walk away, walking the way round and breaking the barrels that
+// shut it as a player does),
 // every frame driven through the steps the application drives its in-game frame with (the cache's step,
 // the motion blur, the update, the off-screen passes, the scene, the interface in the overlay pass) in
 // fixed steps; then the game is saved, the save is read back by a second running game, and the program
@@ -44,6 +46,7 @@
 
 #include <algorithm>
 #include <cinttypes>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -68,6 +71,12 @@ constexpr float kStep = 0.02f;
 constexpr int32_t kDeepest = 3;
 constexpr const char* kSavePath = "SAVE\\session.DSG";
 constexpr uint32_t kClockBase = 900000;
+// The hero looks which foe to go for every this many frames.
+constexpr int32_t kLookEvery = 25;
+// A foe this many tiles' walk away or nearer the hero takes on; one further off he walks toward.
+constexpr int32_t kTakeOnSteps = 40;
+// A foe this many tiles' walk away or nearer is within the hero's reach, or nearly.
+constexpr int32_t kStrikeSteps = 8;
 
 // The calendar clock of the session: the seed plus the frames run, so a seed gives the same game seed and
 // the same reseeds after each level every time.
@@ -160,29 +169,164 @@ bool FightsHero(const Character& foe, const Character& hero)
     return target && (target == &hero || target->party.master == &hero);
 }
 
-// The foe a player clicks on: the one in hand while it lives, unless another fights the hero or his pet
-// while it does not; otherwise the nearest of those that fight them, else the nearest of all.
-Character* ChooseFoe(const Level& level, const Character& hero, Character* current)
+// The steps a walk takes over the level's tiles from the hero's, stepping as his path finder does (no
+// corner cut, no passage one tile wide) around the walls only, the creatures being on the move; with each
+// tile the one it is entered from, so the way back to the hero can be read. A foe beyond a wall may stand
+// near yet lie a long walk round, further than the hero's own search looks: a player walks the way round
+// first, so the session does too.
+class WalkMap
+{
+  public:
+    static constexpr int32_t kUnreached = -1;
+
+    explicit WalkMap(const Level& level)
+        : level_(level), width_(static_cast<int32_t>(level.gridWidth)),
+          height_(static_cast<int32_t>(level.gridHeight))
+    {
+    }
+
+    void From(const Vec3& start)
+    {
+        steps_.assign(static_cast<size_t>(width_) * static_cast<size_t>(height_), kUnreached);
+        from_.assign(steps_.size(), -1);
+        int32_t x = 0, y = 0;
+        if (!Cell(start, x, y) || !Free(x, y))
+            return;
+        std::vector<int32_t> queue{Index(x, y)};
+        steps_[static_cast<size_t>(queue.front())] = 0;
+        for (size_t next = 0; next < queue.size(); ++next)
+        {
+            const int32_t at = queue[next];
+            const int32_t cx = at / height_, cy = at % height_;
+            for (int32_t dx = -1; dx <= 1; ++dx)
+                for (int32_t dy = -1; dy <= 1; ++dy)
+                {
+                    if ((dx == 0 && dy == 0) || !CanStep(cx, cy, dx, dy))
+                        continue;
+                    const int32_t to = Index(cx + dx, cy + dy);
+                    if (steps_[static_cast<size_t>(to)] != kUnreached)
+                        continue;
+                    steps_[static_cast<size_t>(to)] = steps_[static_cast<size_t>(at)] + 1;
+                    from_[static_cast<size_t>(to)] = at;
+                    queue.push_back(to);
+                }
+        }
+    }
+
+    // The steps to the point; kUnreached when no walk gets there.
+    int32_t StepsTo(const Vec3& point) const
+    {
+        int32_t x = 0, y = 0;
+        return Cell(point, x, y) ? steps_[static_cast<size_t>(Index(x, y))] : kUnreached;
+    }
+
+    // The middle of the tile the walk to the point passes after the given steps from the hero.
+    Vec3 WayPoint(const Vec3& point, int32_t steps) const
+    {
+        int32_t x = 0, y = 0;
+        Cell(point, x, y);
+        int32_t at = Index(x, y);
+        while (steps_[static_cast<size_t>(at)] > steps)
+            at = from_[static_cast<size_t>(at)];
+        const float c = level_.cellSize;
+        return {level_.GridOriginX() + (static_cast<float>(at / height_) + 0.5f) * c, 0.0f,
+                level_.GridOriginZ() - (static_cast<float>(at % height_) + 0.5f) * c};
+    }
+
+  private:
+    int32_t Index(int32_t x, int32_t y) const { return x * height_ + y; }
+
+    bool Cell(const Vec3& point, int32_t& x, int32_t& y) const
+    {
+        const float c = level_.cellSize;
+        const float fx = std::floor((point.x - level_.GridOriginX()) / c);
+        const float fy = std::floor((level_.GridOriginZ() - point.z) / c);
+        if (!(fx >= 0.0f && fy >= 0.0f && fx < static_cast<float>(width_) &&
+              fy < static_cast<float>(height_)))
+            return false;
+        x = static_cast<int32_t>(fx);
+        y = static_cast<int32_t>(fy);
+        return true;
+    }
+
+    bool Free(int32_t x, int32_t y) const
+    {
+        return x >= 0 && y >= 0 && x < width_ && y < height_ &&
+               level_.blockedGrid[static_cast<size_t>(Index(x, y))] != 1;
+    }
+
+    bool CanStep(int32_t x, int32_t y, int32_t dx, int32_t dy) const
+    {
+        if (!Free(x + dx, y + dy))
+            return false;
+        if (dx != 0 && dy != 0)
+            return Free(x + dx, y) && Free(x, y + dy);
+        // A straight step needs one of the two tiles beside its goal free.
+        return dx != 0 ? Free(x + dx, y - 1) || Free(x + dx, y + 1)
+                       : Free(x - 1, y + dy) || Free(x + 1, y + dy);
+    }
+
+    const Level& level_;
+    int32_t width_;
+    int32_t height_;
+    std::vector<int32_t> steps_;
+    std::vector<int32_t> from_;
+};
+
+// Whether the character is still one of the level's: a fallen foe goes from the list in time.
+bool Holds(const Level& level, const Character* character)
+{
+    for (auto* node = level.characters.Head(); node; node = node->next)
+        if (node->element == character)
+            return true;
+    return false;
+}
+
+// The breakable item that stands in the way the shortest walk from the hero, within a take-on's walk.
+Item* NearestBreakable(const Level& level, const WalkMap& walks)
+{
+    Item* nearest = nullptr;
+    int32_t nearestSteps = 0;
+    for (auto* node = level.items.Head(); node; node = node->next)
+    {
+        Item* item = node->element;
+        const int32_t steps = walks.StepsTo(item->position);
+        if (!item->destructible || !item->collideable || steps == WalkMap::kUnreached || steps > kTakeOnSteps)
+            continue;
+        if (!nearest || steps < nearestSteps)
+        {
+            nearest = item;
+            nearestSteps = steps;
+        }
+    }
+    return nearest;
+}
+
+// The foe a player goes for: the one in hand while it lives, unless another fights the hero or his pet
+// while it does not; otherwise the one of those that fight them the shortest walk away, else the one of
+// all the shortest walk away. A foe no walk reaches is left alone.
+Character* ChooseFoe(const Level& level, const WalkMap& walks, const Character& hero, Character* current)
 {
     Character* nearest = nullptr;
     Character* nearestFighting = nullptr;
-    float nearestDistance = 0.0f, fightingDistance = 0.0f;
+    int32_t nearestSteps = 0, fightingSteps = 0;
     for (auto* node = level.characters.Head(); node; node = node->next)
     {
         Character* other = node->element;
         if (other == &hero || !other->IsAlive() || other->GetAlignment() != Alignment::Evil)
             continue;
-        const Vec3 d = other->placement.position - hero.placement.position;
-        const float distance = d.x * d.x + d.z * d.z;
-        if (!nearest || distance < nearestDistance)
+        const int32_t steps = walks.StepsTo(other->placement.position);
+        if (steps == WalkMap::kUnreached)
+            continue;
+        if (!nearest || steps < nearestSteps)
         {
             nearest = other;
-            nearestDistance = distance;
+            nearestSteps = steps;
         }
-        if (FightsHero(*other, hero) && (!nearestFighting || distance < fightingDistance))
+        if (FightsHero(*other, hero) && (!nearestFighting || steps < fightingSteps))
         {
             nearestFighting = other;
-            fightingDistance = distance;
+            fightingSteps = steps;
         }
     }
     if (current && current->IsAlive() && (!nearestFighting || FightsHero(*current, hero)))
@@ -200,23 +344,60 @@ void Fight(Client& client, GraphicsDevice* device, float seconds)
         alive[node->element] = node->element->IsAlive();
     int32_t heroLevel = client.hero->stats.level;
     uint32_t gold = client.hero->inventory->GetGold();
-    const Character* fighting = nullptr;
+    // The foe the hero goes for, and whether it is a walk round away.
+    Character* fighting = nullptr;
+    bool far = false;
+    int32_t lastSteps = 0;
     bool swinging = false;
+    WalkMap walks(*client.level);
     for (int32_t frame = 0; frame < frames && client.hero; ++frame)
     {
         const double time = static_cast<double>(frame + 1) * kStep;
         Player& hero = *client.hero;
-        // A hero with no living foe in hand takes one on as a player's click would (ChooseFoe) and keeps at
-        // it while it lives.
+        // Twice a second, and as soon as the foe in hand falls, the hero looks again which foe is the
+        // shortest walk away (ChooseFoe). One a short walk away he takes on as a player's click on it
+        // would; toward one further off he walks the way round, clicking on the floor ahead of him.
         if (hero.IsAlive())
         {
-            Character* foe = ChooseFoe(*client.level, hero, hero.ai.target);
-            if (foe && foe != fighting)
-                std::printf("%7.2f attack %s\n", time, foe->identity.name.c_str());
-            fighting = foe;
-            if (foe && (hero.ai.target != foe || hero.ai.aiState == AiStates::kIdle))
+            if (fighting && !Holds(*client.level, fighting))
+                fighting = nullptr;
+            if (frame % kLookEvery == 0 || (fighting && !fighting->IsAlive()))
             {
-                hero.ai.target = foe;
+                walks.From(hero.placement.position);
+                // Standing still with the same foe out of reach and no nearer than at the last look: the
+                // way is shut. Between his blows the hero stands too, so a foe in reach never counts.
+                const int32_t steps = fighting ? walks.StepsTo(fighting->placement.position) : 0;
+                const bool shut = fighting && fighting->IsAlive() && !hero.placement.moving &&
+                                  !hero.IsAttacking() && hero.ai.aiState != AiStates::kEngage &&
+                                  hero.ai.aiState != AiStates::kUseObject && steps > kStrikeSteps &&
+                                  steps >= lastSteps;
+                Character* foe = ChooseFoe(*client.level, walks, hero, fighting);
+                if (foe && foe != fighting)
+                    std::printf("%7.2f attack %s\n", time, foe->identity.name.c_str());
+                // A way shut by barrels the hero breaks open, as a player clicks on the one nearest.
+                Item* barrel = shut && foe == fighting ? NearestBreakable(*client.level, walks) : nullptr;
+                lastSteps = foe ? walks.StepsTo(foe->placement.position) : 0;
+                fighting = foe;
+                far = foe && walks.StepsTo(foe->placement.position) > kTakeOnSteps;
+                if (barrel)
+                {
+                    std::printf("%7.2f break %s\n", time, barrel->fullName.c_str());
+                    hero.SetTarget(nullptr, true);
+                    hero.SetInteractionObject(barrel);
+                    hero.SetState(AiStates::kUseObject);
+                    far = true;
+                }
+                else if (far && hero.ai.aiState != AiStates::kUseObject)
+                {
+                    const Vec3 ahead = walks.WayPoint(foe->placement.position, kTakeOnSteps);
+                    hero.SetTarget(nullptr, true);
+                    hero.SetState(AiStates::kIdle);
+                    hero.MoveTo(*client.level, ahead.x, ahead.z);
+                }
+            }
+            if (fighting && !far && (hero.ai.target != fighting || hero.ai.aiState == AiStates::kIdle))
+            {
+                hero.ai.target = fighting;
                 hero.SetState(AiStates::kApproach);
             }
         }

@@ -4,17 +4,19 @@
 # continued game's own save changed (nothing the rules do not explain), and another seed plays another game.
 set -euo pipefail
 session=$1
-# The three plays are independent processes in folders of their own: run side by side, the test takes the
+# The four plays are independent processes in folders of their own: run side by side, the test takes the
 # time of the longest instead of all three, which a sanitizer build on a busy machine needs.
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
-"$session" --seed 10 >"$out/first" &
+"$session" --seed 8 >"$out/first" &
 first_pid=$!
-"$session" --seed 10 >"$out/second" &
+"$session" --seed 8 >"$out/second" &
 second_pid=$!
 "$session" --seed 7 --seconds 10 >"$out/other" &
 other_pid=$!
-for pid in "$first_pid" "$second_pid" "$other_pid"; do
+"$session" --seed 4 --seconds 20 >"$out/walled" &
+walled_pid=$!
+for pid in "$first_pid" "$second_pid" "$other_pid" "$walled_pid"; do
     if ! wait "$pid"; then
         echo "FAIL: a session run failed" >&2
         exit 1
@@ -66,6 +68,13 @@ fi
 if ! grep -q '^ *[0-9.]* swing ' <<<"$other"; then
     echo "FAIL: the hero of seed 7 never struck a blow in ten seconds:" >&2
     echo "$other" >&2
+    exit 1
+fi
+# The hero of seed 4 arrives in a corridor whose nearest foes lie behind a wall, a long walk round that
+# two barrels shut: he once stood at the wall for good; now he walks round, breaks them and strikes.
+if ! grep -q '^ *[0-9.]* swing [^-]' "$out/walled"; then
+    echo "FAIL: the hero of seed 4 never struck a foe in twenty seconds:" >&2
+    cat "$out/walled" >&2
     exit 1
 fi
 if [ "$(grep '^enter depth 1 ' <<<"$other")" = "$(grep '^enter depth 1 ' <<<"$first")" ]; then
