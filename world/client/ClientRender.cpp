@@ -12,6 +12,7 @@
 #include "engine/effects/GlowManager.h"
 #include "engine/effects/ParticleManager.h"
 #include "engine/render/RenderTarget.h"
+#include "engine/render/SceneLighting.h"
 #include "platform/device/GraphicsDevice.h"
 #include "world/client/GameUiServices.h"
 #include "world/dungeon/DrawStates.h"
@@ -170,6 +171,12 @@ void Client::SetWorldViewport(GraphicsDevice* device, bool half)
             viewport.x = viewport.width;
     }
     device->SetViewport(viewport);
+}
+
+void Client::ApplyLighting(GraphicsDevice* device, const Matrix& world)
+{
+    if (lighting)
+        lighting->Apply(device, world);
 }
 
 void Client::Render(GraphicsDevice* device)
