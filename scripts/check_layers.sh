@@ -7,7 +7,9 @@
 #  - inside platform: core <- image <- device <- gl, and media sees core and image (video frames are pictures);
 #  - inside the world's floor: a maze is a pure function of style, seed and depth, so world/maze/ includes
 #    neither characters/, world/level/, world/client/, the device nor the resource cache, and world/maze/
-#    and world/style/ include nothing of characters/, world/level/ or world/client/;
+#    and world/style/ include nothing of characters/, world/level/ or world/client/; the dungeon's mesh is
+#    built from its own small input (maze, style, tile width, fog), so world/dungeon/ includes none of them
+#    either;
 #  - tools/ may use every library layer but never the game;
 # and that no layer installs a factory for the whole process: factories are passed, or handed in the
 # services bundle, so no test can forget to set one. Nor does a layer above platform/ set a process-wide
@@ -46,7 +48,7 @@ floor_walls() { # file -> forbidden prefixes, one a line
     case "$1" in
     world/maze/*) printf '%s\n' characters/ world/level/ world/client/ platform/device/ app/RefManager.h \
         app/CacheList.h ;;
-    world/style/*) printf '%s\n' characters/ world/level/ world/client/ ;;
+    world/style/* | world/dungeon/*) printf '%s\n' characters/ world/level/ world/client/ ;;
     esac
 }
 
