@@ -21,9 +21,6 @@
 
 namespace
 {
-constexpr float kFontLineHeight = 24.0f;
-constexpr float kFontSpacing = -4.0f;
-constexpr int kFontExtraWidth = 4;
 constexpr int kCrossSide = 23;
 constexpr int kCrossCentre = kCrossSide / 2;
 
@@ -83,11 +80,7 @@ GameUI::GameUI(GraphicsDevice* device, RefManager* resources, Settings* settings
     font2Texture = resources->AddTexture(device, "FONT/font2.png", "FONT/fonta.png", false, true);
     font = resources->AddFont("FONT/font.ini");
     if (auto* metrics = FromId<BitmapFont>(font))
-    {
-        metrics->lineHeight = kFontLineHeight;
-        metrics->spacing = kFontSpacing;
-        metrics->extraWidth = kFontExtraWidth;
-    }
+        SetInterfaceMetrics(*metrics);
     windows = std::make_unique<WindowRoster>(
         WindowServices{device, resources, settings, stateQueue, particles, glows});
     errorSound = resources->AddSample("SOUNDS/UI/error.wav", false);

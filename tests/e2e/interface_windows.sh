@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The interface's windows as a player opens and closes them with the keys: after
-# the town loads, I opens a panel over the right half of the screen, Escape
+# "New Game" brings the town, I opens a panel over the right half of the screen, Escape
 # closes it, a second Escape opens the pause menu over the middle, and a click on
 # its "Resume Game" closes it again. Each step is checked in the game's own
 # screenshot by the colour of the region the window covers: the stone of the
@@ -19,7 +19,7 @@ printf 'FULLSCREEN:0\nSCREENWIDTH:640\nSCREENHEIGHT:480\nDUNGEONSEED:4321\nSHOWT
 e2e_start_game "$game" "$folder/game.log"
 pid=$E2E_PID
 window=$(e2e_wait_for_window "$pid")
-e2e_wait_for_file "$pid" "$folder/SAVE/0.DSG"
+e2e_enter_game "$pid" "$window" "$folder" new "$folder/SAVE/0.DSG"
 # The camera settles on the hero over the first frames of the town.
 sleep 2
 

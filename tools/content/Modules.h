@@ -19,6 +19,7 @@ void BuildTemplateContent(ContentTree& tree);
 // Reads the item and spell tables back, so it runs after BuildTemplateContent.
 void BuildItemArtContent(ContentTree& tree);
 void BuildMenuContent(ContentTree& tree);
+void BuildFrontEndContent(ContentTree& tree);
 void BuildLevelStyleContent(ContentTree& tree);
 void BuildLevelArtContent(ContentTree& tree);
 void BuildSpellEffectContent(ContentTree& tree);
@@ -32,7 +33,7 @@ inline constexpr ContentModule kContentModules[] = {
     BuildSoundContent,       BuildParticleContent,   BuildParticlePictureContent,
     BuildTextContent,        BuildTemplateContent,   BuildItemArtContent,
     BuildMenuContent,        BuildLevelStyleContent, BuildLevelArtContent,
-    BuildSpellEffectContent,
+    BuildSpellEffectContent, BuildFrontEndContent,
 };
 
 inline void BuildAllContent(ContentTree& tree)
