@@ -62,6 +62,20 @@ inline constexpr std::array<FameRank, kMaxFameRank + 1> kFameRanks = {{
     {23716000, "Immortal"},  {40100000, "Demigod"},     {40100000, "Unattainable"},
 }};
 
+// What the minstrel asks for raising a character of the rank (1-19) and fame to the next rank: five times
+// the next rank's threshold, less the share of the present rank already earned. -1 for a rank with no next.
+inline int32_t RenownPrice(int32_t rank, int32_t fame)
+{
+    if (rank < 1 || rank >= kMaxFameRank)
+        return -1;
+    const int32_t floor = kFameRanks[static_cast<size_t>(rank - 1)].threshold;
+    const int32_t ceiling = kFameRanks[static_cast<size_t>(rank)].threshold;
+    const float progress =
+        static_cast<float>((fame > floor ? fame : floor) - floor) / static_cast<float>(ceiling - floor);
+    const int32_t base = 5 * kFameRanks[static_cast<size_t>(rank + 1)].threshold;
+    return base - static_cast<int32_t>(static_cast<float>(base) * progress);
+}
+
 // The skills a monster raised to a level grows in, besides its statistics.
 namespace GrowthSkills
 {

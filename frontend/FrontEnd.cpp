@@ -5,6 +5,7 @@
 #include "app/RefManager.h"
 #include "app/Settings.h"
 #include "frontend/CreditsScreen.h"
+#include "frontend/FrontEndBackdrop.h"
 #include "frontend/LogoScreen.h"
 #include "frontend/MainMenuScreen.h"
 #include "frontend/MenuScreen.h"
@@ -71,6 +72,7 @@ FrontEnd::FrontEnd(GraphicsDevice* device, RefManager* resources, Settings* sett
     font = resources->AddFont("FONT/font.ini");
     if (auto* metrics = FromId<BitmapFont>(font))
         SetInterfaceMetrics(*metrics);
+    backdrop = std::make_unique<FrontEndBackdrop>(device, resources, settings, soundManager, client);
     CreateScreens(device);
 }
 
@@ -81,6 +83,7 @@ FrontEnd::~FrontEnd()
     resources->ReleaseTexture(pointerTexture);
     for (auto& entry : screens)
         entry.reset();
+    backdrop.reset();
     pointerImage.reset();
 }
 
@@ -146,17 +149,58 @@ void FrontEnd::Update(GraphicsDevice*, Window* window, float seconds)
 {
     UpdatePointer(window);
     const float step = std::min(seconds, kMaxStep);
+    backdrop->AnimatePreviews(step);
     if (MenuScreen* current = CurrentScreen())
         current->Update(window, step);
+    backdrop->Update(step);
     mouse.ClearPressed();
     keyboard.ClearPressed();
+}
+
+void FrontEnd::RenderOffscreen(GraphicsDevice* device)
+{
+    const MenuScreen* current = CurrentScreen();
+    backdrop->RenderOffscreen(device, current && current->ShowsBackdrop());
 }
 
 void FrontEnd::RenderBackdrop(GraphicsDevice* device)
 {
     MenuScreen* current = CurrentScreen();
-    if (current && current->ShowsBackdrop())
+    if (current && backdrop->RenderBackdrop(device, current->ShowsBackdrop()))
         current->RenderScene(device);
+}
+
+void FrontEnd::Enter(GraphicsDevice* device)
+{
+    backdrop->Enter(device);
+    RestoreSystemCursor();
+}
+
+void FrontEnd::LoadBackdropScene(GraphicsDevice* device)
+{
+    backdrop->LoadBackdropScene(device);
+    RestoreSystemCursor();
+}
+
+void FrontEnd::LoadBackdropContent()
+{
+    backdrop->LoadBackdropContent();
+}
+
+void FrontEnd::ReleaseBackdropScene()
+{
+    backdrop->ReleaseBackdropScene();
+}
+
+void FrontEnd::CreateHeroPreview(const CharacterRecord* heroRecord, const CharacterRecord* petRecord,
+                                 int32_t gender, int32_t face, int32_t hair)
+{
+    backdrop->CreateHeroPreview(heroRecord, petRecord, gender, face, hair);
+}
+
+void FrontEnd::CreatePetPreview(const CharacterRecord* petRecord, bool dog)
+{
+    backdrop->CreatePetPreview(petRecord, dog);
 }
 
 void FrontEnd::Render(GraphicsDevice* device)

@@ -7,16 +7,19 @@
 #include "app/widgets/UiImage.h"
 
 #include <array>
+#include <cstdint>
 #include <memory>
 
 class AppStateQueue;
 class Client;
+class FrontEndBackdrop;
 class GraphicsDevice;
 class MenuScreen;
 class RefManager;
 class Settings;
 class SoundManager;
 class Window;
+struct CharacterRecord;
 
 // The manager of the menus. The application makes it once, on its first frame, together with the running
 // game's object, and drives it through its menu states: it owns one object of every screen, knows which is
@@ -26,6 +29,10 @@ class Window;
 //
 // The screens reach the game object through `client`, whose hand-over fields (Client::choices) they fill
 // before a game starts. The manager itself reads none of them.
+//
+// Behind the screens that show it the manager draws the backdrop (frontend/FrontEndBackdrop.h): the splash
+// scene with its camera path, music, glows and sounds and the hero and pet previews, which the hero, pet and
+// load screens replace through CreateHeroPreview and CreatePetPreview.
 class FrontEnd
 {
   public:
@@ -44,9 +51,13 @@ class FrontEnd
     void SwitchScreen(int index);
     // The current screen's OnEnter again, and the manager's own input cleared.
     void ReenterScreen();
-    // The pointer, then the current screen's frame at the capped step, then the pressed flags cleared.
+    // The pointer, then at the capped step the previews' animation, the current screen's frame and the
+    // backdrop's (camera path, effects, sounds, blur clock), then the pressed flags cleared.
     void Update(GraphicsDevice* device, Window* window, float seconds);
-    // The 3D part of a menu frame: the current screen's own scene, when it shows the backdrop.
+    // The backdrop's shadow and blur passes, before the frame's scene begins (menu state 5).
+    void RenderOffscreen(GraphicsDevice* device);
+    // The 3D part of a menu frame, for a screen that shows the backdrop once it is loaded: the backdrop,
+    // then the current screen's own scene.
     void RenderBackdrop(GraphicsDevice* device);
     // The 2D part: the current screen, then the pointer when CUSTOMCURSOR is on.
     void Render(GraphicsDevice* device);
@@ -56,6 +67,18 @@ class FrontEnd
     void RestoreDevice(GraphicsDevice* device);
     // With CUSTOMCURSOR off, the desktop's arrow shows over the window.
     void RestoreSystemCursor();
+
+    // The backdrop around the running game (FrontEndBackdrop.h): loaded once in the initial load (Enter),
+    // given back while a game runs and taken again after it, with the system cursor rule.
+    void Enter(GraphicsDevice* device);
+    void LoadBackdropScene(GraphicsDevice* device);
+    void LoadBackdropContent();
+    void ReleaseBackdropScene();
+    // The screens' previews.
+    void CreateHeroPreview(const CharacterRecord* heroRecord, const CharacterRecord* petRecord,
+                           int32_t gender, int32_t face, int32_t hair);
+    void CreatePetPreview(const CharacterRecord* petRecord, bool dog);
+    FrontEndBackdrop& Backdrop() const { return *backdrop; }
 
     MenuScreen* GetScreen(int index) const;
     // Puts another screen object into a table entry and hands back the one it held; tests drive the manager
@@ -73,10 +96,6 @@ class FrontEnd
     MouseState mouse;
     // The logo is current from the start, without an OnEnter.
     int currentScreen = front_end_screen::kLogo;
-    // The kind of the pet preview when no pet record is given.
-    bool petIsDog = true;
-    // The load screen must read the saved games again before the next backdrop draw.
-    bool rescanSaves = true;
 
   private:
     // Makes the screens in their fixed order, each created right after it is made.
@@ -87,5 +106,6 @@ class FrontEnd
     ResourceId fontTexture = 0;
     ResourceId font = 0;
     std::unique_ptr<UiImage> pointerImage;
+    std::unique_ptr<FrontEndBackdrop> backdrop;
     std::array<std::unique_ptr<MenuScreen>, front_end_screen::kTableSize> screens;
 };

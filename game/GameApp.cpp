@@ -8,6 +8,7 @@
 #include "app/Texture.h"
 #include "app/widgets/OverlayPass.h"
 #include "engine/EngineLoaders.h"
+#include "frontend/FrontEndBackdrop.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Log.h"
 #include "platform/core/MessageBox.h"
@@ -335,6 +336,7 @@ void GameApp::CreatePlayObjects()
     if (initialLoadDone)
     {
         client->Init(device);
+        frontEnd->Enter(device);
         if (!interruptedSavePath.empty())
         {
             client->SetSavePath(interruptedSavePath);
@@ -356,6 +358,7 @@ std::string GameApp::SaveRefusedText(const std::string& savePath)
 
 void GameApp::EnterGame()
 {
+    frontEnd->ReleaseBackdropScene();
     client->ResetInput();
     if (client->EnterLevel(device, 0, true, false, false) == EnterResult::SaveRefused)
     {
@@ -373,6 +376,7 @@ void GameApp::LeaveGame(int screen)
 {
     loadingScreen->progress = 10.0f;
     DrawLoadingProgress(true);
+    frontEnd->LoadBackdropScene(device);
     frontEnd->SwitchScreen(screen);
     loadingScreen->progress = 30.0f;
     DrawLoadingProgress(true);
@@ -382,11 +386,12 @@ void GameApp::LeaveGame(int screen)
     frontEnd->ReenterScreen();
     loadingScreen->progress = 80.0f;
     DrawLoadingProgress(true);
+    frontEnd->LoadBackdropContent();
     stateQueue->Push(AppStateQueue::kStateMenus, 0.0f);
     // What the level held and nobody took over goes now.
     if (refManager)
         refManager->PurgeAll();
-    frontEnd->rescanSaves = true;
+    frontEnd->Backdrop().RequestSaveRescan();
 }
 
 HResult GameApp::FrameMove()
@@ -477,11 +482,11 @@ void GameApp::InitialLoad()
     loadingScreen->progress = 10.0f;
     DrawLoadingProgress(true);
     client->Init(device);
-    for (const float progress : {40.0f, 80.0f})
-    {
-        loadingScreen->progress = progress;
-        DrawLoadingProgress(true);
-    }
+    loadingScreen->progress = 40.0f;
+    DrawLoadingProgress(true);
+    frontEnd->Enter(device);
+    loadingScreen->progress = 80.0f;
+    DrawLoadingProgress(true);
     initialLoadDone = true;
 }
 
@@ -542,6 +547,8 @@ HResult GameApp::Render()
     const bool inGame = InGame();
     if (inGame)
         client->RenderOffscreen(device);
+    else if (frontEnd && stateQueue->currentState == AppStateQueue::kStateMenus)
+        frontEnd->RenderOffscreen(device);
 
     if (Failed(device->BeginScene()))
         return 1;

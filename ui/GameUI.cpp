@@ -6,11 +6,15 @@
 #include "app/Material.h"
 #include "app/RefManager.h"
 #include "app/Settings.h"
+#include "app/widgets/TextLabel.h"
+#include "app/widgets/UiButton.h"
 #include "app/widgets/UiImage.h"
 #include "characters/Character.h"
 #include "data/Item.h"
+#include "engine/render/Camera.h"
 #include "platform/core/WindowControl.h"
 #include "ui/ConfirmDialog.h"
+#include "ui/EffectIcons.h"
 #include "ui/InfoPopup.h"
 #include "ui/PauseMenu.h"
 #include "ui/QuestionPopup.h"
@@ -78,11 +82,12 @@ GameUI::GameUI(GraphicsDevice* device, RefManager* resources, Settings* settings
     // Every window shares the one font entry, so its metrics are set before the first window lays out.
     fontTexture = resources->AddTexture(device, "FONT/font.png", "FONT/fonta.png", false, true);
     font2Texture = resources->AddTexture(device, "FONT/font2.png", "FONT/fonta.png", false, true);
+    highlightsTexture =
+        resources->AddTexture(device, "FONT/highlights.png", "FONT/highlightsa.png", false, true);
     font = resources->AddFont("FONT/font.ini");
     if (auto* metrics = FromId<BitmapFont>(font))
         SetInterfaceMetrics(*metrics);
-    windows = std::make_unique<WindowRoster>(
-        WindowServices{device, resources, settings, stateQueue, particles, glows});
+    CreateWindows(device);
     errorSound = resources->AddSample("SOUNDS/UI/error.wav", false);
     lowManaSound = resources->AddSample("SOUNDS/UI/lowmana.wav", false);
     selectSound = resources->AddSample("SOUNDS/UI/levelup.wav", false);
@@ -91,10 +96,27 @@ GameUI::GameUI(GraphicsDevice* device, RefManager* resources, Settings* settings
 
 GameUI::~GameUI()
 {
+    buttons.UnlinkAll();
+    for (std::unique_ptr<UiButton>& icon : effectIcons)
+        icon.reset();
+    exclamationImage.reset();
+    exclamation2Image.reset();
     floatingTexts.Clear();
+    for (std::unique_ptr<UiImage>& cell : highlightCells)
+        cell.reset();
     // An item on the cursor belongs to nobody else.
     heldItem.reset();
+    mapBackgroundImage.reset();
+    shadowImage.reset();
     windows.reset();
+    images.Clear();
+    texts.Clear();
+    tooltipLabel.reset();
+    consoleLabel.reset();
+    targetNameLabel.reset();
+    targetLevelLabel.reset();
+    targetInfoLabel.reset();
+    buttonTooltipLabel.reset();
     resources->ReleaseSample(errorSound);
     resources->ReleaseSample(lowManaSound);
     resources->ReleaseSample(selectSound);
@@ -104,7 +126,75 @@ GameUI::~GameUI()
     resources->ReleaseTexture(font2Texture);
     resources->ReleaseTexture(pointerTexture);
     resources->ReleaseTexture(pointerSelectTexture);
+    for (const ResourceId texture :
+         {highlightsTexture, exclamationTexture, exclamation2Texture, healthBarTexture, eliteTexture,
+          mapBackgroundTexture, shadowTexture, highlightTexture})
+        resources->ReleaseTexture(texture);
     pointerImage.reset();
+    targetBarFrame.reset();
+    targetBarFill.reset();
+    eliteImage.reset();
+    mapCamera.reset();
+}
+
+void GameUI::CreateWindows(GraphicsDevice* device)
+{
+    const auto texture = [&](const char* colour, const char* alpha)
+    { return resources->AddTexture(device, colour, alpha, false, true); };
+    exclamationTexture = texture("MENUS/exclamation.png", "MENUS/exclamationa.png");
+    exclamation2Texture = texture("MENUS/exclamation2.png", "MENUS/exclamationa.png");
+    healthBarTexture = texture("MENUS/healthbar.png", "MENUS/healthbara.png");
+    eliteTexture = texture("MENUS/elite.png", "MENUS/elitea.png");
+    mapBackgroundTexture = texture("MENUS/mapbackground.png", "MENUS/mapbackgrounda.png");
+    shadowTexture = texture("MENUS/shadow.png", "MENUS/shadowa.png");
+    highlightTexture = texture("MENUS/highlight.png", "MENUS/highlighta.png");
+
+    const auto image =
+        [&](ResourceId art, float x, float y, float width, float height, const TextureRect& rect, int anchor)
+    {
+        return std::make_unique<UiImage>(device, FromId<Material>(art), x, y, width, height, rect.u0, rect.v0,
+                                         rect.u1, rect.v1, anchor, kVirtualScreenWidth, kVirtualScreenHeight);
+    };
+    const TextureRect whole{};
+    mapBackgroundImage = image(mapBackgroundTexture, 16.0f, 384.0f, 256.0f, 256.0f, whole, kAnchorTopLeft);
+    exclamationImage = image(exclamationTexture, 0.0f, 0.0f, 64.0f, 64.0f, whole, kAnchorCentre);
+    exclamation2Image = image(exclamation2Texture, 0.0f, 0.0f, 64.0f, 64.0f, whole, kAnchorCentre);
+    shadowImage = image(shadowTexture, 0.0f, 0.0f, 48.0f, 48.0f, whole, kAnchorCentre);
+
+    const auto label = [&](float x, float y, float scale, bool highlighted, int alignment)
+    {
+        return std::make_unique<TextLabel>(device, FromId<Material>(fontTexture), FromId<BitmapFont>(font),
+                                           "", x, y, scale, highlighted, alignment, kVirtualScreenWidth,
+                                           kVirtualScreenHeight);
+    };
+    tooltipLabel = label(512.0f, 48.0f, 1.0f, false, TextLabel::kAlignCentre);
+    consoleLabel = label(2.0f, 384.0f, 1.5f, false, TextLabel::kAlignLeft);
+    targetNameLabel = label(512.0f, 48.0f, 1.0f, false, TextLabel::kAlignCentre);
+    targetLevelLabel = label(512.0f, 25.0f, 0.75f, false, TextLabel::kAlignCentre);
+    targetInfoLabel = label(512.0f, 70.0f, 0.75f, true, TextLabel::kAlignCentre);
+    buttonTooltipLabel = label(512.0f, 48.0f, 0.8f, false, TextLabel::kAlignCentre);
+    targetBarFrame =
+        image(healthBarTexture, 312.0f, 48.0f, 400.0f, 32.0f, {0.0f, 0.3f, 1.0f, 0.4f}, kAnchorTopLeft);
+    targetBarFill =
+        image(healthBarTexture, 312.0f, 48.0f, 400.0f, 32.0f, {0.0f, 0.1f, 1.0f, 0.2f}, kAnchorTopLeft);
+    eliteImage = image(eliteTexture, 0.0f, 0.0f, 32.0f, 32.0f, whole, kAnchorTopLeft);
+
+    windows = std::make_unique<WindowRoster>(
+        WindowServices{device, resources, settings, stateQueue, particles, glows});
+
+    locationLabel = texts.AddToFront(label(1016.0f, 8.0f, 1.0f, false, TextLabel::kAlignRight).release());
+    locationLabel->SetText(device, "Level 1");
+    summonLabel = texts.AddToFront(label(10.0f, 108.0f, 1.0f, false, TextLabel::kAlignLeft).release());
+    for (size_t i = 0; i < highlightCells.size(); ++i)
+        highlightCells[i] = image(highlightsTexture, 0.0f, 0.0f, 32.0f, 32.0f,
+                                  HighlightBand(static_cast<int32_t>(i)), kAnchorCentre);
+    for (size_t i = 0; i < kEffectIconRow; ++i)
+        for (const size_t row : {size_t{0}, kEffectIconRow})
+            effectIcons[row + i] = std::make_unique<UiButton>(
+                device, FromId<Material>(highlightsTexture), 20.0f, 180.0f + 32.0f * static_cast<float>(i),
+                24.0f, 24.0f, whole, whole, kAnchorTopLeft, UiIds::kEffectIcon, kVirtualScreenWidth,
+                kVirtualScreenHeight);
+    mapCamera = std::make_unique<Camera>(settings);
 }
 
 bool GameUI::HeroAlive() const
@@ -336,4 +426,49 @@ int32_t GameUI::RestoreDeviceObjects(GraphicsDevice* device)
     if (settings->GetInt(IntSetting::CustomCursor) == 0 && cursorIsCross != IsHoldingForUse())
         ApplyCursor();
     return 0;
+}
+
+UiButton* GameUI::OwnButtonUnderCursor()
+{
+    const MousePoint point =
+        mouse.ScaledPosition(static_cast<float>(settings->GetInt(IntSetting::ScreenWidth)),
+                             static_cast<float>(settings->GetInt(IntSetting::ScreenHeight)));
+    for (auto* node = buttons.Head(); node; node = node->next)
+        if (node->element && node->element->HitId(point) != -1)
+            return node->element;
+    return nullptr;
+}
+
+void GameUI::UpdateOwnButtonHover()
+{
+    const MousePoint point =
+        mouse.ScaledPosition(static_cast<float>(settings->GetInt(IntSetting::ScreenWidth)),
+                             static_cast<float>(settings->GetInt(IntSetting::ScreenHeight)));
+    for (auto* node = buttons.Head(); node; node = node->next)
+        if (node->element)
+            node->element->UpdateHover(point);
+}
+
+int32_t GameUI::HoveredTooltip(std::string& text)
+{
+    if (leftPanelsOpen && rightPanelsOpen)
+        return UiIds::kNone;
+    const UiButton* button = OwnButtonUnderCursor();
+    if (!button)
+        return UiIds::kNone;
+    text = button->GetTooltip();
+    return button->id;
+}
+
+void GameUI::RenderWidgetLists(GraphicsDevice* device) const
+{
+    for (auto* node = images.Head(); node; node = node->next)
+        if (node->element)
+            node->element->Render(device);
+    for (auto* node = buttons.Head(); node; node = node->next)
+        if (node->element)
+            node->element->Render(device);
+    for (auto* node = texts.Head(); node; node = node->next)
+        if (node->element)
+            node->element->Render(device);
 }

@@ -37,11 +37,14 @@
 #include <string>
 
 class AppStateQueue;
+class Camera;
 class GlowManager;
 class ParticleManager;
 class RefManager;
 class Settings;
 class SpellTemplate;
+class TextLabel;
+class UiButton;
 class UiImage;
 struct WorldText;
 
@@ -54,11 +57,19 @@ enum class DesktopCursor
 };
 void SetDesktopCursor(DesktopCursor cursor);
 
+// A time left as hours, minutes and seconds, "1:02:05"; nothing left reads "0:00:00".
+std::string ClockText(float seconds);
+// The characters that show a name plate instead of a life bar: the stashes.
+bool ShowsNamePlate(const Character& character);
+
 class GameUI final : public GameUiServices
 {
   public:
     // The pointer picture's side.
     static constexpr float kPointerSize = 48.0f;
+    // Effect icons: the hero's row, then the hovered creature's.
+    static constexpr size_t kEffectIconRow = 10;
+    static constexpr int32_t kMapZoomHeights[] = {200, 300, 400, 600};
 
     // The particle and glow managers are the game's, for the revival dialog.
     GameUI(GraphicsDevice* device, RefManager* resources, Settings* settings, ParticleManager* particles,
@@ -165,6 +176,33 @@ class GameUI final : public GameUiServices
     void DropHeldItem(Level* level, Character* character);
     // A usable item or a spell waits to be applied to an item.
     bool IsHoldingForUse() const { return heldUsable != nullptr || heldSpell != nullptr; }
+    // Using an item on a character (potions, pet food, spell items that teach their spell); an item that
+    // applies to another item becomes the held usable one instead. Refused with the hero's voice and the
+    // error sound: requirements not met, a pet away or dead for pet food, a portal in the town, no spell slot
+    // free. An item used up leaves its holder's pack, or the cursor, and is gone.
+    void PlaceHeldItem(Level* level, Item* item, Character* holder, Character* user, Character* target);
+    // The held usable item or spell applied to the item at a slot of the hero, the pet or a stash.
+    void ApplyHeldToSlot(Level* level, Character* owner, int32_t code);
+    // A right click on a hero or pet slot: a usable item is used (on the pet with Shift, for a potion or pet
+    // food, while the pet is at hand), any other item equipped.
+    void UseItemInSlot(Level* level, int32_t code);
+    // The item on the cursor used on the pet, when it is used on a character.
+    void UseHeldItemOnPet(Level* level);
+    // A spell of the hero cast from the interface: refused while fishing, without the mana or while casting;
+    // a creature spell needs the hovered creature of its side, an item spell becomes the held spell, any
+    // other lands on the ground under the cursor.
+    void CastSpellAt(Level* level, const SpellTemplate* spell, RunningGame& game);
+    void CastActiveSpell(Level* level, RunningGame& game);
+    // The belt keys 1-6: the usable item of the belt slot, on the pet with Shift while it is at hand.
+    void HandleBeltKeys(Level* level);
+    // The hero's narrator line of a refusal with the error sound.
+    void Refuse(int32_t narratorEvent) const;
+
+    // The drag and drop of items (ItemDragDrop.cpp): what a left click on a slot code does with the item
+    // held or lying there (step 18 of the update), and what a right click does (step 19).
+    void HandleSlotClick(RunningGame& game, Level* level, int32_t code);
+    void HandleRightClick(RunningGame& game, Level* level);
+
     // The character whose pack a hero (1000s), pet (2000s) or merchant (5000s) code points into, or null.
     Character* SlotOwner(int32_t code) const;
     // The item at a hero or pet code; null for any other code and while the hero is dead.
@@ -183,6 +221,33 @@ class GameUI final : public GameUiServices
     // Where a world point lands on the virtual screen, in the half that shows the world when a side panel
     // covers the other; false for a point on or behind the eye's plane.
     bool ProjectToScreen(const Vec3& point, const Matrix& view, const Matrix& projection, Vec2& out) const;
+
+    // The offers of merchants and town folk to the hero or the pet waiting at them, every frame
+    // (GameUIServiceDialogs.cpp): the greeting (the minstrel's renown at its price), the trade windows, the
+    // anvil services in the question popup and the retirement. The enchanter's price line follows the item
+    // in the popup.
+    void OfferServices(GraphicsDevice* device, Level* level);
+    void UpdateEnchantCost(GraphicsDevice* device);
+
+    // The console's line run on Enter (GameUIConsole.cpp); the journeys saturate their number and end at the
+    // deepest depth or the town.
+    void RunConsoleCommand(RunningGame& game, Level* level);
+    // A monster (scaled to the level, with its minions) or an item of the template named (any case), made
+    // at a free place within 12 units of the hero; nothing for any other name.
+    void SpawnNamed(Level& level, const std::string& name);
+
+    // The owner's own button (an effect icon) under the cursor with its tooltip; -1 and the text untouched
+    // when there is none, and always while both halves of the screen are covered.
+    int32_t HoveredTooltip(std::string& text);
+
+    // Drawing (GameUIRender.cpp, the map in GameUIWorld.cpp).
+    // A plate kept on the screen: pushed in from the left and right edges and from the top and bottom, its
+    // backdrop drawn with the texture given, centred half the text's height below the label's top.
+    void PlacePlate(GraphicsDevice* device, TextLabel& label, UiImage* backdrop, Vec2 at,
+                    ResourceId backdropTexture) const;
+    // The level seen from above in the square of the lower left (or past the left half's panels), at the
+    // zoom's height over the hero.
+    void RenderMap(GraphicsDevice* device, Level* level);
 
     // The tooltip of what the pointer rests on, drawn in the overlay pass (Tooltip.cpp).
     void BuildTooltip(GraphicsDevice* device, RunningGame& game);
@@ -203,6 +268,41 @@ class GameUI final : public GameUiServices
     // The second glyph set, for the large world texts.
     ResourceId font2Texture = 0;
     ResourceId font = 0;
+    ResourceId highlightsTexture = 0;
+    // The overlays' art (the window set's first part).
+    ResourceId exclamationTexture = 0;
+    ResourceId exclamation2Texture = 0;
+    ResourceId healthBarTexture = 0;
+    ResourceId eliteTexture = 0;
+    ResourceId mapBackgroundTexture = 0;
+    ResourceId shadowTexture = 0;
+    ResourceId highlightTexture = 0;
+    std::unique_ptr<UiImage> mapBackgroundImage;
+    std::unique_ptr<UiImage> exclamationImage;
+    std::unique_ptr<UiImage> exclamation2Image;
+    // The tooltip's box, resized to its text by the tooltip.
+    std::unique_ptr<UiImage> shadowImage;
+    std::unique_ptr<TextLabel> tooltipLabel;
+    std::unique_ptr<TextLabel> consoleLabel;
+    std::unique_ptr<TextLabel> targetNameLabel;
+    std::unique_ptr<TextLabel> targetLevelLabel;
+    std::unique_ptr<TextLabel> targetInfoLabel;
+    std::unique_ptr<TextLabel> buttonTooltipLabel;
+    std::unique_ptr<UiImage> targetBarFrame;
+    std::unique_ptr<UiImage> targetBarFill;
+    std::unique_ptr<UiImage> eliteImage;
+    // The owner's own widgets: the effect icons shown this frame (borrowed from effectIcons), its images
+    // (none so far) and its labels (owned: the location and summon labels).
+    PointerList<UiButton> buttons;
+    PointerList<UiImage> images;
+    PointerList<TextLabel> texts;
+    TextLabel* locationLabel = nullptr;
+    TextLabel* summonLabel = nullptr;
+    // The ten colour bands behind tooltip lines.
+    std::array<std::unique_ptr<UiImage>, 10> highlightCells;
+    std::array<std::unique_ptr<UiButton>, 2 * kEffectIconRow> effectIcons;
+    // The map's own view of the level.
+    std::unique_ptr<Camera> mapCamera;
     // Made once the font's metrics are set, so every window lays out with them.
     std::unique_ptr<WindowRoster> windows;
 
@@ -255,6 +355,20 @@ class GameUI final : public GameUiServices
     bool cursorValid = true;
 
   private:
+    // The art, labels, windows, icons of the interface, once, in the constructor.
+    void CreateWindows(GraphicsDevice* device);
+    void PlaceEffectIcons();
+    void UpdateOwnLabels(GraphicsDevice* device, const Level* level);
+    void RenderWidgetLists(GraphicsDevice* device) const;
+    // The owner's own buttons (the effect icons): the one under the cursor, its hover state.
+    UiButton* OwnButtonUnderCursor();
+    void UpdateOwnButtonHover();
+    void RenderItemPlates(GraphicsDevice* device, Level& level, const Matrix& view, const Matrix& projection);
+    void RenderMarkers(GraphicsDevice* device, Level& level, const Matrix& view, const Matrix& projection);
+    void RenderTargetPanel(GraphicsDevice* device);
+    void RenderCursor(GraphicsDevice* device);
+    // Which place the target panel last took: 1 the world on the left, 2 on the right, 3 full screen.
+    int32_t panelPlace = 3;
     // Every window takes the owner's cursor: the interface reads it once a frame.
     void ShareCursor() const;
     // Opens the slot's window and closes the other open windows of its side group.
@@ -262,6 +376,10 @@ class GameUI final : public GameUiServices
     // Flips a side panel through the group rule; nothing while the sell window is open.
     void ToggleSidePanel(WindowSlot slot);
     void HandleEscape(Level* level);
+    void OfferGreeting(GraphicsDevice* device, Level* level, Character& walker);
+    void OfferTrade(GraphicsDevice* device, Level* level, Character& trader, bool petTrades);
+    void OfferRetirement(GraphicsDevice* device);
+    std::string EnchantCostText() const;
     void HandleClicks(RunningGame& game, Level* level);
     // What a button id of the owner's table does.
     void ActOnButton(RunningGame& game, Level* level, int32_t id);

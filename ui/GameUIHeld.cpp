@@ -7,11 +7,92 @@
 #include "characters/CharacterTables.h"
 #include "data/Inventory.h"
 #include "data/Item.h"
+#include "data/ItemEffect.h"
+#include "data/ItemTemplate.h"
+#include "data/SpellDatabase.h"
+#include "data/SpellTemplate.h"
+#include "platform/core/VirtualKeys.h"
 #include "ui/QuestionPopup.h"
+#include "world/client/RunningGame.h"
 #include "world/level/Level.h"
+#include "world/level/SpellPayload.h"
+
+#include <algorithm>
 
 namespace
 {
+// The hero's narrator lines of a refusal.
+constexpr int32_t kNarratorLowMana = 16;
+constexpr int32_t kNarratorFeedPet = 24;
+constexpr int32_t kNarratorRequirements = 28;
+constexpr int32_t kNarratorNotHere = 32;
+constexpr int32_t kNarratorImpossible = 41;
+constexpr int32_t kStatisticPotionsUsed = 12;
+static_assert(kStatisticNames[kStatisticPotionsUsed] == "Potions Used");
+// How an item or a spell reaches what it acts on: the spell's or item's TARGET.
+constexpr int32_t kUseOnCharacter = static_cast<int32_t>(SpellTargetKind::User);
+constexpr int32_t kTargetCharacter = static_cast<int32_t>(SpellTargetKind::Character);
+constexpr int32_t kUseOnItem = static_cast<int32_t>(SpellTargetKind::Item);
+constexpr int32_t kTargetItem = kUseOnItem;
+constexpr int32_t kAnyAlignment = 3;
+// A targeting refusal floats over the hero.
+constexpr float kRefusalTextHeight = 7.0f;
+constexpr float kRefusalTextScale = 0.75f;
+constexpr float kRefusalTextFade = 0.6f;
+
+bool PetAway(const Character& pet)
+{
+    return pet.ai.aiState == AiStates::kLeavingForTown || pet.ai.aiState == AiStates::kInTown;
+}
+
+bool HasUsage(const Item& item, int32_t type)
+{
+    for (const std::unique_ptr<ItemEffect>& effect : item.effects[Activations::kUsage])
+        if (effect && effect->type == type)
+            return true;
+    return false;
+}
+
+// Out of uses; an item with no limit never is.
+bool IsUsedUp(const Item& item)
+{
+    return item.usesLeft < 1 && item.usesLeft != kUnlimitedUses;
+}
+
+bool IdentifyEffect(const std::unique_ptr<ItemEffect>& effect)
+{
+    return effect && effect->type == EffectTypes::kIdentify;
+}
+
+// The spell identifies, and the item has something to identify.
+bool CanIdentify(const SpellTemplate& spell, const Item& item)
+{
+    const bool identifies =
+        std::any_of(spell.effects.begin(), spell.effects.end(), IdentifyEffect) ||
+        std::any_of(spell.payloadEffects.begin(), spell.payloadEffects.end(), IdentifyEffect);
+    return identifies && !item.identified &&
+           (!item.effects[Activations::kPassive].empty() || !item.contents.empty());
+}
+
+// Every identification the spell makes reaches the item's level, the caster's skill in the spell's school
+// raising it.
+bool HasIdentifyPower(const SpellTemplate& spell, const Character* caster, const Item& item)
+{
+    if (item.identified || item.effects[Activations::kPassive].empty())
+        return true;
+    const float skill = caster ? static_cast<float>(SchoolSkill(spell, *caster)) : 0.0f;
+    const auto reaches = [&](const std::unique_ptr<ItemEffect>& effect)
+    {
+        if (!IdentifyEffect(effect))
+            return true;
+        const float power =
+            (effect->value + skill * effect->valueBonus) * (1.0f + skill * effect->valueBonusPercent * 0.01f);
+        return static_cast<float>(item.magicLevel) <= power;
+    };
+    return std::all_of(spell.effects.begin(), spell.effects.end(), reaches) &&
+           std::all_of(spell.payloadEffects.begin(), spell.payloadEffects.end(), reaches);
+}
+
 // Merchant stock that cannot go back to its merchant is gone; a stash's, like the hero's and the pet's, is
 // never lost.
 bool IsSellingMerchant(const Character* character)
@@ -159,4 +240,226 @@ void GameUI::ClearHeldState(GraphicsDevice*)
     heldSpellCaster = nullptr;
     cursorIsCross = false;
     ApplyCursor();
+}
+
+void GameUI::Refuse(int32_t narratorEvent) const
+{
+    if (player)
+        player->Say(narratorEvent, false);
+    PlayOnFreeChannel(errorSound);
+}
+
+void GameUI::PlaceHeldItem(Level* level, Item* item, Character* holder, Character* user, Character* target)
+{
+    if (!level || !item || !user || !target || !player)
+        return;
+    if (!item->CanBeUsedBy(*user))
+    {
+        Refuse(kNarratorRequirements);
+        return;
+    }
+    if (item->type == static_cast<int32_t>(ItemType::PetFood))
+    {
+        target = Pet();
+        if (!target || !target->IsAlive() || PetAway(*target))
+        {
+            Refuse(kNarratorImpossible);
+            return;
+        }
+        player->Say(kNarratorFeedPet, true);
+    }
+    if (HasUsage(*item, EffectTypes::kOpenPortal) && level->depth == 0)
+    {
+        Refuse(kNarratorNotHere);
+        return;
+    }
+    if (item->type == static_cast<int32_t>(ItemType::Potion))
+        player->AddStatistic(kStatisticPotionsUsed, 1);
+    if (item->target == kUseOnItem)
+    {
+        heldUsable = item;
+        heldSpell = nullptr;
+        heldUsableHolder = holder;
+        heldUsableUser = user;
+        return;
+    }
+    if (item->target != kUseOnCharacter)
+        return;
+    const SpellDatabase* spells = level->GetSpellDatabase();
+    if (spells && !item->CanWriteSpells(*spells, *user))
+    {
+        Refuse(kNarratorImpossible);
+        return;
+    }
+    if (item->type == static_cast<int32_t>(ItemType::Spell) && !IsOpen(WindowSlot::SpellBook))
+        ToggleSpellBook();
+    item->UseOn(*level, *target);
+    if (!IsUsedUp(*item))
+        return;
+    if (heldItem.get() == item)
+        heldItem.reset();
+    else if (holder && holder->inventory)
+        holder->inventory->RemoveItemByPointer(item);
+}
+
+void GameUI::CastSpellAt(Level* level, const SpellTemplate* spell, RunningGame& game)
+{
+    if (!HeroAlive() || !level)
+        return;
+    if (player->ai.aiState == AiStates::kFishCast || player->ai.aiState == AiStates::kFishWait)
+    {
+        Refuse(kNarratorNotHere);
+        return;
+    }
+    if (!spell)
+        return;
+    if (spell->mana > player->GetMana())
+    {
+        player->Say(kNarratorLowMana, false);
+        PlayOnFreeChannel(lowManaSound);
+        return;
+    }
+    if (player->IsCasting())
+    {
+        PlayOnFreeChannel(lowManaSound);
+        return;
+    }
+    if (spell->target == kTargetCharacter)
+    {
+        const char* refusal = nullptr;
+        if (!hoveredCharacter)
+            refusal = "Spell must be cast on a target!";
+        else if (spell->targetAlignment != kAnyAlignment &&
+                 static_cast<int32_t>(hoveredCharacter->GetAlignment()) != spell->targetAlignment)
+            refusal = "Target is not the right alignment!";
+        if (refusal)
+        {
+            Refuse(kNarratorNotHere);
+            Vec3 above = player->GetPosition();
+            above.y += kRefusalTextHeight;
+            level->AddWorldText(player, player, above, refusal, kRefusalTextScale, false, kRefusalTextFade,
+                                false);
+            return;
+        }
+    }
+    if (spell->target == kTargetItem)
+    {
+        heldSpell = spell;
+        heldSpellCaster = player;
+        heldUsable = nullptr;
+        return;
+    }
+    Vec3 point;
+    game.CursorToGround(point);
+    player->BeginCast(*level, spell, nullptr, hoveredCharacter, point);
+}
+
+void GameUI::CastActiveSpell(Level* level, RunningGame& game)
+{
+    if (player)
+        CastSpellAt(level, player->spells.activeSpell, game);
+}
+
+void GameUI::ApplyHeldToSlot(Level* level, Character* owner, int32_t code)
+{
+    if (!level || !player)
+        return;
+    const bool stash = owner && owner->party.isMerchant && owner->party.merchantKind == MerchantKinds::kStash;
+    if (!owner || !owner->inventory || (owner != player && owner != Pet() && !stash))
+    {
+        Refuse(kNarratorImpossible);
+        return;
+    }
+    Inventory& pack = *owner->inventory;
+    int32_t slot = SlotCodes::InventorySlotOf(code);
+    // A two-handed weapon lies in one hand's place and covers the other.
+    if (slot == Slots::kShield && !pack.ItemAt(slot))
+        slot = Slots::kLeftHand;
+    else if (slot == Slots::kLeftHand && !pack.ItemAt(slot))
+        slot = Slots::kShield;
+    Item* target = pack.FindItemAt(slot, nullptr);
+    if (!target)
+    {
+        PlayOnFreeChannel(errorSound);
+        return;
+    }
+    if (heldSpell)
+    {
+        if (CanIdentify(*heldSpell, *target) && HasIdentifyPower(*heldSpell, heldSpellCaster, *target) &&
+            heldSpellCaster)
+        {
+            heldSpellCaster->BeginCast(*level, heldSpell, target, hoveredCharacter, Vec3{});
+            heldSpell = nullptr;
+        }
+        else
+            Refuse(kNarratorNotHere);
+        return;
+    }
+    if (!heldUsable)
+        return;
+    if (!heldUsable->CanIdentify(*target) || !heldUsableUser)
+    {
+        Refuse(kNarratorImpossible);
+        return;
+    }
+    Item* used = heldUsable;
+    heldUsable = nullptr;
+    used->UseOnItem(*level, *heldUsableUser, *target);
+    if (!IsUsedUp(*used))
+        return;
+    if (heldItem.get() == used)
+        heldItem.reset();
+    else if (heldUsableHolder && heldUsableHolder->inventory)
+        heldUsableHolder->inventory->RemoveItemByPointer(used);
+}
+
+void GameUI::UseItemInSlot(Level* level, int32_t code)
+{
+    if (!HeroAlive() || !level)
+        return;
+    Character* owner = SlotCodes::KindOf(code) == SlotCodes::Kind::Pet ? Pet() : player;
+    if (!owner || !owner->inventory)
+        return;
+    int32_t start = 0;
+    Item* item = owner->inventory->FindItemAt(SlotCodes::InventorySlotOf(code), &start);
+    if (!item)
+        return;
+    if (item->useable)
+    {
+        Character* pet = Pet();
+        const bool onPet = keyboard.IsHeld(key::kShift) && pet && pet->IsAvailable() &&
+                           (item->type == static_cast<int32_t>(ItemType::Potion) ||
+                            item->type == static_cast<int32_t>(ItemType::PetFood));
+        PlaceHeldItem(level, item, owner, player, onPet ? pet : player);
+        return;
+    }
+    item->SetPosition(*level, owner->GetPosition());
+    item->PlayLandSound();
+    owner->inventory->EquipItemAt(*level, start);
+}
+
+void GameUI::UseHeldItemOnPet(Level* level)
+{
+    if (!HeroAlive())
+        return;
+    if (heldItem && (heldItem->target == kUseOnCharacter || heldItem->target == kTargetCharacter))
+        PlaceHeldItem(level, heldItem.get(), heldOwner, player, Pet());
+    else
+        Refuse(kNarratorImpossible);
+}
+
+void GameUI::HandleBeltKeys(Level* level)
+{
+    if (!HeroAlive() || !player->inventory)
+        return;
+    Character* pet = Pet();
+    Character* target = keyboard.IsHeld(key::kShift) && pet && pet->IsAvailable() ? pet : player;
+    for (int32_t i = 0; i <= Slots::kLastBelt - Slots::kFirstBelt; ++i)
+    {
+        if (!keyboard.WasPressed(key::Digit(1 + i)))
+            continue;
+        Item* item = player->inventory->ItemAt(Slots::kFirstBelt + i);
+        if (item && item->useable)
+            PlaceHeldItem(level, item, player, player, target);
+    }
 }

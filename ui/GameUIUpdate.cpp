@@ -2,6 +2,7 @@
 #include "ui/GameUI.h"
 
 #include "app/Settings.h"
+#include "app/widgets/UiButton.h"
 #include "characters/Character.h"
 #include "characters/CharacterTables.h"
 #include "platform/core/VirtualKeys.h"
@@ -27,7 +28,7 @@ constexpr std::array<WindowSlot, 8> kPopupExcluders{
     WindowSlot::PetInventory, WindowSlot::SellWindow, WindowSlot::CharacterStats, WindowSlot::SpellBook};
 } // namespace
 
-void GameUI::Update(GraphicsDevice*, RunningGame& game, Level* level, Window* window, int32_t viewMode,
+void GameUI::Update(GraphicsDevice* device, RunningGame& game, Level* level, Window* window, int32_t viewMode,
                     float dt)
 {
     // 1-2: a dead or missing hero gives back what the hand holds.
@@ -52,6 +53,14 @@ void GameUI::Update(GraphicsDevice*, RunningGame& game, Level* level, Window* wi
     QuestionPopup& popup = Get<WindowSlot::QuestionPopup>();
     if (!popup.open && popup.pendingItem && level)
         popup.Close(level);
+
+    // 4: the console's line runs on Enter.
+    if (keyboard.WasPressed(key::kReturn) && !consoleText.empty())
+    {
+        RunConsoleCommand(game, level);
+        consoleOpen = false;
+        consoleText.clear();
+    }
 
     // 5: a pet away in town or dead takes its windows with it.
     if (Character* pet = Pet(); pet && (PetAway(*pet) || !pet->IsAlive()))
@@ -83,11 +92,16 @@ void GameUI::Update(GraphicsDevice*, RunningGame& game, Level* level, Window* wi
         UpdateFloatingTexts(dt);
     viewportMode = viewMode;
 
-    // 11: without a pet there is nothing for its windows to show.
-    if (player && !Pet())
+    // 11: without a pet there is nothing for its windows to show; then the offers of whoever is waited on.
+    if (player)
     {
-        WindowAt(WindowSlot::PetInventory).SetOpen(false);
-        WindowAt(WindowSlot::PetTradeInventory).SetOpen(false);
+        if (!Pet())
+        {
+            WindowAt(WindowSlot::PetInventory).SetOpen(false);
+            WindowAt(WindowSlot::PetTradeInventory).SetOpen(false);
+        }
+        UpdateEnchantCost(device);
+        OfferServices(device, level);
     }
 
     // 12: the windows' own updates, the side ones only while nothing modal holds the game.
@@ -119,12 +133,17 @@ void GameUI::Update(GraphicsDevice*, RunningGame& game, Level* level, Window* wi
         if (!consoleOpen)
             HandleWindowKeys(level);
         labelsShown = revealItems != keyboard.IsHeld(key::kAlt);
+        if (!consoleOpen)
+            HandleBeltKeys(level);
+        UpdateOwnButtonHover();
     }
     else
         labelsShown = false;
 
-    // 16-17.
+    // 16-19.
     HandleClicks(game, level);
+    if (!IsModalOpen())
+        HandleRightClick(game, level);
 
     // 20.
     hoveredItem = nullptr;
@@ -165,8 +184,23 @@ void GameUI::HandleClicks(RunningGame& game, Level* level)
             }
         return false;
     };
-    if (!ask(WindowOrder::kFrontClicks) && (IsModalOpen() || !ask(WindowOrder::kSide)))
+    // Between the front windows and the side ones: the owner's own buttons.
+    const auto own = [&]
+    {
+        const UiButton* button = OwnButtonUnderCursor();
+        if (!button)
+            return false;
+        button->PlayClickSound();
+        id = button->id;
+        from = WindowSlot::HudBar;
+        return true;
+    };
+    if (!ask(WindowOrder::kFrontClicks) && (IsModalOpen() || (!own() && !ask(WindowOrder::kSide))))
+    {
+        // A click on no button still puts down what the hand holds.
+        HandleSlotClick(game, level, UiIds::kNone);
         return;
+    }
 
     if (from == WindowSlot::ConfirmDialog)
     {
@@ -183,10 +217,13 @@ void GameUI::HandleClicks(RunningGame& game, Level* level)
     {
         // The item slot is a place to drop an item, not an answer.
         if (id != SlotCodes::kQuestionPopup)
+        {
             questionAnswer = id;
-        return;
+            return;
+        }
     }
     ActOnButton(game, level, id);
+    HandleSlotClick(game, level, id);
 }
 
 void GameUI::ActOnButton(RunningGame& game, Level* level, int32_t id)

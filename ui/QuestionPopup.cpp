@@ -15,6 +15,8 @@ constexpr float kPopupY = 384.0f;
 constexpr float kPopupWidth = 256.0f;
 constexpr float kPopupHeight = 512.0f;
 constexpr float kTextY = 174.0f;
+// The second line (the enchanter's price) between the message and the item slot.
+constexpr float kCostY = 262.0f;
 constexpr float kTextScale = 0.8f;
 constexpr float kWrapWidth = 210.0f;
 constexpr float kSlotLeft = 208.0f;
@@ -53,6 +55,9 @@ void QuestionPopup::Build(GraphicsDevice* device)
                                                   kTextY, kTextScale, false, TextLabel::kAlignCentre,
                                                   kVirtualScreenWidth, kVirtualScreenHeight));
     messageLabel->SetWrapWidth(device, kWrapWidth);
+    costLabel =
+        texts.AddToFront(new TextLabel(device, FontTexture(), Font(), "", kCentreX, kCostY, kTextScale, false,
+                                       TextLabel::kAlignCentre, kVirtualScreenWidth, kVirtualScreenHeight));
     UiButton* slot = buttons.AddToFront(new UiButton(device, nullptr, kSlotLeft, kSlotTop, kSlotWidth,
                                                      kSlotHeight, {}, {}, kAnchorTopLeft, kItemSlot,
                                                      kVirtualScreenWidth, kVirtualScreenHeight));
@@ -75,6 +80,12 @@ void QuestionPopup::Show(GraphicsDevice* device, const Vec3& position, const std
 void QuestionPopup::SetText(GraphicsDevice* device, const std::string& text)
 {
     messageLabel->SetText(device, text);
+}
+
+void QuestionPopup::SetCostText(GraphicsDevice* device, const std::string& text)
+{
+    if (costLabel->GetText() != text)
+        costLabel->SetText(device, text);
 }
 
 void QuestionPopup::SetOpen(LevelServices& level, bool flag)

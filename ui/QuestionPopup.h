@@ -27,6 +27,8 @@ class QuestionPopup : public GameWindow
               const std::string& firstCaption, int firstId, const std::string& secondCaption, int secondId,
               float textScale);
     void SetText(GraphicsDevice* device, const std::string& text);
+    // The second line, under the message: what the service costs, or what to do first. Empty until set.
+    void SetCostText(GraphicsDevice* device, const std::string& text);
     // Closing puts a pending item into the level at the drop position, dropped the usual way. Opening here
     // leaves the input as it is.
     void SetOpen(LevelServices& level, bool flag);
@@ -43,6 +45,7 @@ class QuestionPopup : public GameWindow
     ResourceId popupTexture = 0;
     ResourceId buttonsTexture = 0;
     TextLabel* messageLabel = nullptr;
+    TextLabel* costLabel = nullptr;
     UiButton* firstButton = nullptr;
     UiButton* secondButton = nullptr;
     // Set by the interface owner together with its owner; deleted with the pop-up if it is still here.

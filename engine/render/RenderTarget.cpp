@@ -6,6 +6,7 @@
 #include "platform/core/VirtualScreen.h"
 #include "platform/device/GraphicsDevice.h"
 
+#include <cmath>
 #include <cstddef>
 #include <cstring>
 
@@ -274,4 +275,14 @@ void RenderTarget::DrawLeftHalf(GraphicsDevice* device)
 void RenderTarget::DrawRightHalf(GraphicsDevice* device)
 {
     DrawOverlay(device, rightHalfQuad);
+}
+
+bool RenderTarget::TakePassInterval(float& clock)
+{
+    if (!(clock >= kPassInterval))
+        return false;
+    clock = std::fmod(clock, kPassInterval);
+    if (clock <= 0.0f)
+        clock = kPassInterval;
+    return true;
 }

@@ -49,6 +49,13 @@ class RenderTarget
     // The fade quad's alpha byte for a blur amount.
     static uint32_t FadeAlpha(float blurAmount);
 
+    // Seconds of drawing a pass into the target stands for.
+    static constexpr float kPassInterval = 0.015f;
+    // A pass into the target is due once its clock gathered a whole interval; the clock then keeps the
+    // remainder, in (0, interval], whatever the frame was: one pass a frame at most, and in one step, where
+    // subtracting the interval from a clock of hours would change nothing.
+    static bool TakePassInterval(float& clock);
+
     VertexBuffer* fullScreenQuad = nullptr;
     VertexBuffer* leftHalfQuad = nullptr;
     VertexBuffer* rightHalfQuad = nullptr;

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # The interface's windows as a player opens and closes them with the keys: after
-# "New Game" brings the town, I opens a panel over the right half of the screen, Escape
-# closes it, a second Escape opens the pause menu over the middle, and a click on
-# its "Resume Game" closes it again. Each step is checked in the game's own
-# screenshot by the colour of the region the window covers: the stone of the
-# window frames is a dark blue grey that the sunlit town never shows there.
+# "New Game" brings the town, I opens a panel over the right half of the screen,
+# Escape closes it, a second Escape opens the pause menu over the middle, a click
+# on its "Resume Game" closes it again, and M shows the map's square at the lower
+# left through its four zooms until the fifth press hides it. Each step is
+# checked in the game's own screenshot by the colour of the region the window
+# covers: the stone of the window frames is a dark blue grey and the map's
+# border bronze, neither of which the sunlit town shows there.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/support/common.bash"
 e2e_require_display
@@ -49,19 +51,30 @@ stone()
     [ "$r" -lt 80 ] && [ "$g" -lt 80 ] && [ "$b" -lt 100 ] && [ "$b" -gt $((g + 4)) ]
 }
 
-# Fails unless the box is (or is not, with "not") covered by a window frame.
+# Whether a mean colour is the map border's bronze.
+bronze()
+{
+    read -r r g b <<<"$1"
+    [ "$r" -gt 100 ] && [ "$r" -gt $((g + 15)) ] && [ "$g" -gt $((b + 25)) ]
+}
+
+# Fails unless the box shows (covered) or does not show (clear) what the test names: a window's stone
+# unless a fourth argument names another test.
 expect_region()
 {
-    local what=$1 want=$2 colour
+    local what=$1 want=$2 colour test=stone
     shift 2
+    if [ "$#" -gt 4 ]; then
+        test=$5
+    fi
     shot=$(e2e_screenshot "$pid" "$window" "$folder")
-    colour=$(mean_colour "$shot" "$@")
-    if [ "$want" = covered ] && ! stone "$colour"; then
-        echo "FAIL: $what: the box shows $colour, not a window's stone ($shot)" >&2
+    colour=$(mean_colour "$shot" "$1" "$2" "$3" "$4")
+    if [ "$want" = covered ] && ! "$test" "$colour"; then
+        echo "FAIL: $what: the box shows $colour, not the $test expected ($shot)" >&2
         exit 1
     fi
-    if [ "$want" = clear ] && stone "$colour"; then
-        echo "FAIL: $what: the box shows a window's stone $colour ($shot)" >&2
+    if [ "$want" = clear ] && "$test" "$colour"; then
+        echo "FAIL: $what: the box shows the $test $colour ($shot)" >&2
         exit 1
     fi
 }
@@ -70,6 +83,8 @@ expect_region()
 # buttons.
 readonly right_box="620 200 300 300"
 readonly pause_box="300 270 424 60"
+# The left edge of the map's border.
+readonly map_box="16 400 4 220"
 
 expect_region "the town before any key" clear $right_box
 expect_region "the town before any key" clear $pause_box
@@ -89,10 +104,20 @@ xdotool mouseup 1
 sleep 0.6
 expect_region "Resume Game" clear $pause_box
 
+expect_region "the town before M" clear $map_box bronze
+press m
+expect_region "M from hidden" covered $map_box bronze
+for zoom in 1 2 3; do
+    press m
+    expect_region "M at zoom $zoom" covered $map_box bronze
+done
+press m
+expect_region "M past the last zoom" clear $map_box bronze
+
 e2e_close_game "$pid" "$window"
 if grep -q '^Missing file' "$folder/game.log"; then
     echo "FAIL: the game asked for files the content lacks:" >&2
     grep '^Missing file' "$folder/game.log" >&2
     exit 1
 fi
-echo "PASS: I opens the right-hand panel, Escape closes it and opens the pause menu, Resume Game closes it"
+echo "PASS: I opens the right-hand panel, Escape closes it and opens the pause menu, Resume Game closes it, M cycles the map"

@@ -1,5 +1,5 @@
-#include "FrameStates.h"
 #include "MorphFixtures.h"
+#include "support/FrameStates.h"
 
 #include "app/Material.h"
 #include "support/GlTestDevice.h"

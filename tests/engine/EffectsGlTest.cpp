@@ -2,10 +2,10 @@
 #include "engine/effects/ParticleManager.h"
 
 #include "EngineTestSettings.h"
-#include "FrameStates.h"
 #include "app/RefManager.h"
 #include "engine/render/Camera.h"
 #include "platform/core/Random.h"
+#include "support/FrameStates.h"
 #include "support/GlTestDevice.h"
 #include "support/TextureFixtures.h"
 #include "tools/formats/ParticleWriter.h"

@@ -2,9 +2,9 @@
 #include "engine/effects/ParticleManager.h"
 
 #include "EffectsFixture.h"
-#include "FrameStates.h"
 #include "app/Material.h"
 #include "engine/render/Camera.h"
+#include "support/FrameStates.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "FrameStates.h"
 #include "SceneFixture.h"
+#include "support/FrameStates.h"
 
 #include "engine/render/Camera.h"
 #include "support/DeviceLog.h"

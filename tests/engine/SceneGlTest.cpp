@@ -5,10 +5,10 @@
 //     build/dev/tests/engine_tests --gtest_filter='SceneGl.*'
 // and look at the new tests/fixtures/engine/scene_town.png before committing it.
 #include "EngineTestSettings.h"
-#include "FrameStates.h"
 #include "app/RefManager.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/Scene.h"
+#include "support/FrameStates.h"
 #include "support/GlTestDevice.h"
 #include "support/TextureFixtures.h"
 #include "tools/content/Modules.h"

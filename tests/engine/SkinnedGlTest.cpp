@@ -1,8 +1,8 @@
 #include "engine/skinned/SkinnedModel.h"
 
-#include "FrameStates.h"
 #include "app/Material.h"
 #include "engine/skinned/SkinnedMesh.h"
+#include "support/FrameStates.h"
 #include "support/GlTestDevice.h"
 #include "support/TextureFixtures.h"
 #include "tests/engine/SkinnedFixtures.h"

@@ -1,8 +1,8 @@
 #include "engine/skinned/SkinnedMesh.h"
 
-#include "FrameStates.h"
 #include "app/Material.h"
 #include "engine/mesh/DrawSegment.h"
+#include "support/FrameStates.h"
 #include "support/TextureFixtures.h"
 #include "tests/engine/SkinnedFixtures.h"
 

@@ -1,10 +1,10 @@
 #include "engine/static/StaticMesh.h"
 
 #include "EngineTestSettings.h"
-#include "FrameStates.h"
 #include "app/Material.h"
 #include "app/RefManager.h"
 #include "engine/render/Camera.h"
+#include "support/FrameStates.h"
 #include "support/GlTestDevice.h"
 #include "support/TextureFixtures.h"
 #include "tools/content/ContentTree.h"

@@ -1,10 +1,10 @@
 #include "engine/static/StaticMesh.h"
 
-#include "FrameStates.h"
 #include "StaticMeshFixtures.h"
 #include "app/Geometry.h"
 #include "app/Material.h"
 #include "app/Settings.h"
+#include "support/FrameStates.h"
 
 #include <gtest/gtest.h>
 

@@ -156,12 +156,24 @@ TEST_F(FrontEndTest, ThePointerFollowsTheScaledCursorWhileTheCustomCursorIsOn)
 
 TEST_F(FrontEndTest, TheBackdropDrawsTheScreensSceneOnlyForAScreenThatShowsIt)
 {
+    frontEnd->Enter(f.device);
     frontEnd->RenderBackdrop(f.device);
     EXPECT_TRUE(calls.empty());
     frontEnd->SwitchScreen(screen::kMainMenu);
     calls.clear();
     frontEnd->RenderBackdrop(f.device);
     EXPECT_EQ(calls, std::vector<std::string>{"menu RenderScene"});
+}
+
+TEST_F(FrontEndTest, BeforeTheInitialLoadTheBackdropDrawsNothingNotEvenTheScreensScene)
+{
+    frontEnd->SwitchScreen(screen::kMainMenu);
+    calls.clear();
+    f.device->ClearLog();
+    frontEnd->RenderOffscreen(f.device);
+    frontEnd->RenderBackdrop(f.device);
+    EXPECT_TRUE(calls.empty());
+    EXPECT_EQ(Draws(), 0);
 }
 
 TEST_F(FrontEndTest, ADeviceResetRestoresEveryScreen)

@@ -28,3 +28,12 @@ size_t CountLogLines(const std::vector<std::string>& log, const std::string& pre
     return static_cast<size_t>(std::count_if(
         log.begin(), log.end(), [&](const std::string& line) { return line.rfind(prefix, 0) == 0; }));
 }
+
+std::vector<std::string> LogLinesStartingWith(const std::vector<std::string>& log, const std::string& prefix)
+{
+    std::vector<std::string> found;
+    for (const std::string& line : log)
+        if (line.rfind(prefix, 0) == 0)
+            found.push_back(line);
+    return found;
+}

@@ -14,3 +14,5 @@
 
 // How many lines of the log start with prefix.
 size_t CountLogLines(const std::vector<std::string>& log, const std::string& prefix);
+// The lines of the log that start with prefix, in order.
+std::vector<std::string> LogLinesStartingWith(const std::vector<std::string>& log, const std::string& prefix);

@@ -52,6 +52,16 @@ GlTestDevice::~GlTestDevice()
     window.reset();
 }
 
+void BeginClearedFrame(GraphicsDevice* device, uint32_t width, uint32_t height)
+{
+    device->BeginScene();
+    DeviceViewport viewport;
+    viewport.width = width;
+    viewport.height = height;
+    device->SetViewport(viewport);
+    device->Clear(0, nullptr, ClearFlag::kTarget | ClearFlag::kZBuffer, 0xFF000000u, 1.0f, 0);
+}
+
 std::vector<uint32_t> GlTestDevice::PresentAndRead()
 {
     device->KeepNextFrontBuffer();

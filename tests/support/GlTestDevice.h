@@ -39,6 +39,10 @@ struct GlTestDevice
     std::string failure;
 };
 
+// A frame begun as the game begins one: the scene begun, the viewport over the whole back buffer, colour
+// cleared to opaque black and depth to 1.
+void BeginClearedFrame(GraphicsDevice* device, uint32_t width, uint32_t height);
+
 // Shows the window and waits, a bounded number of event rounds, for the window system to
 // give it the input focus; whether it has it.
 bool FocusTestWindow(Window& window);

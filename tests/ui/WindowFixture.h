@@ -43,7 +43,9 @@ struct WindowFixture
         folder.Write("FONT/fonta.png", PngBytes(512, 512, 0xFFFFFFFFu));
         folder.Write("FONT/font.ini", formats::WriteFontMetrics(std::vector<unsigned>(256, 12)));
         const std::vector<uint8_t> click = MakeWavBytes(MakeTone(22050, 1, 40), 22050, 1);
-        folder.Write("SOUNDS/UI/click.wav", std::string(click.begin(), click.end()));
+        for (const char* sample : {"SOUNDS/UI/click.wav", "SOUNDS/UI/error.wav", "SOUNDS/UI/lowmana.wav",
+                                   "SOUNDS/UI/levelup.wav", "SOUNDS/ITEMS/gold.wav"})
+            folder.Write(sample, std::string(click.begin(), click.end()));
         const struct
         {
             const char* name;

@@ -15,8 +15,10 @@
 #include "app/HardwareInfo.h"
 #include "app/RefManager.h"
 #include "app/Settings.h"
+#include "characters/Character.h"
 #include "support/GlTestDevice.h"
 #include "support/TempFolder.h"
+#include "support/TestLevel.h"
 #include "support/TextureFixtures.h"
 #include "tests/support/RecordingRunningGame.h"
 #include "tools/content/Modules.h"
@@ -273,5 +275,46 @@ TEST_F(WindowPictureGl, TheInterfaceDrawsATipWithItsTickedBoxAndThePointerOverIt
     EXPECT_FALSE(ColorsNear(gl.Pixel(pixels, 803, 112), kBackground, 8));
     EXPECT_TRUE(ColorsNear(gl.Pixel(pixels, 795, 95), kBackground, 2));
     EXPECT_TRUE(ColorsNear(gl.Pixel(pixels, 840, 104), kBackground, 2));
+}
+
+TEST_F(WindowPictureGl, TheTargetPanelShowsTheLifeLeftAndTheMapItsSquare)
+{
+    GlTestDevice gl(kWidth, kHeight);
+    REQUIRE_GL_DEVICE(gl);
+    GameServices services;
+    services.device = gl.device;
+    services.settings = &settings;
+    std::unique_ptr<Level> level =
+        test_level::Dungeon(services, folder.Path(), {"#####", "#...#", "#...#", "#####"});
+    Character hero(services);
+    hero.identity.headIndex = 0;
+    hero.placement.position = {12.0f, 0.0f, -12.0f};
+    Character foe(services);
+    foe.SetName("Ghoul");
+    foe.stats.maxLife = 20;
+    foe.stats.life = 10.0f;
+    foe.party.alignment = Alignment::Evil;
+    const std::vector<uint32_t> pixels = Picture<InterfaceOnScreen>(gl, "ui_target_map.png",
+                                                                    [&](InterfaceOnScreen& screen)
+                                                                    {
+                                                                        screen.client.level = level.get();
+                                                                        screen.ui.SetPlayer(&hero);
+                                                                        screen.ui.SetHovered(&foe, nullptr);
+                                                                        screen.ui.mapShown = true;
+                                                                    });
+    ASSERT_FALSE(pixels.empty());
+    SCOPED_TRACE("picture: " + TestPicturePath("ui_target_map.png"));
+
+    const auto red = [](Rgb c) { return c.r > 120 && c.g < 60 && c.b < 60; };
+    // Half the life left: the red fill over the bar's first half, the dark back over its second.
+    EXPECT_GT(Count(gl, pixels, 320, 52, 500, 76, red), 3000);
+    EXPECT_EQ(Count(gl, pixels, 530, 52, 700, 76, red), 0);
+    EXPECT_FALSE(ColorsNear(gl.Pixel(pixels, 600, 64), kBackground, 8));
+    // The name over the bar, in plain glyphs.
+    EXPECT_GT(Count(gl, pixels, 450, 48, 574, 80, White), 30);
+    // The map's square at the lower left: its bronze border, and nothing of it beside.
+    EXPECT_TRUE(Bronze(ChannelsOf(gl.Pixel(pixels, 17, 500))));
+    EXPECT_TRUE(Bronze(ChannelsOf(gl.Pixel(pixels, 270, 600))));
+    EXPECT_TRUE(ColorsNear(gl.Pixel(pixels, 290, 500), kBackground, 2));
 }
 } // namespace

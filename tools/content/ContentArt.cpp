@@ -56,6 +56,40 @@ void SetPixel(formats::RgbaImage& image, int x, int y, float r, float g, float b
     p[3] = ToByte(a);
 }
 
+formats::RgbaImage Picture(int width, int height,
+                           const std::function<void(formats::RgbaImage&, int, int)>& paint)
+{
+    formats::RgbaImage image(width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            paint(image, x, y);
+    return image;
+}
+
+float Radial(int x, int y, int size)
+{
+    const float half = static_cast<float>(size) * 0.5f;
+    const float dx = (static_cast<float>(x) + 0.5f - half) / half;
+    const float dy = (static_cast<float>(y) + 0.5f - half) / half;
+    return std::clamp(1.0f - std::sqrt(dx * dx + dy * dy), 0.0f, 1.0f);
+}
+
+formats::MarkerRecord MarkerAt(const char* name, const formats::Vec3f& position, const char* data,
+                               float yawDegrees)
+{
+    formats::MarkerRecord record;
+    record.name = name;
+    record.position = position;
+    if (data)
+        record.data = data;
+    if (yawDegrees != 0)
+    {
+        const float a = yawDegrees * 3.14159265f / 180, c = std::cos(a), s = std::sin(a);
+        record.rotation = {c, 0, -s, 0, 1, 0, s, 0, c};
+    }
+    return record;
+}
+
 const formats::Vec2f kQuadUv[4] = {{0, 1}, {0, 0}, {1, 0}, {1, 1}};
 
 std::vector<Quad> BoxQuads(const formats::Vec3f& lo, const formats::Vec3f& hi)

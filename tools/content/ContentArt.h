@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,15 @@ float TileFractal(float x, float y, int period, int octaves, std::uint32_t seed)
 
 std::uint8_t ToByte(float value01);
 void SetPixel(formats::RgbaImage& image, int x, int y, float r, float g, float b, float a = 1);
+// A picture painted pixel by pixel, rows from the top.
+formats::RgbaImage Picture(int width, int height,
+                           const std::function<void(formats::RgbaImage&, int, int)>& paint);
+inline formats::RgbaImage Picture(int size, const std::function<void(formats::RgbaImage&, int, int)>& paint)
+{
+    return Picture(size, size, paint);
+}
+// 1 at the centre of a square picture falling to 0 at its rim, for pixel (x, y).
+float Radial(int x, int y, int size);
 
 // One face of a box: four corners (clockwise seen from outside), one normal.
 struct Quad
@@ -32,6 +42,10 @@ struct Quad
 };
 // The six faces of an axis-aligned box from its minimum to its maximum corner.
 std::vector<Quad> BoxQuads(const formats::Vec3f& minimum, const formats::Vec3f& maximum);
+// A marker record of a scene or collision file: its name, its place, its data text when one is given, and
+// turned by `yawDegrees` about the vertical (not turned at all for 0).
+formats::MarkerRecord MarkerAt(const char* name, const formats::Vec3f& position, const char* data = nullptr,
+                               float yawDegrees = 0);
 // Texture coordinates of a quad's corners, in corner order.
 extern const formats::Vec2f kQuadUv[4];
 // A static mesh object of the faces, two triangles each, in one face group of slot 0, one

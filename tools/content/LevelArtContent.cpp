@@ -24,24 +24,6 @@ constexpr int kIconSize = 32;
 constexpr int kAtlasTile = 32;
 constexpr int kFogSize = 64;
 
-// 1 at the centre of a square picture falling to 0 at its rim, for pixel (x, y).
-float Radial(int x, int y, int size)
-{
-    const float half = static_cast<float>(size) * 0.5f;
-    const float dx = (static_cast<float>(x) + 0.5f - half) / half;
-    const float dy = (static_cast<float>(y) + 0.5f - half) / half;
-    return std::clamp(1.0f - std::sqrt(dx * dx + dy * dy), 0.0f, 1.0f);
-}
-
-RgbaImage Picture(int size, const std::function<void(RgbaImage&, int, int)>& paint)
-{
-    RgbaImage image(size, size);
-    for (int y = 0; y < size; ++y)
-        for (int x = 0; x < size; ++x)
-            paint(image, x, y);
-    return image;
-}
-
 RgbaImage TorchLight()
 {
     return Picture(kLightSize,

@@ -5,7 +5,10 @@
 // rows 0 and 49, the 148 x 48 dialog button from column 108 at rows 97 and 145, and the tip window's check
 // box at row 196, empty from column 111 and ticked from column 182. The pointer "MENUS/pointer.png" and the
 // pointer over a usable item or spell "MENUS/pointerselect.png" are 48 x 48 arrows with their tip at the
-// top-left corner, each with its alpha image ("MENUS/pointeralpha.png", "MENUS/pointerselectalpha.png").
+// top-left corner, each with its alpha image ("MENUS/pointeralpha.png", "MENUS/pointerselectalpha.png"). The
+// overlays the interface draws itself follow: the quest markers (the second shares the first's alpha image),
+// the target's life bar, the elite star, the map's square, the label backdrops and the ten colour bands of
+// "FONT/highlights.png".
 #include "tools/content/ContentArt.h"
 #include "tools/content/Modules.h"
 
@@ -161,6 +164,63 @@ void Pointer(ContentTree& tree, const std::string& name, const std::string& alph
     tree.Write(name, formats::WritePng(picture, false));
     tree.Write(alphaName, formats::WritePng(coverage, false));
 }
+
+// A picture and its coverage image from one shader: the colour and the coverage (0-1) of every pixel.
+template <class Shade>
+void WithCoverage(ContentTree& tree, const std::string& name, const std::string& alphaName, int width,
+                  int height, Shade shade)
+{
+    RgbaImage picture(width, height);
+    RgbaImage coverage(width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+        {
+            float a = 0.0f;
+            const Colour c = shade(x, y, a);
+            SetPixel(picture, x, y, c.r, c.g, c.b);
+            SetPixel(coverage, x, y, a, a, a);
+        }
+    tree.Write(name, formats::WritePng(picture, false));
+    if (!alphaName.empty())
+        tree.Write(alphaName, formats::WritePng(coverage, false));
+}
+
+// The quest marker: an exclamation mark in a dark outline, 64 x 64.
+Colour Exclamation(int x, int y, Colour fill, float& a)
+{
+    const auto inShape = [](int px, int py)
+    {
+        const bool bar = px >= 26 && px < 38 && py >= 6 && py < 42 && (py < 34 || std::abs(px - 32) < 5);
+        const int dx = px - 32, dy = py - 52;
+        return bar || dx * dx + dy * dy < 42;
+    };
+    bool outline = false;
+    for (int dy = -2; dy <= 2 && !outline; ++dy)
+        for (int dx = -2; dx <= 2 && !outline; ++dx)
+            outline = inShape(x + dx, y + dy);
+    if (inShape(x, y))
+    {
+        a = 1.0f;
+        const float shade = 1.0f - 0.35f * static_cast<float>(y) / 64.0f;
+        return {fill.r * shade, fill.g * shade, fill.b * shade};
+    }
+    a = outline ? 1.0f : 0.0f;
+    return {0.08f, 0.06f, 0.04f};
+}
+
+// A five-pointed star, the mark of an elite creature, 32 x 32.
+Colour Star(int x, int y, float& a)
+{
+    std::vector<std::pair<float, float>> corners;
+    for (int i = 0; i < 10; ++i)
+    {
+        const float angle = -1.5707963f + static_cast<float>(i) * 0.6283185f;
+        const float radius = i % 2 == 0 ? 15.0f : 6.5f;
+        corners.emplace_back(16.0f + radius * std::cos(angle), 16.5f + radius * std::sin(angle));
+    }
+    a = InsidePolygon(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f, corners) ? 1.0f : 0.0f;
+    return {0.98f, 0.80f, 0.25f};
+}
 } // namespace
 
 void BuildMenuContent(ContentTree& tree)
@@ -184,5 +244,66 @@ void BuildMenuContent(ContentTree& tree)
 
     Pointer(tree, "MENUS/pointer.png", "MENUS/pointeralpha.png", {0.95f, 0.85f, 0.55f});
     Pointer(tree, "MENUS/pointerselect.png", "MENUS/pointerselectalpha.png", {0.45f, 0.95f, 0.55f});
+
+    // The overlays the interface draws itself.
+    WithCoverage(tree, "MENUS/exclamation.png", "MENUS/exclamationa.png", 64, 64,
+                 [](int x, int y, float& a) {
+                     return Exclamation(x, y, {1.0f, 0.85f, 0.2f}, a);
+                 });
+    WithCoverage(tree, "MENUS/exclamation2.png", "", 64, 64,
+                 [](int x, int y, float& a) {
+                     return Exclamation(x, y, {0.35f, 0.95f, 0.4f}, a);
+                 });
+    // The target's life bar: the red fill at rows 0.1-0.2, the dark back at 0.3-0.4, the friends' green
+    // fill at 0.6-0.7.
+    WithCoverage(tree, "MENUS/healthbar.png", "MENUS/healthbara.png", 128, 128,
+                 [](int x, int y, float& a)
+                 {
+                     const float v = (static_cast<float>(y) + 0.5f) / 128.0f;
+                     const bool edge = x < 2 || x >= 126;
+                     a = 1.0f;
+                     if (v >= 0.1f && v < 0.2f)
+                         return Colour{0.80f - 0.2f * (v - 0.1f) * 10, 0.08f, 0.06f};
+                     if (v >= 0.3f && v < 0.4f)
+                         return edge ? Colour{0.55f, 0.45f, 0.25f} : Colour{0.06f, 0.05f, 0.05f};
+                     if (v >= 0.6f && v < 0.7f)
+                         return Colour{0.10f, 0.70f - 0.2f * (v - 0.6f) * 10, 0.15f};
+                     a = 0.0f;
+                     return Colour{0, 0, 0};
+                 });
+    WithCoverage(tree, "MENUS/elite.png", "MENUS/elitea.png", 32, 32, Star);
+    // The map's square: a bronze border of four texels round a dark, half-seen middle.
+    WithCoverage(tree, "MENUS/mapbackground.png", "MENUS/mapbackgrounda.png", 256, 256,
+                 [](int x, int y, float& a)
+                 {
+                     const int edge = std::min({x, y, 255 - x, 255 - y});
+                     a = edge < 4 ? 1.0f : 0.7f;
+                     return edge < 4 ? Colour{0.60f, 0.45f, 0.22f} : Colour{0.03f, 0.03f, 0.05f};
+                 });
+    // The backdrops of labels: a dark shadow, and a light one for what lies under the cursor.
+    WithCoverage(tree, "MENUS/shadow.png", "MENUS/shadowa.png", 32, 32,
+                 [](int, int, float& a)
+                 {
+                     a = 0.6f;
+                     return Colour{0.0f, 0.0f, 0.0f};
+                 });
+    WithCoverage(tree, "MENUS/highlight.png", "MENUS/highlighta.png", 32, 32,
+                 [](int, int, float& a)
+                 {
+                     a = 0.45f;
+                     return Colour{0.55f, 0.6f, 0.8f};
+                 });
+    // The ten colour bands behind tooltip lines and in the effect icons, each a tenth of the height.
+    WithCoverage(tree, "FONT/highlights.png", "FONT/highlightsa.png", 64, 100,
+                 [](int, int y, float& a)
+                 {
+                     static const Colour kBands[] = {{0.20f, 0.35f, 0.85f}, {0.80f, 0.15f, 0.12f},
+                                                     {0.15f, 0.70f, 0.20f}, {0.45f, 0.05f, 0.05f},
+                                                     {0.90f, 0.72f, 0.20f}, {0.10f, 0.60f, 0.60f},
+                                                     {0.50f, 0.30f, 0.80f}, {0.50f, 0.50f, 0.50f},
+                                                     {0.95f, 0.50f, 0.10f}, {0.90f, 0.90f, 0.90f}};
+                     a = 0.8f;
+                     return kBands[y / 10];
+                 });
 }
 } // namespace content

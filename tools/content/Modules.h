@@ -23,6 +23,8 @@ void BuildFrontEndContent(ContentTree& tree);
 void BuildLevelStyleContent(ContentTree& tree);
 void BuildLevelArtContent(ContentTree& tree);
 void BuildSpellEffectContent(ContentTree& tree);
+// The menus' backdrop scene and its pictures.
+void BuildBackdropContent(ContentTree& tree);
 
 // The content builder (and the determinism test) run every module in this order; a new
 // module is its declaration above and one entry here.
@@ -33,7 +35,7 @@ inline constexpr ContentModule kContentModules[] = {
     BuildSoundContent,       BuildParticleContent,   BuildParticlePictureContent,
     BuildTextContent,        BuildTemplateContent,   BuildItemArtContent,
     BuildMenuContent,        BuildLevelStyleContent, BuildLevelArtContent,
-    BuildSpellEffectContent, BuildFrontEndContent,
+    BuildSpellEffectContent, BuildBackdropContent,   BuildFrontEndContent,
 };
 
 inline void BuildAllContent(ContentTree& tree)

@@ -1,5 +1,5 @@
-// The interface, item, battle and hero sounds and the narrator's lines, synthesised: short tones, chirps,
-// thumps, noise bursts and a buzzing voice.
+// The interface, item, battle and hero sounds, the narrator's lines, the backdrop's fire and wind and the
+// title music, synthesised: short tones, chirps, thumps, noise bursts, a buzzing voice and a slow tune.
 #include "tools/content/ContentArt.h"
 #include "tools/content/Modules.h"
 
@@ -8,9 +8,12 @@
 #include "tools/formats/OggVorbisWriter.h"
 #include "tools/formats/WavWriter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace content
 {
@@ -95,6 +98,135 @@ std::vector<std::int16_t> NarratorVoice(std::string_view stem, int n)
             return period[static_cast<std::size_t>(phase * kPeriod) % kPeriod] * syllables * 0.25;
         },
         kVoiceRate);
+}
+
+// A fire's crackle to loop: a soft roar of smoothed noise with pops scattered through it. The roar's noise
+// repeats with the loop, so the seam is not heard.
+std::vector<std::int16_t> FireCrackle(double seconds)
+{
+    const auto count = static_cast<std::size_t>(seconds * kRate);
+    std::vector<std::int16_t> samples(count);
+    double low = 0.0;
+    double pop = 0.0;
+    double popDecay = 0.0;
+    for (int pass = 0; pass < 2; ++pass)
+        for (std::size_t i = 0; i < count; ++i)
+        {
+            const double n = LatticeNoise(static_cast<int>(i), 1, 51) * 2.0 - 1.0;
+            low += (n - low) * 0.04;
+            const double chance = LatticeNoise(static_cast<int>(i), 2, 52);
+            if (chance > 0.99965)
+            {
+                pop = 0.5 + 0.5 * LatticeNoise(static_cast<int>(i), 3, 53);
+                popDecay = 0.92 + 0.05 * LatticeNoise(static_cast<int>(i), 4, 54);
+            }
+            const double crackle = pop * n;
+            pop *= popDecay;
+            // The first pass only settles the filter, so the loop starts where it ends.
+            if (pass == 1)
+                samples[i] = static_cast<std::int16_t>(
+                    std::lround(std::clamp(low * 2.2 + crackle * 0.8, -1.0, 1.0) * 20000.0));
+        }
+    return samples;
+}
+
+// Wind over a hilltop: noise through a filter whose opening swells and falls twice a loop.
+std::vector<std::int16_t> Wind(double seconds)
+{
+    const auto count = static_cast<std::size_t>(seconds * kRate);
+    std::vector<std::int16_t> samples(count);
+    double band = 0.0;
+    double low = 0.0;
+    for (int pass = 0; pass < 2; ++pass)
+        for (std::size_t i = 0; i < count; ++i)
+        {
+            const double t = static_cast<double>(i) / kRate;
+            const double swell = 0.55 + 0.45 * std::sin(kTwoPi * 2.0 * t / seconds);
+            const double n = LatticeNoise(static_cast<int>(i), 5, 57) * 2.0 - 1.0;
+            low += (n - low) * (0.01 + 0.03 * swell);
+            band += (low - band) * 0.2;
+            if (pass == 1)
+                samples[i] = static_cast<std::int16_t>(
+                    std::lround(std::clamp(band * 6.0 * swell, -1.0, 1.0) * 18000.0));
+        }
+    return samples;
+}
+
+// The title tune, in D minor at 80 beats a minute: a pad on i - VI - III - VII, two bars each, a plucked
+// arpeggio in eighths over it and a bell melody, with a soft echo. 32 beats loop back to the start.
+std::vector<std::int16_t> TitleMusic()
+{
+    constexpr double kBeat = 0.75;
+    constexpr int kBeats = 32;
+    const double seconds = kBeat * kBeats;
+    const auto note = [](int semitonesFromA4) { return 440.0 * std::pow(2.0, semitonesFromA4 / 12.0); };
+    // Chord roots from A4 in semitones: D3, Bb2, F3, C3, with the minor or major third.
+    struct Chord
+    {
+        int root;
+        int third;
+    };
+    const Chord chords[4] = {{-19, 3}, {-23, 4}, {-16, 4}, {-21, 4}};
+    // Melody notes (semitones from A4) and their length in beats, 32 beats in all.
+    const std::pair<int, double> melody[] = {{0, 2},  {-4, 1}, {-2, 1}, {0, 4},  {5, 2},
+                                             {3, 1},  {1, 1},  {0, 4},  {3, 2},  {0, 1},
+                                             {-4, 1}, {-2, 4}, {-5, 2}, {-2, 2}, {0, 4}};
+    const auto count = static_cast<std::size_t>(seconds * kRate);
+    std::vector<double> mix(count, 0.0);
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        const double t = static_cast<double>(i) / kRate;
+        const int bar = static_cast<int>(t / (kBeat * 8)) % 4;
+        const Chord& chord = chords[bar];
+        const double inChord = std::fmod(t, kBeat * 8);
+        const double swell = std::min(1.0, inChord / 1.5) * std::min(1.0, (kBeat * 8 - inChord) / 0.4);
+        double pad = 0.0;
+        for (const int step : {0, chord.third, 7, 12})
+        {
+            const double f = note(chord.root + step);
+            pad += std::sin(kTwoPi * f * t) + 0.3 * std::sin(kTwoPi * 2.003 * f * t);
+        }
+        mix[i] += pad * 0.06 * swell;
+        // The arpeggio: root, fifth, octave, tenth and back, an octave up.
+        const int arpeggio[8] = {0, 7, 12, 12 + chord.third, 19, 12 + chord.third, 12, 7};
+        const double eighth = kBeat / 2;
+        const int k = static_cast<int>(inChord / eighth) % 8;
+        const double local = std::fmod(inChord, eighth);
+        const double fa = note(chord.root + 12 + arpeggio[k]);
+        mix[i] += (std::sin(kTwoPi * fa * local) + 0.25 * std::sin(kTwoPi * 3 * fa * local)) * 0.11 *
+                  std::exp(-local * 6.0) * std::min(1.0, local / 0.004);
+    }
+    double start = 0.0;
+    for (const auto& [semitones, beats] : melody)
+    {
+        const double length = beats * kBeat;
+        const double f = note(semitones);
+        const auto first = static_cast<std::size_t>(start * kRate);
+        const auto last = std::min(count, static_cast<std::size_t>((start + length) * kRate));
+        for (std::size_t i = first; i < last; ++i)
+        {
+            const double local = static_cast<double>(i - first) / kRate;
+            const double envelope =
+                std::min(1.0, local / 0.01) * std::exp(-local * 1.3) * std::min(1.0, (length - local) / 0.05);
+            mix[i] += (std::sin(kTwoPi * f * local) +
+                       0.35 * std::sin(kTwoPi * 2.76 * f * local) * std::exp(-local * 4.0)) *
+                      0.2 * envelope;
+        }
+        start += length;
+    }
+    // The echo wraps round the loop, so the end flows into the beginning.
+    const auto delay = static_cast<std::size_t>(kBeat * 0.75 * kRate);
+    std::vector<double> echoed = mix;
+    for (int round = 0; round < 3; ++round)
+        for (std::size_t i = 0; i < count; ++i)
+            echoed[i] = mix[i] + 0.35 * echoed[(i + count - delay) % count];
+    double peak = 0.0;
+    for (const double v : echoed)
+        peak = std::max(peak, std::fabs(v));
+    std::vector<std::int16_t> samples(count);
+    for (std::size_t i = 0; i < count; ++i)
+        samples[i] = static_cast<std::int16_t>(std::lround(echoed[i] / std::max(peak, 1e-9) * 0.8 * 32767.0));
+    return samples;
 }
 } // namespace
 
@@ -201,6 +333,11 @@ void BuildSoundContent(ContentTree& tree)
         write("SOUNDS/step" + n + ".wav", Synth(0.09, Thump(steps[i], 40, 30 + i)));
         write("SOUNDS/BATTLE/woodflesh" + n + ".wav", Synth(0.15, Thump(95 + 15 * i, 25, 40 + i)));
     }
+
+    // The backdrop's fire and the wind over its hill, and the title music.
+    write("SOUNDS/AMBIENT/fire.wav", FireCrackle(3.0));
+    write("SOUNDS/AMBIENT/wind.wav", Wind(6.0));
+    tree.Write("MUSIC/title.ogg", formats::WriteOggVorbis(TitleMusic(), kRate));
 
     // The narrator: every line of every event.
     for (const NarratorLine& line : kNarratorLines)

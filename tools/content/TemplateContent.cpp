@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace content
@@ -188,6 +189,9 @@ void WriteOtherItems(BlockTextWriter& w)
             .Line("ICON", std::string("ITEMS/") + file + ".png", std::string("ITEMS/") + file + "_a.png",
                   iconSize, iconSize)
             .Line("USE_SOUND", "SOUNDS/scroll_read.wav");
+        // An identification is read onto another item, picked after the reading.
+        if (std::string_view(effect) == "IDENTIFY")
+            w.Line("TARGET", "ITEM");
         w.Open("EFFECT").Line("TYPE", effect).Close();
         w.Close();
     };

@@ -2,10 +2,10 @@
 // marker where the hero begins, the dungeon entrance, a fishing hole with the sound of its
 // water, a turned crate and a second one (collideable) and a chest that opens, smoke from a
 // chimney, a glow at the lamp, the markers where its merchants, its quest giver and the elder with the
-// master quest stand, and a "CAMERAPATH" circling the square. The front end's
-// backdrop ("TOWN/splash.scn") is the same scene.
+// master quest stand, and a "CAMERAPATH" circling the square.
 #include "tools/content/ContentArt.h"
 #include "tools/content/Modules.h"
+#include "tools/content/SceneArt.h"
 
 #include "tools/formats/CollisionFile.h"
 #include "tools/formats/SceneFile.h"
@@ -28,31 +28,9 @@ enum Material : std::int16_t
     Stone
 };
 
-// Triangles by material, over shared corners; corners equal points here.
-struct TownGeometry
+SceneGeometry MakeTown()
 {
-    std::vector<Vec3f> points;
-    std::vector<Vec3f> normals;
-    std::vector<Vec2f> uvs;
-    std::vector<Triangle> triangles[2];
-
-    void AddQuad(const Vec3f (&corners)[4], const Vec3f& normal, const Vec2f (&uv)[4], Material material)
-    {
-        const auto base = static_cast<std::int32_t>(points.size());
-        for (int k = 0; k < 4; ++k)
-        {
-            points.push_back(corners[k]);
-            normals.push_back(normal);
-            uvs.push_back(uv[k]);
-        }
-        triangles[material].push_back({base, base + 1, base + 2});
-        triangles[material].push_back({base, base + 2, base + 3});
-    }
-};
-
-TownGeometry MakeTown()
-{
-    TownGeometry town;
+    SceneGeometry town(2);
     const float cell = 2 * kHalfSize / kGroundCells;
     for (int j = 0; j < kGroundCells; ++j)
         for (int i = 0; i < kGroundCells; ++i)
@@ -95,43 +73,34 @@ PlacedRecords TownRecords()
     lamp.range = 30;
     records.lights = {sun, lamp};
 
-    const auto marker = [](const char* name, const Vec3f& position, const char* data)
-    {
-        MarkerRecord record;
-        record.name = name;
-        record.position = position;
-        if (data)
-            record.data = data;
-        return record;
-    };
     // The crate stands turned a twelfth of a circle, so its marker's orientation shows.
     MarkerRecord crate =
-        marker("PROPCRATE", {12, 0, -22},
-               "PATH=PROPS/crate.mdl\nCOLLISIONPATH=PROPS/crate.mdl\nCOLLIDEABLE=1\nSHADOW=1");
+        MarkerAt("PROPCRATE", {12, 0, -22},
+                 "PATH=PROPS/crate.mdl\nCOLLISIONPATH=PROPS/crate.mdl\nCOLLIDEABLE=1\nSHADOW=1");
     const float c = std::cos(kPi / 6), s = std::sin(kPi / 6);
     crate.rotation = {c, 0, -s, 0, 1, 0, s, 0, c};
     records.markers = {
-        marker("START", {0, 0, -10}, nullptr),
-        marker("CAMERA", {0, 40, -90}, nullptr),
-        marker("DUNGEONENTRANCE", {0, 0, 70}, nullptr),
-        marker("FISHINGHOLE", {-80, 0, 0}, nullptr),
+        MarkerAt("START", {0, 0, -10}, nullptr),
+        MarkerAt("CAMERA", {0, 40, -90}, nullptr),
+        MarkerAt("DUNGEONENTRANCE", {0, 0, 70}, nullptr),
+        MarkerAt("FISHINGHOLE", {-80, 0, 0}, nullptr),
         crate,
-        marker("PROPCRATE2", {15, 0, -25}, "PATH\tPROPS/crate.mdl\nCOLLIDEABLE\t1\nSHADOW\t1"),
-        marker("PROPCHEST", {-12, 0, -22},
-               "# the chest opens as the hero comes near\nPATH=PROPS/CHEST/chest.ams\nSHADOW=1"),
-        marker("PARTICLESMOKE", {-47, 19, -50}, "SMOKE"),
-        marker("GLOWLAMP", {0, 8, 0}, "TORCH"),
-        marker("SOUNDPOND", {-80, 0, 0}, "PATH=SOUNDS/AMBIENT/water.wav\nRADIUS=40\nVOLUME=200"),
-        marker("MERCHANTSMITH", {20, 0, 10}, "NAME=Smith Harl\nTYPE=WEAPONSARMOR"),
-        marker("MERCHANTGOODS", {-20, 0, 10}, "NAME=Getts the Traveler\nTYPE=GOODS"),
-        marker("MERCHANTFISH", {-70, 0, 10}, "NAME=Pikko the Fisherman\nTYPE=FISH"),
-        marker("MERCHANTHEALER", {30, 0, -30}, "NAME=Mother Ansa\nTYPE=HEALER"),
-        marker("MERCHANTMINSTREL", {-30, 0, -30}, "NAME=Wenna the Singer\nTYPE=MINSTREL"),
-        marker("MERCHANTENCHANTER", {40, 0, 30}, "NAME=Orlo the Enchanter\nTYPE=ENCHANTER"),
-        marker("MERCHANTGAMBLER", {-40, 0, 30}, "NAME=Dice Marrick\nTYPE=GAMBLER"),
-        marker("MERCHANTSTASH", {5, 0, -40}, "NAME=Keeper Jod\r\nTYPE=STASH\r\n# the hero's own chest"),
-        marker("QUESTGIVERWIDOW", {25, 0, 45}, "NAME=Ilsa the Widow"),
-        marker("MASTERQUESTGIVER", {-10, 0, 45}, "NAME=Bremen"),
+        MarkerAt("PROPCRATE2", {15, 0, -25}, "PATH\tPROPS/crate.mdl\nCOLLIDEABLE\t1\nSHADOW\t1"),
+        MarkerAt("PROPCHEST", {-12, 0, -22},
+                 "# the chest opens as the hero comes near\nPATH=PROPS/CHEST/chest.ams\nSHADOW=1"),
+        MarkerAt("PARTICLESMOKE", {-47, 19, -50}, "SMOKE"),
+        MarkerAt("GLOWLAMP", {0, 8, 0}, "TORCH"),
+        MarkerAt("SOUNDPOND", {-80, 0, 0}, "PATH=SOUNDS/AMBIENT/water.wav\nRADIUS=40\nVOLUME=200"),
+        MarkerAt("MERCHANTSMITH", {20, 0, 10}, "NAME=Smith Harl\nTYPE=WEAPONSARMOR"),
+        MarkerAt("MERCHANTGOODS", {-20, 0, 10}, "NAME=Getts the Traveler\nTYPE=GOODS"),
+        MarkerAt("MERCHANTFISH", {-70, 0, 10}, "NAME=Pikko the Fisherman\nTYPE=FISH"),
+        MarkerAt("MERCHANTHEALER", {30, 0, -30}, "NAME=Mother Ansa\nTYPE=HEALER"),
+        MarkerAt("MERCHANTMINSTREL", {-30, 0, -30}, "NAME=Wenna the Singer\nTYPE=MINSTREL"),
+        MarkerAt("MERCHANTENCHANTER", {40, 0, 30}, "NAME=Orlo the Enchanter\nTYPE=ENCHANTER"),
+        MarkerAt("MERCHANTGAMBLER", {-40, 0, 30}, "NAME=Dice Marrick\nTYPE=GAMBLER"),
+        MarkerAt("MERCHANTSTASH", {5, 0, -40}, "NAME=Keeper Jod\r\nTYPE=STASH\r\n# the hero's own chest"),
+        MarkerAt("QUESTGIVERWIDOW", {25, 0, 45}, "NAME=Ilsa the Widow"),
+        MarkerAt("MASTERQUESTGIVER", {-10, 0, 45}, "NAME=Bremen"),
     };
 
     PathRecord path;
@@ -149,7 +118,7 @@ PlacedRecords TownRecords()
     return records;
 }
 
-SceneFile TownScene(const TownGeometry& town)
+SceneFile TownScene(const SceneGeometry& town)
 {
     SceneFile scene;
     scene.firstColour = {0.55f, 0.65f, 0.8f};
@@ -165,28 +134,12 @@ SceneFile TownScene(const TownGeometry& town)
     stone.textures[MaterialRecord::Colour] = 1;
     scene.materials = {grass, stone};
 
-    SceneFile::Mesh mesh;
-    SceneFile::TexCoords tex;
-    SceneFile::Normals normals;
-    for (std::int32_t i = 0; i < static_cast<std::int32_t>(town.points.size()); ++i)
-    {
-        mesh.cornerPoints.push_back(i);
-        tex.channel0.push_back(i);
-        normals.indices.push_back(i);
-        tex.coords.push_back(town.uvs[i]);
-        normals.normals.push_back(EncodeAngleNormal(town.normals[i]));
-    }
-    mesh.points = town.points;
-    mesh.texCoords = tex;
-    mesh.normals = normals;
-    for (const std::int16_t material : {Grass, Stone})
-        mesh.groups.push_back({material, 0, town.triangles[material], {}});
-    scene.meshes.push_back(mesh);
+    scene.meshes.push_back(town.Mesh());
     scene.records = TownRecords();
     return scene;
 }
 
-CollisionFile TownCollision(const TownGeometry& town)
+CollisionFile TownCollision(const SceneGeometry& town)
 {
     CollisionFile collision;
     collision.firstColour = {0.55f, 0.65f, 0.8f};
@@ -237,10 +190,8 @@ RgbaImage StonePicture(int size)
 
 void BuildTownContent(ContentTree& tree)
 {
-    const TownGeometry town = MakeTown();
-    const auto scene = WriteScene(TownScene(town));
-    tree.Write("TOWN/town.scn", scene);
-    tree.Write("TOWN/splash.scn", scene);
+    const SceneGeometry town = MakeTown();
+    tree.Write("TOWN/town.scn", WriteScene(TownScene(town)));
     tree.Write("TOWN/town.col", WriteCollision(TownCollision(town)));
     tree.Write("TOWN/grass.png", WritePng(GrassPicture(128), false));
     tree.Write("TOWN/stone.png", WritePng(StonePicture(128), false));

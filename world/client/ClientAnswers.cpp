@@ -114,15 +114,11 @@ void BuyRenown(Client& game)
     Player& hero = *game.hero;
     const int32_t rank = hero.stats.fameRank;
     // The offer is never made at the last rank, which has no next threshold to price against.
-    if (rank < 1 || rank >= kMaxFameRank)
+    const int32_t price = RenownPrice(rank, hero.stats.fame);
+    if (price < 0)
         return;
-    const int32_t floor = FameThreshold(rank - 1);
     const int32_t ceiling = FameThreshold(rank);
-    const float progress =
-        static_cast<float>(std::max(hero.stats.fame, floor) - floor) / static_cast<float>(ceiling - floor);
-    const int32_t base = 5 * FameThreshold(rank + 1);
-    const int32_t price = base - static_cast<int32_t>(std::trunc(static_cast<float>(base) * progress));
-    if (price >= 0 && hero.inventory->GetGold() >= static_cast<uint32_t>(price))
+    if (hero.inventory->GetGold() >= static_cast<uint32_t>(price))
     {
         PlayOnFreeChannel(game.goldSound);
         hero.RemoveGold(static_cast<uint32_t>(price));

@@ -19,7 +19,6 @@
 #include "world/level/Level.h"
 
 #include <algorithm>
-#include <cmath>
 #include <string>
 
 using draw_states::SetBlend;
@@ -27,7 +26,6 @@ using draw_states::SetBlend;
 namespace
 {
 constexpr float kBlurAmount = 0.35f;
-constexpr float kBlurInterval = 0.015f;
 constexpr float kProjectorHeight = 35.0f;
 constexpr float kLightFov = 1.5707964f;
 constexpr float kTownProjectorSize = 50.0f;
@@ -137,13 +135,8 @@ void Client::RenderShadowTargets(GraphicsDevice* device, const Matrix& lightView
 void Client::RenderBlurFrame(GraphicsDevice* device)
 {
     if (settings->GetInt(IntSetting::MotionBlur) == 0 || !blurTarget || !blurTarget->IsAvailable() ||
-        blurClock < kBlurInterval || !camera || camera->viewMode == 0 || !level)
+        !camera || camera->viewMode == 0 || !level || !RenderTarget::TakePassInterval(blurClock))
         return;
-    // The clock may have gathered hours while no copy was taken; one step keeps the same remainder in
-    // (0, interval] where subtracting the interval from a float that large would change nothing.
-    blurClock = std::fmod(blurClock, kBlurInterval);
-    if (blurClock <= 0.0f)
-        blurClock = kBlurInterval;
 
     device->SetRenderState(RenderState::Lighting, 0);
     if (camera->viewMode == kViewModeFull)

@@ -252,21 +252,10 @@ void Level::AddAmbientSounds()
     {
         if (!HasPrefix(StringToUpper(marker->name), "SOUND"))
             continue;
-        std::string path;
-        float radius = 100.0f;
-        int32_t volume = 255;
-        for (const auto& [key, value] : MarkerSettings(marker->dataText))
-        {
-            if (key == "PATH")
-                path = DataPathValue(key, value, &log);
-            else if (key == "RADIUS")
-                radius = ReadFloat(value);
-            else if (key == "VOLUME")
-                volume = ReadInt(value);
-        }
+        const SoundMarkerSettings sound = ReadSoundMarker(marker->dataText, "\n=\t", &log);
         // Without a sample there is nothing to loop.
-        if (!path.empty())
-            emitters->Add(marker->position, path, volume, radius);
+        if (!sound.path.empty())
+            emitters->Add(marker->position, sound.path, sound.volume, sound.radius);
     }
 }
 

@@ -339,17 +339,11 @@ e2e_is_bronze()
     e2e_region_colour "$@" | awk '{ exit !($1 > 0.12 && $1 > 2 * $3) }'
 }
 
-# Whether a rectangle of the virtual screen is dark (every channel's mean below a tenth).
-e2e_is_dark()
-{
-    e2e_region_colour "$@" | awk '{ exit !($1 < 0.1 && $2 < 0.1 && $3 < 0.1) }'
-}
-
 # The main menu's buttons, left of their captions: "Continue Game" and "New Game".
 e2e_shows_continue() { e2e_is_bronze "$1" 52 372 40 12; }
 e2e_shows_new_game() { e2e_is_bronze "$1" 52 432 40 12; }
-# The credits' "Done" button, centred at the bottom, with no menu beside it.
-e2e_shows_credits() { e2e_is_bronze "$1" 392 718 30 12 && e2e_is_dark "$1" 52 432 40 12; }
+# The credits' "Done" button, centred at the bottom, with no menu button beside it.
+e2e_shows_credits() { e2e_is_bronze "$1" 392 718 30 12 && ! e2e_shows_new_game "$1"; }
 # The first screen's title in the middle of the screen.
 e2e_shows_logo()
 {

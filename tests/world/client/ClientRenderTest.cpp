@@ -36,11 +36,7 @@ class ClientRenderTest : public ClientTest
 
     std::vector<std::string> Lines(const std::string& prefix) const
     {
-        std::vector<std::string> found;
-        for (const std::string& line : recording->GetLog())
-            if (line.rfind(prefix, 0) == 0)
-                found.push_back(line);
-        return found;
+        return LogLinesStartingWith(recording->GetLog(), prefix);
     }
 
     RecordingDevice* recording = nullptr;

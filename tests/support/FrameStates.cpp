@@ -1,4 +1,4 @@
-#include "FrameStates.h"
+#include "tests/support/FrameStates.h"
 
 void ApplyFrameDefaults(GraphicsDevice* device)
 {
