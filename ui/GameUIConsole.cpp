@@ -58,12 +58,6 @@ int32_t JourneyLength(const std::string& line, size_t from)
         number = std::min<int64_t>(number * 10 + (line[at] - '0'), INT32_MAX);
     return static_cast<int32_t>(number);
 }
-
-// What a gift can add before the count reaches the top of its range.
-int32_t Headroom(int32_t have, int32_t gift)
-{
-    return have >= INT32_MAX - gift ? std::max(INT32_MAX - have, 0) : gift;
-}
 } // namespace
 
 void GameUI::RunConsoleCommand(RunningGame&, Level* level)
@@ -94,7 +88,7 @@ void GameUI::RunConsoleCommand(RunningGame&, Level* level)
         SpawnNamed(*level, consoleText);
     }
     else if (line == "EXPERIENCE")
-        hero.AwardExperience(*level, nullptr, Headroom(hero.stats.experience, kExperienceGift), false);
+        hero.AwardExperience(*level, nullptr, kExperienceGift, false);
     else if (line == "BLOOD")
         settings->SetInt(IntSetting::RedBlood, 1);
     else if (line == "NOBLOOD")
@@ -102,7 +96,7 @@ void GameUI::RunConsoleCommand(RunningGame&, Level* level)
     else if (line == "GOLD")
         hero.AddGold(kGoldGift);
     else if (line == "FAME")
-        hero.AwardFame(*level, nullptr, Headroom(hero.stats.fame, kFameGift), false);
+        hero.AwardFame(*level, nullptr, kFameGift, false);
     else if (line == "DISCOVERALL")
         level->RevealAll();
     else if (line == "HEAL")

@@ -14,12 +14,18 @@ printf 'FULLSCREEN:0\n' >"$folder/config.dat"
 # A cache left by an older version goes before it could be used.
 printf 'stale' >"$folder/TOWN/stone.DDS"
 
-# Starts the game, waits until it has stored the data version, then closes it.
+# Starts the game, waits until it has stored the data version and entered the town (its entry saves the
+# game: the save appears or is renamed into place), then closes it. Both starts load the same pictures that
+# way, the town's among them, so what the first wrote the second has to find; closing at an earlier point
+# would leave that to how fast the machine runs.
 run_once()
 {
+    local save="$folder/SAVE/0.DSG" before=""
+    [ -e "$save" ] && before=$(stat -c %i "$save")
     e2e_start_game "$game"
     pid=$E2E_PID
     window=$(e2e_wait_for_window "$pid")
+    e2e_wait_for_file "$pid" "$save" "$before"
     for _ in $(seq 1 600); do
         grep -q '^VERSION:1.21' "$folder/config.dat" && break
         sleep 0.1

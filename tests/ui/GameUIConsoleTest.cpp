@@ -105,9 +105,13 @@ TEST_F(GameUIConsoleTest, CommandsAreCaseBlindButExactAndAnyOtherLineNamesATempl
     Run("HEAL");
     EXPECT_FLOAT_EQ(hero.stats.life, static_cast<float>(hero.GetMaxLife()));
 
+    // The gifts stop at the top of their range.
     hero.inventory->AddGold(UINT32_MAX - 100);
     Run("GOLD");
     EXPECT_EQ(hero.inventory->GetGold(), UINT32_MAX);
+    hero.stats.fame = INT32_MAX - 10;
+    Run("FAME");
+    EXPECT_EQ(hero.stats.fame, INT32_MAX);
 }
 
 TEST_F(GameUIConsoleTest, EnterOnAnEmptyLineLeavesTheConsoleOpen)

@@ -408,6 +408,29 @@ TEST_F(GameUITest, TheKeyTableActsRowByRow)
     }
 }
 
+TEST_F(GameUITest, AltShowsTheItemLabelsWhileHeldOrHidesThemWhenTheyAreAlwaysShown)
+{
+    const struct
+    {
+        bool reveal, alt, modal, shown;
+    } cases[] = {{false, false, false, false},
+                 {false, true, false, true},
+                 {true, false, false, true},
+                 {true, true, false, false},
+                 {true, false, true, false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.reveal) + std::to_string(c.alt) + std::to_string(c.modal));
+        ui->CloseAllWindows(nullptr);
+        ui->revealItems = c.reveal;
+        if (c.modal)
+            ui->ShowInfo(f.device, "Paused", "OK", -1);
+        ui->keyboard.held[key::kAlt] = c.alt ? 1 : 0;
+        Frame();
+        EXPECT_EQ(ui->labelsShown, c.shown);
+    }
+}
+
 TEST_F(GameUITest, TheConsoleTakesTheTypingWhileOtherKeysGoOn)
 {
     const auto fireball = Spell("Fireball");
