@@ -28,7 +28,7 @@ game=$(e2e_program_folder "$1")
 other=$(e2e_program_folder "$1")
 folder=$(dirname "$game")
 pid=""
-trap 'kill -9 $pid 2>/dev/null || true; e2e_remove_folder "$game"; e2e_remove_folder "$other"' EXIT
+trap 'status=$?; kill -9 $pid 2>/dev/null || true; [ $status -eq 0 ] || e2e_show_logs "$folder/game.log" "$(dirname "$other")/game.log"; e2e_remove_folder "$game"; e2e_remove_folder "$other"' EXIT
 for place in "$folder" "$(dirname "$other")"; do
     # Without tips no window covers the town or holds the game still at an entry.
     printf 'FULLSCREEN:0\nSCREENWIDTH:640\nSCREENHEIGHT:480\nDUNGEONSEED:4321\nSHOWTIPS:0\n' >"$place/config.dat"

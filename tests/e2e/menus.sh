@@ -4,7 +4,8 @@
 # the pointer over "New Game" lights the button; "Credits" shows the credits and their "Done" leads back;
 # "New Game" starts a game, and the pause menu's "Save and Exit" comes back to the main menu, which now
 # offers "Continue Game"; "Quit" ends the program within 5 s with its settings written. The same start in an
-# 800 x 600 window finds "New Game" at its scaled place.
+# 800 x 600 window finds "New Game" at its scaled place. The times are the program's; a sanitizer build is
+# given three times as long.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/support/common.bash"
 e2e_require_display
@@ -19,6 +20,7 @@ trap 'status=$?; kill -9 $pid $E2E_DESKTOP_PID 2>/dev/null || true; [ $status -e
 printf 'FULLSCREEN:0\nSCREENWIDTH:1024\nSCREENHEIGHT:768\nSHOWTIPS:0\nVERSION:1.21\n' >"$folder/config.dat"
 printf 'FULLSCREEN:0\nSCREENWIDTH:800\nSCREENHEIGHT:600\nSHOWTIPS:0\nVERSION:1.21\n' >"$(dirname "$small")/config.dat"
 
+slowness=$(e2e_slowness "$game")
 now() { date +%s%N; }
 seconds_since() { awk -v from="$1" -v to="$(now)" 'BEGIN { printf "%.2f", (to - from) / 1e9 }'; }
 fail() {
@@ -39,7 +41,7 @@ e2e_all_dark "$first" || fail "the first frame shows $first, not black"
 
 # The logo lights the screen as it fades in; nothing else can show before the menu.
 logo_after=""
-for _ in $(seq 1 100); do
+for _ in $(seq 1 $((100 * slowness))); do
     if ! e2e_all_dark "$("$E2E_WINDOW_COLOUR" "$window" 2>/dev/null || true)"; then
         logo_after=$(seconds_since "$start")
         break
@@ -47,10 +49,11 @@ for _ in $(seq 1 100); do
     sleep 0.05
 done
 [ -n "$logo_after" ] || fail "the screen stayed black: no logo"
-awk -v s="$logo_after" 'BEGIN { exit !(s <= 2.5) }' || fail "the logo came after $logo_after s"
-menu=$(e2e_wait_for_picture "$pid" "$window" "$folder" 12 e2e_shows_new_game) || fail "no main menu within 12 s"
+awk -v s="$logo_after" -v k="$slowness" 'BEGIN { exit !(s <= 2.5 * k) }' || fail "the logo came after $logo_after s"
+menu=$(e2e_wait_for_picture "$pid" "$window" "$folder" $((12 * slowness)) e2e_shows_new_game) ||
+    fail "no main menu within $((12 * slowness)) s"
 menu_after=$(seconds_since "$start")
-awk -v s="$menu_after" 'BEGIN { exit !(s <= 10) }' || fail "the main menu came after $menu_after s"
+awk -v s="$menu_after" -v k="$slowness" 'BEGIN { exit !(s <= 10 * k) }' || fail "the main menu came after $menu_after s"
 ! e2e_shows_continue "$menu" || fail "\"Continue Game\" is offered without a saved game"
 
 # The pointer over "New Game" lights it.
@@ -84,7 +87,7 @@ clicked=$(now)
 e2e_wait_exit "$pid" || fail "\"Quit\" did not end the program"
 quit_after=$(seconds_since "$clicked")
 [ "$E2E_RC" = "0" ] || fail "exit code $E2E_RC after \"Quit\""
-awk -v s="$quit_after" 'BEGIN { exit !(s <= 5) }' || fail "\"Quit\" took $quit_after s"
+awk -v s="$quit_after" -v k="$slowness" 'BEGIN { exit !(s <= 5 * k) }' || fail "\"Quit\" took $quit_after s"
 grep -q '^SCREENWIDTH:1024' "$folder/config.dat" || fail "the settings were not written"
 
 # 800 x 600: the same road, clicked where the virtual screen puts it in the smaller window.

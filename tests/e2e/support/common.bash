@@ -131,13 +131,14 @@ e2e_program_folder()
     echo "$folder/$(basename "$game")"
 }
 
-# Every file of a program folder but the settings, the lock and the saved games
-# (every level entry writes one), with its size and time of last change, one a
-# line in name order.
+# Every file of a program folder but the settings, the lock, the saved games
+# (every level entry writes one), the game's log and the screenshots the scripts
+# watch the screen with, with its size and time of last change, one a line in
+# name order.
 e2e_folder_listing()
 {
-    (cd "$1" && find . -type f ! -name config.dat ! -name '*.lock' ! -name '*.tmp' ! -path './SAVE/*' \
-        -printf '%P %s %T@\n' | sort)
+    (cd "$1" && find . -type f ! -name config.dat ! -name '*.lock' ! -name '*.tmp' ! -name game.log \
+        ! -path './SAVE/*' ! -path './SCREENSHOTS/*' -printf '%P %s %T@\n' | sort)
 }
 
 # Prints the end of each game log given that exists, for a failure's message: what the game said before
@@ -156,6 +157,18 @@ e2e_show_logs()
 e2e_remove_folder()
 {
     rm -rf "$(dirname "$1")"
+}
+
+# How many times longer than the program itself a build of it takes: a sanitizer
+# build checks every access and runs some three times slower, so a time the
+# program keeps is waited for three times as long there.
+e2e_slowness()
+{
+    if ldd "$1" 2>/dev/null | grep -q libasan; then
+        echo 3
+    else
+        echo 1
+    fi
 }
 
 # The software GL driver is loaded and unloaded behind the game's back; a
