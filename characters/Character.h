@@ -531,6 +531,9 @@ class Character : public CharacterServices
     void SpendPointOnMagic();
     void AddStatistic(int32_t statistic, int32_t amount) override;
     bool MeetsRequirement(int32_t kind, int32_t amount, bool reduce) override;
+    // What an item's requirement of the amount asks of this character: less by its PERCENTITEMREQUIREMENTS
+    // total, counted up to 75 %.
+    int32_t ReducedRequirement(int32_t amount) const;
     // Answers the life gained, 0 when the level is not above the current one.
     int32_t ScaleStatsToLevel(int32_t newLevel) override;
 

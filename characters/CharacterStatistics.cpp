@@ -271,6 +271,15 @@ void Character::AddStatistic(int32_t statistic, int32_t amount)
     AddTo(stats.statistics[statistic], amount);
 }
 
+int32_t Character::ReducedRequirement(int32_t amount) const
+{
+    // No floor: a negative total raises what an item asks.
+    const float p =
+        std::min(GetEffectTotal(EffectTypes::kPercentItemRequirements), kMostRequirementReduction);
+    const float value = static_cast<float>(amount);
+    return TruncateToInt(value - value * p * kPercent);
+}
+
 bool Character::MeetsRequirement(int32_t kind, int32_t amount, bool reduce)
 {
     if (kind < 0)
@@ -281,15 +290,7 @@ bool Character::MeetsRequirement(int32_t kind, int32_t amount, bool reduce)
     if (type == RequirementType::Lineage)
         return identity.generation >= amount;
 
-    int32_t required = amount;
-    if (reduce)
-    {
-        // No floor: a negative total raises what an item asks.
-        const float p =
-            std::min(GetEffectTotal(EffectTypes::kPercentItemRequirements), kMostRequirementReduction);
-        const float value = static_cast<float>(amount);
-        required = TruncateToInt(value - value * p * kPercent);
-    }
+    const int32_t required = reduce ? ReducedRequirement(amount) : amount;
     if (kind >= static_cast<int32_t>(RequirementType::SkillSword) && kind < kRequirementTypeCount)
         return GetSkill(kind - static_cast<int32_t>(RequirementType::SkillSword)) >= required;
     switch (type)

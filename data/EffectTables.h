@@ -7,10 +7,14 @@
 // The keyword tables of effects. Files name entries by keyword (upper-cased before matching); records store
 // the index.
 
+// One effect type: its keyword and the names its lines are read by, for a gain and for a loss. Item lines
+// read the same names except for the three recoveries (ItemEffectName). Names are shown, so the spelling is
+// the game's own.
 struct EffectTypeInfo
 {
     std::string_view keyword;
-    std::string_view displayName;
+    std::string_view bonusName;
+    std::string_view penaltyName;
     // The bounds price an artifact's effect; only the flat and percent types have them.
     bool hasBounds;
     float positiveBound;
@@ -101,79 +105,79 @@ inline constexpr int32_t kCount = 73;
 
 // clang-format off
 inline constexpr EffectTypeInfo kEffectTypes[] = {
-    {"STRENGTH", "Strength", true, 30, -10},
-    {"DEXTERITY", "Dexterity", true, 30, -10},
-    {"VITALITY", "Vitality", true, 30, -10},
-    {"MAGIC", "Magic", true, 30, -10},
-    {"MANA", "Mana", true, 30, -10},
-    {"HP", "Life", true, 30, -10},
-    {"STAMINA", "Stamina", true, 10, -5},
-    {"MANARECHARGE", "Mana Recovery", true, 10, -5},
-    {"HPRECHARGE", "Life Recovery", true, 10, -5},
-    {"STAMINARECHARGE", "Stamina Recovery", true, 30, -10},
-    {"ARMORBONUS", "Defense Rating", true, 30, -10},
-    {"TOHITBONUS", "Attack Rating", true, 30, -10},
-    {"DAMAGEBONUS", "Damage Dealt", true, 30, -10},
-    {"DAMAGETAKEN", "Damage Taken", true, -10, 30},
-    {"KNOCKBACK", "Knockback", true, 10, 0},
-    {"SKILLSWORD", "Sword Skill", true, 20, 0},
-    {"SKILLCLUB", "Club & Mace Skill", true, 20, 0},
-    {"SKILLHAMMER", "Hammer Skill", true, 20, 0},
-    {"SKILLAXE", "Axe Skill", true, 20, 0},
-    {"SKILLSPEAR", "Spear Skill", true, 20, 0},
-    {"SKILLSTAFF", "Staff Skill", true, 20, 0},
-    {"SKILLPOLEARM", "Polearm Skill", true, 20, 0},
-    {"SKILLBOW", "Bow & Crossbow Skill", true, 20, 0},
-    {"SKILLCRITICALSTRIKE", "Critical Strike Skill", true, 20, 0},
-    {"SKILLSPELLCASTING", "Spell Casting Skill", true, 20, 0},
-    {"SKILLDUALWIELD", "Dual-Wielding Skill", true, 20, 0},
-    {"SKILLSHIELD", "Shield Battle Skill", true, 20, 0},
-    {"SKILLATTACKMAGIC", "Attack Magic Skill", true, 20, 0},
-    {"SKILLDEFENSEMAGIC", "Defense Magic Skill", true, 20, 0},
-    {"SKILLCHARMMAGIC", "Charm Magic Skill", true, 20, 0},
-    {"PERCENTSTRENGTH", "% Strength", true, 50, -50},
-    {"PERCENTDEXTERITY", "% Dexterity", true, 50, -50},
-    {"PERCENTVITALITY", "% Vitality", true, 50, -50},
-    {"PERCENTMAGIC", "% Magic", true, 50, -50},
-    {"PERCENTMANA", "% Mana", true, 50, -50},
-    {"PERCENTHP", "% Life", true, 50, -50},
-    {"PERCENTSTAMINA", "% Stamina", true, 50, -50},
-    {"PERCENTSPEED", "% Movement Speed", true, 30, -20},
-    {"PERCENTATTACKSPEED", "% Attack Speed", true, 30, -20},
-    {"PERCENTARMORBONUS", "% Defense Rating", true, 50, -50},
-    {"PERCENTTOHITBONUS", "% Attack Rating", true, 50, -50},
-    {"PERCENTDAMAGEBONUS", "% Damage Dealt", true, 50, -50},
-    {"PERCENTDAMAGETAKEN", "% Damage Taken", true, -30, 30},
-    {"PERCENTMAGICALDROP", "% Improved Chance of Finding Magical Items", true, 30, 0},
-    {"PERCENTGOLDDROP", "% More Gold Dropped By Enemies", true, 100, 0},
-    {"PERCENTCASTSPEED", "% Faster Casting Speed", true, 20, 0},
-    {"PERCENTLIFESTOLEN", "% Life Stolen Per Hit", true, 8, -30},
-    {"PERCENTMANASTOLEN", "% Mana Stolen Per Hit", true, 10, -30},
-    {"PERCENTDAMAGEREFLECTED", "% Damage Reflected To Enemy", true, 10, 0},
-    {"PERCENTBLOCKCHANCE", "% Improved Chance Of Block", true, 10, -30},
-    {"PERCENTITEMREQUIREMENTS", "% Reduced Item Requirements", true, 10, -30},
-    {"PERCENTPIERCINGRESISTANCE", "% Piercing Resistance", true, 30, -30},
-    {"PERCENTSLASHINGRESISTANCE", "% Slashing Resistance", true, 30, -30},
-    {"PERCENTCRUSHINGRESISTANCE", "% Crushing Resistance", true, 30, -30},
-    {"PERCENTMAGICALRESISTANCE", "% Magical Resistance", true, 30, -30},
-    {"PERCENTFIRERESISTANCE", "% Fire Resistance", true, 30, -30},
-    {"PERCENTICERESISTANCE", "% Ice Resistance", true, 30, -30},
-    {"PERCENTELECTRICRESISTANCE", "% Electric Resistance", true, 30, -30},
-    {"NA", "N/A", false, 0, 0},
-    {"REMOVEEFFECT", "Remove Effect", false, 0, 0},
-    {"KNOCKBACKEFFECT", "Knockback Effect", false, 0, 0},
-    {"IDENTIFY", "Identify Item", false, 0, 0},
-    {"WRITESPELL", "Write Spell", false, 0, 0},
-    {"SUMMON", "Summon Creature", false, 0, 0},
-    {"ADDDAMAGETYPE", "Add Elemental Damage", false, 0, 0},
-    {"TRANSFORM", "Transform Creature", false, 0, 0},
-    {"REVERTTRANSFORM", "Revert Transformation", false, 0, 0},
-    {"OPENPORTAL", "Opens Town Portal", false, 0, 0},
-    {"DISCOVER", "Discover Current Dungeon Level", false, 0, 0},
-    {"FLEE", "Cause Target to Flee", false, 0, 0},
-    {"TURNALIGNMENT", "Charm Target", false, 0, 0},
-    {"DISPEL", "Dispel Summoned Monster", false, 0, 0},
-    {"DISPELENEMY", "Dispel Summoned Enemy Monster", false, 0, 0},
+    {"STRENGTH", "Strength Bonus", "Strength Penalty", true, 30, -10},
+    {"DEXTERITY", "Dexterity Bonus", "Dexterity Penalty", true, 30, -10},
+    {"VITALITY", "Vitality Bonus", "Vitality Penalty", true, 30, -10},
+    {"MAGIC", "Magic Bonus", "Magic Penalty", true, 30, -10},
+    {"MANA", "Mana Bonus", "Mana Penalty", true, 30, -10},
+    {"HP", "Life Bonus", "Life Penalty", true, 30, -10},
+    {"STAMINA", "Stamina", "Stamina Penalty", true, 10, -5},
+    {"MANARECHARGE", "Mana Recovered", "Mana Drain", true, 10, -5},
+    {"HPRECHARGE", "HP Recovered", "HP Drain", true, 10, -5},
+    {"STAMINARECHARGE", "Stamina Recovered", "Stamina Drain", true, 30, -10},
+    {"ARMORBONUS", "Defense Bonus", "Defense Penalty", true, 30, -10},
+    {"TOHITBONUS", "Attack Bonus", "Attack Penalty", true, 30, -10},
+    {"DAMAGEBONUS", "Damage Dealt Bonus", "Damage Dealt Penalty", true, 30, -10},
+    {"DAMAGETAKEN", "Damage Taken Reduced", "Damage Taken Increased", true, -10, 30},
+    {"KNOCKBACK", "Knockback", "Knockback", true, 10, 0},
+    {"SKILLSWORD", "Sword Skill Bonus", "Sword Skill Penalty", true, 20, 0},
+    {"SKILLCLUB", "Club & Mace Skill Bonus", "Club & Mace Skill Penalty", true, 20, 0},
+    {"SKILLHAMMER", "Hammer Skill Bonus", "Hammer Skill Penalty", true, 20, 0},
+    {"SKILLAXE", "Axe Skill Bonus", "Axe Skill Penalty", true, 20, 0},
+    {"SKILLSPEAR", "Spear Skill Bonus", "Spear Skill Penalty", true, 20, 0},
+    {"SKILLSTAFF", "Staff Skill Bonus", "Staff Skill Penalty", true, 20, 0},
+    {"SKILLPOLEARM", "Polearm Skill Bonus", "Polearm Skill Penalty", true, 20, 0},
+    {"SKILLBOW", "Bow & Crossbow Skill Bonus", "Bow & Crossbow Skill Penalty", true, 20, 0},
+    {"SKILLCRITICALSTRIKE", "Critical Strike Skill Bonus", "Critical Strike Skill Penalty", true, 20, 0},
+    {"SKILLSPELLCASTING", "Spell Casting Skill Bonus", "Spell Casting Skill Penalty", true, 20, 0},
+    {"SKILLDUALWIELD", "Dual-Wielding Skill Bonus", "Dual-Wielding Skill Penalty", true, 20, 0},
+    {"SKILLSHIELD", "Shield Battle Skill Bonus", "Shield Battle Skill Penalty", true, 20, 0},
+    {"SKILLATTACKMAGIC", "Attack Magic Skill Bonus", "Attack Magic Skill Penalty", true, 20, 0},
+    {"SKILLDEFENSEMAGIC", "Defense Magic Skill Bonus", "Defense Magic Skill Penalty", true, 20, 0},
+    {"SKILLCHARMMAGIC", "Charm Magic Skill Bonus", "Charm Magic Skill Penalty", true, 20, 0},
+    {"PERCENTSTRENGTH", "% Strength Bonus", "% Strength Penalty", true, 50, -50},
+    {"PERCENTDEXTERITY", "% Dexterity Bonus", "% Dexterity Penalty", true, 50, -50},
+    {"PERCENTVITALITY", "% Vitality Bonus", "% Vitality Penalty", true, 50, -50},
+    {"PERCENTMAGIC", "% Magic Bonus", "% Magic Penalty", true, 50, -50},
+    {"PERCENTMANA", "% Mana Bonus", "% Mana Penalty", true, 50, -50},
+    {"PERCENTHP", "% Life Bonus", "% Life Penalty", true, 50, -50},
+    {"PERCENTSTAMINA", "% Stamina Bonus", "% Stamina Penalty", true, 50, -50},
+    {"PERCENTSPEED", "% Movement Speed Bonus", "% Movement Speed Penalty", true, 30, -20},
+    {"PERCENTATTACKSPEED", "% Attack Speed Bonus", "% Attack Speed Penalty", true, 30, -20},
+    {"PERCENTARMORBONUS", "% Defense Bonus", "% Defense Penalty", true, 50, -50},
+    {"PERCENTTOHITBONUS", "% Attack Bonus", "% Attack Penalty", true, 50, -50},
+    {"PERCENTDAMAGEBONUS", "% Damage Dealt Bonus", "% Damage Dealt Penalty", true, 50, -50},
+    {"PERCENTDAMAGETAKEN", "% Damage Taken Reduced", "% Damage Taken Increased", true, -30, 30},
+    {"PERCENTMAGICALDROP", "% Chance of Finding Magical Items", "% Reduced Chance of Finding Magical Items", true, 30, 0},
+    {"PERCENTGOLDDROP", "% More Gold Dropped By Enemies", "% Less Gold Dropped By Enemies", true, 100, 0},
+    {"PERCENTCASTSPEED", "% Faster Casting Speed", "% Slower Casting Speed", true, 20, 0},
+    {"PERCENTLIFESTOLEN", "% Life Stolen Per Hit", "% Life Drained Per Hit", true, 8, -30},
+    {"PERCENTMANASTOLEN", "% Mana Stolen Per Hit", "% Mana Drained Per Hit", true, 10, -30},
+    {"PERCENTDAMAGEREFLECTED", "% Damage Reflected To Enemy", "% Damage Reflected To Enemy", true, 10, 0},
+    {"PERCENTBLOCKCHANCE", "% Improved Chance Of Block", "% Reduced Chance Of Block", true, 10, -30},
+    {"PERCENTITEMREQUIREMENTS", "% Reduced Item Requirements", "% Increased Item Requirements", true, 10, -30},
+    {"PERCENTPIERCINGRESISTANCE", "% Piercing Resistance Bonus", "% Piercing Resistance Penalty", true, 30, -30},
+    {"PERCENTSLASHINGRESISTANCE", "% Slashing Resistance Bonus", "% Slashing Resistance Penalty", true, 30, -30},
+    {"PERCENTCRUSHINGRESISTANCE", "% Crushing Resistance Bonus", "% Crushing Resistance Penalty", true, 30, -30},
+    {"PERCENTMAGICALRESISTANCE", "% Magical Resistance Bonus", "% Magical Resistance Penalty", true, 30, -30},
+    {"PERCENTFIRERESISTANCE", "% Fire Resistance Bonus", "% Fire Resistance Penalty", true, 30, -30},
+    {"PERCENTICERESISTANCE", "% Ice Resistance Bonus", "% Ice Resistance Penalty", true, 30, -30},
+    {"PERCENTELECTRICRESISTANCE", "% Electric Resistance Bonus", "% Electric Resistance Penalty", true, 30, -30},
+    {"NA", "N/A", "N/A", false, 0, 0},
+    {"REMOVEEFFECT", "Remove Effect", "Remove Effect", false, 0, 0},
+    {"KNOCKBACKEFFECT", "Knockback Effect", "Knockback Effect", false, 0, 0},
+    {"IDENTIFY", "Identify Item", "Identify Item", false, 0, 0},
+    {"WRITESPELL", "Write Spell", "Write Spell", false, 0, 0},
+    {"SUMMON", "Summon Creature", "Summon Creature", false, 0, 0},
+    {"ADDDAMAGETYPE", "Add Elemental Damage", "Add Elemental Damage", false, 0, 0},
+    {"TRANSFORM", "Transform Creature", "Transform Creature", false, 0, 0},
+    {"REVERTTRANSFORM", "Revert Transformation", "Revert Transformation", false, 0, 0},
+    {"OPENPORTAL", "Opens Town Portal", "Opens Town Portal", false, 0, 0},
+    {"DISCOVER", "Discover Current Level", "Discover Current Level", false, 0, 0},
+    {"FLEE", "Cause Target to Flee", "Cause Target to Flee", false, 0, 0},
+    {"TURNALIGNMENT", "Charm Target", "Charm Target", false, 0, 0},
+    {"DISPEL", "Dispel Summoned Monster", "Dispel Summoned Monster", false, 0, 0},
+    {"DISPELENEMY", "Dispel Summoned Enemy Monster", "Dispel Summoned Enemy Monster", false, 0, 0},
 };
 // clang-format on
 
@@ -254,6 +258,63 @@ static_assert(kEffectTypes[EffectTypes::kDispelEnemy].keyword == "DISPELENEMY");
 static_assert(kEffectTypes[EffectTypes::kLastPercent].hasBounds &&
               !kEffectTypes[EffectTypes::kNotApplicable].hasBounds);
 
+// What the interface says about a type: lines of the flat and percent types and of KNOCKBACKEFFECT show an
+// amount, the other action types only their names; the three recoveries run per second; the percent types'
+// names begin with "% " and follow the number directly.
+constexpr bool IsEffectTypeInRange(int32_t type)
+{
+    return type >= 0 && type < EffectTypes::kCount;
+}
+constexpr bool IsNumericEffect(int32_t type)
+{
+    return (type >= 0 && type <= EffectTypes::kLastPercent) || type == EffectTypes::kKnockbackEffect;
+}
+constexpr bool IsPercentEffect(int32_t type)
+{
+    return type >= EffectTypes::kPercentStrength && type <= EffectTypes::kLastPercent;
+}
+constexpr bool IsPerSecondEffect(int32_t type)
+{
+    return type >= EffectTypes::kManaRecharge && type <= EffectTypes::kStaminaRecharge;
+}
+// -1 where less is better (the damage taken), +1 for every other type.
+constexpr int32_t EffectDirection(int32_t type)
+{
+    return IsEffectTypeInRange(type) && kEffectTypes[type].positiveBound < 0.0f ? -1 : 1;
+}
+// Whether a value of the type is a gain: its sign (0 counting as positive) is the type's direction.
+constexpr bool IsEffectGain(int32_t type, float value)
+{
+    return (value < 0.0f ? -1 : 1) == EffectDirection(type);
+}
+
+// The name of a spell's line; "" for a type out of range.
+constexpr std::string_view EffectName(int32_t type, bool bonus)
+{
+    if (!IsEffectTypeInRange(type))
+        return {};
+    return bonus ? kEffectTypes[type].bonusName : kEffectTypes[type].penaltyName;
+}
+// The name of an item's or a gem's line: an item recovers and drains at a rate, a spell by amounts.
+inline constexpr std::string_view kItemRecoveryNames[][2] = {
+    {"Mana Recovery", "Mana Drained"},
+    {"HP Recovery", "HP Damage"},
+    {"Stamina Recovery", "Stamina Drained"},
+};
+static_assert(std::size(kItemRecoveryNames) ==
+              EffectTypes::kStaminaRecharge - EffectTypes::kManaRecharge + 1);
+constexpr std::string_view ItemEffectName(int32_t type, bool bonus)
+{
+    if (IsPerSecondEffect(type))
+        return kItemRecoveryNames[type - EffectTypes::kManaRecharge][bonus ? 0 : 1];
+    return EffectName(type, bonus);
+}
+static_assert(ItemEffectName(EffectTypes::kHpRecharge, false) == "HP Damage");
+static_assert(EffectName(EffectTypes::kHpRecharge, false) == "HP Drain");
+static_assert(EffectDirection(EffectTypes::kDamageTaken) == -1 &&
+              EffectDirection(EffectTypes::kPercentDamageTaken) == -1 &&
+              EffectDirection(EffectTypes::kHp) == 1);
+
 // The same words as an array of keywords, for MatchKeyword.
 struct EffectTypeKeywords
 {
@@ -287,6 +348,36 @@ static_assert(kDamageTypeNames[DamageTypes::kSlashing] == "SLASHING");
 static_assert(kDamageTypeNames[DamageTypes::kMagic] == "MAGIC");
 static_assert(kDamageTypeNames[DamageTypes::kFire] == "FIRE");
 static_assert(kDamageTypeNames[DamageTypes::kUndead] == "UNDEAD");
+
+// What the player reads of a damage type: the damage, the resistance to it and the weakness to it. Nothing
+// names a resistance to the undead's bane: a gem of it on armour adds fire resistance.
+struct DamageTypeTexts
+{
+    std::string_view damage;
+    std::string_view resistance;
+    std::string_view weakness;
+};
+inline constexpr DamageTypeTexts kDamageTypeTexts[] = {
+    {"Piercing Damage", "Piercing Resistance", "Piercing Weakness"},
+    {"Slashing Damage", "Slashing Resistance", "Slashing Weakness"},
+    {"Crushing Damage", "Crushing Resistance", "Crushing Weakness"},
+    {"Magical Damage", "Magical Resistance", "Magical Weakness"},
+    {"Fire Damage", "Fire Resistance", "Fire Weakness"},
+    {"Ice Damage", "Ice Resistance", "Ice Weakness"},
+    {"Electrical Damage", "Electrical Resistance", "Electrical Weakness"},
+    {"Damage to Undead", "", "Undead Weakness"},
+};
+static_assert(std::size(kDamageTypeTexts) == DamageTypes::kCount);
+
+// What a gem's element gives when installed: its damage on a weapon; on armour and jewellery four times that
+// as the resistance of this table, by damage type, where undead counts as fire.
+inline constexpr int32_t kGemResistanceTypes[] = {
+    EffectTypes::kPercentPiercingResistance, EffectTypes::kPercentSlashingResistance,
+    EffectTypes::kPercentCrushingResistance, EffectTypes::kPercentMagicalResistance,
+    EffectTypes::kPercentFireResistance,     EffectTypes::kPercentIceResistance,
+    EffectTypes::kPercentElectricResistance, EffectTypes::kPercentFireResistance};
+static_assert(std::size(kGemResistanceTypes) == DamageTypes::kCount);
+inline constexpr float kGemResistanceFactor = 4.0f;
 
 namespace Activations
 {

@@ -104,6 +104,8 @@ class Item
     uint32_t GetEnchantCost() const;
     uint32_t GetGamblePrice() const;
     void RollSockets(bool force);
+    // The sockets no gem fills yet; never below 0, whatever a damaged save put inside.
+    int32_t GetFreeSocketCount() const;
     void ApplyGems();
     void BreakGems();
     void AddEffect(const ItemEffect& effect);
@@ -314,6 +316,9 @@ inline int32_t ClampedInt(int64_t x)
 // One use taken off a count of uses left: unlimited uses stay unlimited, and a count a damaged save left at
 // the bottom of the range stays there.
 int32_t UsesLeftAfterOne(int32_t usesLeft);
+
+// The damage type a gem's ADDDAMAGETYPE effect names (its NAME, any case); fire when it names none.
+int32_t GemDamageType(const std::string& effectName);
 
 // The sign used throughout item magic: -1 below 0, else +1 (so the sign of 0 is +1).
 inline int32_t MagicSign(float x)

@@ -33,11 +33,6 @@ StrengthRange RangeOf(int32_t level, int32_t minimumLevel)
     return {std::min(10.0f * lm, 1.0f) * lm, top};
 }
 
-bool IsPercentType(int32_t type)
-{
-    return type >= EffectTypes::kPercentStrength;
-}
-
 // Draws a type from [lo, hi]; unless repeats are allowed, again while the item already has it.
 int32_t DrawType(const Item& item, int lo, int hi, bool allowRepeat)
 {
@@ -58,8 +53,7 @@ int32_t DrawType(const Item& item, int lo, int hi, bool allowRepeat)
 
 float DrawStrength(int32_t type, const StrengthRange& range, bool allowPenalties, int flipChance)
 {
-    float s = RandomFloat(range.bottom, range.top) *
-              static_cast<float>(MagicSign(kEffectTypes[type].positiveBound));
+    float s = RandomFloat(range.bottom, range.top) * static_cast<float>(EffectDirection(type));
     if (allowPenalties && RandomInt(0, 100) < flipChance)
         s = -s;
     return s;
@@ -69,8 +63,8 @@ float DrawStrength(int32_t type, const StrengthRange& range, bool allowPenalties
 bool MakeProperty(Item& item, int32_t type, float strength)
 {
     const EffectTypeInfo& info = kEffectTypes[type];
-    const bool percent = IsPercentType(type);
-    const bool bonus = MagicSign(strength) == MagicSign(info.positiveBound);
+    const bool percent = IsPercentEffect(type);
+    const bool bonus = IsEffectGain(type, strength);
     const float a = std::fabs(strength);
     int32_t value;
     float weight;
@@ -116,7 +110,7 @@ bool AddElementDamage(Item& item, int32_t level)
 std::string_view SourceWord(const ItemEffect& effect)
 {
     const EffectTypeInfo& info = kEffectTypes[effect.type];
-    if (MagicSign(effect.value) == MagicSign(info.positiveBound))
+    if (IsEffectGain(effect.type, effect.value))
     {
         const int tier =
             SaturatedInt(std::min(4.0f, std::floor(std::fabs(effect.value / info.positiveBound) * 5.0f)));

@@ -1,6 +1,6 @@
 #include "data/Item.h"
 
-#include "data/ItemWords.h"
+#include "data/EffectTables.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -17,16 +17,16 @@ inline constexpr float kBackdropMargin = 12.0f;
 std::string EffectLine(const ItemEffect& effect)
 {
     const int32_t t = effect.type;
-    if (t < 0 || t >= EffectTypes::kCount)
+    if (!IsEffectTypeInRange(t))
         return {};
     // Action effects carry no amount worth showing; their name says what they do.
     if (t > EffectTypes::kLastPercent)
-        return std::string(kEffectBonusNames[t]);
+        return std::string(ItemEffectName(t, true));
     const int32_t v = SaturatedInt(effect.value);
     const std::string a = std::to_string(std::abs(static_cast<int64_t>(v)));
-    const bool bonus = MagicSign(static_cast<float>(v)) == MagicSign(kEffectTypes[t].positiveBound);
-    const std::string_view label = bonus ? kEffectBonusNames[t] : kEffectPenaltyNames[t];
-    if (t >= EffectTypes::kPercentStrength)
+    const bool bonus = IsEffectGain(t, static_cast<float>(v));
+    const std::string_view label = ItemEffectName(t, bonus);
+    if (IsPercentEffect(t))
         return a + std::string(label);
     if (bonus)
         return (effect.value >= 0.0f ? "+" : "") + a + " " + std::string(label);

@@ -15,16 +15,6 @@
 
 namespace
 {
-// Which resistance a gem's element becomes on armour and jewellery, by damage type; undead counts as fire.
-inline constexpr int32_t kGemResistanceTypes[] = {
-    EffectTypes::kPercentPiercingResistance, EffectTypes::kPercentSlashingResistance,
-    EffectTypes::kPercentCrushingResistance, EffectTypes::kPercentMagicalResistance,
-    EffectTypes::kPercentFireResistance,     EffectTypes::kPercentIceResistance,
-    EffectTypes::kPercentElectricResistance, EffectTypes::kPercentFireResistance};
-static_assert(std::size(kGemResistanceTypes) == DamageTypes::kCount);
-// On anything but a weapon a gem's damage turns into four times the resistance.
-inline constexpr float kGemResistanceFactor = 4.0f;
-
 int32_t GradePercent(int32_t grade)
 {
     return grade >= 0 && grade < kItemGradeCount ? kGradePercents[grade] : 0;
@@ -52,15 +42,6 @@ uint32_t ToPrice(double x)
     return static_cast<uint32_t>(x);
 }
 
-int32_t GemDamageType(const std::string& effectName)
-{
-    const std::string upper = StringToUpper(effectName);
-    for (int32_t i = 0; i < DamageTypes::kCount; ++i)
-        if (upper == kDamageTypeNames[i])
-            return i;
-    return DamageTypes::kFire;
-}
-
 bool HasUsageOfType(const Item& item, int32_t type)
 {
     for (int32_t i = 0; i < item.GetEffectCount(Activations::kUsage); ++i)
@@ -69,6 +50,15 @@ bool HasUsageOfType(const Item& item, int32_t type)
     return false;
 }
 } // namespace
+
+int32_t GemDamageType(const std::string& effectName)
+{
+    const std::string upper = StringToUpper(effectName);
+    for (int32_t i = 0; i < DamageTypes::kCount; ++i)
+        if (upper == kDamageTypeNames[i])
+            return i;
+    return DamageTypes::kFire;
+}
 
 int32_t UsesLeftAfterOne(int32_t usesLeft)
 {
@@ -142,6 +132,12 @@ uint32_t Item::GetEnchantCost() const
 uint32_t Item::GetGamblePrice() const
 {
     return ToPrice(std::trunc(static_cast<double>(GetValue()) * gambleFactor));
+}
+
+int32_t Item::GetFreeSocketCount() const
+{
+    return static_cast<int32_t>(
+        std::max<int64_t>(0, static_cast<int64_t>(sockets) - static_cast<int64_t>(contents.size())));
 }
 
 void Item::RollSockets(bool force)

@@ -15,10 +15,12 @@
 #include "platform/core/WindowControl.h"
 #include "ui/ConfirmDialog.h"
 #include "ui/EffectIcons.h"
+#include "ui/HudBar.h"
 #include "ui/InfoPopup.h"
 #include "ui/PauseMenu.h"
 #include "ui/QuestionPopup.h"
 #include "ui/TipWindow.h"
+#include "ui/Tooltip.h"
 #include "world/level/Level.h"
 
 #include <vector>
@@ -270,6 +272,11 @@ void GameUI::SetPlayer(Character* hero)
                       window.hero = hero;
                       window.pet = pet;
                   });
+}
+
+void GameUI::SetHelpReminder(bool on)
+{
+    Get<WindowSlot::HudBar>().helpPending = on;
 }
 
 void GameUI::SetHovered(Character* character, Item* item)

@@ -118,7 +118,7 @@ class GameUI final : public GameUiServices
     void PutBackHeldItem(Level* level) override;
     void SetPlayer(Character* hero) override;
     void SetHovered(Character* character, Item* item) override;
-    void SetHelpReminder(bool) override {}
+    void SetHelpReminder(bool on) override;
     std::string GetQuickSlotName(int32_t slot) const override;
     void AssignQuickSlot(int32_t slot, const std::string& name) override;
     UiSavedSwitches GetSavedSwitches() const override;

@@ -17,6 +17,7 @@
 #include "engine/scene/BoundingBox.h"
 #include "platform/device/GraphicsDevice.h"
 #include "ui/EffectIcons.h"
+#include "ui/HudBar.h"
 #include "world/client/RunningGame.h"
 #include "world/level/Level.h"
 
@@ -154,8 +155,11 @@ void GameUI::PlaceEffectIcons()
                 const TextureRect cell = EffectIconCell(effect->type);
                 icon.SetNormalRect(cell);
                 icon.SetHoverRect(cell);
+                // A nameless effect goes by its type's name, as a spell's line names it.
                 const std::string name =
-                    effect->name.empty() ? std::string(kEffectTypes[effect->type].displayName) : effect->name;
+                    effect->name.empty()
+                        ? std::string(EffectName(effect->type, IsEffectGain(effect->type, effect->value)))
+                        : effect->name;
                 icon.SetTooltip("\b" + name + "\b\n" +
                                 ClockText(static_cast<float>(effect->duration) - effect->elapsed) +
                                 " remaining");
@@ -368,6 +372,15 @@ void GameUI::Render(GraphicsDevice* device, RunningGame& game, const Matrix& vie
     RenderTargetPanel(device);
     RenderMap(device, level);
 
+    HudFacts& hud = Get<WindowSlot::HudBar>().ownerFacts;
+    hud.alwaysRun = alwaysRun;
+    hud.revealItems = revealItems;
+    hud.leftOccupied = leftPanelsOpen;
+    hud.rightOccupied = rightPanelsOpen;
+    hud.questionPopupOpen = IsQuestionPopupOpen();
+    hud.revivalOpen = IsRevivalOpen();
+    hud.quickSlots = &quickSlots;
+    hud.quickSlotsChanged = &quickSlotsChanged;
     const WindowDrawing drawing{hoveredItem,
                                 heldItem && heldItem->type == static_cast<int32_t>(ItemType::Gem)};
     windows->Walk(WindowOrder::kDrawing,

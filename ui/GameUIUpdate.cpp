@@ -5,7 +5,9 @@
 #include "app/widgets/UiButton.h"
 #include "characters/Character.h"
 #include "characters/CharacterTables.h"
+#include "characters/ProgressTables.h"
 #include "platform/core/VirtualKeys.h"
+#include "ui/HudBar.h"
 #include "ui/QuestionPopup.h"
 #include "world/client/RunningGame.h"
 #include "world/level/Level.h"
@@ -92,9 +94,19 @@ void GameUI::Update(GraphicsDevice* device, RunningGame& game, Level* level, Win
         UpdateFloatingTexts(dt);
     viewportMode = viewMode;
 
-    // 11: without a pet there is nothing for its windows to show; then the offers of whoever is waited on.
+    // 11: the bars follow the hero and his pet; without a pet there is nothing for its windows to show; then
+    // the offers of whoever is waited on.
+    HudBar& hud = Get<WindowSlot::HudBar>();
+    if (Character* pet = Pet())
+        hud.SetPetLife(pet->GetMaxLife(), pet->GetLifeFloat());
     if (player)
     {
+        hud.SetLife(player->GetMaxLife(), player->GetLifeFloat());
+        hud.SetStamina(player->GetMaxStamina(), player->GetStaminaFloat());
+        hud.SetMana(player->GetMaxMana(), player->GetManaFloat());
+        const int32_t heroLevel = player->stats.level;
+        hud.SetExperience(ExperienceToAdvance(heroLevel),
+                          heroLevel > 0 ? ExperienceToAdvance(heroLevel - 1) : 0, player->stats.experience);
         if (!Pet())
         {
             WindowAt(WindowSlot::PetInventory).SetOpen(false);
@@ -126,6 +138,11 @@ void GameUI::Update(GraphicsDevice* device, RunningGame& game, Level* level, Win
 
     // 13.
     HandleHotkeys(window);
+
+    // 14: the bar keeps its own copies of the windows it makes way for.
+    hud.characterStatsOpen = IsOpen(WindowSlot::CharacterStats);
+    hud.skillsOpen = IsOpen(WindowSlot::Skills);
+    hud.sellOpen = IsOpen(WindowSlot::SellWindow);
 
     // 15.
     if (!IsModalOpen())

@@ -1,6 +1,7 @@
 #include "ui/WindowRoster.h"
 
 #include "ui/ConfirmDialog.h"
+#include "ui/HudBar.h"
 #include "ui/InfoPopup.h"
 #include "ui/PauseMenu.h"
 #include "ui/QuestionPopup.h"

@@ -16,6 +16,7 @@ class AppStateQueue;
 class ConfirmDialog;
 class GlowManager;
 class GraphicsDevice;
+class HudBar;
 class InfoPopup;
 class ParticleManager;
 class PauseMenu;
@@ -30,6 +31,11 @@ template <WindowSlot> struct SlotWindow
 };
 
 // One line per built window, a blank line between, so two windows named at once never touch.
+
+template <> struct SlotWindow<WindowSlot::HudBar>
+{
+    using Type = HudBar;
+};
 
 template <> struct SlotWindow<WindowSlot::PauseMenu>
 {

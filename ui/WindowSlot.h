@@ -126,6 +126,11 @@ inline constexpr std::array<WindowSlot, kWindowSlotCount> kDrawing{
     S::SellWindow,  S::QuestionPopup, S::ConfirmDialog, S::TipWindow,         S::InfoPopup,
     S::HelpOverlay, S::RevivalDialog, S::PauseMenu};
 
+// Asked in turn, after the front windows, for the button whose tooltip shows.
+inline constexpr std::array<WindowSlot, 11> kTooltips{
+    S::HudBar, S::Inventory, S::PetInventory, S::PetTradeInventory, S::CharacterStats, S::SpellBook,
+    S::Skills, S::Quests,    S::Journal,      S::PetStats,          S::SellWindow};
+
 // Asked in turn for the item or spell slot under the cursor.
 inline constexpr std::array<WindowSlot, 7> kSlotCodes{
     S::HudBar,     S::Inventory, S::PetInventory, S::PetTradeInventory,

@@ -48,6 +48,10 @@ TEST_F(ItemTextsTest, DescriptionLines)
         {EffectTypes::kPercentHp, -15, "15% Life Penalty"},
         {EffectTypes::kPercentGoldDrop, -20, "20% Less Gold Dropped By Enemies"},
         {61, 1, "Identify Item"},
+        // An item recovers at a rate where a spell's line names an amount.
+        {EffectTypes::kHpRecharge, 3, "+3 HP Recovery"},
+        {EffectTypes::kHpRecharge, -2, "-2 HP Damage"},
+        {EffectTypes::kManaRecharge, -2, "-2 Mana Drained"},
     };
     for (const Case& c : cases)
     {

@@ -16,9 +16,9 @@ printf 'stale' >"$folder/TOWN/stone.DDS"
 
 # Starts the game, waits until it has stored the data version and entered the town by the main menu ("New
 # Game" the first time, "Continue Game" the second; the entry saves the game: the save appears or is renamed
-# into place), then closes it. Both starts load the same pictures that
-# way, the town's among them, so what the first wrote the second has to find; closing at an earlier point
-# would leave that to how fast the machine runs.
+# into place), then closes it. Both starts load the same pictures that way, the town's among them, so what
+# the first wrote the second has to find; closing at an earlier point would leave that to how fast the
+# machine runs.
 run_once()
 {
     local save="$folder/SAVE/0.DSG" button=new
@@ -35,7 +35,8 @@ run_once()
         echo "FAIL: the data version was not stored" >&2
         exit 1
     fi
-    e2e_run_then_close "$pid" "$window"
+    # The town is drawn by now: waiting for the cleared frame would wait for what no longer comes.
+    e2e_close_running "$pid" "$window"
 }
 
 run_once

@@ -105,7 +105,7 @@ TEST_F(GameUIRenderTest, EffectIconsStandInTheirRowsWithTheTimeLeftAndGoWhenBoth
         // Nine of the foe's twelve, and the hero's one.
         ASSERT_EQ(icons.size(), 10u);
         const UiButton& heroIcon = *icons.front();
-        EXPECT_EQ(heroIcon.GetTooltip(), "\bLife\b\n1:02:05 remaining");
+        EXPECT_EQ(heroIcon.GetTooltip(), "\bLife Bonus\b\n1:02:05 remaining");
         EXPECT_EQ(heroIcon.id, UiIds::kEffectIcon);
         ui->mouse.cursorX = static_cast<int>(c.heroX) + 12;
         ui->mouse.cursorY = 192;

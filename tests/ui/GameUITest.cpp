@@ -80,9 +80,11 @@ TEST_F(GameUITest, AStandInOpensClosesLiesOverItsHalfAnswersNothingAndDrawsItsFr
         window.Close(nullptr);
         EXPECT_FALSE(window.open);
     }
-    // The heads-up bar's stand-in is always there and takes no click from the world.
+    // The heads-up bar is always there; it takes the cursor along the bottom and leaves the world above it.
     GameWindow& hud = ui->WindowAt(S::HudBar);
     WindowFixture::PointAt(hud, 512, 740);
+    EXPECT_TRUE(hud.IsMouseOver());
+    WindowFixture::PointAt(hud, 512, 400);
     EXPECT_FALSE(hud.IsMouseOver());
     ui->CloseAllWindows(nullptr);
     EXPECT_TRUE(hud.open);

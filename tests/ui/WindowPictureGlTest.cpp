@@ -9,6 +9,7 @@
 #include "ui/PauseMenu.h"
 #include "ui/TipWindow.h"
 
+#include "PictureChecks.h"
 #include "WindowFixture.h"
 #include "app/AppStateQueue.h"
 #include "app/BitmapFont.h"
@@ -47,17 +48,6 @@ struct InterfaceOnScreen
     GameUI ui;
     RecordingRunningGame client;
 };
-
-struct Rgb
-{
-    int r, g, b;
-};
-
-Rgb ChannelsOf(uint32_t argb)
-{
-    return {static_cast<int>((argb >> 16) & 0xFF), static_cast<int>((argb >> 8) & 0xFF),
-            static_cast<int>(argb & 0xFF)};
-}
 
 class WindowPictureGl : public ::testing::Test
 {
@@ -111,19 +101,6 @@ class WindowPictureGl : public ::testing::Test
         return pixels;
     }
 
-    // Pixels of the box whose colour the test picks.
-    template <class Pick>
-    static int Count(const GlTestDevice& gl, const std::vector<uint32_t>& pixels, int x0, int y0, int x1,
-                     int y1, Pick pick)
-    {
-        int count = 0;
-        for (int y = y0; y < y1; ++y)
-            for (int x = x0; x < x1; ++x)
-                if (pick(ChannelsOf(gl.Pixel(pixels, static_cast<uint32_t>(x), static_cast<uint32_t>(y)))))
-                    ++count;
-        return count;
-    }
-
     static bool Gold(Rgb c) { return c.r > 180 && c.g > 140 && c.b < 120; }
     static bool White(Rgb c) { return c.r > 200 && c.g > 200 && c.b > 200; }
     static bool Bronze(Rgb c) { return c.r > c.g + 20 && c.g > c.b + 10; }
@@ -164,11 +141,11 @@ TEST_F(WindowPictureGl, PauseMenuShowsItsPopupButtonsAndCaptions)
     EXPECT_GT(resume.r, save.r);
     // The captions' glyphs: "Save and Exit" from the gold highlight half, "Resume Game" plain white, each
     // centred on its button and none outside the caption's band.
-    EXPECT_GT(Count(gl, pixels, 440, 349, 584, 381, Gold), 150);
-    EXPECT_EQ(Count(gl, pixels, 384, 341, 430, 387, Gold), 0);
-    EXPECT_GT(Count(gl, pixels, 440, 409, 584, 441, White), 150);
-    EXPECT_EQ(Count(gl, pixels, 384, 401, 430, 447, White), 0);
-    EXPECT_EQ(Count(gl, pixels, 440, 409, 584, 441, Gold), 0);
+    EXPECT_GT(CountPixels(gl, pixels, 440, 349, 584, 381, Gold), 150);
+    EXPECT_EQ(CountPixels(gl, pixels, 384, 341, 430, 387, Gold), 0);
+    EXPECT_GT(CountPixels(gl, pixels, 440, 409, 584, 441, White), 150);
+    EXPECT_EQ(CountPixels(gl, pixels, 384, 401, 430, 447, White), 0);
+    EXPECT_EQ(CountPixels(gl, pixels, 440, 409, 584, 441, Gold), 0);
 }
 
 TEST_F(WindowPictureGl, TallConfirmDialogCentresItsMessage)
@@ -194,15 +171,15 @@ TEST_F(WindowPictureGl, TallConfirmDialogCentresItsMessage)
     EXPECT_TRUE(ColorsNear(gl.Pixel(pixels, 512, 100), kBackground, 2));
     EXPECT_TRUE(ColorsNear(gl.Pixel(pixels, 512, 670), kBackground, 2));
     // Five lines, 24 apart and 32 high: 128 units centred on 384.
-    EXPECT_GT(Count(gl, pixels, 400, 320, 624, 448, White), 400);
-    EXPECT_EQ(Count(gl, pixels, 300, 290, 724, 318, White), 0);
-    EXPECT_EQ(Count(gl, pixels, 300, 452, 724, 560, White), 0);
-    EXPECT_GT(Count(gl, pixels, 400, 368, 624, 400, Gold), 20);
+    EXPECT_GT(CountPixels(gl, pixels, 400, 320, 624, 448, White), 400);
+    EXPECT_EQ(CountPixels(gl, pixels, 300, 290, 724, 318, White), 0);
+    EXPECT_EQ(CountPixels(gl, pixels, 300, 452, 724, 560, White), 0);
+    EXPECT_GT(CountPixels(gl, pixels, 400, 368, 624, 400, Gold), 20);
     // The buttons moved down with the tall layout, their captions in gold.
     EXPECT_TRUE(Bronze(ChannelsOf(gl.Pixel(pixels, 360, 588))));
     EXPECT_TRUE(Bronze(ChannelsOf(gl.Pixel(pixels, 664, 588))));
-    EXPECT_GT(Count(gl, pixels, 400, 573, 448, 605, Gold), 30);
-    EXPECT_GT(Count(gl, pixels, 580, 573, 620, 605, Gold), 20);
+    EXPECT_GT(CountPixels(gl, pixels, 400, 573, 448, 605, Gold), 30);
+    EXPECT_GT(CountPixels(gl, pixels, 580, 573, 620, 605, Gold), 20);
     EXPECT_FALSE(Bronze(ChannelsOf(gl.Pixel(pixels, 360, 460))));
 }
 TEST_F(WindowPictureGl, TheDeathNoticeShowsItsMessageAndItsOneButton)
@@ -220,11 +197,11 @@ TEST_F(WindowPictureGl, TheDeathNoticeShowsItsMessageAndItsOneButton)
     EXPECT_TRUE(ColorsNear(gl.Pixel(pixels, 512, 240), kBackground, 2));
     EXPECT_TRUE(ColorsNear(gl.Pixel(pixels, 512, 530), kBackground, 2));
     // The message on its line at 300, in plain glyphs, and nothing of it below.
-    EXPECT_GT(Count(gl, pixels, 400, 284, 624, 316, White), 200);
-    EXPECT_EQ(Count(gl, pixels, 300, 330, 724, 430, White), 0);
+    EXPECT_GT(CountPixels(gl, pixels, 400, 284, 624, 316, White), 200);
+    EXPECT_EQ(CountPixels(gl, pixels, 300, 330, 724, 430, White), 0);
     // One button in the middle with its caption in gold; none where the confirm dialog has its two.
     EXPECT_TRUE(Bronze(ChannelsOf(gl.Pixel(pixels, 450, 460))));
-    EXPECT_GT(Count(gl, pixels, 490, 445, 534, 477, Gold), 30);
+    EXPECT_GT(CountPixels(gl, pixels, 490, 445, 534, 477, Gold), 30);
     EXPECT_FALSE(Bronze(ChannelsOf(gl.Pixel(pixels, 360, 460))));
     EXPECT_FALSE(Bronze(ChannelsOf(gl.Pixel(pixels, 664, 460))));
 }
@@ -261,16 +238,17 @@ TEST_F(WindowPictureGl, TheInterfaceDrawsATipWithItsTickedBoxAndThePointerOverIt
 
     // The short frame, the tip on its line, "Done" in gold at 420 and the caption beside the box.
     EXPECT_FALSE(ColorsNear(gl.Pixel(pixels, 512, 270), kBackground, 8));
-    EXPECT_GT(Count(gl, pixels, 300, 284, 724, 316, White), 200);
-    EXPECT_GT(Count(gl, pixels, 470, 405, 554, 437, Gold), 30);
-    EXPECT_GT(Count(gl, pixels, 500, 430, 650, 462, White), 100);
+    EXPECT_GT(CountPixels(gl, pixels, 300, 284, 724, 316, White), 200);
+    EXPECT_GT(CountPixels(gl, pixels, 470, 405, 554, 437, Gold), 30);
+    EXPECT_GT(CountPixels(gl, pixels, 500, 430, 650, 462, White), 100);
     // The ticked box: its gold tick inside the box's frame.
-    EXPECT_GT(Count(gl, pixels, 673, 443, 707, 477, Gold), 20);
+    EXPECT_GT(CountPixels(gl, pixels, 673, 443, 707, 477, Gold), 20);
     // The world's point (0.5, 0.5) lands at (768, 192), (-0.5, 0.5) at (256, 192); the faded one is dim.
-    EXPECT_GT(Count(gl, pixels, 700, 192, 836, 224, White), 100);
-    EXPECT_EQ(Count(gl, pixels, 188, 192, 324, 224, White), 0);
-    EXPECT_GT(Count(gl, pixels, 188, 192, 324, 224, [](Rgb c) { return c.r > 50 && c.g > 50 && c.b > 60; }),
-              50);
+    EXPECT_GT(CountPixels(gl, pixels, 700, 192, 836, 224, White), 100);
+    EXPECT_EQ(CountPixels(gl, pixels, 188, 192, 324, 224, White), 0);
+    EXPECT_GT(
+        CountPixels(gl, pixels, 188, 192, 324, 224, [](Rgb c) { return c.r > 50 && c.g > 50 && c.b > 60; }),
+        50);
     // The pointer's tip at the cursor, its body below and to the right, nothing above or left of it.
     EXPECT_FALSE(ColorsNear(gl.Pixel(pixels, 803, 112), kBackground, 8));
     EXPECT_TRUE(ColorsNear(gl.Pixel(pixels, 795, 95), kBackground, 2));
@@ -307,11 +285,11 @@ TEST_F(WindowPictureGl, TheTargetPanelShowsTheLifeLeftAndTheMapItsSquare)
 
     const auto red = [](Rgb c) { return c.r > 120 && c.g < 60 && c.b < 60; };
     // Half the life left: the red fill over the bar's first half, the dark back over its second.
-    EXPECT_GT(Count(gl, pixels, 320, 52, 500, 76, red), 3000);
-    EXPECT_EQ(Count(gl, pixels, 530, 52, 700, 76, red), 0);
+    EXPECT_GT(CountPixels(gl, pixels, 320, 52, 500, 76, red), 3000);
+    EXPECT_EQ(CountPixels(gl, pixels, 530, 52, 700, 76, red), 0);
     EXPECT_FALSE(ColorsNear(gl.Pixel(pixels, 600, 64), kBackground, 8));
     // The name over the bar, in plain glyphs.
-    EXPECT_GT(Count(gl, pixels, 450, 48, 574, 80, White), 30);
+    EXPECT_GT(CountPixels(gl, pixels, 450, 48, 574, 80, White), 30);
     // The map's square at the lower left: its bronze border, and nothing of it beside.
     EXPECT_TRUE(Bronze(ChannelsOf(gl.Pixel(pixels, 17, 500))));
     EXPECT_TRUE(Bronze(ChannelsOf(gl.Pixel(pixels, 270, 600))));

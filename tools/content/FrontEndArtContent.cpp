@@ -1,16 +1,14 @@
-// The art of the menus. "MENUS/logo.png" (512 x 256, coverage in "MENUS/logoa.png") is the game's title,
-// the word DORN in carved gold over a sword laid beneath it, with the line "Into the Deep" below; the menus
-// show it in their top-left corner. "MENUS/intrologo.png" (512 x 256) is the title framed in a ring for the
-// first screen, and "MENUS/qmlogo.png" (128 x 64) the makers' small mark for its corner, both keyed on
-// opaque magenta. "MENUS/loading.png" (512 x 512, keyed) is the stone tablet behind the loading bar, with a
-// groove where the bar runs (its pixels (129, 251)-(383, 279), the bar's place on the virtual screen when the
-// tablet is centred on (512, 334)). "MENUS/bottombarcenter.png" (256 x 256, coverage in
-// "MENUS/bottombarcentera.png") is a strip of the bar's bronze frame with the glowing fill the loading bar is
-// cut from at texels (165, 105)-(174, 125). "MENUS/dropdown.png" (256 x 256, coverage in
-// "MENUS/dropdowna.png") holds the choice boxes of the options: the value box at rows 1-41 and, lit, 41-81,
-// the open list's top cap at 84-100, its body at 103-104 and its bottom cap at 110-127, the slider's track at
-// 128-162 and the slider's knob at (0, 211)-(35, 256). The letters are drawn with FreeType from the packaged
-// outline font.
+// The art of the menus. "MENUS/logo.png" (512 x 256, coverage in "MENUS/logoa.png") is the game's title, the
+// word DORN in carved gold over a sword laid beneath it, with the line "Into the Deep" below; the menus show
+// it in their top-left corner. "MENUS/intrologo.png" (512 x 256) is the title framed in a ring for the first
+// screen, and "MENUS/qmlogo.png" (128 x 64) the makers' small mark for its corner, both keyed on opaque
+// magenta. "MENUS/loading.png" (512 x 512, keyed) is the stone tablet behind the loading bar, with a groove
+// where the bar runs (its pixels (129, 251)-(383, 279), the bar's place on the virtual screen when the tablet
+// is centred on (512, 334); the bar itself is cut from the heads-up bar's picture). "MENUS/dropdown.png" (256
+// x 256, coverage in "MENUS/dropdowna.png") holds the choice boxes of the options: the value box at rows 1-41
+// and, lit, 41-81, the open list's top cap at 84-100, its body at 103-104 and its bottom cap at 110-127, the
+// slider's track at 128-162 and the slider's knob at (0, 211)-(35, 256). The letters are drawn with FreeType
+// from the packaged outline font.
 #include "tools/content/ContentArt.h"
 #include "tools/content/Modules.h"
 
@@ -346,28 +344,6 @@ void BuildLoadingTablet(ContentTree& tree, Letters& letters)
     tree.Write("MENUS/loading.png", formats::WritePng(picture, false));
 }
 
-// A bronze bar frame; the fill (165, 105)-(174, 125) glows gold, bright in its middle rows.
-void BuildBarCentre(ContentTree& tree)
-{
-    RgbaImage picture(256, 256);
-    Coverage alpha(256, 256);
-    for (int y = 96; y < 134; ++y)
-        for (int x = 0; x < 256; ++x)
-        {
-            const int edge = std::min(y - 96, 133 - y);
-            const float shade = edge < 4 ? (y < 115 ? 1.3f : 0.6f) : 0.9f;
-            SetPixel(picture, x, y, 0.42f * shade, 0.28f * shade, 0.12f * shade);
-            alpha.Add(x, y, 1.0f);
-        }
-    for (int y = 105; y < 125; ++y)
-        for (int x = 150; x < 190; ++x)
-        {
-            const float t = std::fabs(static_cast<float>(y) - 114.5f) / 10.0f;
-            SetPixel(picture, x, y, 1.0f - 0.2f * t, 0.78f - 0.35f * t, 0.25f - 0.15f * t);
-        }
-    WriteWithCoverage(tree, "MENUS/bottombarcenter.png", "MENUS/bottombarcentera.png", picture, alpha);
-}
-
 // One rectangle of the choice sheet: a dark inset panel with a gold line, brighter when lit.
 void Panel(RgbaImage& picture, Coverage& alpha, int top, int bottom, int right, float glow, bool line)
 {
@@ -433,7 +409,6 @@ void BuildFrontEndContent(ContentTree& tree)
     BuildIntroLogo(tree, letters);
     BuildMakerLogo(tree, letters);
     BuildLoadingTablet(tree, letters);
-    BuildBarCentre(tree);
     BuildDropDownSheet(tree);
 }
 } // namespace content

@@ -19,6 +19,7 @@ void BuildTemplateContent(ContentTree& tree);
 // Reads the item and spell tables back, so it runs after BuildTemplateContent.
 void BuildItemArtContent(ContentTree& tree);
 void BuildMenuContent(ContentTree& tree);
+void BuildHudContent(ContentTree& tree);
 void BuildFrontEndContent(ContentTree& tree);
 void BuildLevelStyleContent(ContentTree& tree);
 void BuildLevelArtContent(ContentTree& tree);
@@ -30,12 +31,13 @@ void BuildBackdropContent(ContentTree& tree);
 // module is its declaration above and one entry here.
 using ContentModule = void (*)(ContentTree&);
 inline constexpr ContentModule kContentModules[] = {
-    BuildFontContent,        BuildPropContent,       BuildMonsterContent,
-    BuildHeroContent,        BuildRingContent,       BuildTownContent,
-    BuildSoundContent,       BuildParticleContent,   BuildParticlePictureContent,
-    BuildTextContent,        BuildTemplateContent,   BuildItemArtContent,
-    BuildMenuContent,        BuildLevelStyleContent, BuildLevelArtContent,
-    BuildSpellEffectContent, BuildBackdropContent,   BuildFrontEndContent,
+    BuildFontContent,     BuildPropContent,        BuildMonsterContent,
+    BuildHeroContent,     BuildRingContent,        BuildTownContent,
+    BuildSoundContent,    BuildParticleContent,    BuildParticlePictureContent,
+    BuildTextContent,     BuildTemplateContent,    BuildItemArtContent,
+    BuildMenuContent,     BuildHudContent,         BuildLevelStyleContent,
+    BuildLevelArtContent, BuildSpellEffectContent, BuildBackdropContent,
+    BuildFrontEndContent,
 };
 
 inline void BuildAllContent(ContentTree& tree)

@@ -245,6 +245,15 @@ void BuildSoundContent(ContentTree& tree)
         Synth(0.4, [](double t) { return std::sin(kTwoPi * (420 - 300 * t) * t) * std::exp(-t * 5) * 0.6; }));
     write("SOUNDS/UI/levelup.wav", Synth(0.8, LevelUpChime));
     write("SOUNDS/FX/levelup.wav", Synth(0.8, LevelUpChime));
+    // Two soft low beats, the second weaker: what the hero hears when life runs low.
+    write("SOUNDS/UI/heartbeat.wav",
+          Synth(0.5,
+                [](double t)
+                {
+                    const double second = t < 0.18 ? 0.0 : t - 0.18;
+                    return std::sin(kTwoPi * 55.0 * t) *
+                           (std::exp(-t * 28.0) + 0.7 * std::exp(-second * 24.0) * (t >= 0.18 ? 1.0 : 0.0));
+                }));
     // A catch or a reward: two quick bright notes, a fifth apart.
     write("SOUNDS/UI/reward.wav", Synth(0.35,
                                         [](double t)

@@ -119,3 +119,36 @@ bool CanReachDepth(const SpellTemplate& spell, const Level& level, const Charact
             return false;
     return true;
 }
+
+namespace
+{
+template <class Test> bool AnyIdentifyEffect(const SpellTemplate& spell, Test test)
+{
+    for (const auto* list : {&spell.effects, &spell.payloadEffects})
+        for (const std::unique_ptr<ItemEffect>& effect : *list)
+            if (effect->type == EffectTypes::kIdentify && test(*effect))
+                return true;
+    return false;
+}
+} // namespace
+
+bool SpellCanIdentify(const SpellTemplate& spell, const Item& item)
+{
+    const bool magic = !item.effects[Activations::kPassive].empty() || !item.damageKinds.empty();
+    return !item.identified && magic && AnyIdentifyEffect(spell, [](const ItemEffect&) { return true; });
+}
+
+bool HasIdentifyPower(const SpellTemplate& spell, const Character& caster, const Item& item)
+{
+    if (item.identified || item.effects[Activations::kPassive].empty())
+        return true;
+    const float skill = static_cast<float>(SchoolSkill(spell, caster));
+    const float level = static_cast<float>(item.magicLevel);
+    return !AnyIdentifyEffect(spell,
+                              [&](const ItemEffect& effect)
+                              {
+                                  const float power = (effect.value + skill * effect.valueBonus) *
+                                                      (1.0f + skill * effect.valueBonusPercent / 100.0f);
+                                  return level > power;
+                              });
+}

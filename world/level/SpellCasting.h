@@ -32,3 +32,10 @@ void CastOnItem(const SpellTemplate& spell, Level& level, Character* caster, Ite
 // weaker than the level's depth at the caster's school skill s: (value + s x bonus) x (1 + s x percent /
 // 100).
 bool CanReachDepth(const SpellTemplate& spell, const Level& level, const Character& caster);
+
+// Whether the spell can identify the item: it has an IDENTIFY effect in its effects or its payload, and the
+// item is not identified and has magic (passive effects or added damage) to find.
+bool SpellCanIdentify(const SpellTemplate& spell, const Item& item);
+// False when the item still hides magic that one of the spell's IDENTIFY effects, at the caster's school
+// skill s, does not reach: its identification level above (value + s x bonus) x (1 + s x percent / 100).
+bool HasIdentifyPower(const SpellTemplate& spell, const Character& caster, const Item& item);

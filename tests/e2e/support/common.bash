@@ -88,15 +88,21 @@ e2e_expect_drawn()
     fi
 }
 
-# Waits for the first drawn frame, lets the game run on for a moment (it shows its
-# logo and loads meanwhile), then fails unless it is still running and still draws
-# its whole window; closes its window the way a window manager would and
-# fails unless it ends with exit code 0. The optional third argument names the
-# window in the failure message.
+# Waits for the first drawn frame, then closes the game as e2e_close_running does. The optional third
+# argument names the window in the failure message.
 e2e_run_then_close()
 {
     local pid=$1 window=$2 what=${3:-the window}
     e2e_wait_for_drawn "$pid" "$window" >/dev/null || return 1
+    e2e_close_running "$pid" "$window" "$what"
+}
+
+# Lets the game run on for a moment (a game just started shows its logo and loads meanwhile), then fails
+# unless it is still running and still draws its whole window; closes its window the way a window manager
+# would and fails unless it ends with exit code 0.
+e2e_close_running()
+{
+    local pid=$1 window=$2 what=${3:-the window}
     sleep 1
     if ! kill -0 "$pid" 2>/dev/null; then
         echo "FAIL: the game stopped on its own" >&2

@@ -1,15 +1,18 @@
 #pragma once
 
-// The GL drawing tests' world: the character world's services on the GL test device and a cache that knows
-// the card's capabilities, a camera and a full white scene lighting, the level the test builds, and the
-// pictures it leaves beside the test program.
+// The GL drawing tests' world: the character world's services on the GL test device (of the size the test
+// draws at) and a cache that knows the card's capabilities, a camera and a full white scene lighting, the
+// level the test builds with the characters standing in it, and the pictures it leaves beside the test
+// program.
 
 #include "engine/render/Camera.h"
 #include "engine/render/SceneLighting.h"
+#include "engine/scene/Scene.h"
 #include "support/GlTestDevice.h"
 #include "tests/world/dungeon/DrawFixtures.h"
 #include "tools/content/ContentTree.h"
 #include "tools/content/Modules.h"
+#include "tools/content/MonsterFiles.h"
 #include "world/maze/Maze.h"
 
 #include <fstream>
@@ -17,11 +20,11 @@
 #include <string>
 #include <vector>
 
-class GlDrawTest : public ::testing::Test
+template <uint32_t Width, uint32_t Height> class GlDrawTestOf : public ::testing::Test
 {
   protected:
-    static constexpr uint32_t kWidth = 160;
-    static constexpr uint32_t kHeight = 120;
+    static constexpr uint32_t kWidth = Width;
+    static constexpr uint32_t kHeight = Height;
     static constexpr uint32_t kSky = 0xFF102030u;
 
     void SetUp() override
@@ -91,6 +94,48 @@ class GlDrawTest : public ::testing::Test
         std::ofstream(TestPicturePath(name), std::ios::binary) << PngFileBytes(Picture(pixels));
     }
 
+    // The sample town 80 units across with its scene, the hero standing in its middle and his terrier six
+    // units to his left; the town's, the hero's, the monsters' and the rings' sample content is built first.
+    struct SampleTown
+    {
+        Character* hero = nullptr;
+        Character* terrier = nullptr;
+    };
+    SampleTown MakeSampleTown()
+    {
+        content::ContentTree tree(world.folder.Path());
+        content::BuildTownContent(tree);
+        content::BuildHeroContent(tree);
+        content::BuildMonsterContent(tree);
+        content::BuildRingContent(tree);
+        EXPECT_TRUE(tree.Ok());
+        level = test_level::Town(world.services, world.folder.Path(), {-40.0f, 0.0f, -40.0f},
+                                 {40.0f, 0.0f, 40.0f});
+        level->townScene = cache.AddScene(gl.device, "TOWN/town.scn", "", true, false, 1, false);
+        EXPECT_NE(FromId<Scene>(level->townScene), nullptr);
+        SampleTown town;
+        town.hero = AddCharacter("PLAYER/lower.sms", "PLAYER/upper.sms", "PLAYER/head1.mdl",
+                                 "PLAYER/hair1.mdl", "PLAYER/collision.mdl", {0.0f, 0.0f, 0.0f});
+        town.hero->identity.headIndex = 1;
+        town.terrier = AddCharacter(content::MonsterModelPath("terrier"), "", "", "",
+                                    content::MonsterCollisionPath("terrier"), {-6.0f, 0.0f, 0.0f});
+        return town;
+    }
+
+    // A character of the level standing at the point with the models given ("" for none).
+    Character* AddCharacter(const std::string& bodyPath, const std::string& upperPath,
+                            const std::string& headPath, const std::string& hairPath,
+                            const std::string& collisionPath, const Vec3& at)
+    {
+        auto* c = new Character(world.services);
+        c->BuildVisuals(bodyPath, upperPath, headPath, hairPath, "", collisionPath, "");
+        c->placement.position = at + Vec3{0.0f, c->placement.collisionRadius, 0.0f};
+        c->placement.groundPoint = at;
+        c->Animate(0.0f);
+        level->characters.AddToFront(c);
+        return c;
+    }
+
     static int Differences(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b)
     {
         int different = 0;
@@ -110,3 +155,5 @@ class GlDrawTest : public ::testing::Test
     Vec3 centre;
     std::unique_ptr<Level> level;
 };
+
+using GlDrawTest = GlDrawTestOf<160, 120>;

@@ -29,19 +29,6 @@ class LevelDrawGl : public GlDrawTest
         Keep(pixels, name);
         return pixels;
     }
-
-    Character* AddCharacter(const std::string& bodyPath, const std::string& upperPath,
-                            const std::string& headPath, const std::string& hairPath,
-                            const std::string& collisionPath, const Vec3& at)
-    {
-        auto* c = new Character(world.services);
-        c->BuildVisuals(bodyPath, upperPath, headPath, hairPath, "", collisionPath, "");
-        c->placement.position = at + Vec3{0.0f, c->placement.collisionRadius, 0.0f};
-        c->placement.groundPoint = at;
-        c->Animate(0.0f);
-        level->characters.AddToFront(c);
-        return c;
-    }
 };
 
 TEST_F(LevelDrawGl, ASeededDungeonWithFogWaterAndTheMapDiffersWithoutItsMainPass)
@@ -74,21 +61,9 @@ TEST_F(LevelDrawGl, ASeededDungeonWithFogWaterAndTheMapDiffersWithoutItsMainPass
 
 TEST_F(LevelDrawGl, TheTownWithTheHeroThePetAndARatMatchesItsReference)
 {
-    content::ContentTree tree(world.folder.Path());
-    content::BuildTownContent(tree);
-    content::BuildHeroContent(tree);
-    content::BuildMonsterContent(tree);
-    content::BuildRingContent(tree);
-    ASSERT_TRUE(tree.Ok());
-    level =
-        test_level::Town(world.services, world.folder.Path(), {-40.0f, 0.0f, -40.0f}, {40.0f, 0.0f, 40.0f});
-    level->townScene = cache.AddScene(gl.device, "TOWN/town.scn", "", true, false, 1, false);
-    ASSERT_NE(FromId<Scene>(level->townScene), nullptr);
-    Character* hero = AddCharacter("PLAYER/lower.sms", "PLAYER/upper.sms", "PLAYER/head1.mdl",
-                                   "PLAYER/hair1.mdl", "PLAYER/collision.mdl", {0.0f, 0.0f, 0.0f});
-    hero->identity.headIndex = 1;
-    AddCharacter(content::MonsterModelPath("terrier"), "", "", "", content::MonsterCollisionPath("terrier"),
-                 {-6.0f, 0.0f, 0.0f});
+    MakeSampleTown();
+    if (HasFailure())
+        return;
     AddCharacter(content::MonsterModelPath("rat"), "", "", "", content::MonsterCollisionPath("rat"),
                  {6.0f, 0.0f, 0.0f});
     camera.eye = {0.0f, 14.0f, -24.0f};
