@@ -280,13 +280,27 @@ e2e_close_game()
     fi
 }
 
+# The processor time a process has had so far, user and system, in seconds. On a machine shared with
+# other work the wall clock also counts the time the program waits for its turn; this counts only what it
+# did itself, which is what a player's own machine shows.
+e2e_cpu_seconds()
+{
+    local stat
+    stat=$(cat "/proc/$1/stat" 2>/dev/null) || return 1
+    # The program's name in parentheses may hold spaces: the fields are counted from its closing one.
+    awk -v ticks="$(getconf CLK_TCK)" '{ sub(/^.*\) /, ""); printf "%.2f\n", ($12 + $13) / ticks }' <<<"$stat"
+}
+
 # Waits up to 30 s for a child process to end and leaves its exit code in
-# E2E_RC (a subshell could not wait for the script's own child).
+# E2E_RC (a subshell could not wait for the script's own child) and the last
+# processor time it was seen with in E2E_CPU.
 e2e_wait_exit()
 {
-    local pid=$1
+    local pid=$1 seen
     E2E_RC=""
+    E2E_CPU=""
     for _ in $(seq 1 300); do
+        seen=$(e2e_cpu_seconds "$pid") && E2E_CPU=$seen
         if ! kill -0 "$pid" 2>/dev/null; then
             E2E_RC=0
             wait "$pid" || E2E_RC=$?
@@ -361,6 +375,11 @@ e2e_is_bronze()
 # The main menu's buttons, left of their captions: "Continue Game" and "New Game".
 e2e_shows_continue() { e2e_is_bronze "$1" 52 372 40 12; }
 e2e_shows_new_game() { e2e_is_bronze "$1" 52 432 40 12; }
+# The pause menu's pop-up above its buttons, in the window frames' stone: dark, and bluer than it is green.
+e2e_shows_pause_menu()
+{
+    e2e_region_colour "$1" 300 270 424 60 | awk '{ exit !($1 < 0.31 && $2 < 0.31 && $3 < 0.39 && $3 > $2 + 0.015) }'
+}
 # The credits' "Done" button, centred at the bottom, with no menu button beside it.
 e2e_shows_credits() { e2e_is_bronze "$1" 392 718 30 12 && ! e2e_shows_new_game "$1"; }
 # The first screen's title in the middle of the screen.
