@@ -66,16 +66,10 @@ close_game()
     e2e_close_game "$pid" "$window"
 }
 
-# A press held for a few frames, as a hand does: a press and release within one
-# frame would never be seen, and a sanitizer build on a loaded machine may take a
-# few tenths of a second over a frame.
+# A press held for a few frames at a pixel of the window, as a hand does.
 click()
 {
-    xdotool mousemove --window "$window" "$1" "$2"
-    sleep 0.3
-    xdotool mousedown 1
-    sleep 0.6
-    xdotool mouseup 1
+    e2e_click_window "$window" "$1" "$2"
 }
 
 # The window pixel where the camera over a hero standing at ground (x, z) shows

@@ -96,11 +96,7 @@ expect_region "Escape over the open panel" clear $pause_box
 press Escape
 expect_region "Escape with nothing open" covered $pause_box
 # "Resume Game", centred at (512, 424) of the virtual screen.
-xdotool mousemove --window "$window" 320 265
-sleep 0.3
-xdotool mousedown 1
-sleep 0.6
-xdotool mouseup 1
+e2e_click_window "$window" 320 265
 sleep 0.6
 expect_region "Resume Game" clear $pause_box
 

@@ -337,7 +337,19 @@ e2e_window_size()
 # a second over a frame.
 e2e_click_virtual()
 {
-    e2e_point_virtual "$@"
+    e2e_point_virtual "$@" || return 1
+    e2e_press_held
+}
+
+# The same at a pixel of the window itself.
+e2e_click_window()
+{
+    e2e_point_window "$@" || return 1
+    e2e_press_held
+}
+
+e2e_press_held()
+{
     sleep 0.3
     xdotool mousedown 1
     sleep 0.6
@@ -351,7 +363,24 @@ e2e_point_virtual()
     size=$(e2e_window_size "$window")
     read -r wx wy < <(awk -v x="$2" -v y="$3" -v size="$size" \
         'BEGIN { split(size, s, "x"); printf "%d %d\n", x * s[1] / 1024, y * s[2] / 768 }')
-    xdotool mousemove --window "$window" "$wx" "$wy"
+    e2e_point_window "$window" "$wx" "$wy"
+}
+
+# Moves the pointer onto a pixel of the window and waits until the X server has it there. Every xdotool
+# call is a connection of its own, and a busy server may serve a later one (the press, the key asking for a
+# picture) before this move: the game would see the press where the pointer was.
+e2e_point_window()
+{
+    local window=$1 x=$2 y=$3 left top X Y
+    read -r left top < <(xdotool getwindowgeometry "$window" | awk '/Position/ { split($2, p, ","); print p[1], p[2] }')
+    xdotool mousemove --window "$window" "$x" "$y"
+    for _ in $(seq 1 200); do
+        read -r X Y < <(xdotool getmouselocation | sed 's/^x:\([0-9-]*\) y:\([0-9-]*\).*/\1 \2/')
+        [ "$X" = $((left + x)) ] && [ "$Y" = $((top + y)) ] && return 0
+        sleep 0.05
+    done
+    echo "FAIL: the pointer did not reach ($x, $y) of the window" >&2
+    return 1
 }
 
 # The mean red, green and blue (0 to 1) of a rectangle given on the virtual screen (x, y, width, height) in
