@@ -65,7 +65,7 @@ within "$menu_after" 10 || fail "the main menu came after $menu_after s of the p
 ! e2e_shows_continue "$menu" || fail "\"Continue Game\" is offered without a saved game"
 
 # The pointer over "New Game" lights it.
-read -r plain _ < <(e2e_region_colour "$menu" 52 432 40 12)
+read -r plain _ < <(e2e_region_colour "$menu" 52 432 40 12) || fail "the main menu's picture $menu could not be read"
 brighter_new_game()
 {
     read -r bright _ < <(e2e_region_colour "$1" 52 432 40 12)
@@ -95,10 +95,13 @@ e2e_click_virtual "$window" 512 364
 back=$(e2e_wait_for_picture "$pid" "$window" "$folder" 120 e2e_shows_continue) ||
     fail "\"Save and Exit\" did not come back to a main menu that offers \"Continue Game\""
 
-e2e_click_virtual "$window" 173 624
+# Held until the program ends, its processor time read from the press on.
+e2e_point_virtual "$window" 173 624 || exit 1
 clicked=$(now)
 clicked_cpu=$(e2e_cpu_seconds "$pid")
+xdotool mousedown 1
 e2e_wait_exit "$pid" || fail "\"Quit\" did not end the program"
+xdotool mouseup 1
 # The last reading before the end, at most a tenth of a second short of it.
 quit_after=$(awk -v from="$clicked_cpu" -v to="$E2E_CPU" 'BEGIN { printf "%.2f", to - from }')
 quit_wall=$(seconds_since "$clicked")

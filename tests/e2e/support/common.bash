@@ -191,8 +191,9 @@ e2e_preload_for()
     fi
 }
 
-# Starts the game in the background; its process id is left in E2E_PID. With a
-# second argument the game's error stream (its log) goes to that file.
+# Starts the game in the background; its process id is left in E2E_PID and its
+# folder in E2E_FOLDER (the clicks below watch its pictures). With a second
+# argument the game's error stream (its log) goes to that file.
 e2e_start_game()
 {
     local game=$1 log=${2:-/dev/stderr} preload
@@ -203,6 +204,7 @@ e2e_start_game()
         "$game" 2>>"$log" &
     fi
     E2E_PID=$!
+    E2E_FOLDER=$(dirname "$game")
 }
 
 # Waits up to 120 s for a file to appear while the game runs. With a third
@@ -332,27 +334,28 @@ e2e_window_size()
     xdotool getwindowgeometry "$1" | awk '/Geometry/ {print $2}'
 }
 
-# A press held for a few frames at a point of the virtual screen, scaled to the window: a press and release
-# within one frame would never be seen, and a sanitizer build on a loaded machine may take a few tenths of
-# a second over a frame.
+# A click at a point of the virtual screen, scaled to the window, of the game started last.
 e2e_click_virtual()
 {
     e2e_point_virtual "$@" || return 1
-    e2e_press_held
+    e2e_press_held "$1"
 }
 
 # The same at a pixel of the window itself.
 e2e_click_window()
 {
     e2e_point_window "$@" || return 1
-    e2e_press_held
+    e2e_press_held "$1"
 }
 
+# Presses the left button and lets it go once the game has drawn a frame that saw the press. The game reads
+# the buttons once a frame, and a press let go before its frame began is never seen; on a loaded machine a
+# frame can outlast any fixed time a hand would hold. The picture the game takes comes from a frame after
+# the press. A click that ends the game is let go when it ends.
 e2e_press_held()
 {
-    sleep 0.3
     xdotool mousedown 1
-    sleep 0.6
+    e2e_screenshot "$E2E_PID" "$1" "$E2E_FOLDER" >/dev/null 2>&1 || true
     xdotool mouseup 1
 }
 
