@@ -41,6 +41,12 @@ inline constexpr int32_t kColumns = 10;
 // Backpack sizes in use.
 inline constexpr int32_t kCharacterBackpackCells = 40;
 inline constexpr int32_t kMerchantBackpackCells = 110;
+// The most cells an icon covers across and down: the backpack's ten columns, and the rows of the largest
+// backpack, a merchant's. A larger icon could never be placed anywhere; no item has more sockets than rows.
+inline constexpr int32_t kMaxIconColumns = Slots::kColumns;
+inline constexpr int32_t kMaxIconRows = kMerchantBackpackCells / Slots::kColumns;
+// The last slot of the largest backpack.
+inline constexpr int32_t kLastSlot = Slots::kFirstBackpack + kMerchantBackpackCells - 1;
 
 struct InventoryEntry
 {
@@ -163,5 +169,9 @@ class Inventory
 
 // BOW, POLEARM, STAFF and CROSSBOW take both hands.
 bool IsTwoHanded(int32_t type);
+// The slot whose item a hand slot reaches: the shield and the second weapon (slots 4 and 2) share the off
+// hand's place, so an empty one reaches the other, and a two-handed weapon in one hand fills the other hand's
+// place as well. Any other slot, and a hand holding its own item, is itself.
+int32_t HeldHandSlot(const Inventory& inventory, int32_t slot);
 // The item is the one a record describes: its unique flag, socket count, full and plain names agree.
 bool Matches(const Item& item, const ItemRecord& record);

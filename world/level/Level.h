@@ -254,6 +254,10 @@ class Level : public LevelServices
                                     float cursorY, const Character* excluded) const;
 
     // Free positions (LevelPlacement.cpp). Every search returns a point at y = 0 and ends.
+    // The level's extent on the ground (y 0): the town's box, the maze, or else the tile grid; and whether a
+    // point's x and z lie within it.
+    void GetExtent(Vec3& low, Vec3& high) const;
+    bool Contains(const Vec3& point) const;
     Vec3 FindRandomFreePosition() override;
     Vec3 FindFreePositionNear(const Vec3& centre, float radius) override;
     Vec3 FindClearSpotNear(const Vec3& centre, float minDistance, float maxDistance);
@@ -321,9 +325,12 @@ class Level : public LevelServices
 
     // Drawing (LevelRender.cpp): the world of one frame, then the characters, effects and interface the
     // game object draws after it; the props' shadows and light decals go into the overhead pass's targets
-    // before it. Either target may be null.
+    // before it. Either target may be null. fogFollows: the frame's fog pass (DrawMeshOverlay) comes after
+    // everything else of the world, as the game object draws it; what the fog will cover whole is then
+    // left unshaded or undrawn.
     void Render(const Vec3& heroPosition, SceneLighting* lighting, const Matrix& view, const Camera* camera,
-                const Matrix& lightView, Material* shadowTarget, Material* lightTarget);
+                const Matrix& lightView, Material* shadowTarget, Material* lightTarget,
+                bool fogFollows = false);
     void DrawProps(const Vec3& heroPosition, SceneLighting* lighting, const Matrix& view,
                    const Camera* camera);
     void DrawPropShadows(const Matrix& lightView, const Frustum& lightFrustum);
@@ -383,6 +390,9 @@ class Level : public LevelServices
     // The game data's call, without a spell; every character it names is one of the level's.
     void AddSpellInstance(const SpellSfx& visual, CharacterServices* caster, CharacterServices* target,
                           const Vec3& from, const Vec3& to, float durationBonus) override;
+    // The healing light that follows a character for as long as its model plays: the hero sent on by force,
+    // or revived where he fell.
+    void AddHealingLight(Character& character);
     // Nothing in a frame of dt 0; otherwise every instance is updated, and those whose time is exactly 0 or
     // that are finished are deleted.
     void UpdateSpellInstances(float dt);
@@ -415,8 +425,9 @@ class Level : public LevelServices
     std::vector<DungeonProp*> visibleProps;
     // Non-zero: the tile cannot be entered.
     std::vector<uint16_t> blockedGrid;
-    // Creatures and collideable items standing on each tile.
-    std::vector<uint16_t> occupancyGrid;
+    // Creatures and collideable items standing on each tile. A removal is never held at 0: a count below
+    // 0 still reads as a free tile.
+    std::vector<int16_t> occupancyGrid;
     std::unique_ptr<VisitedLevel> exploredMap;
     bool tipPending = false;
     bool messagePending = false;
@@ -498,6 +509,8 @@ class Level : public LevelServices
     uint8_t revealChanged = 0;
     // 1: creatures are not drawn; 6: the dungeon mesh's extra pass is skipped.
     int32_t renderMode = 0;
+    static constexpr int32_t kRenderNoCreatures = 1;
+    static constexpr int32_t kRenderNoMeshOverlay = 6;
     // How many times the level has gained its visitors (AddVisitors) since it was made.
     int32_t visitorCalls = 0;
 
