@@ -394,6 +394,8 @@ e2e_mean_colour()
     local shot=$1 x=$(($2 * 640 / 1024)) y=$(($3 * 480 / 768)) w=$(($4 * 640 / 1024)) h=$(($5 * 480 / 768))
     convert "$shot" -crop "${w}x${h}+${x}+${y}" +repage \
         -format '%[fx:int(mean.r*255)] %[fx:int(mean.g*255)] %[fx:int(mean.b*255)]' info:
+}
+
 # Reading the screen and clicking on it by the 1024 x 768 virtual screen the menus are laid out on.
 
 # The window's size, as "WIDTHxHEIGHT".
