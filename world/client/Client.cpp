@@ -95,6 +95,11 @@ std::string FindFreeSavePath()
     return std::string(kSaveFolder) + std::to_string(free) + "." + kSaveExtension;
 }
 
+bool DeleteSavedGame(const std::string& name)
+{
+    return IsSavedGameName(name) && RemoveFileExactly(GetExeDirectory() + kSaveFolder, name);
+}
+
 Client::Client(GraphicsDevice* device, RefManager* resources, Settings* settings, AppStateQueue* stateQueue,
                ProgressScreen* loadingScreen, SoundManager* soundManager, GameUiServices& ui,
                CalendarClock clock)
