@@ -593,3 +593,45 @@ e2e_enter_game()
     fi
     e2e_wait_for_file "$pid" "$save" "$before"
 }
+
+# Starts the game of a program folder and goes by the main menu into its game: "Continue Game" when the
+# folder holds the default hero's save, else "New Game"; waits for the level entry's save. The process id is
+# left in E2E_PID, the window's in E2E_WINDOW; the game's error stream goes to game.log beside it.
+e2e_start_by_menus()
+{
+    local game=$1 folder save button=new
+    folder=$(dirname "$game")
+    save="$folder/SAVE/0.DSG"
+    [ -e "$save" ] && button=continue
+    e2e_start_game "$game" "$folder/game.log"
+    E2E_WINDOW=$(e2e_wait_for_window "$E2E_PID") || return 1
+    e2e_enter_game "$E2E_PID" "$E2E_WINDOW" "$folder" "$button" "$save"
+}
+
+# The same in a 640 x 480 window with the dungeon seed 4321 and without tips (so no window covers the town
+# at the first entry), letting the camera settle on the hero over the first frames.
+e2e_start_in_town()
+{
+    local game=$1
+    printf 'FULLSCREEN:0\nSCREENWIDTH:640\nSCREENHEIGHT:480\nDUNGEONSEED:4321\nSHOWTIPS:0\n' >"$(dirname "$game")/config.dat"
+    e2e_start_by_menus "$game" || return 1
+    sleep 2
+}
+
+# Whether a mean colour is the stone of the window frames and pop-ups: dark, and bluer than it is green.
+e2e_is_stone()
+{
+    local r g b
+    read -r r g b <<<"$1"
+    [ "$r" -lt 80 ] && [ "$g" -lt 80 ] && [ "$b" -lt 100 ] && [ "$b" -gt $((g + 4)) ]
+}
+
+# Fails unless the game's log names no file the content lacks.
+e2e_expect_no_missing_files()
+{
+    if grep -q '^Missing file' "$1"; then
+        echo "FAIL: the game asked for files the content lacks:" >&2
+        grep '^Missing file' "$1" >&2
+        return 1
+    fi
+}
