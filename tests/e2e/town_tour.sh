@@ -33,11 +33,17 @@ done
 rm -rf "$(dirname "$bare")/MONSTERS/TOWNSMAN" "$(dirname "$bare")/PROPS/CHEST" \
     "$(dirname "$bare")/TOWN/PROPS/crypt.mdl"
 
+# Starts the game in the folder of the executable given and goes by the main menu into its game ("Continue
+# Game" when a save is there, else "New Game") until the level entry's save.
 start_game()
 {
-    e2e_start_until_saved "$1" $width $height
+    e2e_start_by_menus "$1"
     pid=$E2E_PID
     window=$E2E_WINDOW
+    if [ "$(e2e_window_size "$window")" != "${width}x$height" ]; then
+        echo "FAIL: the window is not the $width x $height the clicks are worked out for" >&2
+        exit 1
+    fi
 }
 
 click()
@@ -73,7 +79,9 @@ expect_shown_at()
         echo "FAIL: $what at $where lies off the screen ($x, $y)" >&2
         exit 1
     fi
-    differing=$(e2e_region_differing "$full" "$empty" "$x" "$y" "$hw" "$hh")
+    # The box on the virtual screen the pictures are compared by.
+    differing=$(e2e_region_differing "$full" "$empty" $(((x - hw) * 1024 / width)) $(((y - hh) * 768 / height)) \
+        $((2 * hw * 1024 / width)) $((2 * hh * 768 / height)))
     if [ "$differing" -lt "$least" ]; then
         echo "FAIL: $what is not drawn at its marker: $differing pixels around ($x, $y) differ from the town without it" >&2
         exit 1

@@ -24,10 +24,6 @@ namespace game_frame
 void StepServices(SoundManager* sound, RefManager* cache, AppStateQueue* queue, float dt);
 void Update(Client& client, GraphicsDevice* device, Window* window, float dt);
 
-// The orthographic screen without lighting or depth, alpha blended; End puts the scene's states back.
-void BeginOverlayPass(GraphicsDevice* device);
-void EndOverlayPass(GraphicsDevice* device);
-
 // The whole frame for a caller with no application around it: the update, the drawing (the interface
 // in the overlay pass) on a viewport of the given size, and the present.
 void Run(Client& client, RefManager* cache, GraphicsDevice* device, float dt, uint32_t width,
