@@ -7,6 +7,7 @@
 #include "app/Material.h"
 #include "app/StringUtils.h"
 #include "app/Texture.h"
+#include "app/widgets/OverlayPass.h"
 #include "engine/EngineLoaders.h"
 #include "frontend/FrontEndBackdrop.h"
 #include "platform/core/Clock.h"
@@ -607,33 +608,14 @@ HResult GameApp::Render()
 
 void GameApp::RenderOverlay()
 {
-    device->SetTransform(TransformType::Projection,
-                         MatrixOrthoLH(kVirtualScreenWidth, kVirtualScreenHeight, 1.0f, 10.0f));
-    device->SetTransform(TransformType::World, MatrixIdentity());
-    device->SetTransform(TransformType::View, MatrixIdentity());
-
-    device->SetRenderState(RenderState::Lighting, kFalse);
-    device->SetRenderState(RenderState::AlphaBlendEnable, kTrue);
-    device->SetTextureStageState(0, TextureStageState::AlphaArg1, TextureArg::kTexture);
-    device->SetRenderState(RenderState::SrcBlend, static_cast<uint32_t>(Blend::SrcAlpha));
-    device->SetRenderState(RenderState::DestBlend, static_cast<uint32_t>(Blend::InvSrcAlpha));
-    device->SetRenderState(RenderState::ZWriteEnable, kFalse);
-    device->SetRenderState(RenderState::ZEnable, ZBufferType::kFalse);
-
+    BeginOverlayPass(device);
     if (InGame())
         client->RenderUI(device);
     else if (InMenus())
         frontEnd->Render(device);
     if (settings->GetInt(IntSetting::ShowFps) > 0 && fpsLabel)
         fpsLabel->Render(device);
-
-    device->SetRenderState(RenderState::ZWriteEnable, kTrue);
-    device->SetRenderState(RenderState::ZEnable, ZBufferType::kTrue);
-    device->SetRenderState(RenderState::AlphaBlendEnable, kFalse);
-    device->SetTextureStageState(0, TextureStageState::AlphaArg1, TextureArg::kDiffuse);
-    device->SetRenderState(RenderState::SrcBlend, static_cast<uint32_t>(Blend::One));
-    device->SetRenderState(RenderState::DestBlend, static_cast<uint32_t>(Blend::Zero));
-    device->SetRenderState(RenderState::Lighting, kTrue);
+    EndOverlayPass(device);
 }
 
 void GameApp::SetGamma()
