@@ -35,6 +35,12 @@ tour_begin()
     fi
     export DISPLAY=":$(tr -d '\n' <"$ready")"
     rm -f "$ready"
+    echo "display $DISPLAY"
+    # The game falls back to no display at all when it cannot reach this one: the server must answer first.
+    if [ "$(xdotool getdisplaygeometry 2>/dev/null)" != "1280 1024" ]; then
+        echo "FAIL: step '$TOUR_STEP': the tour's X server $DISPLAY does not answer" >&2
+        exit 1
+    fi
     e2e_require_display
     TOUR_GAME=$(e2e_program_folder "$game")
     TOUR_FOLDER=$(dirname "$TOUR_GAME")
@@ -68,6 +74,35 @@ tour_shot()
 {
     TOUR_SHOT=$(e2e_screenshot "$E2E_PID" "$E2E_WINDOW" "$TOUR_FOLDER") || tour_fail "the whole window" "no picture came"
     cp "$TOUR_SHOT" "$TOUR_OUTPUT/last.bmp"
+}
+
+# A key held until the game has drawn a frame that saw it held, then let go: a fixed hold can fall between two
+# frames of a game a busy machine slows down, and a key let go within one frame is never seen. The picture
+# is asked for after the key went down, so the frame that takes it has handled the key first.
+tour_press()
+{
+    xdotool keydown --window "$E2E_WINDOW" "$1"
+    tour_shot
+    xdotool keyup --window "$E2E_WINDOW" "$1"
+}
+
+# The same for a click at a point of the 1024 x 768 virtual screen in the 640 x 480 window: the pointer
+# rests there for a frame (what it hovers is known), the button is held for a frame, then let go.
+tour_click()
+{
+    xdotool mousemove --window "$E2E_WINDOW" $(($1 * 640 / 1024)) $(($2 * 480 / 768))
+    tour_shot
+    xdotool mousedown 1
+    tour_shot
+    xdotool mouseup 1
+}
+
+# A line typed into the debug console (Ctrl+Shift+` opens it), run on Enter, which closes it.
+tour_console()
+{
+    tour_press ctrl+shift+grave
+    xdotool type --window "$E2E_WINDOW" --delay 60 "$1"
+    tour_press Return
 }
 
 # Says what failed where, with the last picture, and ends the tour.

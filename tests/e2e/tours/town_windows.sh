@@ -47,26 +47,26 @@ tour_expect "the town" clear framed $pause_box
 
 for key in i q j k t; do
     tour_step "$key opens its window over the right half, Escape closes it"
-    e2e_press "$E2E_WINDOW" "$key"
+    tour_press "$key"
     tour_expect "$key" covered framed $right_box
-    e2e_press "$E2E_WINDOW" Escape
+    tour_press Escape
     tour_expect "Escape after $key" clear framed $right_box
 done
 for key in c b p; do
     tour_step "$key opens its window over the left half, Escape closes it"
-    e2e_press "$E2E_WINDOW" "$key"
+    tour_press "$key"
     tour_expect "$key" covered framed $left_box
-    e2e_press "$E2E_WINDOW" Escape
+    tour_press Escape
     tour_expect "Escape after $key" clear framed $left_box
 done
 
 tour_step "H darkens the screen under the help, H again takes it away"
 tour_shot
 before=$(brightness_of "$TOUR_SHOT")
-e2e_press "$E2E_WINDOW" h
+tour_press h
 tour_shot
 darkened=$(brightness_of "$TOUR_SHOT")
-e2e_press "$E2E_WINDOW" h
+tour_press h
 tour_shot
 after=$(brightness_of "$TOUR_SHOT")
 if [ $((darkened * 100)) -gt $((before * 70)) ] || [ $((after * 100)) -lt $((before * 80)) ]; then
@@ -75,16 +75,16 @@ fi
 
 tour_step "M shows the map through its four zooms, a fifth press hides it"
 for zoom in 0 1 2 3; do
-    e2e_press "$E2E_WINDOW" m
+    tour_press m
     tour_expect "M to zoom $zoom" covered bronze $map_box
 done
-e2e_press "$E2E_WINDOW" m
+tour_press m
 tour_expect "M past the last zoom" clear bronze $map_box
 
 tour_step "Escape with nothing open brings up the pause menu, Escape closes it"
-e2e_press "$E2E_WINDOW" Escape
+tour_press Escape
 tour_expect "Escape" covered framed $pause_box
-e2e_press "$E2E_WINDOW" Escape
+tour_press Escape
 tour_expect "Escape over the pause menu" clear framed $pause_box
 
 tour_step "closing the window ends the game and keeps the hero in the town"
