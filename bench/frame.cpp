@@ -4,8 +4,9 @@
 // the off-screen maps and the blurred copy, the world, the interface (the heads-up bar, and in one town
 // figure the inventory open beside the world), and the swap. In the sample town just after a new game, and
 // at depth 1 of the sample style with 30 monsters placed around the hero, who come for him as the frames run
-// (every run times the same 240 frames, so two builds are timed on the same pictures); beside a plain
-// clear-and-swap frame on the same device. The
+// (every run times the same 240 frames, so two builds are timed on the same pictures), and the interface at
+// its heaviest over depth 1 (BM_InterfaceWorstCase); beside a plain clear-and-swap frame on the same device.
+// The interface is drawn in the overlay pass the game draws it in. The
 // settings are the ones a first start picks on this card (a software renderer reports no video memory of its
 // own, so no antialiasing); the dungeon is timed once more with antialiasing on, as a card with video memory
 // picks it (the device is then made with two samples, as the game makes it).
@@ -23,7 +24,11 @@
 #include "app/RefManager.h"
 #include "app/Settings.h"
 #include "app/SoundManager.h"
+#include "app/widgets/OverlayPass.h"
 #include "characters/Player.h"
+#include "data/Inventory.h"
+#include "data/Item.h"
+#include "data/ItemDatabase.h"
 #include "data/MonsterTemplateSet.h"
 #include "engine/EngineLoaders.h"
 #include "engine/effects/GlowManager.h"
@@ -34,6 +39,7 @@
 #include "tests/support/GlTestDevice.h"
 #include "tests/support/TextureFixtures.h"
 #include "ui/GameUI.h"
+#include "ui/InventoryWindow.h"
 #include "world/client/Client.h"
 #include "world/level/Level.h"
 
@@ -163,7 +169,7 @@ struct RunningGame
         GraphicsDevice* device = gl.device;
         device->MarkPass("update");
         client->UpdateMotionBlur();
-        client->Update(device, gl.window.get(), kFrameSeconds);
+        client->Update(device, pointerFromWindow ? gl.window.get() : nullptr, kFrameSeconds);
         client->RenderOffscreen(device);
         device->MarkPass("scene start");
         device->BeginScene();
@@ -173,7 +179,10 @@ struct RunningGame
         device->SetViewport(viewport);
         device->Clear(0, nullptr, ClearFlag::kTarget | ClearFlag::kZBuffer, 0xFF000000u, 1.0f, 0);
         client->Render(device);
+        SetOverlayTransforms(device);
+        SetOverlayStates(device);
         client->RenderUI(device);
+        EndOverlayStates(device);
         device->EndScene();
         device->MarkPass("present");
         if (keep)
@@ -183,6 +192,8 @@ struct RunningGame
 
     std::string folder;
     GlTestDevice& gl;
+    // Off: the interface's pointer stays where the benchmark put it, not where the desktop's is.
+    bool pointerFromWindow = true;
     FakeSoundLibrary sound;
     ScopedSoundLibrary useSound{sound};
     HardwareInfo hardware;
@@ -430,6 +441,75 @@ void BM_DungeonFrame30MonstersAntialiased(benchmark::State& state)
     RunGameFrames(state, "dungeon_antialiased", kDungeonDepth, kDungeonMonsters, true);
 }
 BENCHMARK(BM_DungeonFrame30MonstersAntialiased)
+    ->Iterations(kTimedFrames)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The interface at its heaviest over the dungeon: the heads-up bar, the tooltip of an item of the hero's
+// under the pointer, 60 items lying around the hero with their name plates (the reveal switch on), and open
+// beside them the inventory (argument 0: the world fills the left half) or the inventory and the character
+// sheet (argument 1: the world then stands still behind them, and no plate shows).
+constexpr int32_t kWorstCasePlates = 60;
+void BM_InterfaceWorstCase(benchmark::State& state)
+{
+    std::unique_ptr<GlTestDevice> gl = FrameDevice(state);
+    if (!gl)
+        return;
+    RunningGame game(SampleContent::Get().folder.Path(), *gl);
+    if (!game.Enter(kDungeonDepth))
+    {
+        state.SkipWithError("the level was not entered");
+        return;
+    }
+    Level& level = *game.client->level;
+    const std::vector<std::unique_ptr<ItemTemplate>>& templates = game.client->itemTemplates->all;
+    const Vec3 at = game.client->hero->GetPosition();
+    for (int32_t i = 0; i < kWorstCasePlates && !templates.empty(); ++i)
+        if (Item* item = level.CreateItem(*templates[static_cast<size_t>(i) % templates.size()],
+                                          level.FindFreePositionNear(at, 12.0f)))
+            item->Drop(level);
+    for (int i = 0; i < 5; ++i)
+    {
+        game.Frame();
+        game.ui->CloseAllWindows(&level);
+    }
+    UiSavedSwitches switches = game.ui->GetSavedSwitches();
+    switches.showAllItems = true;
+    game.ui->SetSavedSwitches(switches);
+    game.ui->ToggleInventory(&level);
+    if (state.range(0) == 1)
+        game.ui->ToggleCharacterStats(&level);
+    // The first opening's tip comes up in the next frame; it is closed as a player closes it.
+    game.Frame();
+    game.ui->WindowAt(WindowSlot::TipWindow).SetOpen(false);
+    game.pointerFromWindow = false;
+    InventoryWindow& inventory = game.ui->Get<WindowSlot::Inventory>();
+    InventoryWindow::Placement place{};
+    bool placed = false;
+    for (const auto& entry : game.client->hero->inventory->Entries())
+        if ((placed = inventory.PlaceOf(*entry->item, entry->slot, place)))
+            break;
+    game.ui->mouse.cursorX = static_cast<int>(place.iconX) + 12;
+    game.ui->mouse.cursorY = static_cast<int>(place.iconY) + 12;
+    game.Frame();
+    if (!placed || !game.ui->IsOpen(WindowSlot::Inventory) ||
+        game.ui->IsOpen(WindowSlot::CharacterStats) != (state.range(0) == 1))
+    {
+        state.SkipWithError("the windows did not open");
+        return;
+    }
+    if (!picturesFolder.empty())
+        KeepPicture(
+            *gl, [&] { game.Frame(true); }, "interface_worst_case-" + std::to_string(state.range(0)));
+    TimeFrames(state, *gl->device, [&] { game.Frame(); });
+    int32_t lying = 0;
+    for (auto* node = level.items.Head(); node; node = node->next)
+        ++lying;
+    state.counters["items lying"] = static_cast<double>(lying);
+}
+BENCHMARK(BM_InterfaceWorstCase)
+    ->Arg(0)
+    ->Arg(1)
     ->Iterations(kTimedFrames)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

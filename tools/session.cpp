@@ -10,15 +10,18 @@
 // bytes.
 //
 //   session [--seed N] [--seconds S] [--content FOLDER]
+//   session --long [--seed N] [--seconds S] [--content FOLDER]
 //   session --save FILE [--content FOLDER]
 //
-// The second form plays nothing: it describes a saved game, leaving the file as it is. It prints the depth,
-// game seed, gold and place of the hero as the file holds them, his life, experience and fame and the quests
-// he carries, then what the game builds when it continues that save: the depth entered, a digest of its
-// layout (its cells with their floor levels and where its props stand, all made from the seed), how far the
-// hero stands from that depth's way in from above and whether the ground under him is open there; then every
-// item the hero carries, one a line with its inventory slot and its value ("item SLOT VALUE NAME", a line
-// break of the name as a space), in the pack's order.
+// The second form plays half an hour (or the seconds given) through the town and ten depths on the real
+// interface: trades, fights, saves and reloads (LongSession below). The third form plays nothing: it
+// describes a saved game, leaving the file as it is. It prints the depth, game seed, gold and place of the
+// hero as the file holds them, his life, experience and fame and the quests he carries, then what the game
+// builds when it continues that save: the depth entered, a digest of its layout (its cells with their floor
+// levels and where its props stand, all made from the seed), how far the hero stands from that depth's way in
+// from above and whether the ground under him is open there; then every item the hero carries, one a line
+// with its inventory slot and its value ("item SLOT VALUE NAME", a line break of the name as a space), in the
+// pack's order.
 //
 // The content folder is the built game's (the sample content); it is copied into a folder of the session's
 // own, which takes the save and goes at the end.
@@ -30,12 +33,17 @@
 #include "characters/Player.h"
 #include "data/Inventory.h"
 #include "data/Item.h"
+#include "data/ItemTemplate.h"
 #include "engine/EngineLoaders.h"
 #include "platform/core/Fnv.h"
 #include "platform/core/Paths.h"
+#include "platform/core/VirtualKeys.h"
+#include "platform/core/WindowMessages.h"
 #include "tests/support/NullDevice.h"
 #include "tools/RunArguments.h"
 #include "tools/SaveChanges.h"
+#include "ui/GameUI.h"
+#include "ui/SellWindow.h"
 #include "world/client/Client.h"
 #include "world/client/GameFrame.h"
 #include "world/client/GameUiServices.h"
@@ -52,15 +60,23 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
+#include <malloc.h>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <system_error>
 #include <vector>
 
 #ifndef SESSION_CONTENT_DIR
 #define SESSION_CONTENT_DIR ""
+#endif
+
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer's runtime answers this; its header is not installed beside every compiler.
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 namespace fs = std::filesystem;
@@ -139,9 +155,16 @@ uint64_t LayoutDigest(const Level& level)
 
 // The frame as the application runs it in the game, through the game's own steps: the cache's, the update,
 // the off-screen passes before the scene, the world inside it and the interface in the overlay pass.
-void RunFrame(Client& client, GraphicsDevice* device)
+// Undrawn frames (the long session draws one in a few) take the cache's step and the update only.
+void RunFrame(Client& client, GraphicsDevice* device, float step = kStep, bool draw = true)
 {
-    game_frame::Run(client, client.resources, device, kStep, 1024, 768);
+    if (draw)
+        game_frame::Run(client, client.resources, device, step, 1024, 768);
+    else
+    {
+        game_frame::StepServices(client.soundManager, client.resources, client.stateQueue, step);
+        game_frame::Update(client, device, nullptr, step);
+    }
     ++g_clock;
 }
 
@@ -332,6 +355,46 @@ Character* ChooseFoe(const Level& level, const WalkMap& walks, const Character& 
     if (current && current->IsAlive() && (!nearestFighting || FightsHero(*current, hero)))
         return current;
     return nearestFighting ? nearestFighting : nearest;
+}
+
+// The nearest living foe, as a held click on it would pick, past those given up on.
+Character* NearestFoe(const Level& level, const Character& hero,
+                      const std::set<const Character*>* passed = nullptr)
+{
+    Character* best = nullptr;
+    float bestDistance = 0.0f;
+    for (auto* node = level.characters.Head(); node; node = node->next)
+    {
+        Character* other = node->element;
+        if (other == &hero || !other->IsAlive() || other->GetAlignment() != Alignment::Evil ||
+            (passed && passed->count(other)))
+            continue;
+        const Vec3 d = other->placement.position - hero.placement.position;
+        const float distance = d.x * d.x + d.z * d.z;
+        if (!best || distance < bestDistance)
+        {
+            best = other;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
+// A hero with no living foe in hand takes on the nearest, as a held click on it would, and keeps at it while
+// it lives (a blow under way is let land); the foe taken on, or null.
+Character* Engage(Level& level, Player& hero, const std::set<const Character*>* passed = nullptr)
+{
+    Character* foe = hero.ai.target && hero.ai.target->IsAlive() && !(passed && passed->count(hero.ai.target))
+                         ? hero.ai.target
+                         : nullptr;
+    if (!foe)
+        foe = NearestFoe(level, hero, passed);
+    if (foe && (hero.ai.target != foe || (hero.ai.aiState == AiStates::kIdle && !hero.IsAttacking())))
+    {
+        hero.ai.target = foe;
+        hero.SetState(AiStates::kApproach);
+    }
+    return foe;
 }
 
 // Fights for the span and prints what happened: each foe taken on, each blow the hero starts, each death,
@@ -590,6 +653,427 @@ int DescribeSave(const std::string& folder, const fs::path& save)
     return result;
 }
 
+// The long session: a player's evening through the town and ten depths, the game on the real interface.
+// The first round's hero takes the console's GOD levels. Each round walks over to the town's potion seller
+// and trades (a potion bought, the hero's dearest other piece sold, both by the interface's drag and drop),
+// then goes down depth by depth fighting what it meets, drinking a potion when low; the game is saved and
+// continued by a second running game at depths 5 and 10, and a fallen hero is taken up again from his last
+// save, as a player loads it. The world moves in the quarter-second steps of a slow machine (the game splits
+// them for the creatures) and is drawn once a second, so half an hour of play fits a test's time. Prints a
+// line a level (every save read back), each trade and reload, then the live heap's peak over the first five
+// minutes and over the whole session ("memory ..." lines, which vary from run to run).
+constexpr float kLongStep = 0.25f;
+constexpr int32_t kLongDrawEvery = 4;
+constexpr int32_t kLongDeepest = 10;
+constexpr float kLongTownSeconds = 10.0f;
+constexpr float kLongLegSeconds = 50.0f;
+constexpr double kLongEarlySeconds = 300.0;
+// Time enough to walk across the town.
+constexpr float kLongWalkSeconds = 40.0f;
+
+// Bytes the program holds on the heap now: the sanitizer's count in a sanitized build (its allocator is not
+// the C library's), the C library's otherwise.
+size_t HeapInUse()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+#endif
+}
+
+class LongSession
+{
+  public:
+    LongSession(const std::string& folderIn, Services& servicesIn, NullDevice* deviceIn, double secondsIn)
+        : folder(folderIn), services(servicesIn), device(deviceIn), seconds(secondsIn)
+    {
+    }
+    ~LongSession() { Stop(); }
+    LongSession(const LongSession&) = delete;
+    LongSession& operator=(const LongSession&) = delete;
+
+    // False, with the reason on the error stream, when the game refused one of its own saves or a level.
+    bool Play()
+    {
+        Start();
+        for (int32_t round = 1; time < seconds; ++round)
+        {
+            std::printf("round %d at %.0f s\n", round, time);
+            std::printf("memory at round %d: %zu KB\n", round, HeapInUse() / 1024);
+            if (!Enter(0, false))
+                return false;
+            // The hero of a first round is a new one: the console makes him a match for the tenth depth.
+            if (round == 1 && !Console("GOD"))
+                return false;
+            if (!Trade() || !Spend(kLongTownSeconds))
+                return false;
+            for (int32_t depth = 1; depth <= kLongDeepest && time < seconds; ++depth)
+            {
+                if (!Enter(depth, true) || !Spend(kLongLegSeconds))
+                    return false;
+                if ((depth == kLongDeepest / 2 || depth == kLongDeepest) && !SaveAndContinue())
+                    return false;
+            }
+        }
+        std::printf("played %.0f s: %d levels, %d trades, %d reloads, %d falls, %d foes slain\n", time,
+                    entries, trades, reloads, falls, slain);
+        std::printf("memory peak %zu KB in the first %.0f s, %zu KB in all\n", earlyPeak / 1024,
+                    kLongEarlySeconds, peak / 1024);
+        return true;
+    }
+
+  private:
+    void Start()
+    {
+        ui = std::make_unique<GameUI>(device, &services.cache, &services.settings, nullptr, nullptr, nullptr);
+        client = std::make_unique<Client>(device, &services.cache, &services.settings, nullptr, nullptr,
+                                          nullptr, *ui, SessionClock);
+        client->Init(device);
+        client->SetSavePath(kSavePath);
+        client->choices.difficulty = 0;
+    }
+    void Stop()
+    {
+        client.reset();
+        ui.reset();
+    }
+    fs::path SaveFile() const { return fs::path(folder) / "SAVE" / "session.DSG"; }
+
+    // Every save the game writes must read back whole.
+    bool SaveReadsBack(const char* what)
+    {
+        SaveGameRecord record;
+        if (ReadSaveGameFile(SaveFile().string(), record) == SaveLoadResult::Loaded)
+            return true;
+        std::fprintf(stderr, "session: the game refused its own save after %s at %.0f s\n", what, time);
+        return false;
+    }
+
+    bool Enter(int32_t depth, bool descending)
+    {
+        if (client->EnterLevel(device, depth, descending, false, false) != EnterResult::Entered ||
+            !client->hero)
+        {
+            std::fprintf(stderr, "session: depth %d could not be entered at %.0f s\n", depth, time);
+            return false;
+        }
+        ++entries;
+        passed.clear();
+        lastFoe = nullptr;
+        const Player& hero = *client->hero;
+        std::printf("%7.0f depth %d level %d experience %d gold %u foes %d save %016" PRIx64 "\n", time,
+                    depth, hero.stats.level, hero.stats.experience, hero.inventory->GetGold(),
+                    CountAlive(*client->level, Alignment::Evil), Digest(SaveFile()));
+        return SaveReadsBack("a level entry");
+    }
+
+    // Frames for the span: the hero fights the nearest foe, drinks a potion below two fifths of his life,
+    // and when he falls the last save is continued.
+    bool Spend(float span)
+    {
+        const auto steps = static_cast<int32_t>(span / kLongStep + 0.5f);
+        for (int32_t step = 0; step < steps; ++step)
+        {
+            Player& hero = *client->hero;
+            Level& level = *client->level;
+            if (level.depth > 0 && hero.IsAlive())
+            {
+                PassUnreachable(hero, Engage(level, hero, &passed));
+                if (hero.stats.life < 0.4f * static_cast<float>(hero.GetMaxLife()))
+                    DrinkPotion(level, hero);
+            }
+            const int32_t foes = CountAlive(level, Alignment::Evil);
+            if (!Step())
+                return false;
+            slain += std::max(0, foes - CountAlive(*client->level, Alignment::Evil));
+            if (!client->hero->IsAlive())
+            {
+                ++falls;
+                std::printf("%7.0f the hero fell at depth %d\n", time, client->level->depth);
+                return Continue();
+            }
+        }
+        return true;
+    }
+
+    // A foe the hero has walked toward for two seconds without getting anywhere stands where no path
+    // leads (behind a wall, across a pit): he is given up for the next, as a player would click another.
+    void PassUnreachable(const Player& hero, const Character* foe)
+    {
+        const Vec3& at = hero.placement.position;
+        const bool moved = HorizontalDistance(at, lastPlace) > 1.0f;
+        if (moved || foe != lastFoe || hero.ai.aiState != AiStates::kApproach)
+        {
+            lastPlace = at;
+            lastFoe = foe;
+            stillSeconds = 0.0f;
+            return;
+        }
+        stillSeconds += kLongStep;
+        if (stillSeconds >= 2.0f && foe)
+        {
+            passed.insert(foe);
+            stillSeconds = 0.0f;
+        }
+    }
+
+    // One frame, drawn one in a few.
+    bool Step()
+    {
+        RunFrame(*client, device, kLongStep, ++frames % kLongDrawEvery == 0);
+        time += kLongStep;
+        Measure();
+        if (client->hero && client->level)
+            return true;
+        std::fprintf(stderr, "session: the game lost its hero or level at %.0f s\n", time);
+        return false;
+    }
+
+    // The console opened with Ctrl+Shift+`, the line typed and run with Enter, each key held for a frame.
+    bool Console(const std::string& line)
+    {
+        const auto press = [&](std::initializer_list<int> keys)
+        {
+            for (const int key : keys)
+                ui->OnKeyMessage(msg::kKeyDown, static_cast<WParam>(key));
+            const bool stepped = Step();
+            for (const int key : keys)
+                ui->OnKeyMessage(msg::kKeyUp, static_cast<WParam>(key));
+            return stepped;
+        };
+        const int32_t level = client->hero->stats.level;
+        bool stepped = press({key::kControl, key::kShift, key::kBackquote});
+        for (const char c : line)
+            stepped = stepped && press({key::Letter(c)});
+        stepped = stepped && press({key::kReturn}) && Step();
+        std::printf("%7.0f console %s: level %d to %d\n", time, line.c_str(), level,
+                    client->hero->stats.level);
+        return stepped;
+    }
+
+    void DrinkPotion(Level& level, Player& hero)
+    {
+        for (const auto& entry : hero.inventory->Entries())
+            if (entry->item->type == static_cast<int32_t>(ItemType::Potion) && entry->item->useable)
+            {
+                ui->UseItemInSlot(&level, SlotCodes::kHero + entry->slot);
+                return;
+            }
+    }
+
+    // At the potion seller: his cheapest potion bought into a free cell of the pack, then the hero's dearest
+    // other piece in the pack sold to him, each by a pick-up and a put-down as a drag does it.
+    bool Trade()
+    {
+        Level& level = *client->level;
+        Player& hero = *client->hero;
+        // The potion seller, else the one who sells goods of every kind, else any who sells.
+        Character* seller = nullptr;
+        int32_t rank = 0;
+        for (auto* node = level.characters.Head(); node; node = node->next)
+        {
+            const Character& other = *node->element;
+            const int32_t kind = other.party.merchantKind;
+            const int32_t otherRank = !other.party.isMerchant                                          ? 0
+                                      : kind == MerchantKinds::kPotions                                ? 3
+                                      : kind == MerchantKinds::kGoods                                  ? 2
+                                      : kind >= MerchantKinds::kGoods && kind <= MerchantKinds::kMagic ? 1
+                                                                                                       : 0;
+            if (otherRank > rank)
+            {
+                seller = node->element;
+                rank = otherRank;
+            }
+        }
+        if (!seller)
+        {
+            std::fprintf(stderr, "session: no one in the town sells anything\n");
+            return false;
+        }
+        // Clicks on the ground toward him until he is near enough to be seen (town folk far off stand
+        // still, out of the game), then a click on him walks the hero over.
+        float walked = 0.0f;
+        for (; walked < kLongWalkSeconds &&
+               (!seller->ai.active || HorizontalDistance(hero.GetPosition(), seller->GetPosition()) > 12.0f);
+             walked += kLongStep)
+        {
+            if (static_cast<int32_t>(walked / kLongStep) % 10 == 0)
+                hero.MoveTo(level, seller->GetPosition().x, seller->GetPosition().z);
+            if (!Step())
+                return false;
+        }
+        hero.ai.target = seller;
+        hero.SetState(AiStates::kWalkToTrader);
+        for (; walked < kLongWalkSeconds && hero.ai.aiState != AiStates::kAtMerchant; walked += kLongStep)
+            if (!Step())
+                return false;
+        // The greeting comes up in the next frame; its "Yes" sets the hero trading, and his goods open.
+        if (!Step() || !ui->IsOpen(WindowSlot::ConfirmDialog))
+        {
+            std::fprintf(stderr, "session: %s did not greet the hero at %.0f s\n",
+                         seller->identity.name.c_str(), time);
+            return false;
+        }
+        ui->CloseConfirmDialog();
+        hero.SetState(AiStates::kTrading);
+        Step();
+        if (!ui->IsOpen(WindowSlot::SellWindow))
+        {
+            std::fprintf(stderr, "session: %s's goods did not open at %.0f s\n",
+                         seller->identity.name.c_str(), time);
+            return false;
+        }
+        const uint32_t before = hero.inventory->GetGold();
+        const InventoryEntry* cheapest = nullptr;
+        // A potion when he has one the hero can pay, else his cheapest piece.
+        const auto better = [&](const InventoryEntry& entry)
+        {
+            const auto potion = [](const Item& item)
+            { return item.type == static_cast<int32_t>(ItemType::Potion); };
+            if (AskingPrice(*seller, *entry.item) > before)
+                return false;
+            if (!cheapest || potion(*entry.item) != potion(*cheapest->item))
+                return !cheapest || potion(*entry.item);
+            return AskingPrice(*seller, *entry.item) < AskingPrice(*seller, *cheapest->item);
+        };
+        for (const auto& entry : seller->inventory->Entries())
+            if (better(*entry))
+                cheapest = entry.get();
+        std::string bought = "nothing";
+        if (cheapest)
+        {
+            const int32_t cell =
+                hero.inventory->FindFreePosition(cheapest->item->iconWidth, cheapest->item->iconHeight);
+            if (cell >= 0)
+            {
+                bought = cheapest->item->fullName;
+                ui->PickUpItem(&level, seller, SlotCodes::kMerchant + cheapest->slot);
+                ui->UseItem(&level, &hero, SlotCodes::kHero + cell);
+            }
+        }
+        const uint32_t afterBuying = hero.inventory->GetGold();
+        const InventoryEntry* dearest = nullptr;
+        for (const auto& entry : hero.inventory->Entries())
+            if (entry->slot >= Slots::kFirstBackpack &&
+                entry->item->type != static_cast<int32_t>(ItemType::Potion) &&
+                (!dearest || entry->item->GetSellPrice() > dearest->item->GetSellPrice()))
+                dearest = entry.get();
+        std::string sold = "nothing";
+        if (dearest)
+        {
+            sold = dearest->item->fullName;
+            ui->PickUpItem(&level, &hero, SlotCodes::kHero + dearest->slot);
+            ui->UseItem(&level, seller, SlotCodes::kMerchant + Slots::kFirstBackpack);
+        }
+        std::replace(bought.begin(), bought.end(), '\n', ' ');
+        std::replace(sold.begin(), sold.end(), '\n', ' ');
+        std::printf("%7.0f trade bought %s for %u, sold %s for %u, gold %u\n", time, bought.c_str(),
+                    before - afterBuying, sold.c_str(), hero.inventory->GetGold() - afterBuying,
+                    hero.inventory->GetGold());
+        if (ui->IsHoldingItem())
+        {
+            std::fprintf(stderr, "session: a traded piece stayed on the cursor\n");
+            return false;
+        }
+        ui->CloseAllWindows(&level);
+        hero.ai.target = nullptr;
+        hero.SetState(AiStates::kIdle);
+        ++trades;
+        return true;
+    }
+
+    // Saves, then a second running game continues the save: it must stand where this one stood.
+    bool SaveAndContinue()
+    {
+        if (!client->hero->IsAlive())
+            return true;
+        if (client->SaveGame() != SaveWriteResult::Written || !SaveReadsBack("saving"))
+        {
+            std::fprintf(stderr, "session: the game was not saved at %.0f s\n", time);
+            return false;
+        }
+        const int32_t depth = client->level->depth;
+        const uint32_t gold = client->hero->inventory->GetGold();
+        const int32_t experience = client->hero->stats.experience;
+        if (!Continue())
+            return false;
+        if (client->level->depth != depth || client->hero->inventory->GetGold() != gold ||
+            client->hero->stats.experience != experience)
+        {
+            std::fprintf(stderr, "session: the continued game is not the one saved at %.0f s\n", time);
+            return false;
+        }
+        return true;
+    }
+
+    // The running game goes and a new one continues the last save, as a later start of the program does.
+    bool Continue()
+    {
+        Stop();
+        Start();
+        if (client->EnterLevel(device, 0, true, false, false) != EnterResult::Entered || !client->hero)
+        {
+            std::fprintf(stderr, "session: the game refused its own save at %.0f s\n", time);
+            return false;
+        }
+        ++reloads;
+        passed.clear();
+        lastFoe = nullptr;
+        const Player& hero = *client->hero;
+        std::printf("%7.0f reload depth %d level %d experience %d gold %u\n", time, client->level->depth,
+                    hero.stats.level, hero.stats.experience, hero.inventory->GetGold());
+        return SaveReadsBack("a reload");
+    }
+
+    void Measure()
+    {
+        if (frames % 20 != 0)
+            return;
+        peak = std::max(peak, HeapInUse());
+        if (time <= kLongEarlySeconds)
+            earlyPeak = peak;
+    }
+
+    std::string folder;
+    Services& services;
+    NullDevice* device;
+    double seconds;
+    std::unique_ptr<GameUI> ui;
+    std::unique_ptr<Client> client;
+    double time = 0.0;
+    int64_t frames = 0;
+    int32_t entries = 0;
+    int32_t trades = 0;
+    int32_t reloads = 0;
+    int32_t falls = 0;
+    int32_t slain = 0;
+    size_t earlyPeak = 0;
+    size_t peak = 0;
+    // The foes given up on in this level, and how long the hero has stood on his way to the last.
+    std::set<const Character*> passed;
+    const Character* lastFoe = nullptr;
+    Vec3 lastPlace{};
+    float stillSeconds = 0.0f;
+};
+
+int RunLongSession(const std::string& folder, unsigned seed, float seconds)
+{
+    NullDevice* device = NullDevice::CreateStandalone();
+    int result = 0;
+    {
+        Services services(folder);
+        services.settings.SetInt(IntSetting::DungeonSeed, static_cast<int>(seed));
+        g_clock = kClockBase + seed;
+        LongSession session(folder, services, device, seconds);
+        result = session.Play() ? 0 : 1;
+        services.cache.ClearAll();
+    }
+    device->Release();
+    return result;
+}
+
 // "--save FILE" first, then at most the content folder.
 bool ReadDescribeArguments(int argc, char** argv, std::string& save, std::string& content)
 {
@@ -614,10 +1098,20 @@ int main(int argc, char** argv)
     std::string content = SESSION_CONTENT_DIR;
     std::string save;
     const bool describing = argc > 1 && std::strcmp(argv[1], "--save") == 0;
+    // "--long" first: the rest as for a session, the seconds those of the whole long play.
+    const bool longPlay = argc > 1 && std::strcmp(argv[1], "--long") == 0;
+    if (longPlay)
+    {
+        seconds = 1800.0f;
+        argv[1] = argv[0];
+        --argc;
+        ++argv;
+    }
     if (describing ? !ReadDescribeArguments(argc, argv, save, content)
                    : !ReadRunArguments(argc, argv, seed, seconds, content))
     {
         std::fprintf(stderr, "usage: session [--seed N] [--seconds S (0-3600)] [--content FOLDER]\n"
+                             "       session --long [--seed N] [--seconds S (0-3600)] [--content FOLDER]\n"
                              "       session --save FILE [--content FOLDER]\n");
         return 2;
     }
@@ -641,8 +1135,9 @@ int main(int argc, char** argv)
         const std::string programFolder = folder.string() + "/";
         SetProgramDirectoryForTesting(programFolder);
         SetWorkingDirectory(programFolder);
-        result =
-            describing ? DescribeSave(programFolder, savePath) : RunSession(programFolder, seed, seconds);
+        result = describing ? DescribeSave(programFolder, savePath)
+                 : longPlay ? RunLongSession(programFolder, seed, seconds)
+                            : RunSession(programFolder, seed, seconds);
         SetProgramDirectoryForTesting("");
     }
     fs::remove_all(folder, error);

@@ -16,6 +16,7 @@
 #include "app/HardwareInfo.h"
 #include "app/RefManager.h"
 #include "app/Settings.h"
+#include "app/widgets/OverlayPass.h"
 #include "characters/Character.h"
 #include "characters/Quest.h"
 #include "support/GlTestDevice.h"
@@ -76,16 +77,8 @@ class WindowPictureGl : public ::testing::Test
         {
             Window window(device, &cache, &settings, &stateQueue);
             prepare(window);
-            device->SetTransform(TransformType::Projection, MatrixOrthoLH(1024.0f, 768.0f, 1.0f, 10.0f));
-            device->SetTransform(TransformType::World, MatrixIdentity());
-            device->SetTransform(TransformType::View, MatrixIdentity());
-            device->SetRenderState(RenderState::Lighting, 0);
-            device->SetRenderState(RenderState::AlphaBlendEnable, 1);
-            device->SetTextureStageState(0, TextureStageState::AlphaArg1, TextureArg::kTexture);
-            device->SetRenderState(RenderState::SrcBlend, static_cast<uint32_t>(Blend::SrcAlpha));
-            device->SetRenderState(RenderState::DestBlend, static_cast<uint32_t>(Blend::InvSrcAlpha));
-            device->SetRenderState(RenderState::ZWriteEnable, 0);
-            device->SetRenderState(RenderState::ZEnable, ZBufferType::kFalse);
+            SetOverlayTransforms(device);
+            SetOverlayStates(device);
             device->BeginScene();
             device->Clear(0, nullptr, ClearFlag::kTarget, kBackground, 1.0f, 0);
             window.Render(device);
