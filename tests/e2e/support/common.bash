@@ -363,3 +363,36 @@ e2e_mean_colour()
     convert "$shot" -crop "${w}x${h}+${x}+${y}" +repage \
         -format '%[fx:int(mean.r*255)] %[fx:int(mean.g*255)] %[fx:int(mean.b*255)]' info:
 }
+
+# Starts the game of a program folder in a 640 x 480 window with the dungeon seed 4321 and without tips (so
+# no window covers the town at the first entry), waits for the town's entry save and lets the camera
+# settle on the hero over the first frames. The process id is left in E2E_PID, the window's in E2E_WINDOW;
+# the game's error stream goes to game.log beside it.
+e2e_start_in_town()
+{
+    local game=$1 folder
+    folder=$(dirname "$game")
+    printf 'FULLSCREEN:0\nSCREENWIDTH:640\nSCREENHEIGHT:480\nDUNGEONSEED:4321\nSHOWTIPS:0\n' >"$folder/config.dat"
+    e2e_start_game "$game" "$folder/game.log"
+    E2E_WINDOW=$(e2e_wait_for_window "$E2E_PID") || return 1
+    e2e_wait_for_file "$E2E_PID" "$folder/SAVE/0.DSG" || return 1
+    sleep 2
+}
+
+# Whether a mean colour is the stone of the window frames and pop-ups: dark, and bluer than it is green.
+e2e_is_stone()
+{
+    local r g b
+    read -r r g b <<<"$1"
+    [ "$r" -lt 80 ] && [ "$g" -lt 80 ] && [ "$b" -lt 100 ] && [ "$b" -gt $((g + 4)) ]
+}
+
+# Fails unless the game's log names no file the content lacks.
+e2e_expect_no_missing_files()
+{
+    if grep -q '^Missing file' "$1"; then
+        echo "FAIL: the game asked for files the content lacks:" >&2
+        grep '^Missing file' "$1" >&2
+        return 1
+    fi
+}
