@@ -24,7 +24,8 @@ std::vector<std::uint8_t> FileBytes(const std::string& path)
 }
 } // namespace
 
-TEST(ContentBuilderTest, TwoRunsGiveTheSameFiles)
+// Builds the whole sample content twice: its own ctest entry with a longer limit (tests/CMakeLists.txt).
+TEST(ContentBuilderRepeatTest, TwoRunsGiveTheSameFiles)
 {
     TempFolder first, second;
     content::ContentTree a(first.Path()), b(second.Path());
