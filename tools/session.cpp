@@ -9,10 +9,11 @@
 //   session --save FILE [--content FOLDER]
 //
 // The second form plays nothing: it describes a saved game, leaving the file as it is. It prints the depth,
-// game seed, gold and place of the hero as the file holds them, then what the game builds when it continues
-// that save: the depth entered, a digest of its layout (its cells with their floor levels and where its props
-// stand, all made from the seed), how far the hero stands from that depth's way in from above and whether
-// the ground under him is open there.
+// game seed, gold and place of the hero as the file holds them, the hero's name, generation and difficulty
+// and each follower's template and name, then what the game builds when it continues that save: the depth
+// entered, a digest of its layout (its cells with their floor levels and where its props stand, all made
+// from the seed), how far the hero stands from that depth's way in from above and whether the ground under
+// him is open there.
 //
 // The content folder is the built game's (the sample content); it is copied into a folder of the session's
 // own, which takes the save and goes at the end.
@@ -328,6 +329,10 @@ int DescribeSave(const std::string& folder, const fs::path& save)
     const CharacterRecord& hero = record.hero;
     std::printf("save depth %d seed %u gold %d hero %.2f %.2f\n", hero.depth, hero.gameSeed, hero.gold,
                 static_cast<double>(hero.position.x), static_cast<double>(hero.position.z));
+    std::printf("save hero \"%s\" generation %d difficulty %d\n", hero.name.c_str(), hero.generation,
+                hero.difficulty);
+    for (const auto& follower : record.followers)
+        std::printf("save follower \"%s\" \"%s\"\n", follower->templateName.c_str(), follower->name.c_str());
     std::error_code error;
     fs::create_directories(fs::path(folder) / "SAVE", error);
     fs::copy_file(save, fs::path(folder) / "SAVE" / "session.DSG", fs::copy_options::overwrite_existing,

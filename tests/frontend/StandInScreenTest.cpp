@@ -18,14 +18,6 @@ namespace screen = front_end_screen;
 
 namespace
 {
-// A transition the queue holds, as the application would apply it.
-struct Transition
-{
-    int state;
-    int parameter;
-    bool operator==(const Transition&) const = default;
-};
-
 class StandInScreenTest : public ::testing::Test
 {
   protected:
@@ -49,12 +41,7 @@ class StandInScreenTest : public ::testing::Test
         f.stateQueue.currentState = AppStateQueue::kStateMenus;
         for (int i = 0; i < frames; ++i)
             frontEnd->Update(f.device, nullptr, 0.016f);
-        std::vector<Transition> asked;
-        while (f.stateQueue.PendingCount() > 0)
-        {
-            f.stateQueue.Update(0.0f);
-            asked.push_back({f.stateQueue.currentState, f.stateQueue.currentParameter});
-        }
+        std::vector<Transition> asked = f.Asked();
         f.stateQueue.currentState = AppStateQueue::kStateMenus;
         return asked;
     }
@@ -81,16 +68,7 @@ TEST_F(StandInScreenTest, EachStandInPassesOnceAlongItsRoad)
         int index;
         Transition next;
     } cases[] = {
-        {screen::kDifficulty, {kMenu, screen::kHeroCreation}},
-        {screen::kHeroCreation, {kMenu, screen::kPetSelection}},
-        {screen::kPetSelection, {kMenu, screen::kIntroPage}},
-        {screen::kIntroPage, {kMenu, screen::kIntroPage2}},
-        {screen::kIntroPage2, {AppStateQueue::kStateStartGame, AppStateQueue::kDefaultParameter}},
-        {screen::kDescendantDifficulty, {kMenu, screen::kDescendantCreation}},
-        {screen::kDescendantCreation, {kMenu, screen::kDescendantPet}},
-        {screen::kDescendantPet, {kMenu, screen::kIntroPage}},
         {screen::kOptions, {kMenu, screen::kMainMenu}},
-        {screen::kRetirement, {kMenu, screen::kMainMenu}},
         {screen::kLoadGame, {kMenu, screen::kMainMenu}},
     };
     for (const auto& c : cases)
@@ -100,24 +78,6 @@ TEST_F(StandInScreenTest, EachStandInPassesOnceAlongItsRoad)
         // Entered again, it passes again.
         EXPECT_EQ(Visit(c.index, 1), std::vector<Transition>{c.next});
     }
-}
-
-TEST_F(StandInScreenTest, TheNewGameRoadHandsOverAFreshHero)
-{
-    WriteSave("0.DSG", 10);
-    client->choices.heroName = "Old Hero";
-    client->choices.generation = 3;
-    client->choices.petName = "Old Pet";
-    client->choices.masterQuest = std::make_unique<Quest>();
-    client->SetSavePath("SAVE\\0.DSG");
-    for (const int index : {screen::kDifficulty, screen::kHeroCreation, screen::kPetSelection,
-                            screen::kIntroPage, screen::kIntroPage2})
-        Visit(index);
-    EXPECT_EQ(client->choices.savePath, "SAVE\\1.DSG");
-    EXPECT_EQ(client->choices.heroName, "");
-    EXPECT_EQ(client->choices.generation, 0);
-    EXPECT_EQ(client->choices.petName, "");
-    EXPECT_EQ(client->choices.masterQuest, nullptr);
 }
 
 TEST_F(StandInScreenTest, TheLoadScreensPlaceContinuesTheSavedGameWrittenLast)

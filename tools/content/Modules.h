@@ -20,6 +20,7 @@ void BuildTemplateContent(ContentTree& tree);
 void BuildItemArtContent(ContentTree& tree);
 void BuildMenuContent(ContentTree& tree);
 void BuildHudContent(ContentTree& tree);
+void BuildStoryArtContent(ContentTree& tree);
 void BuildLevelStyleContent(ContentTree& tree);
 void BuildLevelArtContent(ContentTree& tree);
 void BuildSpellEffectContent(ContentTree& tree);
@@ -30,12 +31,13 @@ void BuildBackdropContent(ContentTree& tree);
 // module is its declaration above and one entry here.
 using ContentModule = void (*)(ContentTree&);
 inline constexpr ContentModule kContentModules[] = {
-    BuildFontContent,     BuildPropContent,        BuildMonsterContent,
-    BuildHeroContent,     BuildRingContent,        BuildTownContent,
-    BuildSoundContent,    BuildParticleContent,    BuildParticlePictureContent,
-    BuildTextContent,     BuildTemplateContent,    BuildItemArtContent,
-    BuildMenuContent,     BuildHudContent,         BuildLevelStyleContent,
-    BuildLevelArtContent, BuildSpellEffectContent, BuildBackdropContent,
+    BuildFontContent,       BuildPropContent,     BuildMonsterContent,
+    BuildHeroContent,       BuildRingContent,     BuildTownContent,
+    BuildSoundContent,      BuildParticleContent, BuildParticlePictureContent,
+    BuildTextContent,       BuildTemplateContent, BuildItemArtContent,
+    BuildMenuContent,       BuildHudContent,      BuildStoryArtContent,
+    BuildLevelStyleContent, BuildLevelArtContent, BuildSpellEffectContent,
+    BuildBackdropContent,
 };
 
 inline void BuildAllContent(ContentTree& tree)
