@@ -154,6 +154,9 @@ class Item
     void Break(LevelServices& level);
     void UseOn(LevelServices& level, CharacterServices& character);
     void AttachModelEffects();
+    // Lets go of the glows and particle points AttachModelEffects took (the glows ended, so their manager
+    // deletes them), before the manager deletes every glow at once: a kept pointer would outlive its glow.
+    void DetachModelEffects();
     void UpdateAnimation(float seconds);
     bool IntersectSegment(const Vec3& start, const Vec3& end, Vec3& hitPoint, Vec3& normal) const;
     bool IntersectSweptSphere(const Vec3& start, const Vec3& end, float radius, Vec3& hitPoint, Vec3& centre,

@@ -500,6 +500,23 @@ void Item::AttachModelEffects()
     }
 }
 
+void Item::DetachModelEffects()
+{
+    for (Glow* glow : tagGlows)
+        glow->ended = true;
+    for (Glow* glow : markerGlows)
+        glow->ended = true;
+    tagGlows.clear();
+    markerGlows.clear();
+    tagGlowTags.clear();
+    markerGlowOffsets.clear();
+    particleMarkerOffsets.clear();
+    particleMarkerFrames.clear();
+    particleMarkerTypes.clear();
+    particleTagTags.clear();
+    particleTagTypes.clear();
+}
+
 void Item::UpdateAttachedEffects()
 {
     const bool openedFixture = IsCategory(*this, ItemCategory::Fixture) && activated;

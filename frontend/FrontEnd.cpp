@@ -4,6 +4,7 @@
 #include "app/Material.h"
 #include "app/RefManager.h"
 #include "app/Settings.h"
+#include "frontend/CreditsScreen.h"
 #include "frontend/DescendantCreationScreen.h"
 #include "frontend/DescendantDifficultyScreen.h"
 #include "frontend/DescendantPetScreen.h"
@@ -12,6 +13,8 @@
 #include "frontend/HeroCreationScreen.h"
 #include "frontend/IntroPage2Screen.h"
 #include "frontend/IntroPageScreen.h"
+#include "frontend/LogoScreen.h"
+#include "frontend/MainMenuScreen.h"
 #include "frontend/MenuScreen.h"
 #include "frontend/PetSelectScreen.h"
 #include "frontend/RetireScreen.h"
@@ -49,6 +52,15 @@ std::unique_ptr<MenuScreen> MakeScreen(int index, RefManager* resources, Setting
 {
     switch (index)
     {
+    case screen::kMainMenu:
+        return std::make_unique<MainMenuScreen>(resources, settings, stateQueue, frontEnd);
+
+    case screen::kCredits:
+        return std::make_unique<CreditsScreen>(resources, settings, stateQueue, frontEnd);
+
+    case screen::kLogo:
+        return std::make_unique<LogoScreen>(resources, settings, stateQueue, frontEnd);
+
     case screen::kHeroCreation:
         return std::make_unique<HeroCreationScreen>(resources, settings, stateQueue, frontEnd);
 
@@ -95,11 +107,7 @@ FrontEnd::FrontEnd(GraphicsDevice* device, RefManager* resources, Settings* sett
     fontTexture = resources->AddTexture(device, "FONT/font.png", "FONT/fonta.png", false, true);
     font = resources->AddFont("FONT/font.ini");
     if (auto* metrics = FromId<BitmapFont>(font))
-    {
-        metrics->lineHeight = kInterfaceLineHeight;
-        metrics->spacing = kInterfaceSpacing;
-        metrics->extraWidth = kInterfaceExtraWidth;
-    }
+        SetInterfaceMetrics(*metrics);
     backdrop = std::make_unique<FrontEndBackdrop>(device, resources, settings, soundManager, client);
     CreateScreens(device);
 }

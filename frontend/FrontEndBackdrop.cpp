@@ -10,6 +10,8 @@
 #include "characters/CharacterTables.h"
 #include "characters/Monster.h"
 #include "characters/Player.h"
+#include "data/Inventory.h"
+#include "data/Item.h"
 #include "data/KeyLines.h"
 #include "data/MonsterTemplateSet.h"
 #include "engine/effects/GlowManager.h"
@@ -81,6 +83,7 @@ void FrontEndBackdrop::LoadBackdropScene(GraphicsDevice* device)
 
 void FrontEndBackdrop::ReleaseBackdropScene()
 {
+    DetachPreviewEffects();
     if (cache_ && sceneId_ != 0)
         cache_->ReleaseScene(sceneId_);
     sceneId_ = 0;
@@ -97,6 +100,7 @@ void FrontEndBackdrop::LoadBackdropContent()
         sound_->Update();
         sound_->PlayMusic(kTitleMusic, true);
     }
+    DetachPreviewEffects();
     if (game_)
     {
         if (game_->soundEmitters)
@@ -117,6 +121,35 @@ void FrontEndBackdrop::LoadBackdropContent()
         if (StringToUpper(scene->paths[i]->Name()) == kCameraPathName)
             cameraPath_ = static_cast<int32_t>(i);
     ReadMarkers();
+    AttachPreviewEffects();
+}
+
+void FrontEndBackdrop::DetachPreviewEffects()
+{
+    for (Character* preview :
+         {static_cast<Character*>(heroPreview_.get()), static_cast<Character*>(petPreview_.get())})
+    {
+        if (!preview)
+            continue;
+        preview->ClearParticlesAndGlows();
+        for (const auto& entry : preview->inventory->Entries())
+            if (entry->item)
+                entry->item->DetachModelEffects();
+    }
+}
+
+void FrontEndBackdrop::AttachPreviewEffects()
+{
+    for (Character* preview :
+         {static_cast<Character*>(heroPreview_.get()), static_cast<Character*>(petPreview_.get())})
+    {
+        if (!preview)
+            continue;
+        preview->AttachModelEffects();
+        for (const auto& entry : preview->inventory->Entries())
+            if (entry->item)
+                entry->item->AttachModelEffects();
+    }
 }
 
 SoundMarkerSettings FrontEndBackdrop::ReadSoundSettings(const std::string& dataText)

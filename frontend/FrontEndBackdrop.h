@@ -15,6 +15,8 @@
 // - A scene that is missing or refused by its reader still counts as loaded once Enter ran: the previews,
 //   the effects and the screen's own 3D part are drawn over a frame with no scene in it.
 // - A pet with no monster template gives no pet preview; every use of either preview looks first.
+// - The previews hold glows of the running game's manager, which deletes them all at once when the content
+//   is read again and when a game enters a level; the previews give theirs up before either.
 // - A SOUND marker's PATH goes through the one path rule of the game's data: a name that is absolute or
 //   climbs with ".." plays nothing and is noted on the error stream.
 
@@ -119,6 +121,11 @@ class FrontEndBackdrop
     const Matrix& LightView() const { return lightView_; }
 
   private:
+    // The glow manager deletes every glow when the backdrop's content is read again and when a game enters
+    // its first level: the previews (their bodies and their items) let go of theirs first, and take new ones
+    // once the content is read.
+    void DetachPreviewEffects();
+    void AttachPreviewEffects();
     bool ShadowsOn() const;
     bool BlurOn() const;
     void Stand(Player* hero);

@@ -35,30 +35,14 @@ void ContinueNewest(StandInScreen& standIn)
     StartGame(standIn);
 }
 
-// The start the program had before its menus: the first hero's game, continued or begun, and after it the
-// end of the program.
-void DefaultGameThenQuit(StandInScreen& standIn)
-{
-    if (standIn.passes > 0)
-    {
-        standIn.stateQueue->Push(AppStateQueue::kStateQuit, 0.0f);
-        return;
-    }
-    if (Client* client = standIn.frontEnd->client)
-        client->SetSavePath(SavedGamePath("0.DSG"));
-    StartGame(standIn);
-}
-
 StandInScreen::Pass RoadOf(int index)
 {
     switch (index)
     {
-    case screen::kMainMenu:
-        return DefaultGameThenQuit;
     case screen::kLoadGame:
         return ContinueNewest;
     default:
-        // The options, the credits and the logo lead back to the main menu.
+        // The options lead back to the main menu.
         return PassTo(screen::kMainMenu);
     }
 }
@@ -83,7 +67,6 @@ void StandInScreen::Update(Window* window, float seconds)
         return;
     pending = false;
     pass(*this);
-    ++passes;
 }
 
 std::unique_ptr<MenuScreen> MakeStandInScreen(int index, RefManager* resources, Settings* settings,

@@ -1,13 +1,19 @@
+#include "app/AppStateQueue.h"
 #include "app/SoundEmitterList.h"
 #include "characters/CharacterRecord.h"
 #include "characters/CharacterTables.h"
 #include "characters/Monster.h"
 #include "characters/Player.h"
+#include "data/Inventory.h"
+#include "data/Item.h"
+#include "data/ItemDatabase.h"
 #include "engine/effects/GlowManager.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderTarget.h"
 #include "engine/render/SceneLighting.h"
+#include "frontend/FrontEnd.h"
 #include "platform/core/Log.h"
+#include "tests/data/RecordingServices.h"
 #include "tests/frontend/BackdropFixture.h"
 #include "tools/content/ContentArt.h"
 
@@ -428,5 +434,59 @@ TEST_F(BackdropTest, LeavingAGameLoadsTheContentAgain)
     EXPECT_EQ(LoopedSamples(world->sample.sound).size(), firstSamples.size());
     EXPECT_FLOAT_EQ(backdrop.HeroPreview()->placement.position.x, backdrop.HeroStandPoint().position.x);
     EXPECT_FLOAT_EQ(backdrop.HeroPreview()->placement.position.y, backdrop.HeroStandPoint().position.y);
+}
+TEST_F(BackdropTest, TheMenusStepCapsTheCameraPathsGlideToo)
+{
+    AppStateQueue queue;
+    FrontEnd menus(device, &world->sample.cache, &world->sample.settings, world->client.get(), &queue,
+                   world->music.get());
+    menus.Enter(device);
+    ASSERT_GE(menus.Backdrop().CameraPathIndex(), 0);
+    // A frame of 2 seconds moves the camera as one of 0.3 does.
+    menus.Update(device, nullptr, 2.0f);
+    EXPECT_FLOAT_EQ(menus.Backdrop().PathDistance(), 0.075f);
+}
+// The sample bodies and items have no glow points, so the test gives the hero and an item of his one each by
+// hand, as models with a glow mark would.
+TEST_F(BackdropTest, ThePreviewsLetGoOfTheirGlowsBeforeTheManagerDeletesThemAll)
+{
+    FrontEndBackdrop& backdrop = Enter();
+    GlowManager& glows = *world->client->glows;
+    const ItemTemplate* axe = world->client->itemTemplates->FindByName("LIGHT HANDAXE");
+    ASSERT_NE(axe, nullptr);
+    std::unique_ptr<Item> made = Item::CreateFromTemplate(world->client->services, *axe);
+    Item* item = made.get();
+    RecordingLevel level;
+    ASSERT_TRUE(backdrop.HeroPreview()->inventory->PlaceItem(made, Slots::kFirstBackpack, level));
+    const auto giveGlows = [&]
+    {
+        Character::Visuals& visuals = backdrop.HeroPreview()->visuals;
+        visuals.markerGlows.push_back(glows.Spawn(glows.FindByName("TORCH"), Vec3{}, 1.0f));
+        visuals.markerGlowPositions.push_back(Vec3{0.0f, 5.0f, 0.0f});
+        item->markerGlows.push_back(glows.Spawn(glows.FindByName("TORCH"), Vec3{}, 1.0f));
+        item->markerGlowOffsets.push_back(Vec3{});
+        ASSERT_NE(visuals.markerGlows.back(), nullptr);
+        ASSERT_NE(item->markerGlows.back(), nullptr);
+    };
+    const auto holdNone = [&]
+    {
+        EXPECT_TRUE(backdrop.HeroPreview()->visuals.markerGlows.empty());
+        EXPECT_TRUE(item->markerGlows.empty());
+    };
+    // The backdrop's content read again clears every glow.
+    ASSERT_NO_FATAL_FAILURE(giveGlows());
+    backdrop.LoadBackdropContent();
+    holdNone();
+    // A game enters its level, which clears every glow, and is left again.
+    ASSERT_NO_FATAL_FAILURE(giveGlows());
+    backdrop.ReleaseBackdropScene();
+    holdNone();
+    glows.ClearAll();
+    backdrop.LoadBackdropScene(device);
+    backdrop.LoadBackdropContent();
+    EXPECT_TRUE(backdrop.RenderBackdrop(device, true));
+    // A preview replaced now lets go of nothing that is gone.
+    backdrop.CreateHeroPreview(nullptr, nullptr, 1, 0, 0);
+    EXPECT_NE(backdrop.HeroPreview(), nullptr);
 }
 } // namespace

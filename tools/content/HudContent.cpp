@@ -4,12 +4,13 @@
 // "MENUS/bottombarright.png" (256 x 128 each, alpha images ending in "a"), each sampled through the texture
 // rectangle the bar shows of it. The centre picture also holds, right of the 136 columns it shows, the run
 // and reveal toggles (columns 143 and 168, off at row 0, hovered at 24, on at 48) and the bar colours at row
-// 102: life 144, mana 164, stamina 184, experience 204, poisoned life 220. The bar's menu icons are part of
-// its stone; "MENUS/uibuttons.png" (256 x 256) holds their lit forms where the bar hovers them, the level-up
-// button, the pet portrait's glow, the send-pet button and the hero screen's gender plates, and a clear
-// texel at (250, 250) and (253, 250). "MENUS/buttons2.png" holds the creation screens' arrows and pets.
-// Beside them: the pet panel "MENUS/petpanel.png" (128 x 128, keyed on opaque magenta), the active-spell
-// frame "MENUS/spellbutton.png" (normal in the top-left quadrant, hovered below it) and the gold bag
+// 102: life 144, mana 164, stamina 184, experience 204, poisoned life 220 (the loading screen's bar is cut
+// from the mana colour, texels (165, 105)-(174, 125)). The bar's menu icons are part of its stone;
+// "MENUS/uibuttons.png" (256 x 256) holds their lit forms where the bar hovers them, the level-up button, the
+// pet portrait's glow, the send-pet button and the hero screen's gender plates, and a clear texel at (250,
+// 250) and (253, 250); "MENUS/buttons2.png" holds the creation screens' arrows and pets. Beside them: the
+// pet panel "MENUS/petpanel.png" (128 x 128, keyed on opaque magenta), the active-spell frame
+// "MENUS/spellbutton.png" (normal in the top-left quadrant, hovered below it) and the gold bag
 // "MENUS/goldbag.png".
 #include "tools/content/ContentArt.h"
 #include "tools/content/Modules.h"

@@ -20,6 +20,7 @@ void BuildTemplateContent(ContentTree& tree);
 void BuildItemArtContent(ContentTree& tree);
 void BuildMenuContent(ContentTree& tree);
 void BuildHudContent(ContentTree& tree);
+void BuildFrontEndContent(ContentTree& tree);
 void BuildStoryArtContent(ContentTree& tree);
 void BuildLevelStyleContent(ContentTree& tree);
 void BuildLevelArtContent(ContentTree& tree);
@@ -31,13 +32,13 @@ void BuildBackdropContent(ContentTree& tree);
 // module is its declaration above and one entry here.
 using ContentModule = void (*)(ContentTree&);
 inline constexpr ContentModule kContentModules[] = {
-    BuildFontContent,       BuildPropContent,     BuildMonsterContent,
-    BuildHeroContent,       BuildRingContent,     BuildTownContent,
-    BuildSoundContent,      BuildParticleContent, BuildParticlePictureContent,
-    BuildTextContent,       BuildTemplateContent, BuildItemArtContent,
-    BuildMenuContent,       BuildHudContent,      BuildStoryArtContent,
-    BuildLevelStyleContent, BuildLevelArtContent, BuildSpellEffectContent,
-    BuildBackdropContent,
+    BuildFontContent,     BuildPropContent,        BuildMonsterContent,
+    BuildHeroContent,     BuildRingContent,        BuildTownContent,
+    BuildSoundContent,    BuildParticleContent,    BuildParticlePictureContent,
+    BuildTextContent,     BuildTemplateContent,    BuildItemArtContent,
+    BuildMenuContent,     BuildHudContent,         BuildLevelStyleContent,
+    BuildLevelArtContent, BuildSpellEffectContent, BuildBackdropContent,
+    BuildFrontEndContent, BuildStoryArtContent,
 };
 
 inline void BuildAllContent(ContentTree& tree)
