@@ -6,6 +6,7 @@
 #include "app/FileUtils.h"
 #include "characters/CharacterTables.h"
 #include "characters/Player.h"
+#include "characters/Quest.h"
 #include "data/Inventory.h"
 #include "platform/core/Log.h"
 #include "platform/core/MessageBox.h"
@@ -128,6 +129,23 @@ TEST_F(GameSessionTest, FirstStartEntersTheTownWithANewHeroAndSavesIt)
     EXPECT_EQ(app.FpsLabel().rfind(app.GetFpsText() + "\n", 0), 0u);
     // The label is set before the frame is drawn, so it carries the figures of the frame before.
     EXPECT_EQ(app.FpsLabel().find("\nRender Time : "), app.GetFpsText().size());
+    app.MsgProc(nullptr, msg::kClose, 0, 0);
+}
+
+TEST_F(GameSessionTest, TheNewGameRoadHandsTheMenusChoicesToTheHeroAndHisPet)
+{
+    TestGameApp app(LockPath());
+    Start(app);
+    ASSERT_EQ(app.GetStateQueue()->currentState, AppStateQueue::kStateGame);
+    const Player& hero = *app.GetClient()->hero;
+    EXPECT_EQ(hero.identity.name, "Tester");
+    EXPECT_EQ(hero.identity.generation, 0);
+    EXPECT_EQ(hero.identity.difficulty, 1);
+    ASSERT_NE(hero.journey.masterQuest, nullptr);
+    EXPECT_EQ(hero.journey.masterQuest->giverName, "Bremen");
+    ASSERT_FALSE(hero.party.minions.empty());
+    EXPECT_EQ(hero.party.minions.front()->GetTemplateName(), "Terrier");
+    EXPECT_EQ(hero.party.minions.front()->identity.name, "Rex");
     app.MsgProc(nullptr, msg::kClose, 0, 0);
 }
 
