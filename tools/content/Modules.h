@@ -22,6 +22,7 @@ void BuildMenuContent(ContentTree& tree);
 void BuildHudContent(ContentTree& tree);
 void BuildFrontEndContent(ContentTree& tree);
 void BuildStoryArtContent(ContentTree& tree);
+void BuildSheetArtContent(ContentTree& tree);
 void BuildLevelStyleContent(ContentTree& tree);
 void BuildLevelArtContent(ContentTree& tree);
 void BuildSpellEffectContent(ContentTree& tree);
@@ -38,7 +39,7 @@ inline constexpr ContentModule kContentModules[] = {
     BuildTextContent,     BuildTemplateContent,    BuildItemArtContent,
     BuildMenuContent,     BuildHudContent,         BuildLevelStyleContent,
     BuildLevelArtContent, BuildSpellEffectContent, BuildBackdropContent,
-    BuildFrontEndContent, BuildStoryArtContent,
+    BuildSheetArtContent, BuildFrontEndContent,    BuildStoryArtContent,
 };
 
 inline void BuildAllContent(ContentTree& tree)
