@@ -65,12 +65,16 @@ menu_wall=$(seconds_since "$start")
 within "$menu_after" 10 || fail "the main menu came after $menu_after s of the program's time"
 ! e2e_shows_continue "$menu" || fail "\"Continue Game\" is offered without a saved game"
 
-# The pointer over "New Game" lights it: the game sees the move before the key that asks for the picture.
-read -r plain _ < <(e2e_region_colour "$menu" 52 432 40 12)
-e2e_point_virtual "$window" 173 444
-lit=$(e2e_screenshot "$pid" "$window" "$folder")
-read -r bright _ < <(e2e_region_colour "$lit" 52 432 40 12)
-awk -v a="$plain" -v b="$bright" 'BEGIN { exit !(b > a * 1.2) }' || fail "hovering \"New Game\" left it at $bright (from $plain)"
+# The pointer over "New Game" lights it.
+read -r plain _ < <(e2e_region_colour "$menu" 52 432 40 12) || fail "the main menu's picture $menu could not be read"
+brighter_new_game()
+{
+    read -r bright _ < <(e2e_region_colour "$1" 52 432 40 12)
+    awk -v a="$plain" -v b="$bright" 'BEGIN { exit !(b > a * 1.2) }'
+}
+e2e_point_virtual "$window" 173 444 || exit 1
+e2e_wait_for_picture "$pid" "$window" "$folder" 120 brighter_new_game >/dev/null ||
+    fail "hovering \"New Game\" left it at $bright (from $plain)"
 
 e2e_click_virtual "$window" 173 564
 e2e_wait_for_picture "$pid" "$window" "$folder" 120 e2e_shows_credits >/dev/null || fail "\"Credits\" showed no credits"
@@ -93,10 +97,13 @@ e2e_click_virtual "$window" 512 364
 back=$(e2e_wait_for_picture "$pid" "$window" "$folder" 120 e2e_shows_continue) ||
     fail "\"Save and Exit\" did not come back to a main menu that offers \"Continue Game\""
 
-e2e_click_virtual "$window" 173 624
+# Held until the program ends, its processor time read from the press on.
+e2e_point_virtual "$window" 173 624 || exit 1
 clicked=$(now)
 clicked_cpu=$(e2e_cpu_seconds "$pid")
+xdotool mousedown 1
 e2e_wait_exit "$pid" || fail "\"Quit\" did not end the program"
+xdotool mouseup 1
 # The last reading before the end, at most a tenth of a second short of it.
 quit_after=$(awk -v from="$clicked_cpu" -v to="$E2E_CPU" 'BEGIN { printf "%.2f", to - from }')
 quit_wall=$(seconds_since "$clicked")

@@ -37,12 +37,7 @@ at_start=$(e2e_screenshot "$pid" "$window" "$folder")
 entry_save=$(mktemp "${TMPDIR:-/tmp}/dorn_e2e_save.XXXXXX")
 cp "$folder/SAVE/0.DSG" "$entry_save"
 # Open ground a little up and to the left of the hero, who stands mid-window.
-xdotool mousemove --window "$window" 200 160
-sleep 0.3
-# Held for a few frames, as a hand does.
-xdotool mousedown 1
-sleep 0.3
-xdotool mouseup 1
+e2e_click "$window" 200 160
 sleep 3
 walked=$(e2e_screenshot "$pid" "$window" "$folder")
 close_game

@@ -19,6 +19,7 @@ void BuildTemplateContent(ContentTree& tree);
 // Reads the item and spell tables back, so it runs after BuildTemplateContent.
 void BuildItemArtContent(ContentTree& tree);
 void BuildMenuContent(ContentTree& tree);
+void BuildInventoryArtContent(ContentTree& tree);
 void BuildHudContent(ContentTree& tree);
 void BuildFrontEndContent(ContentTree& tree);
 void BuildStoryArtContent(ContentTree& tree);
@@ -26,6 +27,8 @@ void BuildSheetArtContent(ContentTree& tree);
 void BuildLevelStyleContent(ContentTree& tree);
 void BuildLevelArtContent(ContentTree& tree);
 void BuildSpellEffectContent(ContentTree& tree);
+// Dorn, whom the revival dialog shows.
+void BuildDornContent(ContentTree& tree);
 // The menus' backdrop scene and its pictures.
 void BuildBackdropContent(ContentTree& tree);
 
@@ -33,13 +36,14 @@ void BuildBackdropContent(ContentTree& tree);
 // module is its declaration above and one entry here.
 using ContentModule = void (*)(ContentTree&);
 inline constexpr ContentModule kContentModules[] = {
-    BuildFontContent,     BuildPropContent,        BuildMonsterContent,
-    BuildHeroContent,     BuildRingContent,        BuildTownContent,
-    BuildSoundContent,    BuildParticleContent,    BuildParticlePictureContent,
-    BuildTextContent,     BuildTemplateContent,    BuildItemArtContent,
-    BuildMenuContent,     BuildHudContent,         BuildLevelStyleContent,
-    BuildLevelArtContent, BuildSpellEffectContent, BuildBackdropContent,
-    BuildSheetArtContent, BuildFrontEndContent,    BuildStoryArtContent,
+    BuildFontContent,       BuildPropContent,         BuildMonsterContent,
+    BuildHeroContent,       BuildRingContent,         BuildTownContent,
+    BuildSoundContent,      BuildParticleContent,     BuildParticlePictureContent,
+    BuildTextContent,       BuildTemplateContent,     BuildItemArtContent,
+    BuildMenuContent,       BuildInventoryArtContent, BuildHudContent,
+    BuildLevelStyleContent, BuildLevelArtContent,     BuildSpellEffectContent,
+    BuildBackdropContent,   BuildSheetArtContent,     BuildDornContent,
+    BuildFrontEndContent,   BuildStoryArtContent,
 };
 
 inline void BuildAllContent(ContentTree& tree)
