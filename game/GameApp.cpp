@@ -2,6 +2,7 @@
 
 #include "app/FileUtils.h"
 #include "app/FrameTimer.h"
+#include "app/GammaSetting.h"
 #include "app/Geometry.h"
 #include "app/Material.h"
 #include "app/StringUtils.h"
@@ -29,8 +30,6 @@ constexpr uint32_t kTrue = 1;
 constexpr uint32_t kFalse = 0;
 constexpr Color kOpaqueBlack = 0xFF000000u;
 constexpr uint32_t kClearTargetAndDepth = ClearFlag::kTarget | ClearFlag::kZBuffer;
-// The gamma setting counts down from this to the curve's exponent.
-constexpr int kGammaBase = 331;
 // Set in a key message's parameter when the key was already down (a repeat).
 constexpr LParam kKeyWasDownBit = LParam(1) << 30;
 
@@ -624,12 +623,7 @@ void GameApp::SetGamma()
 {
     if (!device)
         return;
-    // A setting beyond the curve's range would give a black screen; the
-    // brightest curve is as far as it goes.
-    const int exponent = std::clamp(kGammaBase - settings->GetInt(IntSetting::GammaRamp), 1, kGammaBase);
-    GammaRamp ramp;
-    BuildGammaRamp(ramp, static_cast<unsigned>(exponent));
-    device->SetGammaRamp(GammaFlag::kNoCalibration, ramp);
+    ApplyGammaSetting(*device, settings->GetInt(IntSetting::GammaRamp));
 }
 
 HResult GameApp::InvalidateDeviceObjects()

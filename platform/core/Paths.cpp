@@ -304,6 +304,18 @@ bool RemoveGameFile(const std::string& name)
     return Resolve(name, false, path) && std::remove(path.c_str()) == 0;
 }
 
+bool RemoveFileExactly(const std::string& folder, const std::string& fileName)
+{
+    if (fileName.empty() || fileName == "." || fileName == ".." ||
+        fileName.find_first_of("/\\") != std::string::npos)
+        return false;
+    std::string path;
+    if (!Resolve(folder, false, path))
+        return false;
+    // unlink never takes a folder.
+    return ::unlink((path + "/" + fileName).c_str()) == 0;
+}
+
 bool RenameGameFile(const std::string& from, const std::string& to)
 {
     std::string source, target;

@@ -57,6 +57,9 @@ enum class MakeDirectoryResult
 };
 MakeDirectoryResult MakeDirectory(const std::string& name);
 bool RemoveGameFile(const std::string& name);
+// Removes the file spelled exactly fileName (one component, never a folder) from the folder, which is found
+// as any game name is; no other spelling of the file name is tried, so only the file a listing named can go.
+bool RemoveFileExactly(const std::string& folder, const std::string& fileName);
 // Replaces an existing target (used for write-to-temporary-then-rename saves).
 bool RenameGameFile(const std::string& from, const std::string& to);
 

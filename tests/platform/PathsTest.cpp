@@ -170,3 +170,26 @@ TEST_F(PathsTest, OnlyFilesAskedForReadingAndNotFoundReachTheMissingFileHook)
               (std::vector<std::string>{ProgramDirectory() + "MENUS\\white.png", ProgramDirectory() + "menus",
                                         ProgramDirectory() + "../outside.txt"}));
 }
+
+TEST_F(PathsTest, AnExactRemovalTakesOnlyTheFileOfThatSpelling)
+{
+    dir.Write("game/SAVE/1.DSG", "upper");
+    std::filesystem::create_directories(dir.Path() + "game/SAVE/3.DSG");
+    const struct
+    {
+        const char* name;
+        bool removed;
+    } cases[] = {
+        {"1.dsg", false}, {"3.DSG", false}, {"../SAVE/1.DSG", false},
+        {"", false},      {"1.DSG", true},  {"1.DSG", false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const bool upperThere = std::filesystem::exists(dir.Path() + "game/SAVE/1.DSG");
+        // The folder is found whatever its case, as every game name is.
+        EXPECT_EQ(RemoveFileExactly(ProgramDirectory() + "save", c.name), c.removed);
+        EXPECT_EQ(std::filesystem::exists(dir.Path() + "game/SAVE/1.DSG"), upperThere && !c.removed);
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(dir.Path() + "game/SAVE/3.DSG"));
+}

@@ -241,6 +241,19 @@ TEST(ContentBuilderTest, MenuArtIsKeyedOutsideItsPanelsAndCutWhereTheWindowsRead
     EXPECT_EQ(green(216, 219), 255u);
     EXPECT_EQ(green(111, 196), 0u);
     EXPECT_GT(red(209, 224), red(138, 224) + 100);
+    // The load screen's row frames, plain and lit, and its arrows: each head covered along its middle, open
+    // at its tip's corners; the lit frame is the golden one.
+    EXPECT_GT(green(14, 111), 0u);
+    EXPECT_GT(green(40, 111), 0u);
+    EXPECT_EQ(green(27, 111), 0u);
+    EXPECT_GT(red(40, 102), red(14, 102) + 80);
+    for (const uint32_t top : {151u, 203u})
+    {
+        EXPECT_EQ(green(27, top + 30), 255u);
+        EXPECT_EQ(green(2, top + 8), 0u);
+        EXPECT_EQ(green(80, top + 20), 255u);
+        EXPECT_EQ(green(56, top + 44), 0u);
+    }
 
     // The pointers: an arrow from the top-left corner, see-through beside it.
     for (const char* pointer : {"MENUS/pointeralpha.png", "MENUS/pointerselectalpha.png"})

@@ -3,14 +3,17 @@
 // the button atlas "MENUS/buttons.png" with its alpha image "MENUS/buttonsa.png" (coverage in the green
 // channel). The atlas holds, each in its hover form above its normal form, the 256 x 48 menu button at
 // rows 0 and 49, the 148 x 48 dialog button from column 108 at rows 97 and 145, and the tip window's check
-// box at row 196, empty from column 111 and ticked from column 182. The pointer "MENUS/pointer.png" and the
-// pointer over a usable item or spell "MENUS/pointerselect.png" are 48 x 48 arrows with their tip at the
-// top-left corner, each with its alpha image ("MENUS/pointeralpha.png", "MENUS/pointerselectalpha.png"). The
-// overlays the interface draws itself follow: the quest markers (the second shares the first's alpha image),
-// the target's life bar, the elite star, the map's square, the label backdrops and the ten colour bands of
-// "FONT/highlights.png". The atlas also holds the quest rows' bar (dim at 7-19, lit at 33-46, rows 102-119)
-// and the gold of the help's pointer lines (56-76, rows 105-119); the quest window's and the journal's stone
-// panels ("MENUS/questtop.png" ... "MENUS/journalbottom.png") are cut from one 512 x 640 picture each.
+// box at row 196, empty from column 111 and ticked from column 182. Left of the dialog button are the load
+// screen's row frame (plain at (6, 102)-(23, 121), lit at (31, 102)-(49, 121)) and its scroll arrows, up
+// from column 1 and down from column 55, plain at row 151 and lit at row 203. The pointer "MENUS/pointer.png"
+// and the pointer over a usable item or spell "MENUS/pointerselect.png" are 48 x 48 arrows with their tip at
+// the top-left corner, each with its alpha image ("MENUS/pointeralpha.png", "MENUS/pointerselectalpha.png").
+// The overlays the interface draws itself follow: the quest markers (the second shares the first's alpha
+// image), the target's life bar, the elite star, the map's square, the label backdrops and the ten colour
+// bands of "FONT/highlights.png". The atlas also holds the quest rows' bar (dim at 7-19, lit at 33-46, rows
+// 102-119) and the gold of the help's pointer lines (56-76, rows 105-119); the quest window's and the
+// journal's stone panels ("MENUS/questtop.png" ... "MENUS/journalbottom.png") are cut from one 512 x 640
+// picture each.
 #include "tools/content/ContentArt.h"
 #include "tools/content/Modules.h"
 
@@ -72,6 +75,42 @@ void CheckBox(RgbaImage& picture, RgbaImage& coverage, int left, int top, bool t
                 SetPixel(picture, left + boxLeft + x, top + boxTop + y, 0.42f * shade + 0.1f,
                          0.28f * shade + 0.1f, 0.12f * shade + 0.1f);
             SetPixel(coverage, left + boxLeft + x, top + boxTop + y, 1, 1, 1);
+        }
+}
+
+// The load screen's row frame, stretched over a whole row: a smoky pane in a thin rim, gold when lit.
+void RowFrame(RgbaImage& picture, RgbaImage& coverage, int left, int top, int width, int height, bool lit)
+{
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+        {
+            const bool rim = x == 0 || y == 0 || x == width - 1 || y == height - 1;
+            const Colour c = rim ? (lit ? Colour{0.95f, 0.78f, 0.30f} : Colour{0.45f, 0.38f, 0.28f})
+                                 : (lit ? Colour{0.22f, 0.16f, 0.08f} : Colour{0.06f, 0.06f, 0.08f});
+            SetPixel(picture, left + x, top + y, c.r, c.g, c.b);
+            const float a = rim ? 1.0f : 0.6f;
+            SetPixel(coverage, left + x, top + y, a, a, a);
+        }
+}
+
+// A bronze arrow head pointing up or down in a cell of the given size, brighter in its hover form.
+void Arrow(RgbaImage& picture, RgbaImage& coverage, int left, int top, int width, int height, bool up,
+           bool hover)
+{
+    const float glow = hover ? 1.45f : 1.0f;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+        {
+            // Rows from the tip: the head widens by one pixel on each side per row.
+            const int fromTip = up ? y - 6 : height - 7 - y;
+            const int half = fromTip * 2 / 3;
+            const int dx = std::abs(2 * x + 1 - width) / 2;
+            if (fromTip < 0 || fromTip > height - 14 || dx > half)
+                continue;
+            const float shade = dx > half - 3 ? 1.35f : 1.0f - 0.3f * static_cast<float>(fromTip) / height;
+            SetPixel(picture, left + x, top + y, 0.55f * shade * glow, 0.38f * shade * glow,
+                     0.16f * shade * glow);
+            SetPixel(coverage, left + x, top + y, 1, 1, 1);
         }
 }
 
@@ -246,6 +285,12 @@ void BuildMenuContent(ContentTree& tree)
     Button(picture, coverage, 0, 49, 256, 48, false);
     Button(picture, coverage, 108, 97, 148, 48, true);
     Button(picture, coverage, 108, 145, 148, 48, false);
+    RowFrame(picture, coverage, 6, 102, 17, 19, false);
+    RowFrame(picture, coverage, 31, 102, 18, 19, true);
+    Arrow(picture, coverage, 1, 151, 52, 51, true, false);
+    Arrow(picture, coverage, 1, 203, 52, 51, true, true);
+    Arrow(picture, coverage, 55, 151, 51, 51, false, false);
+    Arrow(picture, coverage, 55, 203, 51, 51, false, true);
     CheckBox(picture, coverage, 111, 196, false);
     CheckBox(picture, coverage, 182, 196, true);
     // A quest row's bar behind its title, dim and lit, and the gold of the help's pointer lines.

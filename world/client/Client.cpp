@@ -119,6 +119,11 @@ std::string FindFreeSavePath()
     return SavedGamePath(FindFreeSaveFileName(folder));
 }
 
+bool DeleteSavedGame(const std::string& name)
+{
+    return IsSavedGameName(name) && RemoveFileExactly(GetExeDirectory() + kSaveFolder, name);
+}
+
 Client::Client(GraphicsDevice* device, RefManager* resources, Settings* settings, AppStateQueue* stateQueue,
                ProgressScreen* loadingScreen, SoundManager* soundManager, GameUiServices& ui,
                CalendarClock clock)

@@ -82,6 +82,9 @@ std::string SavedGamePath(const std::string& name);
 std::string FindFreeSaveFileName(const std::string& folder);
 // The first free "SAVE\<n>.DSG" of the program folder (n from 0), the folder made when missing.
 std::string FindFreeSavePath();
+// Removes the saved game of exactly that listed name from the program folder's "SAVE\"; a file whose name is
+// spelled otherwise is never taken for it. False when there is no such saved game.
+bool DeleteSavedGame(const std::string& name);
 
 enum class EnterResult
 {

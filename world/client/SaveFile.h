@@ -59,6 +59,20 @@ std::vector<uint8_t> EncodeSaveGame(const SaveGameRecord& game);
 // check of the records, the hero's record must be the hero's and no other record may be.
 bool DecodeSaveGame(const std::vector<uint8_t>& bytes, SaveGameRecord& game);
 
+// What the list of saved games shows of one: the hero and the first follower (the pet), none when the hero
+// has no follower.
+struct SavedHero
+{
+    CharacterRecord hero;
+    std::unique_ptr<CharacterRecord> pet;
+};
+// Reads only the start of a saved game, up to the first follower, with every check the whole game's reader
+// makes there; what follows is not looked at. False for a damaged start (the record is then to be thrown
+// away).
+bool DecodeSavedHero(const std::vector<uint8_t>& bytes, SavedHero& saved);
+// The same from the file at the path (already resolved); false too when it cannot be read.
+bool ReadSavedHeroFile(const std::string& path, SavedHero& saved);
+
 enum class SaveWriteResult
 {
     Written,

@@ -5,10 +5,16 @@
 // around the depth; the two depth factors scale the depth the spawn tables are filled for.
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
+#include <string_view>
 
 inline constexpr int32_t kDifficultyCount = 4;
+
+// What the menus call each difficulty.
+inline constexpr std::array<std::string_view, kDifficultyCount> kDifficultyNames = {"Page", "Adventurer",
+                                                                                    "Hero", "Legend"};
 
 inline constexpr float LevelFactorByDifficulty[kDifficultyCount] = {0.75f, 1.0f, 1.5f, 2.0f};
 inline constexpr float LevelOffsetByDifficulty[kDifficultyCount] = {-5.0f, 0.0f, 1.0f, 3.0f};

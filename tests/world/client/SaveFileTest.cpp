@@ -345,6 +345,65 @@ TEST(SaveFileTest, SingleChanges)
     EXPECT_EQ(20021u, game.hero.gameSeed);
 }
 
+TEST(SaveFileTest, TheListOfSavesReadsOnlyTheHeroAndThePet)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(formats::SaveGameFile&)> change;
+        bool accepted;
+        const char* pet;
+    };
+    const Case cases[] = {
+        {"as written", [](formats::SaveGameFile&) {}, true, "Rex"},
+        {"no follower", [](formats::SaveGameFile& f) { f.followers.clear(); }, true, nullptr},
+        // What follows the pet is the game's to check when it loads.
+        {"a broken snapshot", [](formats::SaveGameFile& f) { f.snapshots[0].width = -1; }, true, "Rex"},
+        {"follower count 0x7FFFFFFF", [](formats::SaveGameFile& f) { f.followerCountOverride = 0x7FFFFFFF; },
+         false, nullptr},
+        {"follower count -1", [](formats::SaveGameFile& f) { f.followerCountOverride = -1; }, false, nullptr},
+        {"a follower that is a hero",
+         [](formats::SaveGameFile& f) { f.followers[0].isHero = 1, f.followers[0].headIndex = 0; }, false,
+         nullptr},
+        {"the hero's record of no hero",
+         [](formats::SaveGameFile& f) { f.hero.isHero = 0, f.hero.headIndex = -1; }, false, nullptr},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.what);
+        formats::SaveGameFile file = SecondFile();
+        test.change(file);
+        SavedHero saved;
+        ASSERT_EQ(test.accepted, DecodeSavedHero(formats::WriteSaveGame(file), saved));
+        if (!test.accepted)
+            continue;
+        EXPECT_EQ(saved.hero.name, "Aldric");
+        if (test.pet)
+        {
+            ASSERT_NE(saved.pet, nullptr);
+            EXPECT_EQ(saved.pet->name, test.pet);
+        }
+        else
+            EXPECT_EQ(saved.pet, nullptr);
+    }
+
+    // A hero carrying more than the file's first read still comes whole from the file, and cut short he
+    // does not.
+    TempFolder folder;
+    formats::SaveGameFile laden = SecondFile();
+    laden.hero.items.assign(600, FileItem("Short Sword of the Long Name That Takes Room", 0));
+    const std::vector<uint8_t> bytes = formats::WriteSaveGame(laden);
+    ASSERT_GT(bytes.size(), std::size_t(128) << 10);
+    const std::string path = folder.Write("laden.dsg", std::string(bytes.begin(), bytes.end()));
+    SavedHero saved;
+    ASSERT_TRUE(ReadSavedHeroFile(path, saved));
+    EXPECT_EQ(saved.hero.items.size(), 600u);
+    ASSERT_NE(saved.pet, nullptr);
+    const std::string cut = folder.Write(
+        "cut.dsg", std::string(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(bytes.size() / 2)));
+    EXPECT_FALSE(ReadSavedHeroFile(cut, saved));
+}
+
 // Seeded, so a failure comes back with the same mutation: whatever the bytes, the reader neither crashes nor
 // hangs, and what it takes it writes and takes again.
 TEST(SaveFileTest, RandomMutationsAreReadSafely)
