@@ -6,6 +6,9 @@
 #include "frontend/ChoiceButton.h"
 #include "frontend/HandOver.h"
 #include "world/client/Client.h"
+#include "world/level/Difficulty.h"
+
+#include <string>
 
 namespace
 {
@@ -18,8 +21,6 @@ constexpr float kFirstY = 350.0f;
 constexpr float kSpacing = 50.0f;
 // A centred button's caption sits above its centre.
 constexpr float kCentredCaptionY = -15.0f;
-constexpr const char* kCaptions[DifficultyScreen::kDifficultyCount] = {"Page", "Adventurer", "Hero",
-                                                                       "Legend"};
 } // namespace
 
 DifficultyScreen::DifficultyScreen(RefManager* resources, Settings* settings, AppStateQueue* stateQueue,
@@ -46,7 +47,8 @@ void DifficultyScreen::Create(GraphicsDevice* device)
     for (int value = 0; value < kDifficultyCount; ++value)
         difficultyButtons[static_cast<size_t>(value)] =
             AddMenuButton(device, kColumnX, kFirstY + kSpacing * static_cast<float>(value), kAnchorCentre,
-                          0.0f, kCentredCaptionY, kFirstDifficulty + value, kCaptions[value]);
+                          0.0f, kCentredCaptionY, kFirstDifficulty + value,
+                          std::string(kDifficultyNames[static_cast<size_t>(value)]));
 }
 
 void DifficultyScreen::RenderScene(GraphicsDevice*)

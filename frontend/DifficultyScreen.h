@@ -1,6 +1,7 @@
 #pragma once
 
 #include "frontend/MenuScreen.h"
+#include "world/level/Difficulty.h"
 
 #include <array>
 #include <cstdint>
@@ -15,7 +16,7 @@ class DifficultyScreen : public MenuScreen
     static constexpr int kAccept = 1;
     // The four difficulty buttons answer 2 to 5, difficulty 0 to 3.
     static constexpr int kFirstDifficulty = 2;
-    static constexpr int kDifficultyCount = 4;
+    static constexpr int kDifficultyCount = ::kDifficultyCount;
 
     DifficultyScreen(RefManager* resources, Settings* settings, AppStateQueue* stateQueue,
                      FrontEnd* frontEnd);

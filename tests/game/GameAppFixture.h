@@ -251,6 +251,8 @@ inline bool ToMainMenu(TestGameApp& app)
 // corner, and the intro pages' "Continue..." below it.
 inline constexpr int kAcceptX = 828, kAcceptY = 604;
 inline constexpr int kContinuePageX = 852, kContinuePageY = 724;
+// The farewell's "Create Descendent", above its "Retire Forever".
+inline constexpr int kCreateDescendantX = 852, kCreateDescendantY = 674;
 
 inline bool ShowsScreen(TestGameApp& app, int screen)
 {
@@ -274,11 +276,11 @@ inline void TypeName(TestGameApp& app, const std::string& name)
     }
 }
 
-// After "New Game", the road a player takes into the game: the difficulty as it stands, the hero's name,
-// the dog and its name, and "Continue..." on both intro pages once it shows. Whether the game came to run;
-// a road that stalls says on which screen. A page fades out over 26 frames before the next comes.
-inline bool WalkNewGameRoad(TestGameApp& app, const std::string& hero = "Tester",
-                            const std::string& pet = "Rex")
+// The road a player takes from a difficulty screen into the game: the difficulty as it stands, the hero's
+// name, the dog and its name, and "Continue..." on both intro pages once it shows. Whether the game came to
+// run; a road that stalls says on which screen. A page fades out over 26 frames before the next comes.
+inline bool WalkCreationRoad(TestGameApp& app, int difficultyScreen, int heroScreen, int petScreen,
+                             const std::string& hero, const std::string& pet)
 {
     namespace screen = front_end_screen;
     const auto reach = [&](int index)
@@ -289,14 +291,14 @@ inline bool WalkNewGameRoad(TestGameApp& app, const std::string& hero = "Tester"
                       << index;
         return false;
     };
-    if (!reach(screen::kDifficulty))
+    if (!reach(difficultyScreen))
         return false;
     app.ClickMenuAt(kAcceptX, kAcceptY);
-    if (!reach(screen::kHeroCreation))
+    if (!reach(heroScreen))
         return false;
     TypeName(app, hero);
     app.ClickMenuAt(kAcceptX, kAcceptY);
-    if (!reach(screen::kPetSelection))
+    if (!reach(petScreen))
         return false;
     TypeName(app, pet);
     app.ClickMenuAt(kAcceptX, kAcceptY);
@@ -313,6 +315,15 @@ inline bool WalkNewGameRoad(TestGameApp& app, const std::string& hero = "Tester"
         app.ClickMenuAt(kContinuePageX, kContinuePageY);
     }
     return FramesUntil(app, 60, [&] { return InTheGame(app); });
+}
+
+// After "New Game", the new hero's road into the game.
+inline bool WalkNewGameRoad(TestGameApp& app, const std::string& hero = "Tester",
+                            const std::string& pet = "Rex")
+{
+    namespace screen = front_end_screen;
+    return WalkCreationRoad(app, screen::kDifficulty, screen::kHeroCreation, screen::kPetSelection, hero,
+                            pet);
 }
 
 // A button of the main menu clicked, then frames until the game runs; "New Game" goes by its road.
