@@ -11,11 +11,11 @@
 //
 // The second form plays nothing: it describes a saved game, leaving the file as it is. It prints the depth,
 // game seed, gold and place of the hero as the file holds them, his life, experience and fame, his name,
-// generation and difficulty and each follower's template and name, then what the game builds when it continues
-// that save: the depth entered, a digest of its layout (its cells with their floor levels and where its props
-// stand, all made from the seed), how far the hero stands from that depth's way in from above and whether the
-// ground under him is open there; then every item the hero carries, one a line with its inventory slot and its
-// value ("item SLOT VALUE NAME", a line break of the name as a space), in the pack's order.
+// generation and difficulty and each follower's template and name, then what the game builds when it
+// continues that save: the depth entered, a digest of its layout (its cells with their floor levels and where
+// its props stand, all made from the seed), how far the hero stands from that depth's way in from above and
+// whether the ground under him is open there; then every item the hero carries, one a line with its inventory
+// slot and its value ("item SLOT VALUE NAME", a line break of the name as a space), in the pack's order.
 //
 // The content folder is the built game's (the sample content); it is copied into a folder of the session's
 // own, which takes the save and goes at the end.
