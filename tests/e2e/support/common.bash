@@ -459,12 +459,14 @@ e2e_click()
 
 # Presses the left button and lets it go once the game has drawn a frame that saw the press. The game reads
 # the buttons once a frame, and a press let go before its frame began is never seen; on a loaded machine a
-# frame can outlast any fixed time a hand would hold. The picture the game takes comes from a frame after
-# the press. A click that ends the game is let go when it ends.
+# frame can outlast any fixed time a hand would hold. The second of two pictures asked for one after the
+# other comes from a frame after the press: the first may be one a watch for a picture asked for again while
+# the game was slow, already on its way before the press. A click that ends the game is let go when it ends.
 e2e_press_held()
 {
     xdotool mousedown 1
-    e2e_screenshot "$E2E_PID" "$1" "$E2E_FOLDER" >/dev/null 2>&1 || true
+    e2e_screenshot "$E2E_PID" "$1" "$E2E_FOLDER" >/dev/null 2>&1 &&
+        e2e_screenshot "$E2E_PID" "$1" "$E2E_FOLDER" >/dev/null 2>&1 || true
     xdotool mouseup 1
 }
 
@@ -630,7 +632,7 @@ e2e_type_name()
 # each shows it.
 e2e_new_game_road()
 {
-    local pid=$1 window=$2 folder=$3 hero=$4 pet=$5 step
+    local pid=$1 window=$2 folder=$3 hero=$4 pet=$5 step taken
     for step in difficulty hero_creation pet_selection story_page story_page; do
         e2e_wait_for_picture "$pid" "$window" "$folder" 120 "e2e_shows_$step" >/dev/null || {
             echo "FAIL: the new game's road did not come to its ${step//_/ } screen" >&2
@@ -649,11 +651,19 @@ e2e_new_game_road()
             ;;
         story_page)
             e2e_click_virtual "$window" 852 724
-            # The page fades out before the next comes, and still shows its button until the click is taken.
-            for _ in $(seq 1 100); do
-                e2e_shows_story_page "$(e2e_screenshot "$pid" "$window" "$folder")" || break
-                sleep 0.2
+            # The page fades out before the next comes; its button goes the moment the click is taken, so
+            # it shows only on a picture a slow game was already asked for before.
+            taken=""
+            for _ in 1 2 3 4 5; do
+                e2e_shows_story_page "$(e2e_screenshot "$pid" "$window" "$folder")" || {
+                    taken=1
+                    break
+                }
             done
+            [ -n "$taken" ] || {
+                echo "FAIL: the intro page did not take the click on \"Continue...\"" >&2
+                return 1
+            }
             ;;
         esac
     done
