@@ -5,10 +5,19 @@
 #include "app/RefManager.h"
 #include "app/Settings.h"
 #include "frontend/CreditsScreen.h"
+#include "frontend/DescendantCreationScreen.h"
+#include "frontend/DescendantDifficultyScreen.h"
+#include "frontend/DescendantPetScreen.h"
+#include "frontend/DifficultyScreen.h"
 #include "frontend/FrontEndBackdrop.h"
+#include "frontend/HeroCreationScreen.h"
+#include "frontend/IntroPage2Screen.h"
+#include "frontend/IntroPageScreen.h"
 #include "frontend/LogoScreen.h"
 #include "frontend/MainMenuScreen.h"
 #include "frontend/MenuScreen.h"
+#include "frontend/PetSelectScreen.h"
+#include "frontend/RetireScreen.h"
 #include "frontend/StandInScreen.h"
 #include "platform/core/WindowControl.h"
 
@@ -51,6 +60,33 @@ std::unique_ptr<MenuScreen> MakeScreen(int index, RefManager* resources, Setting
 
     case screen::kLogo:
         return std::make_unique<LogoScreen>(resources, settings, stateQueue, frontEnd);
+
+    case screen::kHeroCreation:
+        return std::make_unique<HeroCreationScreen>(resources, settings, stateQueue, frontEnd);
+
+    case screen::kPetSelection:
+        return std::make_unique<PetSelectScreen>(resources, settings, stateQueue, frontEnd);
+
+    case screen::kDifficulty:
+        return std::make_unique<DifficultyScreen>(resources, settings, stateQueue, frontEnd);
+
+    case screen::kDescendantCreation:
+        return std::make_unique<DescendantCreationScreen>(resources, settings, stateQueue, frontEnd);
+
+    case screen::kDescendantPet:
+        return std::make_unique<DescendantPetScreen>(resources, settings, stateQueue, frontEnd);
+
+    case screen::kDescendantDifficulty:
+        return std::make_unique<DescendantDifficultyScreen>(resources, settings, stateQueue, frontEnd);
+
+    case screen::kIntroPage:
+        return std::make_unique<IntroPageScreen>(resources, settings, stateQueue, frontEnd);
+
+    case screen::kIntroPage2:
+        return std::make_unique<IntroPage2Screen>(resources, settings, stateQueue, frontEnd);
+
+    case screen::kRetirement:
+        return std::make_unique<RetireScreen>(resources, settings, stateQueue, frontEnd);
 
     default:
         return MakeStandInScreen(index, resources, settings, stateQueue, frontEnd);

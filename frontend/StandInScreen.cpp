@@ -18,33 +18,6 @@ void StartGame(StandInScreen& standIn)
     standIn.stateQueue->Push(AppStateQueue::kStateStartGame, 0.0f);
 }
 
-// What a new hero takes from the creation screen: the first free save, and names the game draws itself.
-void NewHero(StandInScreen& standIn)
-{
-    if (Client* client = standIn.frontEnd->client)
-    {
-        client->choices.heroName.clear();
-        client->choices.generation = 0;
-        client->SetSavePath(FindFreeSavePath());
-    }
-    standIn.stateQueue->RequestMenu(screen::kPetSelection, 0.0f);
-}
-
-void NewPet(StandInScreen& standIn)
-{
-    if (Client* client = standIn.frontEnd->client)
-        client->choices.petName.clear();
-    standIn.stateQueue->RequestMenu(screen::kIntroPage, 0.0f);
-}
-
-// The last intro page hands over a new master quest; without one the game draws its own.
-void NewMasterQuest(StandInScreen& standIn)
-{
-    if (Client* client = standIn.frontEnd->client)
-        client->choices.masterQuest.reset();
-    StartGame(standIn);
-}
-
 // The load screen's place: the saved game written last is continued, and without one the menu comes back.
 void ContinueNewest(StandInScreen& standIn)
 {
@@ -66,26 +39,10 @@ StandInScreen::Pass RoadOf(int index)
 {
     switch (index)
     {
-    case screen::kHeroCreation:
-        return NewHero;
-    case screen::kPetSelection:
-        return NewPet;
     case screen::kLoadGame:
         return ContinueNewest;
-    case screen::kIntroPage:
-        return PassTo(screen::kIntroPage2);
-    case screen::kIntroPage2:
-        return NewMasterQuest;
-    case screen::kDifficulty:
-        return PassTo(screen::kHeroCreation);
-    case screen::kDescendantDifficulty:
-        return PassTo(screen::kDescendantCreation);
-    case screen::kDescendantCreation:
-        return PassTo(screen::kDescendantPet);
-    case screen::kDescendantPet:
-        return PassTo(screen::kIntroPage);
     default:
-        // The options and the retirement lead back to the main menu.
+        // The options lead back to the main menu.
         return PassTo(screen::kMainMenu);
     }
 }

@@ -68,16 +68,7 @@ TEST_F(StandInScreenTest, EachStandInPassesOnceAlongItsRoad)
         int index;
         Transition next;
     } cases[] = {
-        {screen::kDifficulty, {kMenu, screen::kHeroCreation}},
-        {screen::kHeroCreation, {kMenu, screen::kPetSelection}},
-        {screen::kPetSelection, {kMenu, screen::kIntroPage}},
-        {screen::kIntroPage, {kMenu, screen::kIntroPage2}},
-        {screen::kIntroPage2, {AppStateQueue::kStateStartGame, AppStateQueue::kDefaultParameter}},
-        {screen::kDescendantDifficulty, {kMenu, screen::kDescendantCreation}},
-        {screen::kDescendantCreation, {kMenu, screen::kDescendantPet}},
-        {screen::kDescendantPet, {kMenu, screen::kIntroPage}},
         {screen::kOptions, {kMenu, screen::kMainMenu}},
-        {screen::kRetirement, {kMenu, screen::kMainMenu}},
         {screen::kLoadGame, {kMenu, screen::kMainMenu}},
     };
     for (const auto& c : cases)
@@ -87,24 +78,6 @@ TEST_F(StandInScreenTest, EachStandInPassesOnceAlongItsRoad)
         // Entered again, it passes again.
         EXPECT_EQ(Visit(c.index, 1), std::vector<Transition>{c.next});
     }
-}
-
-TEST_F(StandInScreenTest, TheNewGameRoadHandsOverAFreshHero)
-{
-    WriteSave("0.DSG", 10);
-    client->choices.heroName = "Old Hero";
-    client->choices.generation = 3;
-    client->choices.petName = "Old Pet";
-    client->choices.masterQuest = std::make_unique<Quest>();
-    client->SetSavePath("SAVE\\0.DSG");
-    for (const int index : {screen::kDifficulty, screen::kHeroCreation, screen::kPetSelection,
-                            screen::kIntroPage, screen::kIntroPage2})
-        Visit(index);
-    EXPECT_EQ(client->choices.savePath, "SAVE\\1.DSG");
-    EXPECT_EQ(client->choices.heroName, "");
-    EXPECT_EQ(client->choices.generation, 0);
-    EXPECT_EQ(client->choices.petName, "");
-    EXPECT_EQ(client->choices.masterQuest, nullptr);
 }
 
 TEST_F(StandInScreenTest, TheLoadScreensPlaceContinuesTheSavedGameWrittenLast)

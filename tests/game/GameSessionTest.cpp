@@ -4,13 +4,20 @@
 #include "GameAppFixture.h"
 
 #include "app/FileUtils.h"
+#include "characters/CharacterRecord.h"
 #include "characters/CharacterTables.h"
 #include "characters/Player.h"
+#include "characters/Quest.h"
 #include "data/Inventory.h"
+#include "data/Item.h"
+#include "data/ItemDatabase.h"
+#include "frontend/RetireScreen.h"
 #include "platform/core/Log.h"
 #include "platform/core/MessageBox.h"
 #include "platform/core/Paths.h"
 #include "platform/core/VirtualKeys.h"
+#include "world/client/GameUiServices.h"
+#include "world/client/SaveFile.h"
 #include "world/dungeon/DungeonProp.h"
 #include "world/level/Level.h"
 #include "world/maze/Maze.h"
@@ -128,6 +135,72 @@ TEST_F(GameSessionTest, FirstStartEntersTheTownWithANewHeroAndSavesIt)
     EXPECT_EQ(app.FpsLabel().rfind(app.GetFpsText() + "\n", 0), 0u);
     // The label is set before the frame is drawn, so it carries the figures of the frame before.
     EXPECT_EQ(app.FpsLabel().find("\nRender Time : "), app.GetFpsText().size());
+    app.MsgProc(nullptr, msg::kClose, 0, 0);
+}
+
+TEST_F(GameSessionTest, TheNewGameRoadHandsTheMenusChoicesToTheHeroAndHisPet)
+{
+    TestGameApp app(LockPath());
+    Start(app);
+    ASSERT_EQ(app.GetStateQueue()->currentState, AppStateQueue::kStateGame);
+    const Player& hero = *app.GetClient()->hero;
+    EXPECT_EQ(hero.identity.name, "Tester");
+    EXPECT_EQ(hero.identity.generation, 0);
+    EXPECT_EQ(hero.identity.difficulty, 1);
+    ASSERT_NE(hero.journey.masterQuest, nullptr);
+    EXPECT_EQ(hero.journey.masterQuest->giverName, "Bremen");
+    ASSERT_FALSE(hero.party.minions.empty());
+    EXPECT_EQ(hero.party.minions.front()->GetTemplateName(), "Terrier");
+    EXPECT_EQ(hero.party.minions.front()->identity.name, "Rex");
+    app.MsgProc(nullptr, msg::kClose, 0, 0);
+}
+
+// A hero who retires with a ring to hand on is bid farewell; "Create Descendent" goes the descendant's road
+// into the town, where the heir of the next generation starts a level up with the fame and the ring, in a
+// save of his own beside the retired hero's.
+TEST_F(GameSessionTest, ARetiredHerosDescendantGoesByItsRoadIntoTheTownWithTheHeirloom)
+{
+    namespace screen = front_end_screen;
+    TestGameApp app(LockPath());
+    Start(app);
+    ASSERT_TRUE(InTheGame(app));
+    Client& game = *app.GetClient();
+    RecordingGameUi& ui = *app.Ui();
+    const ItemTemplate* ring = game.itemTemplates->FindByName("Copper Ring");
+    ASSERT_NE(ring, nullptr);
+    // As the retirement's popup holds it once the player has laid the ring in and answered.
+    ui.state.questionPopupOpen = true;
+    ui.state.questionItem = Item::CreateFromTemplate(game.services, *ring);
+    ui.state.questionItemOwner = game.hero;
+    game.hero->SetState(AiStates::kObjectDialog);
+    ui.state.questionAnswer = UiIds::kRetire;
+    ASSERT_TRUE(FramesUntil(app, 40, [&] { return ShowsScreen(app, screen::kRetirement); }));
+    const auto* farewell = static_cast<const RetireScreen*>(app.GetFrontEnd()->CurrentScreen());
+    ASSERT_TRUE(FramesUntil(app, 40, [&] { return farewell->ChoicesShown(); }));
+    app.ClickMenuAt(kCreateDescendantX, kCreateDescendantY);
+    ASSERT_TRUE(WalkCreationRoad(app, screen::kDescendantDifficulty, screen::kDescendantCreation,
+                                 screen::kDescendantPet, "Heir", "Pup"));
+
+    const Player& heir = *game.hero;
+    EXPECT_EQ(heir.identity.name, "Heir");
+    EXPECT_EQ(heir.identity.generation, 1);
+    EXPECT_EQ(heir.stats.level, 2);
+    EXPECT_EQ(heir.stats.fame, kDescendantFame[2]);
+    int rings = 0;
+    for (const auto& entry : heir.inventory->Entries())
+        rings += entry->item && entry->item->name == "Copper Ring" ? 1 : 0;
+    EXPECT_EQ(rings, 1);
+    ASSERT_FALSE(heir.party.minions.empty());
+    EXPECT_EQ(heir.party.minions.front()->identity.name, "Pup");
+
+    SavedHero retired;
+    ASSERT_TRUE(ReadSavedHeroFile(SavePath().string(), retired));
+    EXPECT_EQ(retired.hero.name, "Tester");
+    EXPECT_EQ(retired.hero.generation, kRetiredGeneration);
+    SavedHero descendant;
+    ASSERT_TRUE(ReadSavedHeroFile((folder / "SAVE" / "1.DSG").string(), descendant));
+    EXPECT_EQ(descendant.hero.name, "Heir");
+    EXPECT_EQ(descendant.hero.generation, 1);
     app.MsgProc(nullptr, msg::kClose, 0, 0);
 }
 
