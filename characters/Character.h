@@ -742,7 +742,10 @@ class Character : public CharacterServices
     // Taking an item that lies in the level (CharacterPickUp.cpp); gold goes to a living master's purse.
     void PickUpFromLevel(Item* item, Level& level);
 
-    // The pet's trip to town to sell what it carries (CharacterTownTrip.cpp).
+    // The pet's trip to town to sell what it carries (CharacterTownTrip.cpp): 10 s a depth, 2 minutes at
+    // the most.
+    static constexpr float kTownTripSecondsPerDepth = 10.0f;
+    static constexpr float kLongestTownTrip = 120.0f;
     void SendPetToTown(Level& level);
     void UpdateTownTrip(float dt, Level& level);
 

@@ -12,6 +12,7 @@
 #include "data/SpellSfx.h"
 #include "platform/core/Random.h"
 #include "platform/media/SoundLibrary.h"
+#include "world/level/Difficulty.h"
 #include "world/level/Level.h"
 
 #include <algorithm>
@@ -33,7 +34,6 @@ constexpr int32_t kLeastChampionExperience = 200;
 constexpr int32_t kLeastChampionLife = 50;
 constexpr int32_t kLeastChampionMagic = 20;
 constexpr int32_t kChampionResistanceTop = 60;
-constexpr float kChampionGrowth = 0.2f;
 constexpr int32_t kMostChampionSpellDraws = 10;
 
 // A pet too hurt to fight on, or a minion away or dying, earns nothing from its master's kills.
@@ -157,9 +157,10 @@ void Character::RaiseToLevel(const std::string& name, int32_t targetLevel, bool 
     targetLevel = std::max(targetLevel, 1);
     identity.name = name;
     identity.isBoss = true;
-    // A champion always stands at least one level above what it was.
+    // A champion always stands at least one level above what it was, and none above the deepest boss.
     if (targetLevel <= stats.level)
         targetLevel = Saturate(static_cast<int64_t>(stats.level) + 1);
+    targetLevel = std::min(targetLevel, kHighestCreatureLevel);
     const int32_t g = Saturate(static_cast<int64_t>(targetLevel) - stats.level);
     const float levels = static_cast<float>(g);
     ai.bravery = 1.0f;
@@ -195,9 +196,9 @@ void Character::RaiseToLevel(const std::string& name, int32_t targetLevel, bool 
         if (GameRand() % 1000 < 500)
             stats.resistances[type] = std::max(stats.resistances[type], RandomInt(0, kChampionResistanceTop));
 
-    visuals.scale += kChampionGrowth;
+    visuals.scale += kChampionScaleGrowth;
     if (larger)
-        visuals.scale += kChampionGrowth;
+        visuals.scale += kChampionScaleGrowth;
     if (GetMagic() < kLeastChampionMagic)
         stats.magic = kLeastChampionMagic;
 

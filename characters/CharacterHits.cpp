@@ -29,21 +29,7 @@ constexpr int32_t kShieldHand = 4;
 constexpr int32_t kSkillCritical = 8;
 constexpr int32_t kSkillDualWield = 10;
 constexpr int32_t kSkillShieldBattle = 11;
-constexpr float kHighestChance = 50.0f;
 constexpr int32_t kBloodSprays = 8;
-
-// 50 - 50 / (skill x rate + 1), never above 50.
-float DiminishingChance(int32_t skill, float rate)
-{
-    return std::min(50.0f - 50.0f / (static_cast<float>(skill) * rate + 1.0f), kHighestChance);
-}
-
-// The hand factors of a dual wielder: the main hand deals 0.5 to 1.0 of a blow, the second 0.75 to 1.0.
-float HandFactor(int32_t dualSkill, bool mainHand)
-{
-    const float f = std::min(50.0f - 50.0f / (static_cast<float>(dualSkill) * 0.05f + 1.0f), kHighestChance);
-    return mainHand ? 0.5f + f * 0.02f * 0.5f : 0.75f + f * 0.02f * 0.25f;
-}
 
 Vec3 Above(const Character& c, float height)
 {
@@ -71,7 +57,7 @@ bool Character::ResolveHit(Level& level, Character* victim)
     Character& target = *victim;
     const float toHitRoll = RandomFloat(0.0f, 100.0f);
     const float criticalRoll = RandomFloat(0.0f, 100.0f);
-    const bool critical = criticalRoll < DiminishingChance(GetSkill(kSkillCritical), 0.03f);
+    const bool critical = criticalRoll < DiminishingChance(GetSkill(kSkillCritical), kSkillChanceRate);
 
     const float attackRating = static_cast<float>(AttackRating());
     const float ratings = attackRating + static_cast<float>(target.DefenseRating());
@@ -267,9 +253,9 @@ bool Character::RollBlock()
 {
     if (!inventory->EquippedItem(kShieldHand))
         return false;
-    const float chance = std::min(DiminishingChance(GetSkill(kSkillShieldBattle), 0.03f) +
+    const float chance = std::min(DiminishingChance(GetSkill(kSkillShieldBattle), kSkillChanceRate) +
                                       GetEffectTotal(EffectTypes::kPercentBlockChance),
-                                  kHighestChance);
+                                  kHighestSkillChance);
     const int32_t roll = RandomInt(0, 100);
     if (roll == 0 || roll == 100)
         return false;

@@ -88,4 +88,21 @@ inline int32_t WeaponDamageType(int32_t itemType)
         return DamageTypes::kSlashing;
     }
 }
+
+// How the critical, block and spell-casting skills and dual wielding pay off: 50 - 50 / (skill x rate + 1),
+// so every level adds less than the one before and the chance never passes 50.
+inline constexpr float kHighestSkillChance = 50.0f;
+inline constexpr float kSkillChanceRate = 0.03f;
+inline constexpr float kDualWieldRate = 0.05f;
+inline float DiminishingChance(int32_t skill, float rate)
+{
+    return std::min(50.0f - 50.0f / (static_cast<float>(skill) * rate + 1.0f), kHighestSkillChance);
+}
+
+// The share of a blow a dual wielder deals: the main hand 0.5 to 1.0, the second 0.75 to 1.0.
+inline float HandFactor(int32_t dualSkill, bool mainHand)
+{
+    const float f = DiminishingChance(dualSkill, kDualWieldRate);
+    return mainHand ? 0.5f + f * 0.02f * 0.5f : 0.75f + f * 0.02f * 0.25f;
+}
 } // namespace character_math

@@ -149,9 +149,7 @@ void Character::CreatePathGrid(Level& level)
         for (size_t x = 0; x < width; ++x)
         {
             p.blockedColumns.push_back(level.blockedGrid.data() + x * height);
-            // The counts never go below 0 in the level, so reading them signed changes nothing.
-            p.occupancyColumns.push_back(
-                reinterpret_cast<const int16_t*>(level.occupancyGrid.data() + x * height));
+            p.occupancyColumns.push_back(level.occupancyGrid.data() + x * height);
         }
     }
     p.pathGrid =

@@ -7,7 +7,7 @@
 
 namespace
 {
-bool InRange(int32_t value, int32_t low, int32_t high)
+template <typename T> bool InRange(T value, T low, T high)
 {
     return value >= low && value <= high;
 }
@@ -63,6 +63,37 @@ CharacterRecord& CharacterRecord::operator=(const CharacterRecord& other)
 }
 
 CharacterRecord::~CharacterRecord() = default;
+
+bool CharacterRecord::FitsTheGame() const
+{
+    const bool hero = isHero != 0;
+    if (hero != (headIndex != -1) || !InRange(gender, 0, kGenderCount - 1))
+        return false;
+    // The hero's head and hair are the hero screen's models; nobody else has either. Only experience raises
+    // the hero, while a creature is raised as far as the deepest boss.
+    const bool looks = hero ? InRange(headIndex, 0, kFaceCounts[gender] - 1) &&
+                                  InRange(hairIndex, 0, kHairstyleCounts[gender] - 1)
+                            : hairIndex == -1;
+    const bool levels = InRange(level, 1, hero ? kMaxCharacterLevel : kHighestCreatureLevel) &&
+                        InRange(fameRank, 1, kMaxFameRank) && experience >= 0 && fame >= 0 &&
+                        statPoints >= 0 && skillPoints >= 0;
+    // Counters only grow, and the deepest depth is a depth.
+    bool counted = statistics[kStatisticDeepestDepth] <= kDeepestDepth;
+    for (const int32_t count : statistics)
+        counted = counted && count >= 0;
+    // The hero is never summoned nor sent to town; a pet's trip is at most the longest.
+    const bool timers =
+        age >= 0.0f && (hero ? summonTimeLeft == 0.0f && townTripTimer == 0.0f
+                             : townTripTimer >= 0.0f && townTripTimer <= Character::kLongestTownTrip);
+    // A body is a template's size, a champion's growth on top; a pace is a template's or the hero's.
+    const bool body =
+        scale >= kSmallestCreatureScale && scale <= kLargestCreatureScale + 2.0f * kChampionScaleGrowth &&
+        InRange(walkSpeed, 0.0f, kFastestCreatureSpeed) && InRange(runSpeed, 0.0f, kFastestCreatureSpeed);
+    return looks && levels && counted && timers && body && InRange(depth, 0, kDeepestDepth) &&
+           InRange(portalDepth, 0, kDeepestDepth) && generation >= kRetiredGeneration &&
+           InRange(merchantKind, 0, MerchantKinds::kCount - 1) &&
+           InRange(difficulty, 0, kDifficultyCount - 1);
+}
 
 void CharacterRecord::Write(ByteWriter& out) const
 {
@@ -135,11 +166,11 @@ bool CharacterRecord::Read(ByteReader& in)
     depth = in.ReadInt();
     portalOpen = in.ReadByte();
     portalDepth = in.ReadInt();
-    portalPosition = ReadFiniteVec3(in);
-    position = ReadFiniteVec3(in);
-    for (auto& row : world.m)
-        for (float& v : row)
-            v = in.ReadFloat();
+    portalPosition = ReadPlace(in, kFarthestPlace);
+    position = ReadPlace(in, kFarthestPlace);
+    // A body's turn is a turn about its feet, or a marker's of the town; never a size beyond a body's. A
+    // broken one is mended when the record is applied.
+    world = ReadTurn(in, kLargestCreatureScale, kFarthestPlace, true);
     level = in.ReadInt();
     experience = in.ReadInt();
     life = ReadFiniteFloat(in);
@@ -168,9 +199,7 @@ bool CharacterRecord::Read(ByteReader& in)
     runSpeed = ReadFiniteFloat(in);
     gold = in.ReadInt();
 
-    const bool heroMatchesHead = (isHero != 0) == (headIndex != -1);
-    if (!heroMatchesHead || !InRange(level, 1, kMaxCharacterLevel) || !InRange(fameRank, 1, kMaxFameRank) ||
-        !InRange(merchantKind, 0, MerchantKinds::kCount - 1) || !InRange(difficulty, 0, kDifficultyCount - 1))
+    if (!FitsTheGame())
         in.Fail();
 
     for (auto& list : effects)

@@ -7,12 +7,14 @@
 
 #include "characters/Character.h"
 #include "characters/CharacterTables.h"
+#include "characters/Player.h"
 #include "characters/ProgressTables.h"
 #include "characters/Quest.h"
 #include "data/CharacterTypes.h"
 #include "data/EffectTables.h"
 #include "data/ItemEffect.h"
 #include "data/ItemRecord.h"
+#include "data/MonsterTemplate.h"
 #include "data/SpellTables.h"
 #include "platform/core/Math.h"
 #include "world/level/Difficulty.h"
@@ -30,8 +32,8 @@ class ByteWriter;
 // The stored form of a record with empty strings and lists, without and with the hero's statistics.
 inline constexpr std::size_t kCharacterRecordBytes = 430;
 inline constexpr std::size_t kHeroRecordBytes = kCharacterRecordBytes + 4 * kStatisticCount;
-// What a stored record may hold: the level and the fame rank index their tables (kMaxCharacterLevel and
-// kMaxFameRank bound them), and so does the difficulty (kDifficultyCount).
+// The generation a retired hero's saved record carries.
+inline constexpr int32_t kRetiredGeneration = -1;
 
 struct CharacterRecord
 {
@@ -44,10 +46,16 @@ struct CharacterRecord
 
     // The stored form (45 items; the statistics only for the hero). Read fills a fresh record, upper-casing
     // both template names, and answers false, with the reader failed, for a record cut short, a list longer
-    // than what is left, a value outside its table, a float that is not finite (the world matrix aside: a
-    // broken turn is mended when the record is applied), or a hero flag that disagrees with the head.
+    // than what is left, a float that is not finite (the world matrix aside: a broken turn is mended when the
+    // record is applied), a place beyond any level, or a number the game never gives (FitsTheGame).
     void Write(ByteWriter& out) const;
     bool Read(ByteReader& in);
+    // Every number as the game makes it: the hero flag agrees with the head; head and hair are the hero
+    // screen's models; a level is a hero's by experience (to 99) or a creature's (to the deepest boss's);
+    // depths lie between the town and the deepest depth; counters, experience, fame and points are not
+    // negative; the hero is never summoned nor away in town; a size and a pace are a template's (a size with
+    // a champion's growth); the fame rank, the merchant kind and the difficulty index their tables.
+    bool FitsTheGame() const;
     // In a list of records, the record at ownIndex may name an earlier one as its master, or none (-1).
     bool MasterIndexFits(int32_t ownIndex) const { return masterIndex >= -1 && masterIndex < ownIndex; }
 

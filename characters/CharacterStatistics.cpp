@@ -10,6 +10,7 @@
 #include "data/Inventory.h"
 #include "data/Item.h"
 #include "data/ItemTemplate.h"
+#include "world/level/Difficulty.h"
 
 #include <algorithm>
 #include <cmath>
@@ -313,7 +314,8 @@ bool Character::MeetsRequirement(int32_t kind, int32_t amount, bool reduce)
 
 int32_t Character::ScaleStatsToLevel(int32_t newLevel)
 {
-    newLevel = std::max(newLevel, 1);
+    // A summoning's level comes from its spell's numbers; no creature stands above the deepest boss.
+    newLevel = std::clamp(newLevel, 1, kHighestCreatureLevel);
     if (newLevel <= stats.level)
         return 0;
     const int32_t g = newLevel - stats.level;

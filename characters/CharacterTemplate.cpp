@@ -18,6 +18,7 @@
 #include "engine/effects/ParticleLookup.h"
 #include "engine/model/ModelInstance.h"
 #include "platform/core/Paths.h"
+#include "world/level/Difficulty.h"
 
 #include <algorithm>
 
@@ -163,7 +164,8 @@ void Character::InitFromTemplate(const MonsterTemplate& source)
     using namespace character_template;
     ClearTemplateEffects();
     combat.bloodParticle = BloodParticle(*this, source);
-    stats.level = source.baseLevel;
+    // A template may name any level; a creature stands between 1 and the deepest boss's.
+    stats.level = std::clamp(source.baseLevel, 1, kHighestCreatureLevel);
     stats.baseLevel = source.baseLevel;
     visuals.matchSpeed = source.matchSpeed;
     party.alignment = static_cast<Alignment>(source.alignment);

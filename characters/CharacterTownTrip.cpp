@@ -18,8 +18,6 @@ namespace
 {
 constexpr int32_t kNarratorPetLeft = 39;
 constexpr int32_t kNarratorPetReturn = 40;
-constexpr float kTripSecondsPerDepth = 10.0f;
-constexpr float kLongestTrip = 120.0f;
 
 // What a quest of the master asks to be found is kept, whatever the quest has counted.
 bool WantedByQuest(const Character& master, const Item& item)
@@ -66,7 +64,8 @@ void Character::SendPetToTown(Level& level)
     if (level.depth == 0 || !master)
         return;
     master->Say(kNarratorPetLeft, true);
-    journey.townTripTimer = std::min(static_cast<float>(level.depth) * kTripSecondsPerDepth, kLongestTrip);
+    journey.townTripTimer =
+        std::min(static_cast<float>(level.depth) * kTownTripSecondsPerDepth, kLongestTownTrip);
     if (ai.target)
         combat.attackTimer = 0.0f;
     ai.target = nullptr;

@@ -7,6 +7,7 @@
 #include "app/RefManager.h"
 #include "app/StringUtils.h"
 #include "characters/Character.h"
+#include "characters/CharacterMath.h"
 #include "data/Attack.h"
 #include "data/MonsterTemplate.h"
 #include "data/MonsterTemplateSet.h"
@@ -46,7 +47,7 @@ constexpr std::array<MovingStatistic, 6> kMovingStatistics = {{
 void AddSavedDifferences(Character::Statistics& stats)
 {
     for (const MovingStatistic& s : kMovingStatistics)
-        stats.*s.value += stats.*s.saved;
+        character_math::AddTo(stats.*s.value, stats.*s.saved);
 }
 } // namespace
 
@@ -107,8 +108,9 @@ void Character::TransformInto(const MonsterTemplateSet& templateSet, const Monst
                 AddSavedDifferences(stats);
             for (const MovingStatistic& s : kMovingStatistics)
             {
-                stats.*s.saved = own->*s.source - target.*s.source;
-                stats.*s.value += target.*s.source - own->*s.source;
+                const int64_t difference = int64_t{own->*s.source} - target.*s.source;
+                stats.*s.saved = character_math::Saturate(difference);
+                character_math::AddTo(stats.*s.value, -difference);
             }
         }
         else

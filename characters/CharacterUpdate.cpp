@@ -3,6 +3,7 @@
 #include "characters/Character.h"
 
 #include "app/RandomUtils.h"
+#include "characters/CharacterMath.h"
 #include "data/Inventory.h"
 #include "data/Item.h"
 #include "data/SoundSet.h"
@@ -227,7 +228,7 @@ void Character::Update(const Vec3& referencePoint, float dt, Level& level)
 void Character::Die(Level& level)
 {
     if (IsHero())
-        stats.statistics[kStatisticDeaths] += 1;
+        character_math::AddTo(stats.statistics[kStatisticDeaths], 1);
     combat.weaponInUse = nullptr;
     combat.currentAttack = nullptr;
     ResetAI();

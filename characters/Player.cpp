@@ -1,6 +1,7 @@
 #include "characters/Player.h"
 
 #include "app/StringUtils.h"
+#include "characters/CharacterMath.h"
 #include "data/Attack.h"
 #include "data/Inventory.h"
 #include "data/ItemTemplate.h"
@@ -108,7 +109,7 @@ void Player::SetState(int32_t state)
 
 void Player::RecomputeMaxLife()
 {
-    stats.maxLife = baseLife + (GetVitality() + stats.level) * kLifePerPoint;
+    stats.maxLife = LifeOf(GetVitality());
     const float maximum = static_cast<float>(GetMaxLife());
     if (maximum < stats.life)
         stats.life = maximum;
@@ -116,5 +117,12 @@ void Player::RecomputeMaxLife()
 
 int32_t Player::BaseMaxLife()
 {
-    return baseLife + (stats.vitality + stats.level) * kLifePerPoint;
+    return LifeOf(stats.vitality);
+}
+
+int32_t Player::LifeOf(int32_t vitality) const
+{
+    // Vitality is held at the top of its range rather than wrapping; the life it gives stops there too.
+    return character_math::Saturate(baseLife +
+                                    (static_cast<int64_t>(vitality) + stats.level) * kLifePerPoint);
 }

@@ -62,6 +62,9 @@ inline constexpr std::array<FameRank, kMaxFameRank + 1> kFameRanks = {{
     {23716000, "Immortal"},  {40100000, "Demigod"},     {40100000, "Unattainable"},
 }};
 
+// A champion grows by this much, a master quest's boss by twice as much; nobody is raised twice.
+inline constexpr float kChampionScaleGrowth = 0.2f;
+
 // What the minstrel asks for raising a character of the rank (1-19) and fame to the next rank: five times
 // the next rank's threshold, less the share of the present rank already earned. -1 for a rank with no next.
 inline int32_t RenownPrice(int32_t rank, int32_t fame)

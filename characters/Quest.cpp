@@ -4,6 +4,8 @@
 #include "app/ByteWriter.h"
 #include "data/ItemRecord.h"
 #include "data/ItemRecordFile.h"
+#include "data/QuestTextTable.h"
+#include "world/level/Difficulty.h"
 
 namespace
 {
@@ -17,6 +19,20 @@ void WriteOptional(ByteWriter& out, const std::unique_ptr<ItemRecord>& record)
     out.U8(record ? 1 : 0);
     if (record)
         record->Write(out);
+}
+
+// The master quest at the deepest quest depth pays the most.
+constexpr int64_t kMostQuestReward =
+    int64_t{kMasterQuestRewardFactor} * kMostQuestGoldPerLevel * (int64_t{kDeepestDepth} + kQuestDepthReach);
+static_assert(kMostQuestReward <= INT32_MAX);
+
+bool FitsTheGenerator(const Quest& q)
+{
+    const auto pays = [](int32_t reward) { return reward >= 0 && reward <= kMostQuestReward; };
+    return q.kind < static_cast<uint32_t>(kQuestKindCount) && q.depth <= kDeepestDepth + kQuestDepthReach &&
+           q.required[0] <= kMostQuestKills && q.required[1] <= kMostQuestFollowers &&
+           q.required[2] <= kMostQuestItems && pays(q.rewardGold) && pays(q.rewardExperience) &&
+           pays(q.rewardFame);
 }
 
 bool ReadOptional(ByteReader& in, std::unique_ptr<ItemRecord>& record)
@@ -85,6 +101,8 @@ bool Quest::Read(ByteReader& in)
     rewardGold = in.ReadInt();
     rewardExperience = in.ReadInt();
     rewardFame = in.ReadInt();
+    if (!FitsTheGenerator(*this))
+        in.Fail();
     for (std::string* text : {&title, &targetName, &targetTemplate, &secondTargetName, &giverName, &offerText,
                               &objectiveText, &rewardText, &reminderText})
         ReadRecordString(in, *text);

@@ -16,6 +16,17 @@ struct ItemRecord;
 // The most creatures one count of a quest places.
 inline constexpr uint32_t kMaxQuestCreatures = 100;
 
+// What the quest generator gives: a quest lies one depth below the deepest the hero has stored and up to two
+// more; a hunt asks for up to 10 kills, an army and the master quest's retinue for up to 9 followers, a quest
+// for one item; a level of a quest pays at most 1200 gold (more than its experience and fame), the master
+// quest twice that.
+inline constexpr uint32_t kQuestDepthReach = 3;
+inline constexpr uint32_t kMostQuestKills = 10;
+inline constexpr uint32_t kMostQuestFollowers = 9;
+inline constexpr uint32_t kMostQuestItems = 1;
+inline constexpr int32_t kMostQuestGoldPerLevel = 1200;
+inline constexpr int32_t kMasterQuestRewardFactor = 2;
+
 // The stored form of a quest without strings or item records.
 inline constexpr std::size_t kQuestRecordBytes = 67;
 
@@ -32,7 +43,9 @@ struct Quest
     ~Quest();
 
     // The stored form: each item record follows a presence byte. Read leaves a string the file stores empty
-    // as it was, replaces both item records, and answers false, with the reader failed, for a damaged record.
+    // as it was, replaces both item records, and answers false, with the reader failed, for a damaged record
+    // or one the generator never makes: a kind outside the table, a depth beyond the deepest a quest lies
+    // at, a count or a reward past what the generator gives.
     void Write(ByteWriter& out) const;
     bool Read(ByteReader& in);
     // A new quest of the kind (QuestKind) at about the level, with its targets, counts, rewards and texts,

@@ -41,6 +41,12 @@ inline constexpr int32_t kColumns = 10;
 // Backpack sizes in use.
 inline constexpr int32_t kCharacterBackpackCells = 40;
 inline constexpr int32_t kMerchantBackpackCells = 110;
+// The most cells an icon covers across and down: the backpack's ten columns, and the rows of the largest
+// backpack, a merchant's. A larger icon could never be placed anywhere; no item has more sockets than rows.
+inline constexpr int32_t kMaxIconColumns = Slots::kColumns;
+inline constexpr int32_t kMaxIconRows = kMerchantBackpackCells / Slots::kColumns;
+// The last slot of the largest backpack.
+inline constexpr int32_t kLastSlot = Slots::kFirstBackpack + kMerchantBackpackCells - 1;
 
 struct InventoryEntry
 {

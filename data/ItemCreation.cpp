@@ -47,11 +47,6 @@ AttackAnimations AttackAnimationsOf(int32_t type)
 inline constexpr Color kLightColorKey = 0xFFFF00FF;
 inline constexpr int32_t kIconCellPixels = 48;
 
-// The most cells an icon covers across and down: the backpack's ten columns, and the rows of the largest
-// backpack, a merchant's. A larger icon could never be placed anywhere.
-inline constexpr int32_t kMaxIconColumns = Slots::kColumns;
-inline constexpr int32_t kMaxIconRows = kMerchantBackpackCells / Slots::kColumns;
-
 // Cells an icon covers, counted in 64 bits so a size near the int32 limit cannot overflow. A width or
 // height of 0 (or less) still takes one cell, or the item could never be found in a grid.
 int32_t IconCells(int32_t pixels, int32_t most)

@@ -2,6 +2,8 @@
 
 #include "app/BinaryReader.h"
 #include "app/ByteWriter.h"
+#include "data/Inventory.h"
+#include "data/Item.h"
 #include "data/ItemEffect.h"
 #include "data/ItemTemplate.h"
 
@@ -13,6 +15,24 @@ namespace
 bool InTable(int32_t value, int32_t count)
 {
     return value >= 0 && value < count;
+}
+
+// Fails the reader for a value beyond the limit either way, or no number at all.
+float ReadWithin(ByteReader& in, float limit)
+{
+    const float value = in.ReadFloat();
+    if (!(std::fabs(value) <= limit))
+    {
+        in.Fail();
+        return 0.0f;
+    }
+    return value;
+}
+
+bool IsTrapKind(int32_t trap)
+{
+    return trap == TrapKinds::kNone || trap == TrapKinds::kExplosion || trap == TrapKinds::kPoison ||
+           trap == TrapKinds::kCursedSword;
 }
 
 void WriteItem(ByteWriter& out, const ItemRecord& r)
@@ -49,10 +69,8 @@ bool ReadItem(ByteReader& in, ItemRecord& r, int depth, int& count)
     r.equipped = in.ReadByte();
     r.value = in.ReadInt();
     r.activated = in.ReadByte();
-    r.position = ReadFiniteVec3(in);
-    for (auto& row : r.orientation.m)
-        for (float& v : row)
-            v = ReadFiniteFloat(in);
+    r.position = ReadPlace(in, kFarthestHeldPlace);
+    r.orientation = ReadTurn(in, kFarthestHeldPlace, kFarthestHeldPlace, false);
     r.usesLeft = in.ReadInt();
     r.grade = in.ReadInt();
     r.unique = in.ReadByte();
@@ -64,8 +82,10 @@ bool ReadItem(ByteReader& in, ItemRecord& r, int depth, int& count)
     r.interactive = in.ReadByte();
     r.destructible = in.ReadByte();
     r.trap = in.ReadInt();
-    // The grade picks its word from the table of grade words.
-    if (!InTable(r.grade, kItemGradeCount))
+    // The grade picks its word from the table of grade words. A slot is the heirloom's (-1), the floor's (0)
+    // or one of the largest backpack's; no item has more sockets than its icon has rows.
+    if (!InTable(r.grade, kItemGradeCount) || r.slot < -1 || r.slot > kLastSlot || r.sockets < 0 ||
+        r.sockets > kMaxIconRows || !IsTrapKind(r.trap))
         in.Fail();
     if (in.Failed())
         return false;
@@ -132,13 +152,27 @@ void WriteRecordMatrix(ByteWriter& out, const Matrix& m)
             out.F32(v);
 }
 
-Vec3 ReadFiniteVec3(ByteReader& in)
+Vec3 ReadPlace(ByteReader& in, float limit)
 {
     Vec3 v;
-    v.x = ReadFiniteFloat(in);
-    v.y = ReadFiniteFloat(in);
-    v.z = ReadFiniteFloat(in);
+    v.x = ReadWithin(in, limit);
+    v.y = ReadWithin(in, limit);
+    v.z = ReadWithin(in, limit);
     return v;
+}
+
+Matrix ReadTurn(ByteReader& in, float turnLimit, float placeLimit, bool keepBroken)
+{
+    Matrix m{};
+    for (std::size_t row = 0; row < 4; ++row)
+        for (float& v : m.m[row])
+        {
+            v = in.ReadFloat();
+            const bool broken = !std::isfinite(v);
+            if ((broken && !keepBroken) || (!broken && std::fabs(v) > (row < 3 ? turnLimit : placeLimit)))
+                in.Fail();
+        }
+    return m;
 }
 
 void WriteEffectEntry(ByteWriter& out, const ItemEffect& e)

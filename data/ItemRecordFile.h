@@ -24,6 +24,12 @@ inline constexpr std::size_t kEffectEntryBytes = 82;
 inline constexpr std::size_t kItemRecordBytes = 132;
 // A longer string is cut to this many bytes when written.
 inline constexpr std::size_t kRecordStringMaxBytes = 65535;
+// No level reaches this far from its origin: a stored place beyond it is no place the game made (a float
+// there still tells a step of a frame from none).
+inline constexpr float kFarthestPlace = 1.0e6f;
+// What a creature holds is placed and turned by its holder's place, its turn (a merchant's carries the place
+// again) and its size: an item's place and turn reach a few times as far.
+inline constexpr float kFarthestHeldPlace = 4.0f * kFarthestPlace;
 
 void WriteRecordString(ByteWriter& out, const std::string& text);
 // A count of 0 leaves the string as it was.
@@ -33,8 +39,12 @@ float ReadFiniteFloat(ByteReader& in);
 // Three floats; a matrix row by row.
 void WriteRecordVec3(ByteWriter& out, const Vec3& v);
 void WriteRecordMatrix(ByteWriter& out, const Matrix& m);
-// Fails the reader for an element that is not finite.
-Vec3 ReadFiniteVec3(ByteReader& in);
+// A place: fails the reader for an element that is not finite or lies beyond the limit either way.
+Vec3 ReadPlace(ByteReader& in, float limit);
+// A turn row by row: fails the reader for an element of the first three rows beyond turnLimit or of the last
+// (the place it carries) beyond placeLimit; an element that is not finite fails it too unless keepBroken,
+// which leaves it as read for the caller to mend.
+Matrix ReadTurn(ByteReader& in, float turnLimit, float placeLimit, bool keepBroken);
 
 // The 23 values of one effect: the timer, its source, its spell and its visuals are not stored.
 void WriteEffectEntry(ByteWriter& out, const ItemEffect& effect);

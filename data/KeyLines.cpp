@@ -38,6 +38,11 @@ void DataReadLog::UnsafePath(const std::string& key, const std::string& name)
     Note("<" + key + "> names \"" + name + "\" outside the program folder");
 }
 
+void DataReadLog::OutOfRange(const std::string& key, const std::string& value)
+{
+    Note("<" + key + "> " + value + " is out of range");
+}
+
 std::string DataReadLog::Summary() const
 {
     if (count == 0)
@@ -156,6 +161,19 @@ void ReadFloatKey(const DataBlock& block, const std::string& key, DataReadLog* l
 {
     if (const std::string* v = FirstValue(block, key, log))
         field = ReadFloat(*v);
+}
+
+void ReadFloatKeyWithin(const DataBlock& block, const std::string& key, float low, float high,
+                        DataReadLog* log, float& field)
+{
+    const std::string* v = FirstValue(block, key, log);
+    if (!v)
+        return;
+    const float value = ReadFloat(*v);
+    if (value >= low && value <= high)
+        field = value;
+    else if (log)
+        log->OutOfRange(key, *v);
 }
 
 void ReadFlagKey(const DataBlock& block, const std::string& key, DataReadLog* log, bool& field)

@@ -32,6 +32,7 @@ class DataReadLog
     void UnknownName(const std::string& key, const std::string& word);
     // A file name that is absolute or climbs with "..": it could only reach outside the program folder.
     void UnsafePath(const std::string& key, const std::string& name);
+    void OutOfRange(const std::string& key, const std::string& value);
 
     int Count() const { return count; }
     // The first note, for the one line written at the end; empty when nothing was noted.
@@ -96,6 +97,10 @@ const std::string* FirstValue(const DataBlock& block, const std::string& key, Da
 // Each sets the field from the first whole line of the key and leaves it alone when there is none.
 void ReadIntKey(const DataBlock& block, const std::string& key, DataReadLog* log, int32_t& field);
 void ReadFloatKey(const DataBlock& block, const std::string& key, DataReadLog* log, float& field);
+// As ReadFloatKey; a value outside low to high (or no number at all) is skipped and noted, and the field
+// keeps what it had.
+void ReadFloatKeyWithin(const DataBlock& block, const std::string& key, float low, float high,
+                        DataReadLog* log, float& field);
 void ReadFlagKey(const DataBlock& block, const std::string& key, DataReadLog* log, bool& field);
 void ReadTextKey(const DataBlock& block, const std::string& key, DataReadLog* log, std::string& field);
 // A file name: an unsafe one leaves the field as if the key were missing.

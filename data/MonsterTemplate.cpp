@@ -270,8 +270,8 @@ std::unique_ptr<MonsterTemplate> ReadMonsterBlock(const DataBlock& block, Monste
     std::string collision;
     ReadPathKey(block, "COLLISION_MODEL", log, collision);
     float walking = 15.0f, running = 20.0f, turnRate = 10.0f;
-    ReadFloatKey(block, "WALKING_SPEED", log, walking);
-    ReadFloatKey(block, "RUNNING_SPEED", log, running);
+    ReadFloatKeyWithin(block, "WALKING_SPEED", 0.0f, kFastestCreatureSpeed, log, walking);
+    ReadFloatKeyWithin(block, "RUNNING_SPEED", 0.0f, kFastestCreatureSpeed, log, running);
     ReadFloatKey(block, "TURN_RATE", log, turnRate);
     float view = 40.0f, motion = 10.0f, attention = 50.0f, follow = 72.0f;
     ReadFloatKey(block, "VIEW_RADIUS", log, view);
@@ -327,8 +327,16 @@ std::unique_ptr<MonsterTemplate> ReadMonsterBlock(const DataBlock& block, Monste
         m.rarity = ScaledRarity(ReadInt(*v), info.rarityFactor);
     if (const DataBlock* line = FindKeyLine(block, "SCALE", 2, log))
     {
-        m.scaleMinimum = ReadFloat(line->values[0]);
-        m.scaleMaximum = ReadFloat(line->values[1]);
+        const float low = ReadFloat(line->values[0]);
+        const float high = ReadFloat(line->values[1]);
+        const auto fits = [](float s) { return s >= kSmallestCreatureScale && s <= kLargestCreatureScale; };
+        if (fits(low) && fits(high))
+        {
+            m.scaleMinimum = low;
+            m.scaleMaximum = high;
+        }
+        else if (log)
+            log->OutOfRange("SCALE", line->values[0] + " " + line->values[1]);
     }
     for (const DataBlock* line : KeyLines(block, "CAN_EQUIP", 1, log))
     {

@@ -69,6 +69,12 @@ static_assert(kMonsterSkillKeywords.words[0] == "SKILLSWORD" &&
 
 inline constexpr int32_t kMaterialOverrideSlots = 5;
 
+// The pace and the size a template may give a creature (a file's value outside them is skipped): a step
+// of a frame then stays a step, and a body and what it holds stay within what a place can hold.
+inline constexpr float kFastestCreatureSpeed = 1000.0f;
+inline constexpr float kSmallestCreatureScale = 0.01f;
+inline constexpr float kLargestCreatureScale = 100.0f;
+
 // The fixed description of one kind of creature (dungeon monsters, pets, town folk, visitors), one per
 // MONSTER block and reading pass. The character code copies what it needs from it; templates never change
 // after loading. A template owns its effects and its unarmed attacks; everything else is a value.

@@ -2,7 +2,8 @@
 // game enters the town, descends to depth 3 and fights what it meets there for a span of simulated seconds,
 // every frame driven the way the application drives its in-game frame (motion blur, update, the off-screen
 // passes, the scene, the interface) in fixed steps; then the game is saved, the save is read back by a second
-// running game, and the program prints its event log and the save's digest. A seed always prints the same
+// running game, and the program prints its event log, the save's digest and what the continued game's own
+// save changed in it (the rules give each change; SaveChanges.h names them). A seed always prints the same
 // bytes.
 //
 //   session [--seed N] [--seconds S] [--content FOLDER]
@@ -28,6 +29,7 @@
 #include "platform/core/Paths.h"
 #include "tests/support/NullDevice.h"
 #include "tools/RunArguments.h"
+#include "tools/SaveChanges.h"
 #include "world/client/Client.h"
 #include "world/client/GameUiServices.h"
 #include "world/client/SaveFile.h"
@@ -266,6 +268,7 @@ int RunSession(const std::string& folder, unsigned seed, float seconds)
     g_clock = kClockBase + seed;
     NoGameUi ui;
     int result = 0;
+    SaveGameRecord saved;
     {
         Client client(device, &services.cache, &services.settings, nullptr, nullptr, nullptr, ui,
                       SessionClock);
@@ -287,8 +290,11 @@ int RunSession(const std::string& folder, unsigned seed, float seconds)
         if (result == 0)
         {
             Fight(client, device, seconds);
-            client.SaveGame();
+            // A fallen hero is never saved: the digest is then the last level entry's save.
+            if (client.SaveGame() == SaveWriteResult::NoHero)
+                std::printf("save skipped: the hero fell\n");
             std::printf("save digest %016" PRIx64 "\n", Digest(fs::path(folder) / "SAVE" / "session.DSG"));
+            ReadSaveGameFile((fs::path(folder) / "SAVE" / "session.DSG").string(), saved);
         }
     }
     if (result == 0)
@@ -308,6 +314,14 @@ int RunSession(const std::string& folder, unsigned seed, float seconds)
                         static_cast<double>(hero.stats.life));
             std::printf("reloaded save digest %016" PRIx64 "\n",
                         Digest(fs::path(folder) / "SAVE" / "session.DSG"));
+            // The continued game saved again on entering the level; what that changed, and why.
+            SaveGameRecord again;
+            ReadSaveGameFile((fs::path(folder) / "SAVE" / "session.DSG").string(), again);
+            const std::vector<std::string> changes = save_changes::Describe(saved, again);
+            if (changes.empty())
+                std::printf("reload changed nothing\n");
+            for (const std::string& change : changes)
+                std::printf("reload changed %s\n", change.c_str());
         }
     }
     services.cache.ClearAll();
@@ -328,6 +342,10 @@ int DescribeSave(const std::string& folder, const fs::path& save)
     const CharacterRecord& hero = record.hero;
     std::printf("save depth %d seed %u gold %d hero %.2f %.2f\n", hero.depth, hero.gameSeed, hero.gold,
                 static_cast<double>(hero.position.x), static_cast<double>(hero.position.z));
+    // The hero's sheet as the file holds it: what the statistics windows change.
+    std::printf("sheet level %d strength %d dexterity %d vitality %d magic %d points %d skill points %d\n",
+                hero.level, hero.strength, hero.dexterity, hero.vitality, hero.magic, hero.statPoints,
+                hero.skillPoints);
     std::error_code error;
     fs::create_directories(fs::path(folder) / "SAVE", error);
     fs::copy_file(save, fs::path(folder) / "SAVE" / "session.DSG", fs::copy_options::overwrite_existing,

@@ -9,6 +9,7 @@
 #include "data/Item.h"
 #include "data/ItemDatabase.h"
 #include "data/MonsterTemplateSet.h"
+#include "world/level/Difficulty.h"
 #include "world/level/Level.h"
 
 #include <algorithm>
@@ -28,8 +29,6 @@ constexpr float kSpawnRadius = 12.0f;
 // Where DESCEND and ASCEND read their number: the ninth and the eighth character.
 constexpr size_t kDescendNumberAt = 8;
 constexpr size_t kAscendNumberAt = 7;
-// The deepest depth there is: the one every template reaches that names no depth of its own.
-constexpr int64_t kDeepestLevel = 32000;
 
 std::string Upper(std::string text)
 {
@@ -83,7 +82,7 @@ void GameUI::RunConsoleCommand(RunningGame&, Level* level)
         const int32_t length = JourneyLength(line, down ? kDescendNumberAt : kAscendNumberAt);
         // A journey past the last depth there is ends at it, one above the town at the town.
         const int64_t target =
-            std::clamp<int64_t>(int64_t{level->depth} + (down ? length : -int64_t{length}), 0, kDeepestLevel);
+            std::clamp<int64_t>(int64_t{level->depth} + (down ? length : -int64_t{length}), 0, kDeepestDepth);
         level->ConfirmTravelText(static_cast<int32_t>(target - level->depth), false);
         SpawnNamed(*level, consoleText);
     }

@@ -257,13 +257,20 @@ void GameWindow::Render(GraphicsDevice* device) const
 {
     if (!open || device == nullptr)
         return;
+    RenderFrame(device);
+    RenderTexts(device);
+}
+
+void GameWindow::RenderFrame(GraphicsDevice* device) const
+{
+    if (!open || device == nullptr)
+        return;
     device->SetRenderState(RenderState::AlphaBlendEnable, 0);
     RenderWidgetList(*this, device);
     device->SetRenderState(RenderState::AlphaBlendEnable, 1);
     for (auto* node = buttons.Head(); node; node = node->next)
         if (node->element)
             node->element->Render(device);
-    RenderTexts(device);
 }
 
 void GameWindow::RenderTexts(GraphicsDevice* device) const

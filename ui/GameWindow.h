@@ -92,6 +92,8 @@ class GameWindow
     void ResetInput();
     // Sprites without blending, then buttons and texts blended; blending is left on.
     void Render(GraphicsDevice* device) const;
+    // Render without the texts, for a window that draws its own things between the buttons and the labels.
+    void RenderFrame(GraphicsDevice* device) const;
     // The window's drawing in the owner's pass, only while open; the frame's own is Render, and a window
     // draws what is particular to it after that.
     virtual void Draw(GraphicsDevice* device, const WindowDrawing& drawing);

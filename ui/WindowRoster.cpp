@@ -1,10 +1,14 @@
 #include "ui/WindowRoster.h"
 
+#include "ui/CharacterStatsWindow.h"
 #include "ui/ConfirmDialog.h"
 #include "ui/HudBar.h"
 #include "ui/InfoPopup.h"
 #include "ui/PauseMenu.h"
+#include "ui/PetStatsWindow.h"
 #include "ui/QuestionPopup.h"
+#include "ui/SkillsWindow.h"
+#include "ui/SpellBookWindow.h"
 #include "ui/TipWindow.h"
 
 #include <type_traits>

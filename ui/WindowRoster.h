@@ -13,6 +13,7 @@
 #include <memory>
 
 class AppStateQueue;
+class CharacterStatsWindow;
 class ConfirmDialog;
 class GlowManager;
 class GraphicsDevice;
@@ -20,9 +21,12 @@ class HudBar;
 class InfoPopup;
 class ParticleManager;
 class PauseMenu;
+class PetStatsWindow;
 class QuestionPopup;
 class RefManager;
 class Settings;
+class SkillsWindow;
+class SpellBookWindow;
 class TipWindow;
 
 template <WindowSlot> struct SlotWindow
@@ -60,6 +64,26 @@ template <> struct SlotWindow<WindowSlot::InfoPopup>
 template <> struct SlotWindow<WindowSlot::TipWindow>
 {
     using Type = TipWindow;
+};
+
+template <> struct SlotWindow<WindowSlot::CharacterStats>
+{
+    using Type = CharacterStatsWindow;
+};
+
+template <> struct SlotWindow<WindowSlot::PetStats>
+{
+    using Type = PetStatsWindow;
+};
+
+template <> struct SlotWindow<WindowSlot::Skills>
+{
+    using Type = SkillsWindow;
+};
+
+template <> struct SlotWindow<WindowSlot::SpellBook>
+{
+    using Type = SpellBookWindow;
 };
 
 // What every window is made with.

@@ -36,7 +36,6 @@ CharacterRecord FullRecord()
         r.statistics[i] = 100 + i;
     r.age = 3600.5f;
     r.transformTimer = 12.0f;
-    r.summonTimeLeft = 0.25f;
     r.scale = 1.1f;
     r.bravery = 0.7f;
     r.name = "Aldric";
@@ -46,7 +45,6 @@ CharacterRecord FullRecord()
     r.merchantKind = 14;
     r.masterIndex = -1;
     r.gameSeed = 0xDEADBEEF;
-    r.townTripTimer = 4.0f;
     r.depth = 6;
     r.isBoss = 1;
     r.gender = 1;
@@ -109,6 +107,13 @@ CharacterRecord FullRecord()
     r.difficulty = 3;
     return r;
 }
+
+void MakeHero(formats::SavedCharacter& c)
+{
+    c.isHero = 1;
+    c.headIndex = 0;
+    c.hairIndex = 0;
+}
 } // namespace
 
 TEST(CharacterRecordTest, EmptyRecordsHaveTheirSmallestStoredSize)
@@ -127,6 +132,20 @@ TEST(CharacterRecordTest, EmptyRecordsHaveTheirSmallestStoredSize)
 // Write, read and write again give the same bytes; the copy of a record is deep and outlives its source.
 TEST(CharacterRecordTest, StoredFormAndCopiesKeepEverything)
 {
+    // A summoned follower on its way to town keeps its two clocks and its level past the hero's.
+    CharacterRecord follower = FullRecord();
+    follower.isHero = 0;
+    follower.headIndex = -1;
+    follower.hairIndex = -1;
+    follower.summonTimeLeft = 0.25f;
+    follower.townTripTimer = 4.0f;
+    follower.level = kHighestCreatureLevel;
+    CharacterRecord followerBack;
+    ASSERT_TRUE(ReadAll(Bytes(follower), followerBack));
+    EXPECT_EQ(Bytes(follower), Bytes(followerBack));
+    EXPECT_EQ(0.25f, followerBack.summonTimeLeft);
+    EXPECT_EQ(4.0f, followerBack.townTripTimer);
+
     auto source = std::make_unique<CharacterRecord>(FullRecord());
     const std::vector<uint8_t> bytes = Bytes(*source);
     CharacterRecord back;
@@ -173,7 +192,8 @@ TEST(CharacterRecordTest, ReadUpperCasesTemplatesAndSkipsAMonstersStatistics)
     EXPECT_TRUE(record.activeSpellName.empty());
 }
 
-// One change away from a good record: what is refused and what is taken.
+// One change away from a good record: what is refused and what is taken. A record holds what the game makes
+// and nothing else.
 TEST(CharacterRecordTest, ReadRefusesADamagedRecord)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
@@ -188,7 +208,63 @@ TEST(CharacterRecordTest, ReadRefusesADamagedRecord)
         {"as written", [](formats::SavedCharacter&) {}, true},
         {"level 0", [](formats::SavedCharacter& c) { c.level = 0; }, false},
         {"level 99", [](formats::SavedCharacter& c) { c.level = 99; }, true},
-        {"level 100", [](formats::SavedCharacter& c) { c.level = 100; }, false},
+        // The game raises creatures past 99: difficulty 3 at depth 49 gives 101, and the master quest's boss
+        // at the deepest depth stands highest of all.
+        {"a creature of level 101", [](formats::SavedCharacter& c) { c.level = 101; }, true},
+        {"the deepest boss's level",
+         [](formats::SavedCharacter& c) { c.level = kHighestCreatureLevel, c.depth = kDeepestDepth; }, true},
+        {"a level past it", [](formats::SavedCharacter& c) { c.level = kHighestCreatureLevel + 1; }, false},
+        {"the hero at 99", [](formats::SavedCharacter& c) { MakeHero(c), c.level = 99; }, true},
+        {"the hero past 99", [](formats::SavedCharacter& c) { MakeHero(c), c.level = 100; }, false},
+        {"depth INT_MAX", [](formats::SavedCharacter& c) { c.depth = INT32_MAX; }, false},
+        {"depth -1", [](formats::SavedCharacter& c) { c.depth = -1; }, false},
+        {"portal depth past the deepest",
+         [](formats::SavedCharacter& c) { c.portalDepth = kDeepestDepth + 1; }, false},
+        {"the last face and hairstyle of a heroine",
+         [](formats::SavedCharacter& c) { MakeHero(c), c.gender = 1, c.headIndex = 7, c.hairIndex = 18; },
+         true},
+        {"a hero's hairstyle a heroine has",
+         [](formats::SavedCharacter& c) { MakeHero(c), c.hairIndex = 13; }, false},
+        {"head INT_MAX", [](formats::SavedCharacter& c) { MakeHero(c), c.headIndex = INT32_MAX; }, false},
+        {"a hero without hair", [](formats::SavedCharacter& c) { MakeHero(c), c.hairIndex = -1; }, false},
+        {"a creature with hair", [](formats::SavedCharacter& c) { c.hairIndex = 0; }, false},
+        {"gender 2", [](formats::SavedCharacter& c) { c.gender = 2; }, false},
+        {"a summoned hero", [](formats::SavedCharacter& c) { MakeHero(c), c.summonTimeLeft = 0.5f; }, false},
+        {"a summoned creature", [](formats::SavedCharacter& c) { c.summonTimeLeft = 30.0f; }, true},
+        {"a hero away in town", [](formats::SavedCharacter& c) { MakeHero(c), c.townTripTimer = 5.0f; },
+         false},
+        {"the longest trip",
+         [](formats::SavedCharacter& c) { c.townTripTimer = Character::kLongestTownTrip; }, true},
+        {"a trip past it", [](formats::SavedCharacter& c) { c.townTripTimer = 121.0f; }, false},
+        {"a champion's growth twice over",
+         [](formats::SavedCharacter& c) { c.scale = kLargestCreatureScale + 2.0f * kChampionScaleGrowth; },
+         true},
+        {"scale 3e38", [](formats::SavedCharacter& c) { c.scale = 3e38f; }, false},
+        {"scale 0", [](formats::SavedCharacter& c) { c.scale = 0.0f; }, false},
+        {"the fastest pace", [](formats::SavedCharacter& c) { c.runSpeed = kFastestCreatureSpeed; }, true},
+        {"walk speed 3e38", [](formats::SavedCharacter& c) { c.walkSpeed = 3e38f; }, false},
+        {"walk speed -1", [](formats::SavedCharacter& c) { c.walkSpeed = -1.0f; }, false},
+        {"a place beyond any level", [](formats::SavedCharacter& c) { c.position.x = 2e6f; }, false},
+        {"a portal beyond any level", [](formats::SavedCharacter& c) { c.portalPosition.z = -2e6f; }, false},
+        {"a turn grown past any place", [](formats::SavedCharacter& c) { c.world[0] = 3e38f; }, false},
+        {"a turn larger than any body", [](formats::SavedCharacter& c) { c.world[5] = 101.0f; }, false},
+        {"a turn carrying the farthest place", [](formats::SavedCharacter& c) { c.world[12] = -1.0e6f; },
+         true},
+        {"a turn carrying a place beyond it", [](formats::SavedCharacter& c) { c.world[14] = 1.0001e6f; },
+         false},
+        {"experience -1", [](formats::SavedCharacter& c) { c.experience = -1; }, false},
+        {"fame -1", [](formats::SavedCharacter& c) { c.fame = -1; }, false},
+        {"stat points -1", [](formats::SavedCharacter& c) { c.combat[6] = -1; }, false},
+        {"age -1", [](formats::SavedCharacter& c) { c.age = -1.0f; }, false},
+        {"a retired hero", [](formats::SavedCharacter& c) { MakeHero(c), c.generation = -1; }, true},
+        {"generation -2", [](formats::SavedCharacter& c) { c.generation = -2; }, false},
+        {"a counter below 0", [](formats::SavedCharacter& c) { MakeHero(c), c.statistics[6] = -1; }, false},
+        {"the deepest depth counted",
+         [](formats::SavedCharacter& c) { MakeHero(c), c.statistics[4] = kDeepestDepth; }, true},
+        {"a depth counted past it",
+         [](formats::SavedCharacter& c) { MakeHero(c), c.statistics[4] = kDeepestDepth + 1; }, false},
+        {"vitality INT_MAX, as a sum held at the top of its range",
+         [](formats::SavedCharacter& c) { c.attributes[4] = INT32_MAX; }, true},
         {"fame rank 0", [](formats::SavedCharacter& c) { c.fameRank = 0; }, false},
         {"fame rank 20", [](formats::SavedCharacter& c) { c.fameRank = 20; }, true},
         {"fame rank 21", [](formats::SavedCharacter& c) { c.fameRank = 21; }, false},
@@ -199,7 +275,7 @@ TEST(CharacterRecordTest, ReadRefusesADamagedRecord)
         {"difficulty 4", [](formats::SavedCharacter& c) { c.difficulty = 4; }, false},
         {"hero flag without a head", [](formats::SavedCharacter& c) { c.isHero = 1; }, false},
         {"head without the hero flag", [](formats::SavedCharacter& c) { c.headIndex = 0; }, false},
-        {"hero", [](formats::SavedCharacter& c) { c.isHero = 1, c.headIndex = 0; }, true},
+        {"hero", [](formats::SavedCharacter& c) { c.isHero = 1, c.headIndex = 0, c.hairIndex = 0; }, true},
         {"NaN in the world matrix", [&](formats::SavedCharacter& c) { c.world[5] = nan; }, true},
         {"NaN in the position", [&](formats::SavedCharacter& c) { c.position.z = nan; }, false},
         {"infinite portal point", [&](formats::SavedCharacter& c) { c.portalPosition.x = infinity; }, false},

@@ -95,7 +95,7 @@ class MovementTest : public ::testing::Test
         std::vector<std::array<int32_t, 3>> tiles;
         for (uint32_t x = 0; x < level->gridWidth; ++x)
             for (uint32_t y = 0; y < level->gridHeight; ++y)
-                if (const uint16_t n = level->occupancyGrid[x * level->gridHeight + y])
+                if (const int16_t n = level->occupancyGrid[x * level->gridHeight + y])
                     tiles.push_back({static_cast<int32_t>(x), static_cast<int32_t>(y), n});
         return tiles;
     }

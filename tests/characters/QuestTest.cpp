@@ -3,6 +3,7 @@
 #include "app/BinaryReader.h"
 #include "app/ByteWriter.h"
 #include "data/ItemRecord.h"
+#include "world/level/Difficulty.h"
 
 #include <gtest/gtest.h>
 
@@ -152,4 +153,45 @@ TEST(QuestTest, ReadKeepsAStringStoredEmpty)
     EXPECT_EQ(nullptr, quest.rewardItem);
     ASSERT_NE(nullptr, quest.requiredItem);
     EXPECT_EQ("Banner", quest.requiredItem->name);
+}
+
+// A quest holds what the generator gives: a kind of its table, a depth a quest can lie at, counts and
+// rewards no larger than it draws. The master quest at the deepest quest depth pays the most.
+TEST(QuestTest, ReadRefusesWhatTheGeneratorNeverGives)
+{
+    constexpr int32_t kMostReward = kMasterQuestRewardFactor * kMostQuestGoldPerLevel *
+                                    (kDeepestDepth + static_cast<int32_t>(kQuestDepthReach));
+    struct Case
+    {
+        const char* what;
+        void (*change)(Quest&);
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"as made", [](Quest&) {}, true},
+        {"the master quest", [](Quest& q) { q.kind = 6; }, true},
+        {"kind 7", [](Quest& q) { q.kind = 7; }, false},
+        {"the deepest quest depth", [](Quest& q) { q.depth = kDeepestDepth + kQuestDepthReach; }, true},
+        {"a depth past it", [](Quest& q) { q.depth = kDeepestDepth + kQuestDepthReach + 1; }, false},
+        {"ten kills", [](Quest& q) { q.required[0] = kMostQuestKills; }, true},
+        {"four billion kills", [](Quest& q) { q.required[0] = 0xFFFFFFFFu; }, false},
+        {"nine followers", [](Quest& q) { q.required[1] = kMostQuestFollowers; }, true},
+        {"ten followers", [](Quest& q) { q.required[1] = kMostQuestFollowers + 1; }, false},
+        {"two items", [](Quest& q) { q.required[2] = 2; }, false},
+        {"the largest reward",
+         [](Quest& q) { q.rewardGold = q.rewardExperience = q.rewardFame = kMostReward; }, true},
+        {"gold past it", [](Quest& q) { q.rewardGold = kMostReward + 1; }, false},
+        {"experience below 0", [](Quest& q) { q.rewardExperience = -1; }, false},
+        {"fame INT_MAX", [](Quest& q) { q.rewardFame = INT32_MAX; }, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Quest stored = Army();
+        c.change(stored);
+        const std::vector<uint8_t> bytes = Bytes(stored);
+        ByteReader in(bytes);
+        Quest quest;
+        EXPECT_EQ(c.accepted, quest.Read(in));
+    }
 }

@@ -162,7 +162,7 @@ TEST(ItemRecordTest, EmptyRecordsHaveTheirSmallestStoredSize)
 TEST(ItemRecordTest, WriteReadWriteKeepsEveryStoredBit)
 {
     ItemRecord chest = Chest();
-    chest.position = {-0.0f, std::numeric_limits<float>::denorm_min(), 3.4e38f};
+    chest.position = {-0.0f, std::numeric_limits<float>::denorm_min(), -kFarthestPlace};
     chest.orientation.m[3][1] = -1.5e-30f;
     ItemEffect& effect = *chest.effects[0][0];
     effect.name = "Might";
@@ -280,6 +280,21 @@ TEST(ItemRecordTest, ReadRefusesADamagedRecord)
         {"grade -1", [](formats::SavedItem& i) { i.grade = -1; }, false},
         {"position NaN", [&](formats::SavedItem& i) { i.position.y = nan; }, false},
         {"orientation infinite", [&](formats::SavedItem& i) { i.orientation[9] = -infinity; }, false},
+        {"position at the farthest place held",
+         [](formats::SavedItem& i) { i.position.x = -kFarthestHeldPlace; }, true},
+        {"position beyond it", [](formats::SavedItem& i) { i.position.z = 4.0001e6f; }, false},
+        {"orientation carrying the farthest place held",
+         [](formats::SavedItem& i) { i.orientation[12] = kFarthestHeldPlace; }, true},
+        {"orientation grown past any place", [](formats::SavedItem& i) { i.orientation[0] = 3e38f; }, false},
+        {"the heirloom's slot", [](formats::SavedItem& i) { i.slot = -1; }, true},
+        {"slot -2", [](formats::SavedItem& i) { i.slot = -2; }, false},
+        {"the largest backpack's last slot", [](formats::SavedItem& i) { i.slot = 126; }, true},
+        {"past it", [](formats::SavedItem& i) { i.slot = 127; }, false},
+        {"11 sockets", [](formats::SavedItem& i) { i.sockets = 11; }, true},
+        {"12 sockets", [](formats::SavedItem& i) { i.sockets = 12; }, false},
+        {"sockets -1", [](formats::SavedItem& i) { i.sockets = -1; }, false},
+        {"a cursed sword's trap", [](formats::SavedItem& i) { i.trap = 4; }, true},
+        {"trap 3", [](formats::SavedItem& i) { i.trap = 3; }, false},
         {"nested 4 deep", [](formats::SavedItem& i) { i.contents = {Nested(3)}; }, true},
         {"nested 5 deep", [](formats::SavedItem& i) { i.contents = {Nested(4)}; }, false},
         {"4096 items", [](formats::SavedItem& i) { i.contents.assign(4095, formats::SavedItem()); }, true},

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -459,6 +460,45 @@ TEST_F(MonsterTemplateSetTest, KeysAndTheirFallbacks)
         EXPECT_EQ(c.expectedAlignment, one->allTemplates[0]->alignment);
         EXPECT_EQ(c.pulses, one->allTemplates[0]->lightPulses);
         EXPECT_TRUE(one->allTemplates[0]->hasLight);
+    }
+}
+
+// A pace or a size past what a creature can have is skipped, so no creature moves or grows past what a saved
+// game keeps; the bounds themselves are taken.
+TEST_F(MonsterTemplateSetTest, PaceAndSizeOutsideTheirRangesAreSkipped)
+{
+    struct Case
+    {
+        const char* what;
+        float walking, running, scaleLow, scaleHigh;
+        float expectedWalking, expectedRunning, expectedLow, expectedHigh;
+    };
+    const float inf = std::numeric_limits<float>::infinity();
+    const Case cases[] = {
+        {"in range", 12.0f, 18.0f, 0.5f, 2.0f, 12.0f, 18.0f, 0.5f, 2.0f},
+        {"the bounds", 0.0f, kFastestCreatureSpeed, kSmallestCreatureScale, kLargestCreatureScale, 0.0f,
+         kFastestCreatureSpeed, kSmallestCreatureScale, kLargestCreatureScale},
+        {"too fast", 3e38f, 1001.0f, 1.0f, 1.0f, 15.0f, 20.0f, 1.0f, 1.0f},
+        {"backwards", -1.0f, -inf, 1.0f, 1.0f, 15.0f, 20.0f, 1.0f, 1.0f},
+        {"too large", 12.0f, 18.0f, 1.0f, 3e38f, 12.0f, 18.0f, 1.0f, 1.0f},
+        {"no size", 12.0f, 18.0f, 0.0f, 1.0f, 12.0f, 18.0f, 1.0f, 1.0f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const auto set = LoadBlock(
+            [&c](BlockTextWriter& w)
+            {
+                w.Line("NAME", "Hare")
+                    .Line("WALKING_SPEED", c.walking)
+                    .Line("RUNNING_SPEED", c.running)
+                    .Line("SCALE", c.scaleLow, c.scaleHigh);
+            });
+        const MonsterTemplate& m = *set->allTemplates[0];
+        EXPECT_EQ(c.expectedWalking, m.walkingSpeed);
+        EXPECT_EQ(c.expectedRunning, m.runningSpeed);
+        EXPECT_EQ(c.expectedLow, m.scaleMinimum);
+        EXPECT_EQ(c.expectedHigh, m.scaleMaximum);
     }
 }
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The headless session prints the same event log and save digest on two runs of one seed, enters every
-# depth down to the third, reads back a save holding what the fight earned, and another seed plays another
-# game.
+# depth down to the third, reads back a save holding what the fight earned, tells what the continued game's
+# own save changed (nothing the rules do not explain), and another seed plays another game.
 set -euo pipefail
 session=$1
 first=$("$session" --seed 6)
@@ -26,6 +26,15 @@ fi
 earned=$(grep ' hero life ' <<<"$first" | tail -n 1 | sed 's/.* experience \([0-9]*\) .*/\1/')
 if [ -z "$earned" ] || ! grep -q "^reload depth 3 level [0-9]* experience $earned " <<<"$first"; then
     echo "FAIL: the save read back does not hold the experience earned in the fight:" >&2
+    echo "$first" >&2
+    exit 1
+fi
+# The continued game saves again on entering, with no time passed: only what the rules explain may differ
+# (lists laid back the other way round, followers placed afresh, items turned afresh, held items posed).
+unexplained=$(grep '^reload changed' <<<"$first" |
+    grep -E 'its record|themselves|switches|explored|no longer|newly|first stored|snapshots' || true)
+if [ -n "$unexplained" ] || ! grep -q '^reload changed' <<<"$first"; then
+    echo "FAIL: the continued game's save changed what no rule explains, or the change was not told:" >&2
     echo "$first" >&2
     exit 1
 fi

@@ -51,7 +51,7 @@ TEST_F(GameUITest, AStandInOpensClosesLiesOverItsHalfAnswersNothingAndDrawsItsFr
         int insideX, outsideX;
     } cases[] = {
         {"inventory, right", S::Inventory, 512, 511},
-        {"spell book, left", S::SpellBook, 512, 513},
+        {"pet inventory, left", S::PetInventory, 512, 513},
         {"revival, everywhere", S::RevivalDialog, 0, -1},
     };
     for (const auto& c : cases)

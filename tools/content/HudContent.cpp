@@ -6,7 +6,8 @@
 // and reveal toggles (columns 143 and 168, off at row 0, hovered at 24, on at 48) and the bar colours at row
 // 102: life 144, mana 164, stamina 184, experience 204, poisoned life 220. The bar's menu icons are part of
 // its stone; "MENUS/uibuttons.png" (256 x 256) holds their lit forms where the bar hovers them, the level-up
-// button, the pet portrait's glow and the send-pet button, and a clear texel at (250, 250) and (253, 250).
+// button (and the skills window's small upgrade button at texels (185, 2), lit at (185, 27)), the pet
+// portrait's glow and the send-pet button, and a clear texel at (250, 250) and (253, 250).
 // Beside them: the pet panel "MENUS/petpanel.png" (128 x 128, keyed on opaque magenta), the active-spell
 // frame "MENUS/spellbutton.png" (normal in the top-left quadrant, hovered below it) and the gold bag
 // "MENUS/goldbag.png".
@@ -361,6 +362,8 @@ void BuildButtons(ContentTree& tree)
     Plate(sheet, 52, 51, 52, 50, Icon::LevelUp, true);
     Plate(sheet, 104, 231, 72, 23, Icon::Town, false);
     Plate(sheet, 104, 206, 72, 23, Icon::Town, true);
+    Plate(sheet, 185, 2, 25, 24, Icon::LevelUp, false);
+    Plate(sheet, 185, 27, 25, 24, Icon::LevelUp, true);
     sheet.Write(tree, "MENUS/uibuttons.png", "MENUS/uibuttonsa.png");
 }
 

@@ -20,6 +20,7 @@ void BuildTemplateContent(ContentTree& tree);
 void BuildItemArtContent(ContentTree& tree);
 void BuildMenuContent(ContentTree& tree);
 void BuildHudContent(ContentTree& tree);
+void BuildSheetArtContent(ContentTree& tree);
 void BuildLevelStyleContent(ContentTree& tree);
 void BuildLevelArtContent(ContentTree& tree);
 void BuildSpellEffectContent(ContentTree& tree);
@@ -36,6 +37,7 @@ inline constexpr ContentModule kContentModules[] = {
     BuildTextContent,     BuildTemplateContent,    BuildItemArtContent,
     BuildMenuContent,     BuildHudContent,         BuildLevelStyleContent,
     BuildLevelArtContent, BuildSpellEffectContent, BuildBackdropContent,
+    BuildSheetArtContent,
 };
 
 inline void BuildAllContent(ContentTree& tree)

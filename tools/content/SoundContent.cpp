@@ -245,6 +245,10 @@ void BuildSoundContent(ContentTree& tree)
         Synth(0.4, [](double t) { return std::sin(kTwoPi * (420 - 300 * t) * t) * std::exp(-t * 5) * 0.6; }));
     write("SOUNDS/UI/levelup.wav", Synth(0.8, LevelUpChime));
     write("SOUNDS/FX/levelup.wav", Synth(0.8, LevelUpChime));
+    // A point spent: a short rising pluck.
+    write("SOUNDS/UI/givepoint.wav",
+          Synth(0.18,
+                [](double t) { return std::sin(kTwoPi * (660 + 900 * t) * t) * std::exp(-t * 16) * 0.7; }));
     // Two soft low beats, the second weaker: what the hero hears when life runs low.
     write("SOUNDS/UI/heartbeat.wav",
           Synth(0.5,

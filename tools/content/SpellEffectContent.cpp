@@ -1,6 +1,7 @@
-// The effects of the town portal and of the town's fireflies: the standing swirl of an open portal and the
-// small one of a firefly (animated meshes that turn through their frames, looped) and the flash of an opening
-// or a dispelling (crossed glowing planes). All are drawn in the additive pass, so their black shows nothing.
+// The effects of the town portal, of the town's fireflies and of a level-up: the standing swirl of an open
+// portal, the small one of a firefly and the golden ring round a hero who gains a level (animated meshes that
+// turn through their frames, looped) and the flash of an opening or a dispelling (crossed glowing planes).
+// All are drawn in the additive pass, so their black shows nothing.
 #include "tools/content/ContentArt.h"
 #include "tools/content/Modules.h"
 
@@ -26,6 +27,8 @@ constexpr float kPortalHalfWidth = 3.0f;
 constexpr float kPortalHeight = 6.0f;
 constexpr float kFireflyHalfWidth = 0.3f;
 constexpr float kFireflyHeight = 0.6f;
+constexpr float kLevelUpHalfWidth = 1.5f;
+constexpr float kLevelUpHeight = 3.0f;
 constexpr float kFlashHalfSize = 3.0f;
 constexpr float kTwoPi = 6.28318530718f;
 
@@ -116,6 +119,8 @@ void BuildSpellEffectContent(ContentTree& tree)
                GlowPicture(true, 0.35f, 0.6f, 1.0f));
     BuildSwirl(tree, "SPELLS/EFFECTS/FIREFLY/", "firefly", "FIREFLY", kFireflyHalfWidth, kFireflyHeight,
                GlowPicture(false, 0.8f, 1.0f, 0.35f));
+    BuildSwirl(tree, "SPELLS/EFFECTS/LEVELUP/", "levelupring", "LEVELUPRING", kLevelUpHalfWidth,
+               kLevelUpHeight, GlowPicture(true, 1.0f, 0.8f, 0.3f));
     BuildFlash(tree);
 }
 } // namespace content

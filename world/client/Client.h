@@ -103,6 +103,8 @@ class Client final : public RunningGame
     static constexpr int32_t kStartingGold = 250;
     static constexpr int32_t kStartingPotions = 3;
     static constexpr int32_t kWelcomeNarration = 34;
+    // What the player is told when a save was not written (the last one is kept).
+    static constexpr const char* kNotSavedText = "The game could not be saved!";
     // While nothing plays, the frame update asks for music at most this often.
     static constexpr float kMusicRetrySeconds = 5.0f;
 
@@ -124,9 +126,10 @@ class Client final : public RunningGame
                            bool forced);
     void LeaveLevel();
 
-    // The saved game (ClientSaving.cpp). Saving writes nothing for a dead or missing hero. Loading makes the
-    // hero and the followers with their records; anything but Loaded leaves them empty.
-    void SaveGame();
+    // The saved game (ClientSaving.cpp). Saving writes nothing for a dead or missing hero (NoHero), and
+    // says on the error stream why a game was not written (Failed, Unreadable: the last save is kept).
+    // Loading makes the hero and the followers with their records; anything but Loaded leaves them empty.
+    SaveWriteResult SaveGame();
     SaveLoadResult LoadGame(const std::string& path, std::unique_ptr<Player>& loaded,
                             std::vector<std::unique_ptr<Character>>& followers,
                             std::vector<std::unique_ptr<CharacterRecord>>& followerRecords);
@@ -182,7 +185,8 @@ class Client final : public RunningGame
     // The question popup's answer for the character waiting on it in state 21 (ClientItemServices.cpp).
     void AnswerQuestionPopup(GraphicsDevice* device, Character& actor);
     // The pause menu's "Save and Exit", after the interface's update recorded it: the dying finish, the game
-    // is saved, the main menu asked for and every window closed with the hero and pet halted.
+    // is saved, the main menu asked for and every window closed with the hero and pet halted. A save that
+    // failed asks for no menu: the game goes on with kNotSavedText posted.
     void SaveAndExit();
 
     // Services given at construction.
@@ -266,6 +270,30 @@ class Client final : public RunningGame
     void CompleteNewGameChoices();
     std::unique_ptr<Player> StartNewGame();
     void GiveStartingKit(Character& newHero);
+    // The steps of EnterLevel (ClientEntry.cpp), in their order, over one entry's working set.
+    struct LevelEntry;
+    // The effects on the hero and its followers (no projectile) leave the old level with them.
+    void CarryPartySpells(LevelEntry& entry);
+    // The snapshot of the level left, and the hero and its followers out of it.
+    void TakePartyOut(LevelEntry& entry);
+    // No hero travels: the save is continued, or a new game starts where there is none; false for a save
+    // that exists and cannot be read.
+    bool LoadOrStartGame(LevelEntry& entry);
+    // The depth's style and layout from the game seed, then the clock's reseed.
+    void BuildLevel(LevelEntry& entry);
+    // A continued game's hero stands inside the level built for it; false (the level gone, no hero) for a
+    // save that places it elsewhere.
+    bool SavedPlaceFits(const LevelEntry& entry);
+    Vec3 ArrivalPoint(const LevelEntry& entry) const;
+    void PlaceHero(LevelEntry& entry);
+    // Spawn tables, the explored cells the hero kept of this depth, and the town portal.
+    void PrepareArrival(LevelEntry& entry);
+    // The depth's creatures and items, fresh or from the hero's snapshot, and the town folk.
+    void FillLevel(const LevelEntry& entry);
+    void HandLevelToInterface(GraphicsDevice* device);
+    void BringPartySpellsIn(LevelEntry& entry);
+    // The healing light of a forced journey, the tips and a new game's welcome.
+    void GreetArrival(const LevelEntry& entry);
     void PlaceFollowers(GraphicsDevice* device, bool newGame,
                         std::vector<std::unique_ptr<Character>>& followers,
                         std::vector<std::unique_ptr<CharacterRecord>>& records);

@@ -28,6 +28,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "world/client/GameUiServices.h"
+#include "world/level/Difficulty.h"
 #include "world/level/Level.h"
 #include "world/level/QuestTargets.h"
 #include "world/level/SpellInstance.h"
@@ -164,11 +165,21 @@ void Client::PlaceFollowers(GraphicsDevice*, bool newGame, std::vector<std::uniq
 
 void Client::ReplaySnapshot(const VisitedLevel& snapshot)
 {
+    // Whatever stood or lay outside the depth never belonged to it; it is left out (a creature's minions
+    // then stand on their own).
+    int32_t outside = 0;
+    const auto fits = [&](const Vec3& at)
+    {
+        const bool inside = level->Contains(at);
+        outside += inside ? 0 : 1;
+        return inside;
+    };
     std::vector<Character*> made;
     made.reserve(snapshot.monsterRecords.size());
     for (const std::unique_ptr<CharacterRecord>& record : snapshot.monsterRecords)
     {
-        const MonsterTemplate* source = record ? monsterTemplates->FindByName(record->templateName) : nullptr;
+        const MonsterTemplate* source =
+            record && fits(record->position) ? monsterTemplates->FindByName(record->templateName) : nullptr;
         Character* character = source ? level->CreateCharacter(*source, record->position) : nullptr;
         made.push_back(character);
         if (!character)
@@ -181,9 +192,9 @@ void Client::ReplaySnapshot(const VisitedLevel& snapshot)
     }
     for (const std::unique_ptr<ItemRecord>& record : snapshot.itemRecords)
     {
-        if (!record)
+        if (!record || !fits(record->position))
             continue;
-        if (record->name == "Gold")
+        if (record->name == kGoldRecordName)
         {
             level->CreateGold(record->value, record->position);
             continue;
@@ -197,6 +208,9 @@ void Client::ReplaySnapshot(const VisitedLevel& snapshot)
         item->ApplyRecord(*record, *itemTemplates);
         item->PlaceOnGround(*level);
     }
+    if (outside > 0)
+        LogLine("The snapshot of depth " + std::to_string(snapshot.depth) + " places " +
+                std::to_string(outside) + " creature(s) or item(s) outside the level; they were left out.");
 }
 
 void Client::ShowEntryTips(GraphicsDevice* device, bool newGame)
@@ -214,170 +228,247 @@ void Client::ShowEntryTips(GraphicsDevice* device, bool newGame)
         ui.ShowTip(device, tips->GetRandomTip());
 }
 
+// One entry's working set, handed from step to step.
+struct Client::LevelEntry
+{
+    GraphicsDevice* device = nullptr;
+    int32_t depth = 0;
+    bool descending = false;
+    bool byPortal = false;
+    bool forced = false;
+    // The effects on the hero's party that come along; an entry that stops early deletes them.
+    SpellInstanceList carried;
+    // The hero between two levels: out of the old one, or made or loaded here.
+    std::unique_ptr<Character> travelling;
+    std::vector<std::unique_ptr<Character>> followers;
+    // Beside the followers of a loaded game, empty otherwise.
+    std::vector<std::unique_ptr<CharacterRecord>> followerRecords;
+    bool newGame = false;
+    bool loaded = false;
+    // The hero's snapshot of the depth entered, if it holds one.
+    const VisitedLevel* snapshot = nullptr;
+};
+
 EnterResult Client::EnterLevel(GraphicsDevice* device, int32_t depth, bool descending, bool byPortal,
                                bool forced)
 {
+    LevelEntry entry;
+    entry.device = device;
+    entry.descending = descending;
+    entry.byPortal = byPortal;
+    entry.forced = forced;
+
     // The item on the cursor goes home while its pack is still in this level.
     ui.PutBackHeldItem(level.get());
     ui.ClearHeldState(device);
-
-    SpellInstanceList carried;
-    if (level)
-    {
-        level->FinishAllDying();
-        if (hero)
-        {
-            for (auto* node = level->spellInstances.Head(); node;)
-            {
-                auto* next = node->next;
-                SpellInstance* instance = node->element;
-                if (IsOfParty(instance->target, *hero) && !IsProjectile(instance->motionKind))
-                {
-                    if (!IsOfParty(instance->caster, *hero))
-                        instance->caster = nullptr;
-                    instance->ReleaseEmitters();
-                    level->spellInstances.Unlink(node);
-                    carried.AddToFront(instance);
-                }
-                node = next;
-            }
-        }
-    }
-    depth = std::max(depth, 0);
+    CarryPartySpells(entry);
+    entry.depth = std::clamp(depth, 0, kDeepestDepth);
     ShowProgress(device, 5.0f);
     if (lighting)
     {
         lighting->SetAmbient(0.25f, 0.25f, 0.25f);
         lighting->SetSpecular(0.5f, 0.5f, 0.5f);
     }
-
-    std::unique_ptr<Character> travelling;
-    std::vector<std::unique_ptr<Character>> followers;
-    std::vector<std::unique_ptr<CharacterRecord>> followerRecords;
-    if (hero && level)
-    {
-        hero->StoreVisitedLevel(*level);
-        travelling = level->RemoveCharacter(hero);
-        hero->ClearParticlesAndGlows();
-        const std::vector<Character*> minions = hero->party.minions;
-        hero->ClearMinions();
-        hero->ResetAI();
-        for (Character* minion : minions)
-        {
-            std::unique_ptr<Character> follower = level->RemoveCharacter(minion);
-            if (!follower)
-                continue;
-            if (follower->ai.aiState != AiStates::kInTown)
-                follower->ResetAI();
-            follower->ClearParticlesAndGlows();
-            follower->SetMaster(nullptr);
-            followers.push_back(std::move(follower));
-        }
-    }
+    TakePartyOut(entry);
     level.reset();
     // The old level's items and props took their looping sounds with them; whatever is left goes now.
     EndLevelEffects();
     ShowProgress(device, 10.0f);
 
-    bool newGame = false;
-    bool loaded = false;
-    if (!travelling)
-    {
-        hero = nullptr;
-        std::unique_ptr<Player> made;
-        const std::string path = ResolvedSavePath();
-        const SaveLoadResult result =
-            path.empty() ? SaveLoadResult::Missing : LoadGame(path, made, followers, followerRecords);
-        if (result == SaveLoadResult::Loaded)
-        {
-            loaded = true;
-            depth = std::max(made->journey.savedDepth, 0);
-        }
-        else if (result == SaveLoadResult::Missing)
-        {
-            made = StartNewGame();
-            newGame = true;
-        }
-        else
-        {
-            // A game the player may still recover is never started over.
-            return EnterResult::SaveRefused;
-        }
-        travelling = std::move(made);
-    }
+    // A game the player may still recover is never started over.
+    if (!entry.travelling && !LoadOrStartGame(entry))
+        return EnterResult::SaveRefused;
     if (!manifest || manifest->Count() == 0)
     {
         LogLine("No level style is listed in the template manifest; the level was not entered.");
         hero = nullptr;
         return EnterResult::NoStyles;
     }
-    Player* entering = static_cast<Player*>(travelling.get());
-    entering->combat.dropsLoot = false;
-    if (newGame)
+    entry.travelling->combat.dropsLoot = false;
+    if (entry.newGame)
         ui.SetHelpReminder(true);
 
-    GameSrand(gameSeed * 500u + static_cast<uint32_t>(depth));
+    BuildLevel(entry);
+    if (!SavedPlaceFits(entry))
+        return EnterResult::SaveRefused;
+    PlaceHero(entry);
+    PrepareArrival(entry);
+    PlaceFollowers(device, entry.newGame, entry.followers, entry.followerRecords);
+    ShowProgress(device, 70.0f);
+    entry.followerRecords.clear();
+    ShowProgress(device, 75.0f);
+    FillLevel(entry);
+    ShowProgress(device, 80.0f);
+    HandLevelToInterface(device);
+    PlaceQuestTargets(*hero, *level, entry.snapshot != nullptr);
+    if (SaveFailed(SaveGame()))
+        level->PostMessage(kNotSavedText);
+    ShowProgress(device, 100.0f);
+
+    BringPartySpellsIn(entry);
+    GatherMusicCandidates();
+    StartMusic();
+    GreetArrival(entry);
+    return EnterResult::Entered;
+}
+
+void Client::CarryPartySpells(LevelEntry& entry)
+{
+    if (!level)
+        return;
+    level->FinishAllDying();
+    if (!hero)
+        return;
+    for (auto* node = level->spellInstances.Head(); node;)
+    {
+        auto* next = node->next;
+        SpellInstance* instance = node->element;
+        if (IsOfParty(instance->target, *hero) && !IsProjectile(instance->motionKind))
+        {
+            if (!IsOfParty(instance->caster, *hero))
+                instance->caster = nullptr;
+            instance->ReleaseEmitters();
+            level->spellInstances.Unlink(node);
+            entry.carried.AddToFront(instance);
+        }
+        node = next;
+    }
+}
+
+void Client::TakePartyOut(LevelEntry& entry)
+{
+    if (!hero || !level)
+        return;
+    hero->StoreVisitedLevel(*level);
+    entry.travelling = level->RemoveCharacter(hero);
+    hero->ClearParticlesAndGlows();
+    const std::vector<Character*> minions = hero->party.minions;
+    hero->ClearMinions();
+    hero->ResetAI();
+    for (Character* minion : minions)
+    {
+        std::unique_ptr<Character> follower = level->RemoveCharacter(minion);
+        if (!follower)
+            continue;
+        if (follower->ai.aiState != AiStates::kInTown)
+            follower->ResetAI();
+        follower->ClearParticlesAndGlows();
+        follower->SetMaster(nullptr);
+        entry.followers.push_back(std::move(follower));
+    }
+}
+
+bool Client::LoadOrStartGame(LevelEntry& entry)
+{
+    hero = nullptr;
+    std::unique_ptr<Player> made;
+    const std::string path = ResolvedSavePath();
+    const SaveLoadResult result =
+        path.empty() ? SaveLoadResult::Missing : LoadGame(path, made, entry.followers, entry.followerRecords);
+    if (result == SaveLoadResult::Loaded)
+    {
+        entry.loaded = true;
+        entry.depth = std::clamp(made->journey.savedDepth, 0, kDeepestDepth);
+    }
+    else if (result == SaveLoadResult::Missing)
+    {
+        made = StartNewGame();
+        entry.newGame = true;
+    }
+    else
+        return false;
+    entry.travelling = std::move(made);
+    return true;
+}
+
+void Client::BuildLevel(LevelEntry& entry)
+{
+    GameSrand(gameSeed * 500u + static_cast<uint32_t>(entry.depth));
     int32_t style = RandomInt(0, manifest->Count() - 1);
-    if (depth == 1)
+    if (entry.depth == 1)
         style = 0;
-    ShowProgress(device, 15.0f);
+    ShowProgress(entry.device, 15.0f);
     level = std::make_unique<Level>(services, difficulty, GetExeDirectory() + manifest->Entry(style));
-    ShowProgress(device, 20.0f);
-    level->Generate(loadingScreen, static_cast<int32_t>(gameSeed), depth);
-    ShowProgress(device, 50.0f);
+    ShowProgress(entry.device, 20.0f);
+    level->Generate(loadingScreen, static_cast<int32_t>(gameSeed), entry.depth);
+    ShowProgress(entry.device, 50.0f);
     clockSeed = clock();
     GameSrand(clockSeed);
+}
 
-    Vec3 point = entering->placement.position;
-    if (newGame)
-        point = level->startPosition;
-    else if (!loaded)
+bool Client::SavedPlaceFits(const LevelEntry& entry)
+{
+    if (!entry.loaded || level->Contains(entry.travelling->placement.position))
+        return true;
+    // The depth is built from the save's own seed, so a hero outside it never stood there.
+    LogLine("The saved game " + ResolvedSavePath() +
+            " places the hero outside its level and was not loaded; it is left as it is.");
+    level.reset();
+    EndLevelEffects();
+    hero = nullptr;
+    return false;
+}
+
+Vec3 Client::ArrivalPoint(const LevelEntry& entry) const
+{
+    const Character& entering = *entry.travelling;
+    if (entry.newGame)
+        return level->startPosition;
+    if (entry.loaded)
+        return entering.placement.position;
+    Vec3 point;
+    if (entry.forced)
+        point = entry.depth == 0 ? level->EntryPosition() : level->FindRandomFreePosition();
+    else if (entry.byPortal)
+        point = entry.depth == 0 ? level->EntryPosition() : entering.journey.portalPosition;
+    else if (entry.descending && entry.depth > 0)
     {
-        if (forced)
-            point = depth == 0 ? level->EntryPosition() : level->FindRandomFreePosition();
-        else if (byPortal)
-            point = depth == 0 ? level->EntryPosition() : entering->journey.portalPosition;
-        else if (descending && depth > 0)
-        {
-            point = level->EntryPosition();
-            level->MarkExplored(point, 1);
-        }
-        else
-            point = level->ArrivalPosition();
-        point = level->FindFreePositionNear(point, kTravelSearchRadius);
+        point = level->EntryPosition();
+        level->MarkExplored(point, 1);
     }
-    hero = static_cast<Player*>(level->AddCharacter(std::move(travelling), point));
+    else
+        point = level->ArrivalPosition();
+    return level->FindFreePositionNear(point, kTravelSearchRadius);
+}
+
+void Client::PlaceHero(LevelEntry& entry)
+{
+    const Vec3 point = ArrivalPoint(entry);
+    hero = static_cast<Player*>(level->AddCharacter(std::move(entry.travelling), point));
     hero->AttachModelEffects();
     hero->SetPathSearchLimit(kFollowerPathLimit);
-    ShowProgress(device, 53.0f);
-    if (newGame)
+    ShowProgress(entry.device, 53.0f);
+    if (entry.newGame)
         GiveStartingKit(*hero);
+}
 
-    ShowProgress(device, 55.0f);
+void Client::PrepareArrival(LevelEntry& entry)
+{
+    ShowProgress(entry.device, 55.0f);
     level->BuildSpawnTables(hero->stats.level);
-    const VisitedLevel* snapshot = hero->FindVisitedLevel(depth);
-    if (snapshot && level->exploredMap)
-        level->exploredMap->CopyCells(*snapshot);
-    if (byPortal && depth > 0)
+    entry.snapshot = hero->FindVisitedLevel(entry.depth);
+    if (entry.snapshot && level->exploredMap)
+        level->exploredMap->CopyCells(*entry.snapshot);
+    if (entry.byPortal && entry.depth > 0)
         hero->journey.portalOpen = false;
     hero->SpawnPortal(*level);
-    ShowProgress(device, 60.0f);
+    ShowProgress(entry.device, 60.0f);
+}
 
-    PlaceFollowers(device, newGame, followers, followerRecords);
-    ShowProgress(device, 70.0f);
-    followerRecords.clear();
-    ShowProgress(device, 75.0f);
-
-    if (!snapshot)
+void Client::FillLevel(const LevelEntry& entry)
+{
+    if (!entry.snapshot)
     {
         level->Populate();
         level->AddVisitors();
     }
     else
-        ReplaySnapshot(*snapshot);
+        ReplaySnapshot(*entry.snapshot);
     level->PlaceTownNPCs(hero);
-    ShowProgress(device, 80.0f);
+}
 
+void Client::HandLevelToInterface(GraphicsDevice* device)
+{
     ui.SetPlayer(hero);
     ui.SetHovered(nullptr, nullptr);
     hoveredCharacter = nullptr;
@@ -388,32 +479,31 @@ EnterResult Client::EnterLevel(GraphicsDevice* device, int32_t depth, bool desce
     if (resources)
         resources->PurgeAll();
     ShowProgress(device, 95.0f);
-    PlaceQuestTargets(*hero, *level, snapshot != nullptr);
-    SaveGame();
-    ShowProgress(device, 100.0f);
+}
 
-    while (PointerList<SpellInstance>::Node* node = carried.Head())
+void Client::BringPartySpellsIn(LevelEntry& entry)
+{
+    while (PointerList<SpellInstance>::Node* node = entry.carried.Head())
     {
         SpellInstance* instance = node->element;
-        carried.Unlink(node);
+        entry.carried.Unlink(node);
         level->spellInstances.AddToFront(instance);
         instance->AttachModelEffects();
     }
+}
 
-    GatherMusicCandidates();
-    StartMusic();
-
-    if (forced)
+void Client::GreetArrival(const LevelEntry& entry)
+{
+    if (entry.forced)
     {
         const SpellSfx heal(static_cast<int32_t>(SfxMotion::FollowTarget), "SPELLS\\EFFECTS\\HEAL\\heal.ams",
                             -1.0f, false, 0.0f, 0.0f, false, false);
         level->AddSpellInstance(heal, hero, hero, hero->placement.position, hero->placement.position, 0.0f,
                                 nullptr);
     }
-    ShowEntryTips(device, newGame);
-    if (newGame)
+    ShowEntryTips(entry.device, entry.newGame);
+    if (entry.newGame)
         hero->Say(kWelcomeNarration, true);
-    return EnterResult::Entered;
 }
 
 void Client::EndLevelEffects()

@@ -6,6 +6,7 @@
 #include "app/AppStateQueue.h"
 #include "app/FrontEndScreens.h"
 #include "app/RandomUtils.h"
+#include "characters/CharacterRecord.h"
 #include "characters/CharacterTables.h"
 #include "characters/Player.h"
 #include "data/Inventory.h"
@@ -236,9 +237,18 @@ void Client::AnswerQuestionPopup(GraphicsDevice* device, Character& actor)
         IdlePet(*this);
         retiredGeneration = hero->identity.generation;
         // The retired hero's mark in its saved record.
-        hero->identity.generation = -1;
-        // The chosen heirloom lies in the popup, so the saved hero does not carry it.
-        SaveGame();
+        hero->identity.generation = kRetiredGeneration;
+        // The chosen heirloom lies in the popup, so the saved hero does not carry it. A retirement the file
+        // does not hold is none: the hero plays on with the item back and is told.
+        if (SaveFailed(SaveGame()))
+        {
+            hero->identity.generation = retiredGeneration;
+            GiveBack(*this);
+            level->PostMessage(kNotSavedText);
+            ui.CloseQuestionPopup(level.get());
+            ui.CloseAllWindows(level.get());
+            return;
+        }
         heirloom = std::make_unique<ItemRecord>();
         item->FillRecord(*heirloom, -1, 0);
         if (item->IsEquipment())

@@ -9,6 +9,7 @@
 #include "characters/Player.h"
 #include "data/MonsterTemplateSet.h"
 #include "data/TipDatabase.h"
+#include "platform/core/Log.h"
 #include "world/client/GameUiServices.h"
 #include "world/level/Level.h"
 #include "world/level/VisitedLevel.h"
@@ -20,10 +21,10 @@ std::string Client::ResolvedSavePath() const
     return ResolveDataPath(GetExeDirectory(), choices.savePath);
 }
 
-void Client::SaveGame()
+SaveWriteResult Client::SaveGame()
 {
     if (!hero || !level || !hero->IsAlive())
-        return;
+        return SaveWriteResult::NoHero;
     // An item on the cursor belongs to no pack; the save would go without it.
     ui.PutBackHeldItem(level.get());
     hero->StoreVisitedLevel(*level);
@@ -51,11 +52,17 @@ void Client::SaveGame()
     WriteSaveGame(out, switches, heroRecord, followers, hero->journey.visitedLevels);
     const std::string path = ResolvedSavePath();
     if (path.empty())
-        return;
+    {
+        LogLine("The game was not saved: \"" + choices.savePath + "\" is no place for a saved game.");
+        return SaveWriteResult::Failed;
+    }
     // The program folder and the save's own name may be spelt with different separators; the folder is
     // the last of either.
     CreateDirectoryChain(GetPathDirectory(NormalizePath(path)));
-    WriteSaveGameFile(path, out.Take());
+    const SaveWriteResult result = WriteSaveGameFile(path, out.Take());
+    if (result == SaveWriteResult::Failed)
+        LogLine("The game could not be written to " + path + "; the last save there is kept.");
+    return result;
 }
 
 SaveLoadResult Client::LoadGame(const std::string& path, std::unique_ptr<Player>& loaded,

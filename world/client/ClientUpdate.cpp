@@ -272,8 +272,11 @@ void Client::SaveAndExit()
 {
     if (level)
         level->FinishAllDying();
-    SaveGame();
-    if (stateQueue)
+    // A game that was not written is not left: the player plays on and is told.
+    const bool failed = SaveFailed(SaveGame());
+    if (failed && level)
+        level->PostMessage(kNotSavedText);
+    else if (!failed && stateQueue)
         stateQueue->RequestMenu(front_end_screen::kMainMenu, 0.0f);
     ui.CloseAllAndStop(level.get());
 }

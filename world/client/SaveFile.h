@@ -76,11 +76,18 @@ bool ReadSavedHeroFile(const std::string& path, SavedHero& saved);
 enum class SaveWriteResult
 {
     Written,
+    // No living hero: a game is never saved then, and the last save stands.
+    NoHero,
     // The bytes would not read back (a value the game holds that a save cannot keep): nothing is written.
     Unreadable,
     // The file could not be written; the previous save is as it was.
     Failed,
 };
+// True when a save was due and not written (the last save is kept): the player is to be told.
+inline bool SaveFailed(SaveWriteResult result)
+{
+    return result == SaveWriteResult::Failed || result == SaveWriteResult::Unreadable;
+}
 // Replaces the save at the path (already resolved) with the bytes, through a temporary file beside it.
 SaveWriteResult WriteSaveGameFile(const std::string& path, const std::vector<uint8_t>& bytes);
 

@@ -21,6 +21,21 @@ inline constexpr float LevelOffsetByDifficulty[kDifficultyCount] = {-5.0f, 0.0f,
 inline constexpr float MonsterDepthFactorByDifficulty[kDifficultyCount] = {0.75f, 1.0f, 1.5f, 3.0f};
 inline constexpr float ItemDepthFactorByDifficulty[kDifficultyCount] = {0.75f, 1.0f, 1.2f, 1.4f};
 
+// The deepest depth there is, the one every item template that names no depth of its own reaches: a journey
+// stops there (its stairs lead no further down). Nobody walks so far, and the bound keeps every number a
+// depth scales (levels, gold, quest rewards) inside its range.
+inline constexpr int32_t kDeepestDepth = 32000;
+// A quest's named target, and an army's followers, stand this many levels above the quest's level; the
+// master quest's boss stands the second many.
+inline constexpr int32_t kNamedTargetLevelBonus = 2;
+inline constexpr int32_t kMasterBossLevelBonus = 10;
+// The highest level any creature reaches: the master quest's boss at the deepest depth on the hardest
+// difficulty, whose level factor is whole (so ceil changes nothing).
+inline constexpr int32_t kHighestCreatureLevel =
+    static_cast<int32_t>(LevelFactorByDifficulty[kDifficultyCount - 1] * kDeepestDepth +
+                         LevelOffsetByDifficulty[kDifficultyCount - 1]) +
+    kMasterBossLevelBonus;
+
 // A difficulty outside 0 to 3 (a damaged save) reads the nearest table entry.
 inline constexpr int32_t DifficultyIndex(int32_t difficulty)
 {

@@ -15,6 +15,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Paths.h"
 #include "world/dungeon/LevelCollision.h"
+#include "world/level/Difficulty.h"
 #include "world/level/LevelWalks.h"
 #include "world/level/VisitedLevel.h"
 #include "world/style/LevelStyle.h"
@@ -268,8 +269,9 @@ void Level::ConfirmTravelText(int32_t step, bool immediate)
         travelPrompt = depth == 1 ? "Return to town?" : "Ascend the stairs?";
     else
         travelPrompt = depth == 0 ? "Enter the dungeon?" : "Descend deeper into the dungeon?";
+    // At the deepest depth the stairs down ask nothing: the target is the depth itself.
     const int64_t target = int64_t{depth} + step;
-    targetDepth = static_cast<int32_t>(std::clamp<int64_t>(target, 0, INT32_MAX));
+    targetDepth = static_cast<int32_t>(std::clamp<int64_t>(target, 0, kDeepestDepth));
 }
 
 void Level::ClearWorldTexts()

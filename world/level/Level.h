@@ -254,6 +254,10 @@ class Level : public LevelServices
                                     float cursorY, const Character* excluded) const;
 
     // Free positions (LevelPlacement.cpp). Every search returns a point at y = 0 and ends.
+    // The level's extent on the ground (y 0): the town's box, the maze, or else the tile grid; and whether a
+    // point's x and z lie within it.
+    void GetExtent(Vec3& low, Vec3& high) const;
+    bool Contains(const Vec3& point) const;
     Vec3 FindRandomFreePosition() override;
     Vec3 FindFreePositionNear(const Vec3& centre, float radius) override;
     Vec3 FindClearSpotNear(const Vec3& centre, float minDistance, float maxDistance);
@@ -415,8 +419,9 @@ class Level : public LevelServices
     std::vector<DungeonProp*> visibleProps;
     // Non-zero: the tile cannot be entered.
     std::vector<uint16_t> blockedGrid;
-    // Creatures and collideable items standing on each tile.
-    std::vector<uint16_t> occupancyGrid;
+    // Creatures and collideable items standing on each tile. A removal is never held at 0: a count below
+    // 0 still reads as a free tile.
+    std::vector<int16_t> occupancyGrid;
     std::unique_ptr<VisitedLevel> exploredMap;
     bool tipPending = false;
     bool messagePending = false;

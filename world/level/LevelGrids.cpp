@@ -112,7 +112,7 @@ bool Level::IsTileFree(const Vec3& position) const
     if (!TileOf(position, tx, tz))
         return false;
     const size_t i = TileIndex(tx, tz);
-    return blockedGrid[i] == 0 && occupancyGrid[i] == 0;
+    return blockedGrid[i] == 0 && occupancyGrid[i] <= 0;
 }
 
 bool Level::IsTileOpen(const Vec3& position) const
@@ -131,14 +131,14 @@ void Level::AddOccupant(const Vec3& position)
 void Level::RemoveOccupant(const Vec3& position)
 {
     uint32_t tx = 0, tz = 0;
-    if (TileOf(position, tx, tz) && occupancyGrid[TileIndex(tx, tz)] > 0)
+    if (TileOf(position, tx, tz))
         --occupancyGrid[TileIndex(tx, tz)];
 }
 
 void Level::ClearOccupancy()
 {
     std::fill(blockedGrid.begin(), blockedGrid.end(), uint16_t{0});
-    std::fill(occupancyGrid.begin(), occupancyGrid.end(), uint16_t{0});
+    std::fill(occupancyGrid.begin(), occupancyGrid.end(), int16_t{0});
 }
 
 void Level::RebuildBlockedGrid()

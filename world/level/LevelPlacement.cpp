@@ -8,6 +8,7 @@
 #include "data/ItemTemplate.h"
 #include "engine/scene/CollisionModel.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -124,9 +125,8 @@ Vec3 Level::FindRandomFreePosition()
     return SearchArea(&Level::IsSpotClear);
 }
 
-Vec3 Level::FindFreePositionNear(const Vec3& centre, float radius)
+void Level::GetExtent(Vec3& low, Vec3& high) const
 {
-    Vec3 low, high;
     GetGridBounds(low, high);
     if (IsTown())
     {
@@ -137,6 +137,27 @@ Vec3 Level::FindFreePositionNear(const Vec3& centre, float radius)
     {
         low = {0.0f, 0.0f, -static_cast<float>(maze->height) * tileWidth};
         high = {static_cast<float>(maze->width) * tileWidth, 0.0f, 0.0f};
+    }
+}
+
+bool Level::Contains(const Vec3& point) const
+{
+    Vec3 low, high;
+    GetExtent(low, high);
+    return point.x >= low.x && point.x <= high.x && point.z >= low.z && point.z <= high.z;
+}
+
+Vec3 Level::FindFreePositionNear(const Vec3& given, float radius)
+{
+    Vec3 low, high;
+    GetExtent(low, high);
+    // From a centre outside the level (or none at all) the search starts at the nearest point inside it, or
+    // the square would widen step by step over the whole distance before it reached the level.
+    Vec3 centre = given;
+    if (low.x <= high.x && low.z <= high.z)
+    {
+        centre.x = std::isfinite(centre.x) ? std::clamp(centre.x, low.x, high.x) : low.x;
+        centre.z = std::isfinite(centre.z) ? std::clamp(centre.z, low.z, high.z) : low.z;
     }
     for (float r = radius;; r += kWidening)
     {

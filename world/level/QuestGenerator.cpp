@@ -209,7 +209,7 @@ std::unique_ptr<Quest> Quest::Generate(const GameServices& services, int32_t lev
         quest->targetName = fullName ? names->MakeName() : names->MakeNameWithoutTitle();
 
     int32_t experience = RandomInt(100 * level, 500 * level);
-    int32_t gold = RandomInt(500 * level, 1200 * level);
+    int32_t gold = RandomInt(500 * level, kMostQuestGoldPerLevel * level);
     int32_t fame = RandomInt(50 * level, 100 * level);
     quest->title = giverName + "'s Quest";
     quest->rewardItem = RecordOf(rewardItem);
@@ -217,9 +217,9 @@ std::unique_ptr<Quest> Quest::Generate(const GameServices& services, int32_t lev
 
     if (master)
     {
-        experience *= 2;
-        gold *= 2;
-        fame *= 2;
+        experience *= kMasterQuestRewardFactor;
+        gold *= kMasterQuestRewardFactor;
+        fame *= kMasterQuestRewardFactor;
     }
     quest->rewardExperience = experience;
     quest->rewardGold = gold;
@@ -249,7 +249,7 @@ std::unique_ptr<Quest> Quest::Generate(const GameServices& services, int32_t lev
         objective = bossTheMonster + onLevel + ".";
         break;
     case QuestKind::KillMonsters:
-        required[0] = static_cast<uint32_t>(RandomInt(4, 10));
+        required[0] = static_cast<uint32_t>(RandomInt(4, kMostQuestKills));
         quest->targetName = monster;
         reward = "Thank you for clearing out that infestation for me! Here is your reward!" + rewards;
         reminder = "Please return when all of the \b" + monster + "s\b have been killed.";
@@ -290,7 +290,7 @@ std::unique_ptr<Quest> Quest::Generate(const GameServices& services, int32_t lev
         break;
     case QuestKind::MasterQuest:
         required[0] = 1;
-        required[1] = static_cast<uint32_t>(RandomInt(4, 9));
+        required[1] = static_cast<uint32_t>(RandomInt(4, kMostQuestFollowers));
         reward = "At last! \b" + boss + "\b has been destroyed! Your \bjourney\b is complete!" + rewards +
                  "\n\nCome back and \bspeak\b to me when you would like to \bretire!\b";
         reminder = "\b" + boss + "\b the \b" + monster + "\b still awaits you on \blevel " + levelText +

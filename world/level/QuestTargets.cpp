@@ -23,8 +23,6 @@ namespace
 constexpr float kLeastEntryDistance = 42.0f;
 constexpr int32_t kMaxSpotRedraws = 100;
 constexpr float kFollowerRadius = 20.0f;
-constexpr int32_t kNamedBonus = 2;
-constexpr int32_t kBossBonus = 10;
 
 class TargetPlacer
 {
@@ -103,7 +101,7 @@ class TargetPlacer
         if (!source)
             return nullptr;
         Character* target = Monster(*source, spot);
-        target->RaiseToLevel(quest.targetName, questLevel + kNamedBonus, false);
+        target->RaiseToLevel(quest.targetName, questLevel + kNamedTargetLevelBonus, false);
         return target;
     }
 
@@ -155,10 +153,10 @@ class TargetPlacer
         {
             Character* follower = Monster(*source, level.FindFreePositionNear(spot, kFollowerRadius));
             if (raisedFirst)
-                follower->ScaleStatsToLevel(questLevel + kNamedBonus);
+                follower->ScaleStatsToLevel(questLevel + kNamedTargetLevelBonus);
             leader->AddMinion(follower);
             if (!raisedFirst)
-                follower->ScaleStatsToLevel(questLevel + kNamedBonus);
+                follower->ScaleStatsToLevel(questLevel + kNamedTargetLevelBonus);
         }
     }
 
@@ -169,7 +167,7 @@ class TargetPlacer
         if (const MonsterTemplate* source = Template(quest.targetTemplate))
         {
             boss = Monster(*source, spot);
-            boss->RaiseToLevel(quest.targetName, questLevel + kBossBonus, true);
+            boss->RaiseToLevel(quest.targetName, questLevel + kMasterBossLevelBonus, true);
         }
         const MonsterTemplate* guard = Template(quest.secondTargetName);
         if (boss && guard)

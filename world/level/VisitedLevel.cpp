@@ -7,6 +7,7 @@
 #include "data/Item.h"
 #include "data/ItemRecord.h"
 #include "data/ItemRecordFile.h"
+#include "world/level/Difficulty.h"
 
 #include <algorithm>
 
@@ -94,6 +95,9 @@ bool VisitedLevel::Load(ByteReader& in)
     timeStamp = ReadFiniteFloat(in);
     const bool sidesFit =
         newWidth >= 0 && newWidth <= kMaxSnapshotSide && newHeight >= 0 && newHeight <= kMaxSnapshotSide;
+    // A depth the hero was in, first stored at an age the hero had.
+    if (depth < 0 || depth > kDeepestDepth || timeStamp < 0.0f)
+        in.Fail();
     // The cells and the two record counts behind them.
     if (!sidesFit || !in.CheckCount(static_cast<int64_t>(newWidth) * newHeight + 8, 1))
         in.Fail();
@@ -113,6 +117,11 @@ bool VisitedLevel::Load(ByteReader& in)
     }
     const int32_t items = in.ReadCount(kItemRecordBytes);
     for (int32_t i = 0; i < items && in.Ok(); ++i)
-        itemRecords.emplace_back(std::make_unique<ItemRecord>())->Read(in);
+    {
+        ItemRecord& record = *itemRecords.emplace_back(std::make_unique<ItemRecord>());
+        // A pile of gold holds what was dropped, never a debt.
+        if (record.Read(in) && record.name == kGoldRecordName && record.value < 0)
+            in.Fail();
+    }
     return in.Ok();
 }

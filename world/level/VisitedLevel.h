@@ -15,6 +15,8 @@ struct ItemRecord;
 
 // The largest side of a stored map: four cells per maze cell of the largest maze the generator makes.
 inline constexpr int32_t kMaxSnapshotSide = 1024;
+// An item record of this name is a pile of gold (its value the amount), never an item.
+inline constexpr const char* kGoldRecordName = "Gold";
 // The stored form of a snapshot without cells or records.
 inline constexpr std::size_t kSnapshotBytes = 24;
 
@@ -50,9 +52,9 @@ class VisitedLevel
     // The stored form: depth, size, time stamp, the cells column by column, the monster and the item records.
     void Save(ByteWriter& out) const;
     // Reads into a fresh snapshot, replacing size, depth and cells and appending the records. False, with the
-    // reader failed, for a side outside 0 to kMaxSnapshotSide, a time stamp that is not finite, a list longer
-    // than what is left, a damaged record, a monster record naming no earlier record as its master, or one
-    // of the hero.
+    // reader failed, for a side outside 0 to kMaxSnapshotSide, a depth outside the town to the deepest depth,
+    // a time stamp that is not finite or below 0, a list longer than what is left, a damaged record, a
+    // monster record naming no earlier record as its master, or one of the hero, or a pile of gold below 0.
     bool Load(ByteReader& in);
 
     int32_t width;

@@ -18,6 +18,7 @@
 #include "world/level/Level.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -519,4 +520,30 @@ TEST_F(ItemServicesTest, RetiringSavesTheHeroWithoutTheHeirloomSumsUpAndLeavesTh
     ASSERT_FALSE(saved.followers.empty());
     for (const ItemRecord& carried : saved.followers[0]->items)
         EXPECT_NE(carried.name, "Copper Ring");
+}
+
+// A retirement whose save cannot be written is none: the hero keeps its generation and plays on, the chosen
+// item comes back, no menu is asked for and the player is told.
+TEST_F(ItemServicesTest, ARetirementThatCannotBeSavedIsNone)
+{
+    AppStateQueue queue;
+    queue.Push(AppStateQueue::kStateGame, 0.0f);
+    queue.Update(0.0f);
+    client->stateQueue = &queue;
+    hero->identity.generation = 2;
+    const std::string path = folder->Path() + "SAVE/0.DSG";
+    std::filesystem::create_directories(path + ".tmp");
+    Item* ring = Place(Make("Copper Ring"), pet, *hero);
+    Answer(39, *hero);
+
+    EXPECT_EQ(hero->identity.generation, 2);
+    EXPECT_EQ(client->heirloom, nullptr);
+    EXPECT_TRUE(Holds(*pet, ring));
+    EXPECT_FALSE(ui.state.questionPopupOpen);
+    EXPECT_TRUE(client->level->messagePending);
+    EXPECT_EQ(client->level->messageText, Client::kNotSavedText);
+    EXPECT_EQ(queue.PendingCount(), 0);
+    SaveGameRecord saved;
+    ASSERT_EQ(ReadSaveGameFile(path, saved), SaveLoadResult::Loaded);
+    EXPECT_EQ(saved.hero.generation, 0);
 }

@@ -12,6 +12,7 @@
 #include "world/level/Level.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -586,6 +587,33 @@ TEST_F(ClientUpdateTest, SaveAndExitRunsAfterTheInterfacesUpdateAndPutsTheHeldIt
     EXPECT_LT(at("PutBackHeldItem"), at("CloseAllAndStop"));
     EXPECT_FALSE(ui.state.holdingItem);
     // Once only.
+    Frame();
+    EXPECT_EQ(queue.PendingCount(), 1);
+}
+} // namespace
+
+namespace
+{
+// A "Save and Exit" whose save cannot be written leaves nothing: no menu is asked for, the game goes on and
+// the player is told; once the save goes through, the game is left.
+TEST_F(ClientUpdateTest, SaveAndExitWithoutASaveKeepsTheGameRunning)
+{
+    Client& game = EnterTown();
+    const std::string path = folder->Path() + "SAVE/0.DSG";
+    const std::string before = SavedBytes(path);
+    // The temporary file the save is written to first cannot be made.
+    std::filesystem::create_directories(path + ".tmp");
+    ui.onUpdate = [](RecordingGameUi& self) { self.saveAndExitRequested = true; };
+    Frame();
+    ui.onUpdate = nullptr;
+    EXPECT_EQ(queue.PendingCount(), 0);
+    EXPECT_TRUE(game.level->messagePending);
+    EXPECT_EQ(game.level->messageText, Client::kNotSavedText);
+    EXPECT_EQ(SavedBytes(path), before);
+    ASSERT_NE(game.hero, nullptr);
+
+    std::filesystem::remove_all(path + ".tmp");
+    ui.onUpdate = [](RecordingGameUi& self) { self.saveAndExitRequested = true; };
     Frame();
     EXPECT_EQ(queue.PendingCount(), 1);
 }

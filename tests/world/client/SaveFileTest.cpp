@@ -234,6 +234,7 @@ TEST(SaveFileTest, EmptyFieldsTakeTheirSmallestSize)
     game.hero.level = 1;
     game.hero.fameRank = 1;
     game.hero.masterIndex = -1;
+    game.hero.scale = 1.0f;
     const std::vector<uint8_t> bytes = EncodeSaveGame(game);
     ASSERT_EQ(kSaveSwitchesBytes + kHeroRecordBytes + 8, bytes.size());
     // Each empty quick slot is a count of 0 alone.

@@ -23,7 +23,7 @@ TEST_F(LevelTest, SearchesFallBackWhenEverythingIsTaken)
 {
     auto level = Dungeon(kRooms);
     const Vec3 centre{20, 0, -12};
-    std::fill(level->occupancyGrid.begin(), level->occupancyGrid.end(), uint16_t{1});
+    std::fill(level->occupancyGrid.begin(), level->occupancyGrid.end(), int16_t{1});
     EXPECT_EQ(level->FindClearSpotNear(centre, 2.0f, 8.0f), centre);
     // Only walls count for the open point: a creature on every tile is no obstacle.
     const Vec3 open = level->RandomOpenPointNear(centre, 6.0f);
@@ -54,6 +54,34 @@ TEST_F(LevelTest, AFreePositionNearRockIsFoundByWidening)
     EXPECT_TRUE(level->IsTileFree(found));
     EXPECT_GT(HorizontalDistance(found, inRock), 10.0f);
     EXPECT_EQ(found.y, 0.0f);
+}
+
+// A centre far outside the level, as a damaged save's portal would give, is searched from the nearest point
+// inside: the square does not widen step by step over the whole distance.
+TEST_F(LevelTest, ANearSearchFromOutsideTheLevelStartsAtItsEdge)
+{
+    auto level = Dungeon({"###########", "#.........#", "###########"});
+    const struct
+    {
+        const char* what;
+        Vec3 centre;
+        bool inside;
+    } cases[] = {
+        {"inside", {20, 0, -12}, true},
+        {"on its far corner", {88, 0, -24}, true},
+        {"just west", {-0.5f, 0, -12}, false},
+        {"a million units away", {1.0e6f, 0, -1.0e6f}, false},
+        {"no number at all", {std::nanf(""), 0, std::nanf("")}, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(level->Contains(c.centre), c.inside);
+        GameSrand(3);
+        const Vec3 found = level->FindFreePositionNear(c.centre, 4.0f);
+        EXPECT_TRUE(level->Contains(found));
+        EXPECT_TRUE(level->IsTileFree(found));
+    }
 }
 
 TEST_F(LevelTest, SearchesPassOverDoorsAndKeepTheirKindOfCell)

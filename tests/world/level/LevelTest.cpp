@@ -9,6 +9,7 @@
 #include "tools/content/ContentTree.h"
 #include "tools/content/Modules.h"
 #include "tools/formats/LevelStyleFile.h"
+#include "world/level/Difficulty.h"
 #include "world/level/VisitedLevel.h"
 
 #include <cmath>
@@ -36,6 +37,10 @@ TEST_F(LevelTest, TravelQuestionsAndTheirTargets)
         {"down from the town", 0, false, 1, "Enter the dungeon?", 1, false},
         {"a town portal at depth 5", 5, true, 0, "Return to town?", 0, true},
         {"a dungeon portal in the town", 0, true, 7, "Return to the dungeon?", 7, true},
+        {"down from the deepest depth is no step", kDeepestDepth, false, 1,
+         "Descend deeper into the dungeon?", kDeepestDepth, false},
+        {"down to the deepest depth", kDeepestDepth - 1, false, 1, "Descend deeper into the dungeon?",
+         kDeepestDepth, false},
     };
     for (const Case& c : cases)
     {

@@ -1,6 +1,9 @@
 #include "world/level/QuestTargets.h"
 
+#include "app/BinaryReader.h"
+#include "app/ByteWriter.h"
 #include "characters/Character.h"
+#include "characters/CharacterRecord.h"
 #include "characters/Quest.h"
 #include "data/Inventory.h"
 #include "data/Item.h"
@@ -12,6 +15,7 @@
 #include "tests/support/RandScript.h"
 #include "tests/world/level/LevelFixtures.h"
 #include "tools/formats/BlockTextWriter.h"
+#include "world/level/Difficulty.h"
 #include "world/level/Level.h"
 #include "world/level/VisitedLevel.h"
 
@@ -154,7 +158,8 @@ class QuestTargetsTest : public LevelTest
 };
 
 // The quest level comes from the quest's depth and the level's difficulty; a named target stands two
-// levels above it, a master quest's boss ten.
+// levels above it, a master quest's boss ten. The highest of them all, at the deepest depth on the hardest
+// difficulty, is a creature a saved game keeps.
 TEST_F(QuestTargetsTest, TargetsAreRaisedAboveTheQuestLevel)
 {
     struct Case
@@ -166,7 +171,9 @@ TEST_F(QuestTargetsTest, TargetsAreRaisedAboveTheQuestLevel)
     };
     const Case cases[] = {{0, 1, QuestKind::KillMonster, 3},
                           {3, 10, QuestKind::KillMonster, 25},
-                          {3, 10, QuestKind::MasterQuest, 33}};
+                          {3, 10, QuestKind::MasterQuest, 33},
+                          {3, 49, QuestKind::KillMonster, 103},
+                          {3, kDeepestDepth, QuestKind::MasterQuest, kHighestCreatureLevel}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.level);
@@ -178,6 +185,14 @@ TEST_F(QuestTargetsTest, TargetsAreRaisedAboveTheQuestLevel)
         Character* target = Named("Grubnak");
         ASSERT_NE(target, nullptr);
         EXPECT_EQ(target->stats.level, c.level);
+        CharacterRecord record;
+        target->FillRecord(record, l);
+        ByteWriter out;
+        record.Write(out);
+        const std::vector<uint8_t> bytes = out.Take();
+        ByteReader in(bytes);
+        CharacterRecord back;
+        EXPECT_TRUE(back.Read(in));
     }
 }
 
