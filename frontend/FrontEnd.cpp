@@ -5,7 +5,9 @@
 #include "app/RefManager.h"
 #include "app/Settings.h"
 #include "frontend/FrontEndBackdrop.h"
+#include "frontend/LoadGameScreen.h"
 #include "frontend/MenuScreen.h"
+#include "frontend/OptionsScreen.h"
 #include "frontend/StandInScreen.h"
 #include "platform/core/WindowControl.h"
 
@@ -40,6 +42,12 @@ std::unique_ptr<MenuScreen> MakeScreen(int index, RefManager* resources, Setting
 {
     switch (index)
     {
+    case screen::kLoadGame:
+        return std::make_unique<LoadGameScreen>(resources, settings, stateQueue, frontEnd);
+
+    case screen::kOptions:
+        return std::make_unique<OptionsScreen>(resources, settings, stateQueue, frontEnd);
+
     default:
         return MakeStandInScreen(index, resources, settings, stateQueue, frontEnd);
     }

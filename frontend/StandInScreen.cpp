@@ -45,23 +45,6 @@ void NewMasterQuest(StandInScreen& standIn)
     StartGame(standIn);
 }
 
-// The load screen's place: the saved game written last is continued, and without one the menu comes back.
-void ContinueNewest(StandInScreen& standIn)
-{
-    const std::vector<DirectoryEntry> saves = ListSavedGames();
-    const DirectoryEntry* newest = nullptr;
-    for (const DirectoryEntry& save : saves)
-        if (!newest || save.writeTime > newest->writeTime)
-            newest = &save;
-    if (!newest || !standIn.frontEnd->client)
-    {
-        standIn.stateQueue->RequestMenu(screen::kMainMenu, 0.0f);
-        return;
-    }
-    standIn.frontEnd->client->SetSavePath(SavedGamePath(newest->name));
-    StartGame(standIn);
-}
-
 // The start the program had before its menus: the first hero's game, continued or begun, and after it the
 // end of the program.
 void DefaultGameThenQuit(StandInScreen& standIn)
@@ -86,8 +69,6 @@ StandInScreen::Pass RoadOf(int index)
         return NewHero;
     case screen::kPetSelection:
         return NewPet;
-    case screen::kLoadGame:
-        return ContinueNewest;
     case screen::kIntroPage:
         return PassTo(screen::kIntroPage2);
     case screen::kIntroPage2:

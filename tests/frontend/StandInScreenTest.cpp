@@ -89,9 +89,7 @@ TEST_F(StandInScreenTest, EachStandInPassesOnceAlongItsRoad)
         {screen::kDescendantDifficulty, {kMenu, screen::kDescendantCreation}},
         {screen::kDescendantCreation, {kMenu, screen::kDescendantPet}},
         {screen::kDescendantPet, {kMenu, screen::kIntroPage}},
-        {screen::kOptions, {kMenu, screen::kMainMenu}},
         {screen::kRetirement, {kMenu, screen::kMainMenu}},
-        {screen::kLoadGame, {kMenu, screen::kMainMenu}},
     };
     for (const auto& c : cases)
     {
@@ -120,23 +118,10 @@ TEST_F(StandInScreenTest, TheNewGameRoadHandsOverAFreshHero)
     EXPECT_EQ(client->choices.masterQuest, nullptr);
 }
 
-TEST_F(StandInScreenTest, TheLoadScreensPlaceContinuesTheSavedGameWrittenLast)
-{
-    WriteSave("0.DSG", 300);
-    WriteSave("2.dsg", 20);
-    WriteSave("1.DSG", 100);
-    // Neither is a saved game, however new.
-    WriteSave("notes.txt", 0);
-    fs::create_directories(f.folder.Path() + "SAVE/X.DSG");
-    const std::vector<Transition> start{{AppStateQueue::kStateStartGame, AppStateQueue::kDefaultParameter}};
-    EXPECT_EQ(Visit(screen::kLoadGame), start);
-    EXPECT_EQ(client->choices.savePath, "SAVE\\2.dsg");
-}
-
 TEST_F(StandInScreenTest, AStandInDoesNothingInTheFrameThatShowsIt)
 {
     f.stateQueue.currentState = AppStateQueue::kStateEnterMenus;
-    frontEnd->SwitchScreen(screen::kOptions);
+    frontEnd->SwitchScreen(screen::kRetirement);
     frontEnd->Update(f.device, nullptr, 0.016f);
     EXPECT_EQ(f.stateQueue.PendingCount(), 0);
 }
