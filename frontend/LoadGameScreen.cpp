@@ -40,8 +40,6 @@ constexpr float kArrowSize = 52.0f;
 constexpr int32_t kLongestNumeral = 3999;
 
 const char* const kHighlight = "\b";
-// The generation of a hero who retired.
-constexpr int32_t kRetired = -1;
 
 std::string GenerationText(int32_t generation)
 {
@@ -56,7 +54,7 @@ std::string LoadGameScreen::RowText(const CharacterRecord& hero)
     if (hero.generation > 0)
         text += std::string(" ") + kHighlight + "(" + GenerationText(hero.generation) + ")" + kHighlight;
     text += "\n";
-    if (hero.generation == kRetired)
+    if (hero.generation == kRetiredGeneration)
         text += std::string(kHighlight) + "RETIRED" + kHighlight + "\n";
     else
         text += "Level " + std::to_string(hero.level) + "\n";
@@ -186,7 +184,7 @@ void LoadGameScreen::BuildRows(GraphicsDevice* device)
 
 bool LoadGameScreen::SelectedIsRetired() const
 {
-    return SelectionExists() && Saved(selected).hero.generation == kRetired;
+    return SelectionExists() && Saved(selected).hero.generation == kRetiredGeneration;
 }
 
 bool LoadGameScreen::Shows(int id) const
