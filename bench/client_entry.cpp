@@ -1,13 +1,17 @@
 // The whole of a level entry as the running game makes it: the old level stored and deleted, the new one
 // generated from the game seed, the hero and the pet carried over, the level's sound, explored map and music,
-// and the save written at the end; the town and depths 1 and 5 of the sample content on the null device.
-// Population and the town folk come with their own benchmark (level); the entry's whole budget is 50 ms.
-// The sample content is built once and the cache stays warm across entries, as in a running game.
+// and the save written at the end; on the null device. Entering again a depth the hero has seen (the town
+// and depths 1 and 5, its snapshot held) and a first visit (depths 1, 5 and 20, populated anew; the town
+// between two entries is not timed). The level benchmark times every style at those depths; the entry's
+// whole budget is 50 ms. The sample content is built once and the cache stays warm across entries, as in a
+// running game.
 
 #include <benchmark/benchmark.h>
 
 #include "app/Settings.h"
 #include "app/SoundManager.h"
+#include "characters/Player.h"
+#include "platform/core/Paths.h"
 #include "tests/support/NullDevice.h"
 #include "tests/support/RecordingGameUi.h"
 #include "tests/support/SampleLevel.h"
@@ -15,6 +19,7 @@
 #include "tools/content/ContentTree.h"
 #include "tools/content/Modules.h"
 #include "world/client/Client.h"
+#include "world/level/VisitedLevel.h"
 
 #include <memory>
 
@@ -27,6 +32,9 @@ struct SampleGame
         content::ContentTree tree(folder.Path());
         content::BuildAllContent(tree);
         ok = tree.Ok();
+        // The game works in its program folder: names not found as written are looked for in a folder
+        // that stands still, not in whatever busy folder the benchmark was started from.
+        SetWorkingDirectory(folder.Path());
     }
     static SampleGame& Get()
     {
@@ -42,7 +50,8 @@ uint32_t BenchClock()
     return 424242u;
 }
 
-void BM_EnterLevel(benchmark::State& state)
+// firstVisit: before each timed entry the hero goes back to town and forgets the depth's snapshot.
+void EnterLevels(benchmark::State& state, bool firstVisit)
 {
     SampleGame& game = SampleGame::Get();
     if (!game.ok)
@@ -63,6 +72,15 @@ void BM_EnterLevel(benchmark::State& state)
             state.SkipWithError("no new game");
         for (auto _ : state)
         {
+            if (firstVisit)
+            {
+                state.PauseTiming();
+                client.EnterLevel(device, 0, true, false, false);
+                std::erase_if(client.hero->journey.visitedLevels,
+                              [&](const std::unique_ptr<VisitedLevel>& seen)
+                              { return seen->depth == depth; });
+                state.ResumeTiming();
+            }
             client.EnterLevel(device, depth, true, false, false);
             benchmark::DoNotOptimize(client.level.get());
         }
@@ -70,5 +88,16 @@ void BM_EnterLevel(benchmark::State& state)
     }
     device->Release();
 }
+
+void BM_EnterLevel(benchmark::State& state)
+{
+    EnterLevels(state, false);
+}
 BENCHMARK(BM_EnterLevel)->Arg(0)->Arg(1)->Arg(5)->Unit(benchmark::kMillisecond);
+
+void BM_EnterLevelFirstVisit(benchmark::State& state)
+{
+    EnterLevels(state, true);
+}
+BENCHMARK(BM_EnterLevelFirstVisit)->Arg(1)->Arg(5)->Arg(20)->Unit(benchmark::kMillisecond);
 } // namespace

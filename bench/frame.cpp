@@ -1,17 +1,24 @@
-// The whole frame of the running game on the GL device at 1024 x 768, under whatever renderer the display
-// gives (the software one under Xvfb): the motion blur amount, the update, the off-screen maps and the
-// blurred copy, the world, the interface through the do-nothing one, and the swap. In the sample town just
-// after a new game, and at depth 1 of the sample style with 30 monsters placed around the hero, who come for
-// him as the frames run; beside a plain clear-and-swap frame on the same device. The settings are the ones a
-// first start picks on this card (a software renderer reports no video memory of its own, so no
-// antialiasing); the dungeon is timed once more with antialiasing on, as a card with video memory picks it
-// (the device is then made with two samples, as the game makes it).
+// The whole frame of the running game on the GL device at 1024 x 768 in a shown window (a hidden one skips
+// the copy to the screen and runs faster than the game's own window), under whatever renderer the display
+// gives (the software one under Xvfb, with its own choice of threads): the motion blur amount, the update,
+// the off-screen maps and the blurred copy, the world, the interface (the heads-up bar, and in one town
+// figure the inventory open beside the world), and the swap. In the sample town just after a new game, and
+// at depth 1 of the sample style with 30 monsters placed around the hero, who come for him as the frames run
+// (every run times the same 240 frames, so two builds are timed on the same pictures); beside a plain
+// clear-and-swap frame on the same device. The
+// settings are the ones a first start picks on this card (a software renderer reports no video memory of its
+// own, so no antialiasing); the dungeon is timed once more with antialiasing on, as a card with video memory
+// picks it (the device is then made with two samples, as the game makes it).
 //
 // Counters of one frame: draws, primitives, state changes (what reached the GL device, redundant sets left
 // out) and of them texture changes, program switches, buffers and textures sent again, bytes streamed from
 // caller memory; frames a second; and the processor time of every thread a frame, the software renderer's
-// own included (steadier than the wall time on a shared machine). The town session's peak memory is
-// measured in a process of its own, against the same process drawing clear-and-swap frames only.
+// own included (steadier than the wall time on a shared machine). With --pass-shares the device waits for
+// the renderer at every pass the drawing code marks, and each pass's share of the frame and its time are
+// counters too (the waits slow the frame down: its time is then no figure of speed). The peak memory of a
+// town session and of a dungeon session is measured in a process of their own, against the bare SDL and GL
+// program and against the same process drawing clear-and-swap frames only.
+#include "FrameBench.h"
 #include "app/HardwareInfo.h"
 #include "app/RefManager.h"
 #include "app/Settings.h"
@@ -25,21 +32,22 @@
 #include "platform/core/Paths.h"
 #include "tests/support/FakeSoundLibrary.h"
 #include "tests/support/GlTestDevice.h"
-#include "tests/support/TempFolder.h"
-#include "tools/content/ContentTree.h"
-#include "tools/content/Modules.h"
+#include "tests/support/TextureFixtures.h"
+#include "ui/GameUI.h"
 #include "world/client/Client.h"
-#include "world/client/GameUiServices.h"
 #include "world/level/Level.h"
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstring>
+#include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
-#include <sys/resource.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 #include <vector>
 
@@ -50,28 +58,18 @@ constexpr uint32_t kHeight = 768;
 constexpr float kFrameSeconds = 1.0f / 60.0f;
 constexpr int32_t kDungeonMonsters = 30;
 constexpr int32_t kDungeonDepth = 1;
+// Frames timed of each game benchmark: the same stretch of the fight in every run (four seconds of it).
+constexpr int64_t kTimedFrames = 240;
 // Frames the peak-memory session draws (ten seconds at the target rate).
 constexpr int32_t kSessionFrames = 600;
-const char* const kSessionSwitch = "--town-session";
-const char* const kBareSwitch = "--bare-session";
-
-// The whole sample content, written once per program.
-struct SampleContent
-{
-    SampleContent()
-    {
-        content::ContentTree tree(folder.Path());
-        content::BuildAllContent(tree);
-        ok = tree.Ok();
-    }
-    static SampleContent& Get()
-    {
-        static SampleContent content;
-        return content;
-    }
-    TempFolder folder;
-    bool ok = false;
-};
+const char* const kSessionSwitch = "--session";
+const char* const kPassSharesSwitch = "--pass-shares";
+bool passShares = false;
+// With --pictures FOLDER, three frames of each game benchmark before it is timed (the 6th, the 56th and the
+// 206th, as the fight goes on) are left there as PNGs named after it, to compare a change of the drawing
+// against (the frames are the same from run to run).
+const char* const kPicturesSwitch = "--pictures";
+std::string picturesFolder;
 
 uint32_t BenchClock()
 {
@@ -102,7 +100,8 @@ struct RunningGame
         settings.SetInt(IntSetting::ScreenHeight, static_cast<int>(kHeight));
         settings.SetInt(IntSetting::DungeonSeed, 1234);
         music = std::make_unique<SoundManager>(settings, folder);
-        client = std::make_unique<Client>(gl.device, &cache, &settings, nullptr, nullptr, music.get(), ui,
+        ui = std::make_unique<GameUI>(gl.device, &cache, &settings, nullptr, nullptr, nullptr);
+        client = std::make_unique<Client>(gl.device, &cache, &settings, nullptr, nullptr, music.get(), *ui,
                                           BenchClock);
         client->Init(gl.device);
         client->RestoreDeviceObjects(gl.device);
@@ -110,6 +109,7 @@ struct RunningGame
     ~RunningGame()
     {
         client.reset();
+        ui.reset();
         music.reset();
         cache.ClearAll();
         SetProgramDirectoryForTesting("");
@@ -157,12 +157,15 @@ struct RunningGame
                                            client->level->FindClearSpotNear(at, 4.0f, 30.0f));
     }
 
-    void Frame()
+    // keep: the frame shown stays readable for a picture.
+    void Frame(bool keep = false)
     {
         GraphicsDevice* device = gl.device;
+        device->MarkPass("update");
         client->UpdateMotionBlur();
         client->Update(device, gl.window.get(), kFrameSeconds);
         client->RenderOffscreen(device);
+        device->MarkPass("scene start");
         device->BeginScene();
         DeviceViewport viewport;
         viewport.width = kWidth;
@@ -172,6 +175,9 @@ struct RunningGame
         client->Render(device);
         client->RenderUI(device);
         device->EndScene();
+        device->MarkPass("present");
+        if (keep)
+            device->KeepNextFrontBuffer();
         device->Present();
     }
 
@@ -183,7 +189,7 @@ struct RunningGame
     Settings settings{hardware, folder, folder};
     RefManager cache{&settings, &hardware, folder, &GetEngineLoaders()};
     std::unique_ptr<SoundManager> music;
-    NoGameUi ui;
+    std::unique_ptr<GameUI> ui;
     std::unique_ptr<Client> client;
 };
 
@@ -206,24 +212,6 @@ MultiSampleType FirstStartSamples(const std::string& programFolder)
     return samples;
 }
 
-// Processor time of every thread of the program so far, the renderer's own included.
-double ProcessCpuSeconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    const auto seconds = [](const timeval& t)
-    { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-
-void ClearAndSwap(GraphicsDevice* device)
-{
-    device->BeginScene();
-    device->Clear(0, nullptr, ClearFlag::kTarget | ClearFlag::kZBuffer, 0xFF000000u, 1.0f, 0);
-    device->EndScene();
-    device->Present();
-}
-
 // Draws, state changes and streamed bytes of one more frame.
 void CountOneFrame(benchmark::State& state, GlDevice& device, const std::function<void()>& frame)
 {
@@ -244,18 +232,92 @@ void CountOneFrame(benchmark::State& state, GlDevice& device, const std::functio
     state.counters["texture uploads"] = static_cast<double>(device.GetTextureUploadCount() - uploads);
     state.counters["primitives"] = static_cast<double>(device.GetPrimitiveCount() - primitives);
     state.counters["streamed KB"] = static_cast<double>(device.GetStreamedBytes() - streamed) / 1024.0;
+    state.counters["programs made"] = static_cast<double>(device.GetProgramCount());
     state.counters["fps"] =
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
-// Frames timed, then one more counted.
+// The processor time of the calling thread so far, in ms.
+double ThreadCpuMilliseconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+}
+
+// The time from each pass mark to the next, the renderer waited for at both: what the draws between them
+// cost, not what queueing them did; and the main thread's own processor time over the same stretch (the
+// renderer prepares the vertices there, before its threads fill the pixels).
+class PassClock final : public PassListener
+{
+  public:
+    explicit PassClock(GlDevice& deviceIn) : device(deviceIn) {}
+    void OnPass(const char* name) override
+    {
+        device.Finish();
+        const auto now = std::chrono::steady_clock::now();
+        const double cpu = ThreadCpuMilliseconds();
+        const uint64_t primitives = device.GetPrimitiveCount();
+        const uint64_t draws = device.GetDrawCount();
+        if (!current.empty())
+        {
+            milliseconds[current] += std::chrono::duration<double, std::milli>(now - since).count();
+            mainCpu[current] += cpu - cpuSince;
+            primitivesDrawn[current] += static_cast<double>(primitives - primitivesSince);
+            drawsMade[current] += static_cast<double>(draws - drawsSince);
+        }
+        current = name;
+        since = now;
+        cpuSince = cpu;
+        primitivesSince = primitives;
+        drawsSince = draws;
+    }
+    // Closes the frame's last pass.
+    void EndFrame()
+    {
+        OnPass("");
+        current.clear();
+    }
+
+    GlDevice& device;
+    std::map<std::string, double> milliseconds;
+    std::map<std::string, double> mainCpu;
+    std::map<std::string, double> primitivesDrawn;
+    std::map<std::string, double> drawsMade;
+    std::string current;
+    std::chrono::steady_clock::time_point since;
+    double cpuSince = 0.0;
+    uint64_t primitivesSince = 0;
+    uint64_t drawsSince = 0;
+};
+
+// Frames timed, then one more counted; with the pass shares, each pass's time a frame and its share.
 void TimeFrames(benchmark::State& state, GlDevice& device, const std::function<void()>& frame)
 {
+    PassClock clock(device);
+    if (passShares)
+        device.SetPassListener(&clock);
     const double cpuBefore = ProcessCpuSeconds();
     for (auto _ : state)
+    {
         frame();
-    state.counters["all threads cpu ms"] =
-        1000.0 * (ProcessCpuSeconds() - cpuBefore) / static_cast<double>(state.iterations());
+        if (passShares)
+            clock.EndFrame();
+    }
+    device.SetPassListener(nullptr);
+    const auto frames = static_cast<double>(state.iterations());
+    state.counters["all threads cpu ms"] = 1000.0 * (ProcessCpuSeconds() - cpuBefore) / frames;
+    double total = 0.0;
+    for (const auto& [name, ms] : clock.milliseconds)
+        total += ms;
+    for (const auto& [name, ms] : clock.milliseconds)
+    {
+        state.counters[name + " ms"] = ms / frames;
+        state.counters[name + " %"] = total > 0.0 ? 100.0 * ms / total : 0.0;
+        state.counters[name + " main cpu ms"] = clock.mainCpu[name] / frames;
+        state.counters[name + " primitives"] = clock.primitivesDrawn[name] / frames;
+        state.counters[name + " draws"] = clock.drawsMade[name] / frames;
+    }
     CountOneFrame(state, device, frame);
 }
 
@@ -269,9 +331,9 @@ std::unique_ptr<GlTestDevice> FrameDevice(benchmark::State& state, bool antialia
         state.SkipWithError("the sample content was not built");
         return nullptr;
     }
-    auto gl = std::make_unique<GlTestDevice>(kWidth, kHeight, PixelFormat::D24S8,
-                                             antialiased ? MultiSampleType::Samples2
-                                                         : FirstStartSamples(content.folder.Path()));
+    auto gl = std::make_unique<GlTestDevice>(
+        kWidth, kHeight, PixelFormat::D24S8,
+        antialiased ? MultiSampleType::Samples2 : FirstStartSamples(content.folder.Path()), false, true);
     if (!gl->Ok())
     {
         state.SkipWithError(gl->Failure().c_str());
@@ -288,7 +350,25 @@ void BM_ClearAndSwap(benchmark::State& state)
 }
 BENCHMARK(BM_ClearAndSwap)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void RunGameFrames(benchmark::State& state, int32_t depth, int32_t monsters, bool antialiased = false)
+// One frame drawn and left in the pictures folder as NAME.png.
+void KeepPicture(GlTestDevice& gl, const std::function<void()>& keptFrame, const std::string& name)
+{
+    keptFrame();
+    std::vector<uint32_t> pixels;
+    uint32_t width = 0;
+    uint32_t height = 0;
+    if (Failed(gl.device->GetFrontBufferData(pixels, width, height)) || pixels.size() != width * height)
+        return;
+    const Image picture =
+        MakeImage(width, height, false,
+                  [&](uint32_t x, uint32_t y) { return pixels[static_cast<size_t>(y) * width + x]; });
+    std::ofstream(picturesFolder + "/" + name + ".png", std::ios::binary) << PngFileBytes(picture);
+}
+
+// The heads-up bar is always drawn; withInventory opens the inventory beside it (the world then fills the
+// other half of the screen).
+void RunGameFrames(benchmark::State& state, const char* name, int32_t depth, int32_t monsters,
+                   bool antialiased = false, bool withInventory = false)
 {
     std::unique_ptr<GlTestDevice> gl = FrameDevice(state, antialiased);
     if (!gl)
@@ -301,9 +381,24 @@ void RunGameFrames(benchmark::State& state, int32_t depth, int32_t monsters, boo
     }
     if (monsters > 0)
         game.FillWithMonsters(monsters);
-    // The first frames load what the cache still lacks and build the GL programs.
+    // The first frames load what the cache still lacks and build the GL programs; the tips a new game
+    // shows are closed as a player closes them, the heads-up bar staying.
     for (int i = 0; i < 5; ++i)
+    {
         game.Frame();
+        game.ui->CloseAllWindows(game.client->level.get());
+    }
+    if (withInventory)
+        game.ui->ToggleInventory(game.client->level.get());
+    game.Frame();
+    if (!picturesFolder.empty())
+        for (int picture = 0; picture < 3; ++picture)
+        {
+            for (int i = 0; i < (picture == 0 ? 0 : picture == 1 ? 49 : 149); ++i)
+                game.Frame();
+            KeepPicture(
+                *gl, [&] { game.Frame(true); }, std::string(name) + "-" + std::to_string(picture));
+        }
     TimeFrames(state, *gl->device, [&] { game.Frame(); });
     state.counters["monsters"] = static_cast<double>(game.CountMonsters());
     state.counters["characters drawn"] = static_cast<double>(game.client->level->charactersDrawn);
@@ -314,31 +409,34 @@ void RunGameFrames(benchmark::State& state, int32_t depth, int32_t monsters, boo
 
 void BM_TownFrame(benchmark::State& state)
 {
-    RunGameFrames(state, 0, 0);
+    RunGameFrames(state, "town", 0, 0);
 }
-BENCHMARK(BM_TownFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TownFrame)->Iterations(kTimedFrames)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_TownFrameInventoryOpen(benchmark::State& state)
+{
+    RunGameFrames(state, "town_inventory", 0, 0, false, true);
+}
+BENCHMARK(BM_TownFrameInventoryOpen)->Iterations(kTimedFrames)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_DungeonFrame30Monsters(benchmark::State& state)
 {
-    RunGameFrames(state, kDungeonDepth, kDungeonMonsters);
+    RunGameFrames(state, "dungeon", kDungeonDepth, kDungeonMonsters);
 }
-BENCHMARK(BM_DungeonFrame30Monsters)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DungeonFrame30Monsters)->Iterations(kTimedFrames)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_DungeonFrame30MonstersAntialiased(benchmark::State& state)
 {
-    RunGameFrames(state, kDungeonDepth, kDungeonMonsters, true);
+    RunGameFrames(state, "dungeon_antialiased", kDungeonDepth, kDungeonMonsters, true);
 }
-BENCHMARK(BM_DungeonFrame30MonstersAntialiased)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DungeonFrame30MonstersAntialiased)
+    ->Iterations(kTimedFrames)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
-// The peak resident size in MB of this program run again with the switch, drawing over the content folder.
-double PeakOfSession(const char* selfSwitch, const std::string& folder)
+// The peak resident size in MB of a finished child; 0 when it failed.
+double PeakOfChild(pid_t child)
 {
-    const pid_t child = fork();
-    if (child == 0)
-    {
-        execl("/proc/self/exe", "frame", selfSwitch, folder.c_str(), static_cast<char*>(nullptr));
-        _exit(1);
-    }
     if (child < 0)
         return 0.0;
     int status = 0;
@@ -348,7 +446,34 @@ double PeakOfSession(const char* selfSwitch, const std::string& folder)
     return static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
-void BM_TownSessionPeakMemory(benchmark::State& state)
+// This program run again for one session ("town", "dungeon" or "clear"), drawing over the content folder.
+double PeakOfSession(const char* kind, const std::string& folder)
+{
+    const pid_t child = fork();
+    if (child == 0)
+    {
+        execl("/proc/self/exe", "frame", kSessionSwitch, kind, folder.c_str(), static_cast<char*>(nullptr));
+        _exit(1);
+    }
+    return PeakOfChild(child);
+}
+
+// The bare SDL and GL program in a window of the same size, clearing and swapping for a few seconds.
+double PeakOfBareProgram()
+{
+    const pid_t child = fork();
+    if (child == 0)
+    {
+        const std::string width = std::to_string(kWidth);
+        const std::string height = std::to_string(kHeight);
+        execl(BARE_WINDOW, "bare_window", width.c_str(), height.c_str(), "5", static_cast<char*>(nullptr));
+        _exit(1);
+    }
+    return PeakOfChild(child);
+}
+
+// Argument 0: the town of a new game; 1: depth 1 with 30 monsters.
+void BM_SessionPeakMemory(benchmark::State& state)
 {
     SampleContent& content = SampleContent::Get();
     if (!content.ok)
@@ -356,35 +481,44 @@ void BM_TownSessionPeakMemory(benchmark::State& state)
         state.SkipWithError("the sample content was not built");
         return;
     }
+    const char* kind = state.range(0) == 0 ? "town" : "dungeon";
     double game = 0.0;
+    double clear = 0.0;
     double bare = 0.0;
     for (auto _ : state)
     {
-        game = PeakOfSession(kSessionSwitch, content.folder.Path());
-        bare = PeakOfSession(kBareSwitch, content.folder.Path());
+        game = PeakOfSession(kind, content.folder.Path());
+        clear = PeakOfSession("clear", content.folder.Path());
+        bare = PeakOfBareProgram();
     }
-    if (game == 0.0 || bare == 0.0)
+    if (game == 0.0 || clear == 0.0 || bare == 0.0)
         state.SkipWithError("a session failed");
-    state.counters["town_mb"] = game;
-    state.counters["clear_swap_mb"] = bare;
+    state.counters["session_mb"] = game;
+    state.counters["clear_swap_mb"] = clear;
+    state.counters["bare_mb"] = bare;
+    state.counters["ratio"] = bare > 0.0 ? game / bare : 0.0;
 }
-BENCHMARK(BM_TownSessionPeakMemory)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SessionPeakMemory)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The child's part of the peak-memory figure: a new game's town, or clear-and-swap frames alone.
-int RunSession(bool town, const std::string& folder)
+// The child's part of the peak-memory figure: a new game's town, depth 1 with its monsters, or
+// clear-and-swap frames alone.
+int RunSession(const std::string& kind, const std::string& folder)
 {
-    GlTestDevice gl(kWidth, kHeight, PixelFormat::D24S8, FirstStartSamples(folder));
+    GlTestDevice gl(kWidth, kHeight, PixelFormat::D24S8, FirstStartSamples(folder), false, true);
     if (!gl.Ok())
         return 1;
-    if (!town)
+    if (kind == "clear")
     {
         for (int32_t i = 0; i < kSessionFrames; ++i)
             ClearAndSwap(gl.device);
         return 0;
     }
     RunningGame game(folder, gl);
-    if (!game.Enter(0))
+    const bool dungeon = kind == "dungeon";
+    if (!game.Enter(dungeon ? kDungeonDepth : 0))
         return 1;
+    if (dungeon)
+        game.FillWithMonsters(kDungeonMonsters);
     for (int32_t i = 0; i < kSessionFrames; ++i)
         game.Frame();
     return 0;
@@ -393,8 +527,20 @@ int RunSession(bool town, const std::string& folder)
 
 int main(int argc, char** argv)
 {
-    if (argc == 3 && (std::strcmp(argv[1], kSessionSwitch) == 0 || std::strcmp(argv[1], kBareSwitch) == 0))
-        return RunSession(std::strcmp(argv[1], kSessionSwitch) == 0, argv[2]);
+    if (argc == 4 && std::strcmp(argv[1], kSessionSwitch) == 0)
+        return RunSession(argv[2], argv[3]);
+    // Ours, taken out before the library reads the rest.
+    int kept = 1;
+    for (int i = 1; i < argc; ++i)
+    {
+        if (std::strcmp(argv[i], kPassSharesSwitch) == 0)
+            passShares = true;
+        else if (std::strcmp(argv[i], kPicturesSwitch) == 0 && i + 1 < argc)
+            picturesFolder = argv[++i];
+        else
+            argv[kept++] = argv[i];
+    }
+    argc = kept;
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

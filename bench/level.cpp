@@ -54,8 +54,11 @@ struct SampleContent
         content::ContentTree tree(folder.Path());
         content::BuildAllContent(tree);
         ok = tree.Ok();
-        // The manifest's reader finds its file through the program folder.
+        // The manifest's reader finds its file through the program folder; and the game works in its
+        // program folder, where a name not found as written costs one look in a folder that stands still
+        // (from a busy working folder every such look would read that folder again).
         SetProgramDirectoryForTesting(folder.Path());
+        SetWorkingDirectory(folder.Path());
         styles = TemplateManifest(folder.Path() + "TEMPLATES/manifest.dat").Entries();
         if (styles.empty())
             return;

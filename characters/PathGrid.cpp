@@ -132,13 +132,55 @@ PathGrid::Cell PathGrid::FindNearestStartCell(const Cell& start, const Cell& goa
     return best;
 }
 
+size_t PathGrid::NodeTable::Slot(int32_t id) const
+{
+    // The high bits of a multiplicative hash spread neighbouring tiles over the table.
+    return static_cast<size_t>((static_cast<uint32_t>(id) * 0x9E3779B1u) >> (32u - bits));
+}
+
+PathNode* PathGrid::NodeTable::Find(int32_t id) const
+{
+    if (slots.empty())
+        return nullptr;
+    const size_t mask = slots.size() - 1;
+    for (size_t i = Slot(id);; i = (i + 1) & mask)
+    {
+        PathNode* node = slots[i];
+        if (!node || node->id == id)
+            return node;
+    }
+}
+
+void PathGrid::NodeTable::Insert(PathNode* node)
+{
+    if (2 * (count + 1) > slots.size())
+    {
+        std::vector<PathNode*> old = std::move(slots);
+        bits = std::max(bits + 1, 8u);
+        slots.assign(size_t{1} << bits, nullptr);
+        count = 0;
+        for (PathNode* kept : old)
+            if (kept)
+                Insert(kept);
+    }
+    const size_t mask = slots.size() - 1;
+    size_t i = Slot(node->id);
+    while (slots[i])
+        i = (i + 1) & mask;
+    slots[i] = node;
+    ++count;
+}
+
+void PathGrid::NodeTable::Clear()
+{
+    if (count > 0)
+        std::fill(slots.begin(), slots.end(), nullptr);
+    count = 0;
+}
+
 void PathGrid::ClearLists()
 {
-    for (size_t i = 0; i < nodesUsed; ++i)
-    {
-        const PathNode& node = nodePool[i / kPoolBlockSize][i % kPoolBlockSize];
-        nodeOfCell[static_cast<size_t>(node.id)] = nullptr;
-    }
+    nodeOfCell.Clear();
     nodesUsed = 0;
     openList = PathNode{};
     closedList = PathNode{};
@@ -187,8 +229,7 @@ void PathGrid::AddSuccessor(PathNode* parent, int32_t x, int32_t y, const Cell& 
 {
     const float newG = parent->g + kStepCost;
     const int32_t id = static_cast<int32_t>(width) * y + x;
-    PathNode*& known = nodeOfCell[static_cast<size_t>(id)];
-    if (known)
+    if (PathNode* known = nodeOfCell.Find(id))
     {
         parent->children[static_cast<size_t>(parent->childCount++)] = known;
         if (newG < known->g)
@@ -210,7 +251,7 @@ void PathGrid::AddSuccessor(PathNode* parent, int32_t x, int32_t y, const Cell& 
     node->y = y;
     node->h = GoalDistance(x, y, goal);
     node->f = node->g + node->h;
-    known = node;
+    nodeOfCell.Insert(node);
     InsertOpen(node);
     parent->children[static_cast<size_t>(parent->childCount++)] = node;
     if (!bestNode || bestNode->h > node->h)
@@ -256,8 +297,6 @@ void PathGrid::Search(const Cell& goal, const Cell& start, bool reverse)
     pathValid = true;
     openList = PathNode{};
     closedList = PathNode{};
-    if (nodeOfCell.size() != cellCount)
-        nodeOfCell.assign(cellCount, nullptr);
 
     PathNode* first = NewNode();
     first->x = start.x;
@@ -265,7 +304,7 @@ void PathGrid::Search(const Cell& goal, const Cell& start, bool reverse)
     first->id = static_cast<int32_t>(width) * start.y + start.x;
     first->h = GoalDistance(start.x, start.y, goal);
     first->f = first->h;
-    nodeOfCell[static_cast<size_t>(first->id)] = first;
+    nodeOfCell.Insert(first);
     InsertOpen(first);
 
     PathNode* taken = nullptr;

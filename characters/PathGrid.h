@@ -122,6 +122,19 @@ class PathGrid
     static constexpr size_t kPoolBlockSize = 256;
     std::vector<std::unique_ptr<PathNode[]>> nodePool;
     size_t nodesUsed = 0;
-    // The node of every tile this search has visited, by id.
-    std::vector<PathNode*> nodeOfCell;
+    // The node of every tile this search has visited, found by its id: open addressing over a table twice
+    // the size of the search, rather than a slot for every tile of the level in every creature.
+    struct NodeTable
+    {
+        PathNode* Find(int32_t id) const;
+        // The id must not be in the table yet.
+        void Insert(PathNode* node);
+        void Clear();
+        size_t Slot(int32_t id) const;
+
+        std::vector<PathNode*> slots;
+        size_t count = 0;
+        uint32_t bits = 0;
+    };
+    NodeTable nodeOfCell;
 };

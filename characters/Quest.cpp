@@ -72,6 +72,16 @@ Quest::Quest(Quest&& other) noexcept = default;
 Quest& Quest::operator=(Quest&& other) noexcept = default;
 Quest::~Quest() = default;
 
+std::string Quest::RewardItemName() const
+{
+    if (!rewardItem)
+        return {};
+    // The shown name, or the template's where the record holds none.
+    if (!rewardItem->fullName.empty())
+        return rewardItem->fullName;
+    return rewardItem->shortName.empty() ? rewardItem->name : rewardItem->shortName;
+}
+
 void Quest::Write(ByteWriter& out) const
 {
     out.U32(depth).U32(kind);

@@ -60,6 +60,8 @@ struct Quest
     // entry; what the data tables do not hold is left out. At most kMaxQuestCreatures of each count are
     // made, whatever a saved quest asks for (world/level/QuestTargets.cpp).
     void PlaceTargets(Level& level);
+    // The name of the item the quest pays, as the item shows it; empty without one.
+    std::string RewardItemName() const;
 
     // The dungeon depth of the targets.
     uint32_t depth = 0;

@@ -42,6 +42,23 @@ bool IsTwoHanded(int32_t type)
            type == static_cast<int32_t>(ItemType::Staff) || type == static_cast<int32_t>(ItemType::Crossbow);
 }
 
+int32_t HeldHandSlot(const Inventory& inventory, int32_t slot)
+{
+    const bool hand = slot == Slots::kLeftHand || slot == Slots::kRightHand || slot == Slots::kShield;
+    if (!hand || inventory.ItemAt(slot))
+        return slot;
+    if (slot != Slots::kRightHand)
+    {
+        const int32_t other = slot == Slots::kShield ? Slots::kLeftHand : Slots::kShield;
+        if (inventory.ItemAt(other))
+            return other;
+    }
+    for (const int32_t each : {Slots::kLeftHand, Slots::kRightHand})
+        if (const Item* held = inventory.ItemAt(each); held && IsTwoHanded(held->type))
+            return each;
+    return slot;
+}
+
 Inventory::Inventory(CharacterServices* owner, int32_t backpackCells)
     : slotCount(std::max(backpackCells, 0) + Slots::kFirstBackpack), owner(owner),
       rows(std::max(backpackCells, 0) / Slots::kColumns)

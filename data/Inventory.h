@@ -169,5 +169,9 @@ class Inventory
 
 // BOW, POLEARM, STAFF and CROSSBOW take both hands.
 bool IsTwoHanded(int32_t type);
+// The slot whose item a hand slot reaches: the shield and the second weapon (slots 4 and 2) share the off
+// hand's place, so an empty one reaches the other, and a two-handed weapon in one hand fills the other hand's
+// place as well. Any other slot, and a hand holding its own item, is itself.
+int32_t HeldHandSlot(const Inventory& inventory, int32_t slot);
 // The item is the one a record describes: its unique flag, socket count, full and plain names agree.
 bool Matches(const Item& item, const ItemRecord& record);

@@ -107,6 +107,9 @@ class Item
     // The sockets no gem fills yet; never below 0, whatever a damaged save put inside.
     int32_t GetFreeSocketCount() const;
     void ApplyGems();
+    // What one gem in a socket adds: its effects, its element as damage on a weapon and as four times the
+    // resistance on anything else.
+    void ApplyGem(const Item& gem);
     void BreakGems();
     void AddEffect(const ItemEffect& effect);
     void AddEffectOwned(std::unique_ptr<ItemEffect> effect);

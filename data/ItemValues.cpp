@@ -49,6 +49,32 @@ bool HasUsageOfType(const Item& item, int32_t type)
             return true;
     return false;
 }
+
+// A gem's passive effects as its item takes them: as they are, but its element as damage on a weapon and as
+// four times the resistance on anything else. Setting a gem and breaking it walk them the same way.
+template <typename OnEffect, typename OnDamage>
+void ForGemEffects(const Item& gem, bool weapon, OnEffect onEffect, OnDamage onDamage)
+{
+    for (const std::unique_ptr<ItemEffect>& effect : gem.effects[Activations::kPassive])
+    {
+        if (effect->type != EffectTypes::kAddDamageType)
+        {
+            onEffect(*effect);
+            continue;
+        }
+        const int32_t damageType = GemDamageType(effect->name);
+        if (weapon)
+        {
+            if (effect->value != 0.0f)
+                onDamage(damageType, SaturatedInt(effect->value));
+            continue;
+        }
+        ItemEffect resistance(*effect);
+        resistance.value = effect->value * kGemResistanceFactor;
+        resistance.type = kGemResistanceTypes[damageType];
+        onEffect(resistance);
+    }
+}
 } // namespace
 
 int32_t GemDamageType(const std::string& effectName)
@@ -153,52 +179,25 @@ void Item::RollSockets(bool force)
 
 void Item::ApplyGems()
 {
-    const bool weapon = category == static_cast<int32_t>(ItemCategory::Weapon);
     for (const std::unique_ptr<Item>& gem : contents)
-        for (const std::unique_ptr<ItemEffect>& effect : gem->effects[Activations::kPassive])
-        {
-            if (effect->type != EffectTypes::kAddDamageType)
-            {
-                AddEffect(*effect);
-                continue;
-            }
-            const int32_t damageType = GemDamageType(effect->name);
-            if (weapon)
-            {
-                if (effect->value != 0.0f)
-                    AddKindBonus(damageType, SaturatedInt(effect->value));
-                continue;
-            }
-            ItemEffect resistance(*effect);
-            resistance.value = effect->value * kGemResistanceFactor;
-            resistance.type = kGemResistanceTypes[damageType];
-            AddEffect(resistance);
-        }
+        ApplyGem(*gem);
+}
+
+void Item::ApplyGem(const Item& gem)
+{
+    ForGemEffects(
+        gem, category == static_cast<int32_t>(ItemCategory::Weapon),
+        [this](const ItemEffect& effect) { AddEffect(effect); },
+        [this](int32_t damageType, int32_t amount) { AddKindBonus(damageType, amount); });
 }
 
 void Item::BreakGems()
 {
     const bool weapon = category == static_cast<int32_t>(ItemCategory::Weapon);
     for (const std::unique_ptr<Item>& gem : contents)
-        for (const std::unique_ptr<ItemEffect>& effect : gem->effects[Activations::kPassive])
-        {
-            if (effect->type != EffectTypes::kAddDamageType)
-            {
-                RemoveEffectValue(*effect);
-                continue;
-            }
-            const int32_t damageType = GemDamageType(effect->name);
-            if (weapon)
-            {
-                if (effect->value != 0.0f)
-                    RemoveKindBonus(damageType, SaturatedInt(effect->value));
-                continue;
-            }
-            ItemEffect resistance(*effect);
-            resistance.value = effect->value * kGemResistanceFactor;
-            resistance.type = kGemResistanceTypes[damageType];
-            RemoveEffectValue(resistance);
-        }
+        ForGemEffects(
+            *gem, weapon, [this](const ItemEffect& effect) { RemoveEffectValue(effect); },
+            [this](int32_t damageType, int32_t amount) { RemoveKindBonus(damageType, amount); });
     contents.clear();
 }
 

@@ -6,12 +6,13 @@
 
 int main(int argc, char** argv)
 {
-    if (argc != 2)
+    const std::string folder = content::ContentOutputFolder(argc, argv);
+    if (folder.empty())
     {
         std::fprintf(stderr, "usage: contentgen OUTPUT_FOLDER\n");
         return 2;
     }
-    content::ContentTree tree(argv[1]);
+    content::ContentTree tree(folder);
     content::BuildAllContent(tree);
     for (const std::string& error : tree.Errors())
         std::fprintf(stderr, "contentgen: %s\n", error.c_str());

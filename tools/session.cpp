@@ -10,10 +10,12 @@
 //   session --save FILE [--content FOLDER]
 //
 // The second form plays nothing: it describes a saved game, leaving the file as it is. It prints the depth,
-// game seed, gold and place of the hero as the file holds them, then what the game builds when it continues
-// that save: the depth entered, a digest of its layout (its cells with their floor levels and where its props
-// stand, all made from the seed), how far the hero stands from that depth's way in from above and whether
-// the ground under him is open there.
+// game seed, gold and place of the hero as the file holds them and his life, experience and fame, then what
+// the game builds when it continues that save: the depth entered, a digest of its layout (its cells with
+// their floor levels and where its props stand, all made from the seed), how far the hero stands from that
+// depth's way in from above and whether the ground under him is open there; then every item the hero carries,
+// one a line with its inventory slot and its value ("item SLOT VALUE NAME", a line break of the name as a
+// space), in the pack's order.
 //
 // The content folder is the built game's (the sample content); it is copied into a folder of the session's
 // own, which takes the save and goes at the end.
@@ -24,6 +26,7 @@
 #include "characters/CharacterTables.h"
 #include "characters/Player.h"
 #include "data/Inventory.h"
+#include "data/Item.h"
 #include "engine/EngineLoaders.h"
 #include "platform/core/Fnv.h"
 #include "platform/core/Paths.h"
@@ -37,6 +40,7 @@
 #include "world/level/Level.h"
 #include "world/maze/Maze.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -346,6 +350,8 @@ int DescribeSave(const std::string& folder, const fs::path& save)
     std::printf("sheet level %d strength %d dexterity %d vitality %d magic %d points %d skill points %d\n",
                 hero.level, hero.strength, hero.dexterity, hero.vitality, hero.magic, hero.statPoints,
                 hero.skillPoints);
+    std::printf("save life %.0f experience %d fame %d\n", static_cast<double>(hero.life), hero.experience,
+                hero.fame);
     std::error_code error;
     fs::create_directories(fs::path(folder) / "SAVE", error);
     fs::copy_file(save, fs::path(folder) / "SAVE" / "session.DSG", fs::copy_options::overwrite_existing,
@@ -376,6 +382,12 @@ int DescribeSave(const std::string& folder, const fs::path& save)
             std::printf("level depth %d seed %u layout %016" PRIx64 " arrival %.1f open %s\n", level.depth,
                         client.gameSeed, LayoutDigest(level), static_cast<double>(arrival),
                         level.IsTileOpen(at) ? "yes" : "no");
+            for (const auto& entry : client.hero->inventory->Entries())
+            {
+                std::string name = entry->item->fullName;
+                std::replace(name.begin(), name.end(), '\n', ' ');
+                std::printf("item %d %u %s\n", entry->slot, entry->item->GetValue(), name.c_str());
+            }
         }
     }
     services.cache.ClearAll();

@@ -57,8 +57,6 @@ enum class DesktopCursor
 };
 void SetDesktopCursor(DesktopCursor cursor);
 
-// A time left as hours, minutes and seconds, "1:02:05"; nothing left reads "0:00:00".
-std::string ClockText(float seconds);
 // The characters that show a name plate instead of a life bar: the stashes.
 bool ShowsNamePlate(const Character& character);
 
@@ -126,7 +124,8 @@ class GameUI final : public GameUiServices
     void ToggleAlwaysRun() override { alwaysRun = !alwaysRun; }
     void Render(GraphicsDevice* device, RunningGame& game, const Matrix& view,
                 const Matrix& projection) override;
-    void RenderRevivalModel(GraphicsDevice*, RunningGame&, const Matrix&, const Matrix&) override {}
+    void RenderRevivalModel(GraphicsDevice* device, RunningGame& game, const Matrix& view,
+                            const Matrix& projection) override;
     int32_t RestoreDeviceObjects(GraphicsDevice* device) override;
 
     // The windows (GameUI.cpp). A slot's class is the one ui/WindowRoster.h names for it.
@@ -158,7 +157,7 @@ class GameUI final : public GameUiServices
     // opens the pause menu and returns an item held.
     void OpenPauseMenu(Level* level);
     // CloseAllAndStop, then the revival dialog opens.
-    void StartRevival(Level* level);
+    void StartRevival(GraphicsDevice* device, Level* level);
 
     // Quick slots (GameUI.cpp).
     // Every quick slot holding `name` becomes free.
@@ -202,6 +201,13 @@ class GameUI final : public GameUiServices
     // held or lying there (step 18 of the update), and what a right click does (step 19).
     void HandleSlotClick(RunningGame& game, Level* level, int32_t code);
     void HandleRightClick(RunningGame& game, Level* level);
+    // Takes the item at a hero, pet or merchant code onto the cursor; with Shift it goes at once to the
+    // other side of a trade, between the hero's and the pet's packs, or into the question popup.
+    void PickUpItem(Level* level, Character* owner, int32_t code);
+    // Puts the held item down at a code of the owner's pack (-1: the slot under the cursor, with its
+    // owner): placed, swapped with what lay there, bought, sold, stacked into a book or set into a socket.
+    // A refused move leaves the item on the cursor or sends it back where it came from.
+    void UseItem(Level* level, Character* owner, int32_t code);
 
     // The character whose pack a hero (1000s), pet (2000s) or merchant (5000s) code points into, or null.
     Character* SlotOwner(int32_t code) const;
@@ -355,6 +361,14 @@ class GameUI final : public GameUiServices
     bool cursorValid = true;
 
   private:
+    // What the slot search answers when the item must go back (the pet it was meant for is away).
+    static constexpr int32_t kReturnHeldItem = -2;
+    void ChooseSpellSlot(int32_t code);
+    void ClickQuestionSlot(Level* level);
+    void ShiftAcrossTrade(Level* level);
+    void ShiftBetweenHeroAndPet(Level* level);
+    int32_t DropSlotUnderCursor(Character*& owner);
+    void PutDown(Level& level, Character& owner, int32_t code);
     // The art, labels, windows, icons of the interface, once, in the constructor.
     void CreateWindows(GraphicsDevice* device);
     void PlaceEffectIcons();
@@ -380,8 +394,8 @@ class GameUI final : public GameUiServices
     void OfferTrade(GraphicsDevice* device, Level* level, Character& trader, bool petTrades);
     void OfferRetirement(GraphicsDevice* device);
     std::string EnchantCostText() const;
-    void HandleClicks(RunningGame& game, Level* level);
+    void HandleClicks(GraphicsDevice* device, RunningGame& game, Level* level);
     // What a button id of the owner's table does.
-    void ActOnButton(RunningGame& game, Level* level, int32_t id);
+    void ActOnButton(GraphicsDevice* device, RunningGame& game, Level* level, int32_t id);
     void RenderFloatingTexts(GraphicsDevice* device, const Matrix& view, const Matrix& projection);
 };

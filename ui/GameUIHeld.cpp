@@ -170,10 +170,8 @@ void GameUI::HoveredSlotCode()
         if (!owner || !owner->inventory)
             return;
         heldOwner = owner;
-        const int32_t slot = SlotCodes::InventorySlotOf(code);
-        hoveredItem = owner->inventory->ItemAt(slot);
-        if (!hoveredItem && slot == Slots::kShield)
-            hoveredItem = owner->inventory->ItemAt(Slots::kLeftHand);
+        hoveredItem =
+            owner->inventory->ItemAt(HeldHandSlot(*owner->inventory, SlotCodes::InventorySlotOf(code)));
         return;
     }
     case SlotCodes::Kind::QuestionPopup:
@@ -371,13 +369,7 @@ void GameUI::ApplyHeldToSlot(Level* level, Character* owner, int32_t code)
         return;
     }
     Inventory& pack = *owner->inventory;
-    int32_t slot = SlotCodes::InventorySlotOf(code);
-    // A two-handed weapon lies in one hand's place and covers the other.
-    if (slot == Slots::kShield && !pack.ItemAt(slot))
-        slot = Slots::kLeftHand;
-    else if (slot == Slots::kLeftHand && !pack.ItemAt(slot))
-        slot = Slots::kShield;
-    Item* target = pack.FindItemAt(slot, nullptr);
+    Item* target = pack.FindItemAt(HeldHandSlot(pack, SlotCodes::InventorySlotOf(code)), nullptr);
     if (!target)
     {
         PlayOnFreeChannel(errorSound);

@@ -10,6 +10,7 @@
 #include "data/SpellTemplate.h"
 #include "platform/core/VirtualKeys.h"
 #include "ui/QuestionPopup.h"
+#include "ui/RevivalDialog.h"
 #include "world/level/Level.h"
 
 namespace
@@ -310,10 +311,10 @@ void GameUI::OpenPauseMenu(Level* level)
     ReturnHeldItem(level, nullptr);
 }
 
-void GameUI::StartRevival(Level* level)
+void GameUI::StartRevival(GraphicsDevice* device, Level* level)
 {
     CloseAllAndStop(level);
-    WindowAt(WindowSlot::RevivalDialog).SetOpen(true);
+    Get<WindowSlot::RevivalDialog>().Show(device, level);
 }
 
 void GameUI::HandleEscape(Level* level)

@@ -5,6 +5,7 @@
 
 #include "app/Material.h"
 #include "app/Settings.h"
+#include "app/TimeText.h"
 #include "app/widgets/TextLabel.h"
 #include "app/widgets/UiButton.h"
 #include "app/widgets/UiImage.h"
@@ -18,6 +19,7 @@
 #include "platform/device/GraphicsDevice.h"
 #include "ui/EffectIcons.h"
 #include "ui/HudBar.h"
+#include "ui/RevivalDialog.h"
 #include "world/client/RunningGame.h"
 #include "world/level/Level.h"
 
@@ -94,13 +96,6 @@ void SetText(GraphicsDevice* device, TextLabel& label, const std::string& text)
         label.SetText(device, text);
 }
 } // namespace
-
-std::string ClockText(float seconds)
-{
-    const int64_t whole = seconds > 0.0f ? static_cast<int64_t>(seconds) : 0;
-    const auto two = [](int64_t value) { return (value < 10 ? "0" : "") + std::to_string(value); };
-    return std::to_string(whole / 3600) + ":" + two(whole / 60 % 60) + ":" + two(whole % 60);
-}
 
 bool ShowsNamePlate(const Character& character)
 {
@@ -354,6 +349,11 @@ void GameUI::RenderCursor(GraphicsDevice* device)
         ApplyCursor();
 }
 
+void GameUI::RenderRevivalModel(GraphicsDevice* device, RunningGame& game, const Matrix&, const Matrix&)
+{
+    Get<WindowSlot::RevivalDialog>().RenderModel(device, game);
+}
+
 void GameUI::Render(GraphicsDevice* device, RunningGame& game, const Matrix& view, const Matrix& projection)
 {
     Level* level = game.CurrentLevel();
@@ -382,7 +382,7 @@ void GameUI::Render(GraphicsDevice* device, RunningGame& game, const Matrix& vie
     hud.quickSlots = &quickSlots;
     hud.quickSlotsChanged = &quickSlotsChanged;
     const WindowDrawing drawing{hoveredItem,
-                                heldItem && heldItem->type == static_cast<int32_t>(ItemType::Gem)};
+                                heldItem && heldItem->type == static_cast<int32_t>(ItemType::Gem), this};
     windows->Walk(WindowOrder::kDrawing,
                   [&](GameWindow& window)
                   {

@@ -8,6 +8,7 @@
 #include "characters/ProgressTables.h"
 #include "platform/core/VirtualKeys.h"
 #include "ui/HudBar.h"
+#include "ui/QuestWindow.h"
 #include "ui/QuestionPopup.h"
 #include "world/client/RunningGame.h"
 #include "world/level/Level.h"
@@ -118,7 +119,7 @@ void GameUI::Update(GraphicsDevice* device, RunningGame& game, Level* level, Win
 
     // 12: the windows' own updates, the side ones only while nothing modal holds the game.
     ShareCursor();
-    const WindowStep step{window, dt, this};
+    const WindowStep step{window, dt, this, level};
     windows->Walk(WindowOrder::kFrontUpdates,
                   [&](GameWindow& each)
                   {
@@ -158,7 +159,7 @@ void GameUI::Update(GraphicsDevice* device, RunningGame& game, Level* level, Win
         labelsShown = false;
 
     // 16-19.
-    HandleClicks(game, level);
+    HandleClicks(device, game, level);
     if (!IsModalOpen())
         HandleRightClick(game, level);
 
@@ -183,7 +184,7 @@ void GameUI::Update(GraphicsDevice* device, RunningGame& game, Level* level, Win
     }
 }
 
-void GameUI::HandleClicks(RunningGame& game, Level* level)
+void GameUI::HandleClicks(GraphicsDevice* device, RunningGame& game, Level* level)
 {
     const bool clicked = Clicked(mouse);
     if (!clicked)
@@ -223,6 +224,7 @@ void GameUI::HandleClicks(RunningGame& game, Level* level)
     {
         if (id == UiIds::kQuestOfferAccept || id == UiIds::kQuestOfferDecline)
         {
+            Get<WindowSlot::Quests>().OnButton(id);
             CloseConfirmDialog();
             ResetWindowInput();
         }
@@ -239,11 +241,11 @@ void GameUI::HandleClicks(RunningGame& game, Level* level)
             return;
         }
     }
-    ActOnButton(game, level, id);
+    ActOnButton(device, game, level, id);
     HandleSlotClick(game, level, id);
 }
 
-void GameUI::ActOnButton(RunningGame& game, Level* level, int32_t id)
+void GameUI::ActOnButton(GraphicsDevice* device, RunningGame& game, Level* level, int32_t id)
 {
     Character* pet = Pet();
     const bool petAvailable = pet && pet->IsAvailable();
@@ -293,7 +295,7 @@ void GameUI::ActOnButton(RunningGame& game, Level* level, int32_t id)
     case UiIds::kDeathNotice:
         WindowAt(WindowSlot::InfoPopup).SetOpen(false);
         game.StopMusic();
-        StartRevival(level);
+        StartRevival(device, level);
         break;
     case UiIds::kSendPetToTown:
         if (petAvailable && player)

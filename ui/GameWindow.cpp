@@ -11,6 +11,10 @@ namespace
 constexpr float kCaptionOffsetX = 0.0f;
 constexpr float kCaptionOffsetY = -15.0f;
 constexpr float kCaptionScale = 1.0f;
+constexpr float kFramePartWidth = 512.0f;
+constexpr float kFrameTallPart = 256.0f;
+constexpr float kFrameBottomPart = 128.0f;
+constexpr float kCloseSide = 51.0f;
 
 template <class Widget> const Material* TextureOf(const Widget& widget);
 template <> const Material* TextureOf(const UiImage& image)
@@ -100,6 +104,32 @@ UiButton* GameWindow::AddCaptionedButton(GraphicsDevice* device, Material* art, 
                                                    kVirtualScreenWidth, kVirtualScreenHeight));
     SetCaptions(device, *button, caption);
     return button;
+}
+
+void GameWindow::AddFrame(GraphicsDevice* device, float left, const std::string& top,
+                          const std::string& centre, const std::string& bottom)
+{
+    const ResourceId topArt = LoadColorKeyedTexture(device, top);
+    const ResourceId bottomArt = LoadColorKeyedTexture(device, bottom);
+    const ResourceId centreArt = LoadColorKeyedTexture(device, centre);
+    const auto part = [&](ResourceId art, float y, float height, float v0, float v1)
+    {
+        sprites.AddToFront(new UiImage(device, FromId<Material>(art), left, y, kFramePartWidth, height, 0.0f,
+                                       v0, 1.0f, v1, kAnchorTopLeft, kVirtualScreenWidth,
+                                       kVirtualScreenHeight));
+    };
+    part(topArt, 0.0f, kFrameTallPart, 0.0f, 0.9985f);
+    part(centreArt, kFrameTallPart, kFrameTallPart, 0.0015f, 1.0f);
+    part(bottomArt, 2 * kFrameTallPart, kFrameBottomPart, 0.01f, 1.0f);
+}
+
+UiButton* GameWindow::AddCloseButton(GraphicsDevice* device, Material* art, float x, float y, int id)
+{
+    UiButton* close = buttons.AddToFront(new UiButton(
+        device, art, 0, clickSample, x, y, kCloseSide, kCloseSide, TexelRect(art, 1, 1, 51, 51),
+        TexelRect(art, 1, 52, 51, 102), kAnchorTopLeft, id, kVirtualScreenWidth, kVirtualScreenHeight));
+    close->SetTooltip("Close");
+    return close;
 }
 
 void GameWindow::SetCaptions(GraphicsDevice* device, UiButton& button, const std::string& caption)

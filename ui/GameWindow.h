@@ -32,6 +32,8 @@ struct WindowStep
     float elapsed = 0.0f;
     // The owner, for the windows that act on their own clicks through it; null outside a running game.
     GameUI* owner = nullptr;
+    // The level being played, for the windows whose clicks act on it (the revival's offers); may be null.
+    Level* level = nullptr;
 };
 
 // What the interface owner hands a window to draw with, besides the device.
@@ -41,6 +43,9 @@ struct WindowDrawing
     const Item* hoveredItem = nullptr;
     // The item on the cursor is a gem (the item windows mark the free sockets).
     bool holdingGem = false;
+    // The owner, for a window that opens one of its dialogs while drawing (the quest window's
+    // confirmation); null outside a running game.
+    GameUI* owner = nullptr;
 };
 
 // The frame every in-game window is built on: its own key and mouse state, the services it was made with,
@@ -143,6 +148,14 @@ class GameWindow
     void SetCaptions(GraphicsDevice* device, UiButton& button, const std::string& caption);
     // A dialog's button takes the caption and the id its caller asked for.
     void SetAnswer(GraphicsDevice* device, UiButton& button, const std::string& caption, int id);
+    // A side panel's frame: its top, centre and bottom pictures (keyed on magenta) stacked from the top of
+    // the screen at x `left`, 512 wide and 256, 256 and 128 high, each cut a little short where it meets the
+    // next so no seam shows.
+    void AddFrame(GraphicsDevice* device, float left, const std::string& top, const std::string& centre,
+                  const std::string& bottom);
+    // A side panel's Close: 51 x 51 from its top-left corner, cut from the interface buttons' sheet, with
+    // the click sound and the tooltip "Close".
+    UiButton* AddCloseButton(GraphicsDevice* device, Material* art, float x, float y, int id);
     // Whether the cursor lies in the rectangle, edges included; false while closed.
     bool CursorInside(float left, float top, float right, float bottom);
     // The areas of the side panels: the whole half at any height, x 512 belonging to both.

@@ -2,11 +2,17 @@
 
 #include "ui/CharacterStatsWindow.h"
 #include "ui/ConfirmDialog.h"
+#include "ui/HelpOverlay.h"
 #include "ui/HudBar.h"
 #include "ui/InfoPopup.h"
+#include "ui/InventoryWindow.h"
+#include "ui/JournalWindow.h"
 #include "ui/PauseMenu.h"
 #include "ui/PetStatsWindow.h"
+#include "ui/QuestWindow.h"
 #include "ui/QuestionPopup.h"
+#include "ui/RevivalDialog.h"
+#include "ui/SellWindow.h"
 #include "ui/SkillsWindow.h"
 #include "ui/SpellBookWindow.h"
 #include "ui/TipWindow.h"
@@ -20,12 +26,10 @@ constexpr float kWidth = kVirtualScreenWidth;
 constexpr float kHeight = kVirtualScreenHeight;
 constexpr float kHalf = kWidth / 2;
 
-// Where a stand-in lies: its screen half, the help overlay's middle box, the revival dialog's whole screen;
-// the heads-up bar's has none.
+// Where a stand-in lies: its screen half, or the whole screen for one covering both; the heads-up bar's has
+// none.
 FrameWindow::Area StandInArea(WindowSlot slot)
 {
-    if (slot == WindowSlot::HelpOverlay)
-        return {256.0f, 256.0f, 768.0f, 512.0f};
     switch (FactsOf(slot).half)
     {
     case ScreenHalf::Left:

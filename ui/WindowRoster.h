@@ -17,13 +17,21 @@ class CharacterStatsWindow;
 class ConfirmDialog;
 class GlowManager;
 class GraphicsDevice;
+class HelpOverlay;
 class HudBar;
 class InfoPopup;
+class InventoryWindow;
+class JournalWindow;
 class ParticleManager;
 class PauseMenu;
+class PetInventoryWindow;
 class PetStatsWindow;
+class PetTradeInventoryWindow;
+class QuestWindow;
 class QuestionPopup;
+class RevivalDialog;
 class RefManager;
+class SellWindow;
 class Settings;
 class SkillsWindow;
 class SpellBookWindow;
@@ -84,6 +92,46 @@ template <> struct SlotWindow<WindowSlot::Skills>
 template <> struct SlotWindow<WindowSlot::SpellBook>
 {
     using Type = SpellBookWindow;
+};
+
+template <> struct SlotWindow<WindowSlot::Inventory>
+{
+    using Type = InventoryWindow;
+};
+
+template <> struct SlotWindow<WindowSlot::PetInventory>
+{
+    using Type = PetInventoryWindow;
+};
+
+template <> struct SlotWindow<WindowSlot::PetTradeInventory>
+{
+    using Type = PetTradeInventoryWindow;
+};
+
+template <> struct SlotWindow<WindowSlot::SellWindow>
+{
+    using Type = SellWindow;
+};
+
+template <> struct SlotWindow<WindowSlot::Quests>
+{
+    using Type = QuestWindow;
+};
+
+template <> struct SlotWindow<WindowSlot::Journal>
+{
+    using Type = JournalWindow;
+};
+
+template <> struct SlotWindow<WindowSlot::HelpOverlay>
+{
+    using Type = HelpOverlay;
+};
+
+template <> struct SlotWindow<WindowSlot::RevivalDialog>
+{
+    using Type = RevivalDialog;
 };
 
 // What every window is made with.

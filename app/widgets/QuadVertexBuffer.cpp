@@ -81,12 +81,12 @@ void QuadVertexBuffer::Draw(GraphicsDevice* device)
     device->SetRenderState(RenderState::AlphaBlendEnable, 1);
     device->SetRenderState(RenderState::SrcBlend, BlendValue(Blend::SrcAlpha));
     device->SetRenderState(RenderState::DestBlend, BlendValue(Blend::InvSrcAlpha));
+    // The vertex colour alone: at the first stage the current colour is the vertex colour, so modulating
+    // the two would square the alpha and dim the screen by a quarter where half was asked.
     SetStage0(device, TextureStageState::ColorArg1, TextureArg::kDiffuse);
-    SetStage0(device, TextureStageState::ColorArg2, TextureArg::kCurrent);
-    SetStage0(device, TextureStageState::ColorOp, Op(TextureOp::Modulate));
+    SetStage0(device, TextureStageState::ColorOp, Op(TextureOp::SelectArg1));
     SetStage0(device, TextureStageState::AlphaArg1, TextureArg::kDiffuse);
-    SetStage0(device, TextureStageState::AlphaArg2, TextureArg::kCurrent);
-    SetStage0(device, TextureStageState::AlphaOp, Op(TextureOp::Modulate));
+    SetStage0(device, TextureStageState::AlphaOp, Op(TextureOp::SelectArg1));
     device->SetVertexFormat(kScreenVertexFormat);
     device->SetStreamSource(0, vertexBuffer.Get(), sizeof(ScreenVertex));
     device->DrawPrimitive(PrimitiveType::TriangleStrip, 0, 2);

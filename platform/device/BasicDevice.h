@@ -60,6 +60,16 @@ struct DeviceState
 // a device would give. Operations the shaders do not generate fail.
 HResult ValidateTextureStages(const DeviceState& state, const DeviceCaps& caps, uint32_t* passes);
 
+// Hears the pass names the drawing code marks; what it does with them (time them, count them) is its own.
+class PassListener
+{
+  public:
+    virtual void OnPass(const char* name) = 0;
+
+  protected:
+    ~PassListener() = default;
+};
+
 class BasicDevice : public GraphicsDevice
 {
   public:
@@ -75,6 +85,13 @@ class BasicDevice : public GraphicsDevice
     // and of them the texture changes.
     uint64_t GetStateChangeCount() const { return stateChanges; }
     uint64_t GetTextureChangeCount() const { return textureChanges; }
+    // Null stops the listening; the device does not own the listener.
+    void SetPassListener(PassListener* listener) { passListener = listener; }
+    void MarkPass(const char* name) override
+    {
+        if (passListener)
+            passListener->OnPass(name);
+    }
 
     HResult TestCooperativeLevel() override;
     uint32_t GetAvailableTextureMem() override;
@@ -227,4 +244,5 @@ class BasicDevice : public GraphicsDevice
     uint64_t primitiveCount = 0;
     uint64_t stateChanges = 0;
     uint64_t textureChanges = 0;
+    PassListener* passListener = nullptr;
 };

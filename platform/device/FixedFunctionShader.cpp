@@ -369,10 +369,11 @@ std::string GenerateVertexShader(const ProgramKey& key)
         s += "    vec3 toViewer = " + viewer + ";\n";
         s += "    float power = uMaterialPower;\n";
         // One loop over the enabled lights, their kinds read from the block, so that a
-        // change of lights never needs another program.
-        s += "    int lightCount = int(uMisc.y);\n";
-        s += "    for (int i = 0; i < 8; ++i) {\n";
-        s += "        if (i >= lightCount) break;\n";
+        // change of lights never needs another program. Its bound is the uniform count: a
+        // constant one is unrolled into eight bodies that a software rasteriser runs for every
+        // vertex whatever the count, and keeps in memory for every program.
+        s += "    int lightCount = min(int(uMisc.y), " + N(kShaderLights) + ");\n";
+        s += "    for (int i = 0; i < lightCount; ++i) {\n";
         s += "        int kind = int(uLightData[i * 7 + 6].w);\n";
         s += "        vec3 toLight;\n        float scale = 1.0;\n";
         s += "        if (kind == " + N(static_cast<uint32_t>(LightType::Directional)) + ") {\n";

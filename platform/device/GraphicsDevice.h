@@ -133,6 +133,11 @@ class GraphicsDevice
     virtual void SetCursorPosition(int x, int y, uint32_t flags) = 0;
     virtual bool ShowCursor(bool show) = 0;
 
+    // --- profiling ------------------------------------------------------------------------------
+    // Names the pass the draws that follow belong to (the world's main pass, the fog, ...), for a
+    // profiler that listens on the device; a device nobody listens to does nothing with it.
+    virtual void MarkPass(const char* name) = 0;
+
     // --- bookkeeping for resources (called by DeviceResource) ----------------------------------
     virtual void OnResourceDestroyed(DeviceResource* resource) = 0;
 

@@ -144,6 +144,12 @@ bool GlDevice::MakeCurrent()
     return window && SDL_GL_MakeCurrent(window->GetSdlWindow(), static_cast<SDL_GLContext>(context)) == 0;
 }
 
+void GlDevice::Finish()
+{
+    if (MakeCurrent())
+        glFinish();
+}
+
 size_t GlDevice::GetProgramCount() const
 {
     return programs->Size();

@@ -119,6 +119,9 @@ class GlDevice : public BasicDevice
 
     // Makes this device's GL context current (resources call it before deleting GL objects).
     bool MakeCurrent();
+    // Waits until everything drawn so far is done, so a profiler's clock holds the work of the draws it
+    // times rather than of their queueing.
+    void Finish();
 
   protected:
     void OnRenderStateChanged(RenderState state) override;

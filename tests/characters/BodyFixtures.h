@@ -8,6 +8,7 @@
 #include "data/Item.h"
 #include "data/ItemTemplate.h"
 #include "engine/model/ModelInstance.h"
+#include "platform/device/GraphicsDevice.h"
 #include "tests/characters/CharacterFixtures.h"
 #include "tests/data/RecordingServices.h"
 #include "tests/engine/StaticMeshFixtures.h"
@@ -22,6 +23,26 @@
 
 namespace body
 {
+// The frame bodies are drawn in: textured, lit by one sun over a grey ambient, depth-tested, nothing culled.
+inline void SetUpLitFrame(GraphicsDevice* device, const Vec3& sunDirection, const Matrix& projection)
+{
+    device->SetTransform(TransformType::World, MatrixIdentity());
+    const auto modulate = static_cast<uint32_t>(TextureOp::Modulate);
+    device->SetTextureStageState(0, TextureStageState::ColorOp, modulate);
+    device->SetTextureStageState(0, TextureStageState::ColorArg1, TextureArg::kTexture);
+    device->SetTextureStageState(0, TextureStageState::ColorArg2, TextureArg::kCurrent);
+    device->SetRenderState(RenderState::Lighting, 1);
+    device->SetRenderState(RenderState::ZEnable, ZBufferType::kTrue);
+    device->SetRenderState(RenderState::ZWriteEnable, 1);
+    device->SetRenderState(RenderState::CullMode, static_cast<uint32_t>(Cull::None));
+    device->SetRenderState(RenderState::Ambient, 0xFF606060u);
+    DeviceLight sun;
+    sun.direction = sunDirection;
+    device->SetLight(0, sun);
+    device->LightEnable(0, true);
+    device->SetTransform(TransformType::Projection, projection);
+}
+
 struct Clip
 {
     std::string name;

@@ -22,26 +22,6 @@ constexpr uint32_t kHeight = 120;
 constexpr uint32_t kBackground = 0xFF203040u;
 const Vec3 kLight{0.3f, -0.8f, 0.5f};
 
-void SetUpFrame(GraphicsDevice* device)
-{
-    device->SetTransform(TransformType::World, MatrixIdentity());
-    const auto modulate = static_cast<uint32_t>(TextureOp::Modulate);
-    device->SetTextureStageState(0, TextureStageState::ColorOp, modulate);
-    device->SetTextureStageState(0, TextureStageState::ColorArg1, TextureArg::kTexture);
-    device->SetTextureStageState(0, TextureStageState::ColorArg2, TextureArg::kCurrent);
-    device->SetRenderState(RenderState::Lighting, 1);
-    device->SetRenderState(RenderState::ZEnable, ZBufferType::kTrue);
-    device->SetRenderState(RenderState::ZWriteEnable, 1);
-    device->SetRenderState(RenderState::CullMode, static_cast<uint32_t>(Cull::None));
-    device->SetRenderState(RenderState::Ambient, 0xFF606060u);
-    DeviceLight sun;
-    sun.direction = kLight;
-    device->SetLight(0, sun);
-    device->LightEnable(0, true);
-    device->SetTransform(TransformType::Projection,
-                         MatrixPerspectiveFovLH(0.8f, float(kWidth) / float(kHeight), 0.1f, 100.0f));
-}
-
 // The body and parts at scale x world x ground point, the head and hair at the HEAD point, the held items at
 // theirs.
 void Draw(GraphicsDevice* device, Character& c, const Matrix& view)
@@ -114,7 +94,8 @@ TEST(CharacterBodyGl, TheHeroThePetAndARatStandWhereTheirTransformsPutThem)
     const auto picture = [&](const std::string& name)
     {
         GraphicsDevice* device = gl.device;
-        SetUpFrame(device);
+        body::SetUpLitFrame(device, kLight,
+                            MatrixPerspectiveFovLH(0.8f, float(kWidth) / float(kHeight), 0.1f, 100.0f));
         device->BeginScene();
         device->Clear(0, nullptr, ClearFlag::kTarget | ClearFlag::kZBuffer, kBackground, 1.0f, 0);
         for (Character* c : all)

@@ -19,10 +19,7 @@
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/support/common.bash"
 e2e_require_display
-if [ -z "${E2E_SESSION:-}" ] || [ ! -x "$E2E_SESSION" ]; then
-    echo "FAIL: E2E_SESSION does not name the headless session (tools/session)" >&2
-    exit 1
-fi
+e2e_require_session
 
 game=$(e2e_program_folder "$1")
 other=$(e2e_program_folder "$1")
@@ -65,58 +62,6 @@ close_game()
     e2e_close_game "$pid" "$window"
 }
 
-# A press held for a few frames, as a hand does: a press and release within one
-# frame would never be seen, and a sanitizer build on a loaded machine may take a
-# few tenths of a second over a frame.
-click()
-{
-    xdotool mousemove --window "$window" "$1" "$2"
-    sleep 0.3
-    xdotool mousedown 1
-    sleep 0.6
-    xdotool mouseup 1
-}
-
-# The window pixel where the camera over a hero standing at ground (x, z) shows
-# the point (px, py, pz): the view the game looks along and its 45 degree
-# projection, for the 640 x 480 window.
-window_point()
-{
-    awk -v hx="$1" -v hz="$2" -v px="$3" -v py="$4" -v pz="$5" 'BEGIN {
-        n = sqrt(0.35 * 0.35 + 0.86 * 0.86 + 0.35 * 0.35)
-        ox = 0.35 / n * 60; oy = 0.86 / n * 60; oz = -0.35 / n * 60
-        # Looking from the hero plus the offset at the hero: forward, right, up.
-        fx = -ox / 60; fy = -oy / 60; fz = -oz / 60
-        rx = fz; rz = -fx; l = sqrt(rx * rx + rz * rz); rx /= l; rz /= l
-        ux = fy * rz; uy = fz * rx - fx * rz; uz = -fy * rx
-        dx = px - (hx + ox); dy = py - oy; dz = pz - (hz + oz)
-        cx = dx * rx + dz * rz; cy = dx * ux + dy * uy + dz * uz; cz = dx * fx + dy * fy + dz * fz
-        ys = cos(3.14159265 / 8) / sin(3.14159265 / 8); xs = ys * 480 / 640
-        printf "%d %d\n", (xs * cx / cz + 1) / 2 * 640, (1 - ys * cy / cz) / 2 * 480
-    }'
-}
-
-# Waits up to 30 s until two pictures in a row differ in fewer pixels than the
-# limit: a walking hero moves the whole town under the camera (a hundred thousand
-# pixels a picture), one standing still only the idle creatures.
-wait_until_still()
-{
-    local limit=$1 what=$2 previous shot moved
-    previous=$(e2e_screenshot "$pid" "$window" "$folder_now") || return 1
-    for _ in $(seq 1 80); do
-        sleep 0.2
-        shot=$(e2e_screenshot "$pid" "$window" "$folder_now") || return 1
-        moved=$(e2e_pixels_differing "$previous" "$shot" 3)
-        if [ "$moved" -le "$limit" ]; then
-            echo "$shot"
-            return 0
-        fi
-        previous=$shot
-    done
-    echo "FAIL: $what: the picture never stood still" >&2
-    return 1
-}
-
 # What a save says of itself and of the level the game builds from it (the
 # session reads the built game's content).
 describe()
@@ -136,8 +81,8 @@ descend_by_clicks()
     cp "$save" "$town_save"
     # The picture comes from a frame drawn after the entry: the town takes input from here on.
     town=$(e2e_screenshot "$pid" "$window" "$folder_now")
-    click "$walk_x" "$walk_y"
-    wait_until_still 20000 "the walk toward the entrance" >/dev/null || stop_and_tell "$save"
+    e2e_click "$window" "$walk_x" "$walk_y"
+    e2e_wait_until_still "$pid" "$window" "$folder_now" 20000 "the walk toward the entrance" >/dev/null || stop_and_tell "$save"
     close_game
     # The save says where the walk ended; the next start shows the hero there.
     local at hx hz
@@ -150,11 +95,11 @@ descend_by_clicks()
     start_game "$executable"
     entry=$(stat -c %i "$save")
     # Four units up the entrance's box, the middle of its picture.
-    click $(window_point "$hx" "$hz" 0 4 70)
+    e2e_click "$window" $(e2e_window_point "$hx" "$hz" 0 4 70)
     # The hero walks onto the entrance and asks; the question holds the world still, so two
     # pictures in a row are the same to the pixel.
-    wait_until_still 0 "the walk onto the entrance" >/dev/null || stop_and_tell "$save"
-    click "$yes_x" "$yes_y"
+    e2e_wait_until_still "$pid" "$window" "$folder_now" 0 "the walk onto the entrance" >/dev/null || stop_and_tell "$save"
+    e2e_click "$window" "$yes_x" "$yes_y"
     # Every level entry saves.
     e2e_wait_for_file "$pid" "$save" "$entry"
 }

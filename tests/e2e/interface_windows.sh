@@ -25,25 +25,6 @@ e2e_wait_for_file "$pid" "$folder/SAVE/0.DSG"
 # The camera settles on the hero over the first frames of the town.
 sleep 2
 
-# A key held for a few frames, as a hand does.
-press()
-{
-    xdotool keydown --window "$window" "$1"
-    sleep 0.4
-    xdotool keyup --window "$window" "$1"
-    sleep 0.6
-}
-
-# The mean colour of a box of the window's screenshot, as "R G B" of 0-255; the
-# box is given in the 1024 x 768 virtual screen and scaled to the 640 x 480
-# window.
-mean_colour()
-{
-    local shot=$1 x=$(($2 * 640 / 1024)) y=$(($3 * 480 / 768)) w=$(($4 * 640 / 1024)) h=$(($5 * 480 / 768))
-    convert "$shot" -crop "${w}x${h}+${x}+${y}" +repage \
-        -format '%[fx:int(mean.r*255)] %[fx:int(mean.g*255)] %[fx:int(mean.b*255)]' info:
-}
-
 # Whether a mean colour is the frames' stone: dark, and bluer than it is green.
 stone()
 {
@@ -68,7 +49,7 @@ expect_region()
         test=$5
     fi
     shot=$(e2e_screenshot "$pid" "$window" "$folder")
-    colour=$(mean_colour "$shot" "$1" "$2" "$3" "$4")
+    colour=$(e2e_mean_colour "$shot" "$1" "$2" "$3" "$4")
     if [ "$want" = covered ] && ! "$test" "$colour"; then
         echo "FAIL: $what: the box shows $colour, not the $test expected ($shot)" >&2
         exit 1
@@ -88,12 +69,12 @@ readonly map_box="16 400 4 220"
 
 expect_region "the town before any key" clear $right_box
 expect_region "the town before any key" clear $pause_box
-press i
+e2e_press "$window" i
 expect_region "I" covered $right_box
-press Escape
+e2e_press "$window" Escape
 expect_region "Escape over the open panel" clear $right_box
 expect_region "Escape over the open panel" clear $pause_box
-press Escape
+e2e_press "$window" Escape
 expect_region "Escape with nothing open" covered $pause_box
 # "Resume Game", centred at (512, 424) of the virtual screen.
 xdotool mousemove --window "$window" 320 265
@@ -105,13 +86,13 @@ sleep 0.6
 expect_region "Resume Game" clear $pause_box
 
 expect_region "the town before M" clear $map_box bronze
-press m
+e2e_press "$window" m
 expect_region "M from hidden" covered $map_box bronze
 for zoom in 1 2 3; do
-    press m
+    e2e_press "$window" m
     expect_region "M at zoom $zoom" covered $map_box bronze
 done
-press m
+e2e_press "$window" m
 expect_region "M past the last zoom" clear $map_box bronze
 
 e2e_close_game "$pid" "$window"

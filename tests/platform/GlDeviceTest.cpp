@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "platform/core/WindowControl.h"
@@ -44,6 +45,18 @@ void DrawQuad(GraphicsDevice* device, float x0, float y0, float x1, float y1, fl
     Quad(v, x0, y0, x1, y1, z, color);
     device->SetVertexFormat(kScreenFvf);
     ASSERT_EQ(device->DrawPrimitiveUser(PrimitiveType::TriangleStrip, 2, v, sizeof(ScreenVertex)), kResultOk);
+}
+
+// The six indices of one quad of four vertices, as two triangles.
+void MakeQuadIndices(GlTestDevice& gl, IndexBuffer*& ib)
+{
+    ASSERT_EQ(gl.device->CreateIndexBuffer(6 * 2, 0, PixelFormat::Index16, MemoryPool::Managed, &ib),
+              kResultOk);
+    uint8_t* data = nullptr;
+    ASSERT_EQ(ib->Lock(0, 0, &data, 0), kResultOk);
+    const uint16_t indices[6] = {0, 1, 2, 2, 1, 3};
+    std::memcpy(data, indices, sizeof indices);
+    ib->Unlock();
 }
 
 // Pixels of a 64 x 64 frame that differ from expected(x, y).
@@ -400,12 +413,7 @@ TEST(GlDevice, IndexedDrawsUseTheBaseVertexAndPartialRelocksReachTheGpu)
     Quad(reinterpret_cast<ScreenVertex*>(data) + 4, 32, 0, 64, 64, 0.5f, 0xFF00FF00u);
     vb->Unlock();
     IndexBuffer* ib = nullptr;
-    ASSERT_EQ(gl.device->CreateIndexBuffer(6 * 2, 0, PixelFormat::Index16, MemoryPool::Managed, &ib),
-              kResultOk);
-    ASSERT_EQ(ib->Lock(0, 0, &data, 0), kResultOk);
-    const uint16_t indices[6] = {0, 1, 2, 2, 1, 3};
-    std::memcpy(data, indices, sizeof indices);
-    ib->Unlock();
+    ASSERT_NO_FATAL_FAILURE(MakeQuadIndices(gl, ib));
     gl.device->SetVertexFormat(kScreenFvf);
     gl.device->SetStreamSource(0, vb, sizeof(ScreenVertex));
 
@@ -431,6 +439,72 @@ TEST(GlDevice, IndexedDrawsUseTheBaseVertexAndPartialRelocksReachTheGpu)
     EXPECT_EQ(gl.Pixel(pixels, 48, 32), 0xFF0000FFu);
     pixels = frame(0);
     EXPECT_EQ(gl.Pixel(pixels, 16, 32), 0xFFFF0000u) << "the first quad is untouched";
+    vb->Release();
+    ib->Release();
+}
+
+// A buffer changed again after a draw of the same frame (a crowd sharing one skinned mesh does it at every
+// creature): each draw shows what the buffer held when it was made, and a partial lock leaves the rest as it
+// was.
+TEST(GlDevice, ABufferRelockedWithinAFrameKeepsEachDrawsContentsAndTheUntouchedParts)
+{
+    GlTestDevice gl;
+    REQUIRE_GL_DEVICE(gl);
+    gl.device->SetRenderState(RenderState::ZEnable, 0);
+    UseDiffuseAlpha(gl.device);
+    UseDiffuseColor(gl.device);
+    // Three quads side by side in one buffer, each drawn on its own.
+    VertexBuffer* vb = nullptr;
+    ASSERT_EQ(
+        gl.device->CreateVertexBuffer(12 * sizeof(ScreenVertex), 0, kScreenFvf, MemoryPool::Managed, &vb),
+        kResultOk);
+    const auto recolour = [&](uint32_t quad, uint32_t color)
+    {
+        uint8_t* data = nullptr;
+        ASSERT_EQ(vb->Lock(quad * 4 * sizeof(ScreenVertex), 4 * sizeof(ScreenVertex), &data, 0), kResultOk);
+        Quad(reinterpret_cast<ScreenVertex*>(data), 20.0f * static_cast<float>(quad), 0,
+             20.0f * static_cast<float>(quad + 1), 64, 0.5f, color);
+        vb->Unlock();
+    };
+    recolour(0, 0xFFFF0000u);
+    recolour(1, 0xFF00FF00u);
+    recolour(2, 0xFFFFFF00u);
+    IndexBuffer* ib = nullptr;
+    ASSERT_NO_FATAL_FAILURE(MakeQuadIndices(gl, ib));
+    gl.device->SetVertexFormat(kScreenFvf);
+    gl.device->SetStreamSource(0, vb, sizeof(ScreenVertex));
+    const auto draw = [&](uint32_t quad)
+    {
+        gl.device->SetIndices(ib, quad * 4);
+        EXPECT_EQ(gl.device->DrawIndexedPrimitive(PrimitiveType::TriangleList, 0, 4, 0, 2), kResultOk);
+    };
+    const auto expect = [&](const std::vector<uint32_t>& pixels, const uint32_t(&colors)[3])
+    {
+        for (uint32_t quad = 0; quad < 3; ++quad)
+        {
+            SCOPED_TRACE("quad " + std::to_string(quad));
+            EXPECT_EQ(ColorText(gl.Pixel(pixels, 20 * quad + 10, 32)), ColorText(colors[quad]));
+        }
+    };
+
+    gl.device->Clear(0, nullptr, ClearFlag::kTarget, 0xFF000000u, 1.0f, 0);
+    draw(0);
+    ASSERT_NO_FATAL_FAILURE(recolour(1, 0xFF0000FFu));
+    draw(1);
+    draw(2);
+    ASSERT_NO_FATAL_FAILURE(recolour(0, 0xFFFFFFFFu));
+    {
+        SCOPED_TRACE("the frame of the relocks");
+        expect(gl.PresentAndRead(), {0xFFFF0000u, 0xFF0000FFu, 0xFFFFFF00u});
+    }
+    gl.device->Clear(0, nullptr, ClearFlag::kTarget, 0xFF000000u, 1.0f, 0);
+    draw(0);
+    draw(1);
+    draw(2);
+    {
+        SCOPED_TRACE("the next frame");
+        expect(gl.PresentAndRead(), {0xFFFFFFFFu, 0xFF0000FFu, 0xFFFFFF00u});
+    }
     vb->Release();
     ib->Release();
 }

@@ -9,7 +9,7 @@
 #include <filesystem>
 
 GlTestDevice::GlTestDevice(uint32_t w, uint32_t h, PixelFormat depth, MultiSampleType samples,
-                           bool fullScreen)
+                           bool fullScreen, bool shown)
     : width(w), height(h)
 {
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
@@ -17,7 +17,8 @@ GlTestDevice::GlTestDevice(uint32_t w, uint32_t h, PixelFormat depth, MultiSampl
         failure = "no display: GL tests run under a virtual X server (xvfb-run)";
         return;
     }
-    window = Window::Create("device test", static_cast<int>(w), static_cast<int>(h), WindowFlag::kHidden);
+    window = Window::Create("device test", static_cast<int>(w), static_cast<int>(h),
+                            shown ? 0u : WindowFlag::kHidden);
     if (!window)
     {
         failure = "no window: " + Window::LastError();

@@ -1,8 +1,8 @@
 #pragma once
 
-// A GL device on a small hidden window for tests that draw and read pixels back. Needs a
-// display (the test script runs everything under a virtual X server); without one,
-// Failure says why and the test fails rather than silently passing.
+// A GL device on a small hidden window for tests that draw and read pixels back (or on a shown one, for
+// the benchmarks that time what a player's window costs). Needs a display (the test script runs everything
+// under a virtual X server); without one, Failure says why and the test fails rather than silently passing.
 
 #include <cstdint>
 #include <memory>
@@ -18,7 +18,8 @@ struct GlTestDevice
     // fullScreen presents as a full-screen swap chain would (where the gamma ramp counts), on
     // the same small hidden window.
     explicit GlTestDevice(uint32_t width = 64, uint32_t height = 64, PixelFormat depth = PixelFormat::D24S8,
-                          MultiSampleType samples = MultiSampleType::None, bool fullScreen = false);
+                          MultiSampleType samples = MultiSampleType::None, bool fullScreen = false,
+                          bool shown = false);
     ~GlTestDevice();
 
     bool Ok() const { return device != nullptr; }

@@ -19,6 +19,8 @@ class RecordingRunningGame final : public RunningGame
         out = ground;
     }
 
+    void ApplyLighting(GraphicsDevice*, const Matrix&) override { calls.push_back("ApplyLighting"); }
+
     Level* level = nullptr;
     Vec3 ground{};
     std::vector<std::string> calls;

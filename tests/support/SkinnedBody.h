@@ -17,8 +17,16 @@ struct Key
     std::string name;
 };
 
-// The path is under the folder; every clip is `frames` frames long, played at `fps`.
+// A tag point with its data text (the particle or glow type a PARTICLE or GLOW tag names).
+struct Tag
+{
+    std::string name;
+    std::string data;
+};
+
+// The path is under the folder; every clip is `frames` frames long, played at `fps`. Tag t stands still at
+// (t, 1, 0).
 void WriteSkinnedBody(const TempFolder& folder, const std::string& path,
                       const std::vector<std::string>& animations, const std::vector<Key>& keys = {},
-                      float fps = 30.0f, int frames = 2);
+                      float fps = 30.0f, int frames = 2, const std::vector<Tag>& tags = {});
 } // namespace test_bodies

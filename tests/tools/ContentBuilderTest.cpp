@@ -64,6 +64,28 @@ TEST(ContentBuilderTest, AWriterThatRefusedALineFailsTheTreeAndWritesNothing)
     EXPECT_EQ(FileBytes(folder.Path() + "ITEMS/good.dat").size(), good.Str().size());
 }
 
+TEST(ContentBuilderTest, TheCommandLineNamesOneFolderAndNoOption)
+{
+    struct Case
+    {
+        std::vector<const char*> args;
+        std::string folder;
+    };
+    const Case cases[] = {
+        {{"contentgen", "build/game"}, "build/game"},
+        {{"contentgen", "--help"}, ""},
+        {{"contentgen", "-o"}, ""},
+        {{"contentgen", ""}, ""},
+        {{"contentgen"}, ""},
+        {{"contentgen", "a", "b"}, ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.args.size() > 1 ? c.args[1] : "(none)");
+        EXPECT_EQ(content::ContentOutputFolder(static_cast<int>(c.args.size()), c.args.data()), c.folder);
+    }
+}
+
 TEST(ContentBuilderTest, MakesTheFilesTheGameAsksFor)
 {
     TempFolder folder;
@@ -247,4 +269,75 @@ TEST(ContentBuilderTest, MenuArtIsKeyedOutsideItsPanelsAndCutWhereTheWindowsRead
     // The hover form above each button is the brighter one.
     EXPECT_GT(red(128, 24), red(128, 73));
     EXPECT_GT(red(182, 121), red(182, 169));
+}
+
+TEST(ContentBuilderTest, ItemWindowArtHasItsWellsWhereTheWindowsPutTheirSlotsAndMarksSeeThroughAroundThem)
+{
+    TempFolder folder;
+    content::ContentTree tree(folder.Path());
+    content::BuildInventoryArtContent(tree);
+    // The item windows cut their Close button from the heads-up bar's sheet.
+    content::BuildHudContent(tree);
+    ASSERT_TRUE(tree.Ok());
+    const auto decode = [&](const std::string& name)
+    {
+        const auto bytes = FileBytes(folder.Path() + name);
+        Image image;
+        EXPECT_TRUE(DecodePng(bytes.data(), bytes.size(), image)) << name;
+        return image;
+    };
+    const auto brightness = [](uint32_t argb)
+    { return ((argb >> 16) & 0xFF) + ((argb >> 8) & 0xFF) + (argb & 0xFF); };
+    // Points of each panel, from its own top-left corner: a well (a slot or a cell) is darker than the stone
+    // between them, and the rounded corners are keyed out.
+    const struct
+    {
+        const char* stem;
+        int wellX, wellY, stoneX, stoneY;
+    } panels[] = {
+        {"inventory", 212 + 48, 53 + 48, 180, 120},              // the helmet's well, the stone beside it
+        {"inventory", 15 + 24, 378 + 24, 250, 360},              // the first cell, the stone above the grid
+        {"petinventory", 149 + 24, 128 + 24, 120, 140},          // a ring, the stone left of it
+        {"sell", 13 + 48 * 9 + 24, 41 + 48 * 10 + 24, 250, 600}, // the last cell, the stone below the grid
+    };
+    for (const auto& p : panels)
+    {
+        SCOPED_TRACE(p.stem);
+        const auto part = [&](int y) -> std::pair<Image, int>
+        {
+            const std::string base = std::string("MENUS/") + p.stem;
+            if (y < 256)
+                return {decode(base + "top.png"), y};
+            if (y < 512)
+                return {decode(base + "center.png"), y - 256};
+            return {decode(base + "bottom.png"), y - 512};
+        };
+        const auto [wellPart, wellY] = part(p.wellY);
+        const auto [stonePart, stoneY] = part(p.stoneY);
+        EXPECT_LT(brightness(wellPart.At(p.wellX, wellY)) + 20, brightness(stonePart.At(p.stoneX, stoneY)));
+        const Image top = decode(std::string("MENUS/") + p.stem + "top.png");
+        ASSERT_EQ(top.width, 512u);
+        ASSERT_EQ(top.height, 256u);
+        EXPECT_EQ(top.At(0, 0), 0xFFFF00FFu);
+        EXPECT_EQ(decode(std::string("MENUS/") + p.stem + "bottom.png").height, 128u);
+    }
+    // Each mark covers its middle and leaves its corner clear, at the size the windows draw it.
+    const struct
+    {
+        const char* alpha;
+        uint32_t width, height;
+        uint32_t insideX, insideY;
+    } marks[] = {{"MENUS/socketa.png", 48, 48, 24, 24},      {"MENUS/questitema.png", 32, 32, 16, 10},
+                 {"MENUS/stara.png", 32, 32, 16, 17},        {"MENUS/swordicona.png", 48, 144, 24, 60},
+                 {"MENUS/shieldicona.png", 96, 144, 48, 60}, {"MENUS/belticona.png", 96, 48, 20, 24},
+                 {"MENUS/uibuttonsa.png", 256, 256, 26, 77}};
+    for (const auto& m : marks)
+    {
+        SCOPED_TRACE(m.alpha);
+        const Image alpha = decode(m.alpha);
+        ASSERT_EQ(alpha.width, m.width);
+        ASSERT_EQ(alpha.height, m.height);
+        EXPECT_GT((alpha.At(m.insideX, m.insideY) >> 8) & 0xFF, 60u);
+        EXPECT_EQ((alpha.At(0, 0) >> 8) & 0xFF, 0u);
+    }
 }

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
@@ -177,6 +178,29 @@ TEST_F(CreatureContentTest, TheUpperBodiesShareTheLowerBodysSkeletonAndClips)
         EXPECT_NEAR(0.0f, lower->GetBoundsMin().y, 0.01f);
         EXPECT_GT(upper->GetBoundsMin().y, lower->GetBoundsMin().y + 1.0f);
         EXPECT_GT(upper->GetBoundsMax().y, lower->GetBoundsMax().y);
+    }
+}
+
+TEST_F(CreatureContentTest, TheWornModelsTheItemTablesNameAreBodiesOfTheHerosSkeleton)
+{
+    content::BuildItemArtContent(tree);
+    ASSERT_TRUE(tree.Ok());
+    std::ifstream table(folder.Path() + "ITEMS/items.dat", std::ios::binary);
+    std::vector<std::string> worn;
+    for (std::string line; std::getline(table, line);)
+        if (const size_t at = line.find("<ANIMATED_MODEL>:"); at != std::string::npos)
+            worn.push_back(line.substr(at + 17, line.find_last_not_of("\r") - at - 16));
+    // A body armour, boots and gloves each.
+    ASSERT_GE(worn.size(), 3u);
+    const std::unique_ptr<ModelInstance> lower = Model("PLAYER/lower.sms");
+    for (const std::string& path : worn)
+    {
+        SCOPED_TRACE(path);
+        const std::unique_ptr<ModelInstance> model = Model(path);
+        ASSERT_NE(nullptr, model->GetSkinnedModel());
+        EXPECT_EQ(BoneNames(*lower), BoneNames(*model));
+        ASSERT_EQ(lower->GetAnimationCount(), model->GetAnimationCount());
+        EXPECT_GT(model->GetBoundsMax().y, 1.0f);
     }
 }
 

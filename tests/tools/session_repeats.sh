@@ -4,8 +4,24 @@
 # own save changed (nothing the rules do not explain), and another seed plays another game.
 set -euo pipefail
 session=$1
-first=$("$session" --seed 6)
-second=$("$session" --seed 6)
+# The three plays are independent processes in folders of their own: run side by side, the test takes the
+# time of the longest instead of all three, which a sanitizer build on a busy machine needs.
+out=$(mktemp -d)
+trap 'rm -rf "$out"' EXIT
+"$session" --seed 6 >"$out/first" &
+first_pid=$!
+"$session" --seed 6 >"$out/second" &
+second_pid=$!
+"$session" --seed 7 --seconds 0 >"$out/other" &
+other_pid=$!
+for pid in "$first_pid" "$second_pid" "$other_pid"; do
+    if ! wait "$pid"; then
+        echo "FAIL: a session run failed" >&2
+        exit 1
+    fi
+done
+first=$(<"$out/first")
+second=$(<"$out/second")
 if [ "$first" != "$second" ]; then
     echo "FAIL: two runs of one seed differ:" >&2
     diff <(echo "$first") <(echo "$second") >&2 || true
@@ -38,7 +54,7 @@ if [ -n "$unexplained" ] || ! grep -q '^reload changed' <<<"$first"; then
     echo "$first" >&2
     exit 1
 fi
-other=$("$session" --seed 7 --seconds 0)
+other=$(<"$out/other")
 if [ "$(grep '^enter depth 1 ' <<<"$other")" = "$(grep '^enter depth 1 ' <<<"$first")" ]; then
     echo "FAIL: another seed entered the same first depth" >&2
     exit 1

@@ -3,6 +3,7 @@
 // what gives way when both halves of the screen are covered.
 #include "InterfaceFixture.h"
 
+#include "app/TimeText.h"
 #include "app/widgets/UiButton.h"
 #include "characters/CharacterTables.h"
 #include "data/EffectTables.h"

@@ -11,6 +11,7 @@
 #include "tests/data/ItemDoubles.h"
 #include "tests/support/RecordingRunningGame.h"
 #include "ui/ConfirmDialog.h"
+#include "ui/FrameWindow.h"
 #include "ui/InfoPopup.h"
 #include "ui/PauseMenu.h"
 #include "ui/QuestionPopup.h"
@@ -42,22 +43,24 @@ TEST_F(GameUITest, EverySlotHoldsItsWindowAndOnlyTheHeadsUpBarStartsOpen)
     EXPECT_EQ(ui->WindowAt(S::PetStats).pet, nullptr);
 }
 
-TEST_F(GameUITest, AStandInOpensClosesLiesOverItsHalfAnswersNothingAndDrawsItsFrame)
+TEST_F(GameUITest, AStandInOpensClosesLiesOverItsAreaAnswersNothingAndDrawsItsFrame)
 {
+    // Every slot holds its own window now; the frame-only stand-in stays the way a window not yet built is
+    // tried in its place.
     const struct
     {
         const char* name;
-        WindowSlot slot;
+        FrameWindow::Area area;
         int insideX, outsideX;
     } cases[] = {
-        {"inventory, right", S::Inventory, 512, 511},
-        {"pet inventory, left", S::PetInventory, 512, 513},
-        {"revival, everywhere", S::RevivalDialog, 0, -1},
+        {"right half", {512.0f, 0.0f, 1024.0f, 768.0f}, 512, 511},
+        {"left half", {0.0f, 0.0f, 512.0f, 768.0f}, 512, 513},
+        {"whole screen", {0.0f, 0.0f, 1024.0f, 768.0f}, 0, -1},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
-        GameWindow& window = ui->WindowAt(c.slot);
+        FrameWindow window(f.device, f.cache.get(), &f.settings, &f.stateQueue, c.area);
         WindowFixture::PointAt(window, c.insideX, 400);
         EXPECT_FALSE(window.IsMouseOver());
         f.device->ClearLog();

@@ -17,6 +17,7 @@
 #include "app/RefManager.h"
 #include "app/Settings.h"
 #include "characters/Character.h"
+#include "characters/Quest.h"
 #include "support/GlTestDevice.h"
 #include "support/TempFolder.h"
 #include "support/TestLevel.h"
@@ -294,5 +295,52 @@ TEST_F(WindowPictureGl, TheTargetPanelShowsTheLifeLeftAndTheMapItsSquare)
     EXPECT_TRUE(Bronze(ChannelsOf(gl.Pixel(pixels, 17, 500))));
     EXPECT_TRUE(Bronze(ChannelsOf(gl.Pixel(pixels, 270, 600))));
     EXPECT_TRUE(ColorsNear(gl.Pixel(pixels, 290, 500), kBackground, 2));
+}
+
+TEST_F(WindowPictureGl, TheHelpDarkensEverythingToHalfUnderItsLinesAndTheQuestsStandOnTheirPanel)
+{
+    GlTestDevice gl(kWidth, kHeight);
+    REQUIRE_GL_DEVICE(gl);
+    GameServices services;
+    Character hero(services);
+    hero.identity.headIndex = 0;
+    auto quest = std::make_unique<Quest>();
+    quest->title = "Ava's Quest";
+    hero.journey.quests.push_back(std::move(quest));
+    const std::vector<uint32_t> help = Picture<InterfaceOnScreen>(
+        gl, "ui_help_overlay.png",
+        [&](InterfaceOnScreen& screen) { screen.ui.WindowAt(WindowSlot::HelpOverlay).SetOpen(true); });
+    ASSERT_FALSE(help.empty());
+    {
+        SCOPED_TRACE("picture: " + TestPicturePath("ui_help_overlay.png"));
+        // Half of the background where nothing of the help is drawn.
+        const Rgb dim = ChannelsOf(gl.Pixel(help, 60, 700));
+        const Rgb back = ChannelsOf(kBackground);
+        EXPECT_NEAR(dim.r, back.r / 2, 2);
+        EXPECT_NEAR(dim.g, back.g / 2, 2);
+        EXPECT_NEAR(dim.b, back.b / 2, 2);
+        // A pointer line in gold, Close Help's bronze and its caption.
+        EXPECT_TRUE(Gold(ChannelsOf(gl.Pixel(help, 44, 300))));
+        EXPECT_TRUE(Bronze(ChannelsOf(gl.Pixel(help, 400, 75))));
+        EXPECT_GT(CountPixels(gl, help, 440, 60, 584, 92, Gold), 40);
+    }
+
+    const std::vector<uint32_t> quests = Picture<InterfaceOnScreen>(gl, "ui_quest_window.png",
+                                                                    [&](InterfaceOnScreen& screen)
+                                                                    {
+                                                                        screen.ui.SetPlayer(&hero);
+                                                                        screen.ui.ToggleQuests();
+                                                                        // The rows come with a drawing.
+                                                                        screen.Render(gl.device);
+                                                                    });
+    ASSERT_FALSE(quests.empty());
+    SCOPED_TRACE("picture: " + TestPicturePath("ui_quest_window.png"));
+    // The stone over the right half and nothing over the left.
+    EXPECT_FALSE(ColorsNear(gl.Pixel(quests, 540, 300), kBackground, 8));
+    EXPECT_TRUE(ColorsNear(gl.Pixel(quests, 400, 300), kBackground, 2));
+    // The title and the row's quest in plain glyphs, the row's cancel button in bronze.
+    EXPECT_GT(CountPixels(gl, quests, 690, 100, 850, 126, White), 60);
+    EXPECT_GT(CountPixels(gl, quests, 635, 168, 760, 188, White), 40);
+    EXPECT_TRUE(Bronze(ChannelsOf(gl.Pixel(quests, 855, 176))));
 }
 } // namespace

@@ -56,6 +56,65 @@ void SetPixel(formats::RgbaImage& image, int x, int y, float r, float g, float b
     p[3] = ToByte(a);
 }
 
+float InsideRoundedRect(int x, int y, int width, int height, int radius)
+{
+    const float px = static_cast<float>(x) + 0.5f, py = static_cast<float>(y) + 0.5f;
+    const auto r = static_cast<float>(radius);
+    const float cx = std::clamp(px, r, static_cast<float>(width) - r);
+    const float cy = std::clamp(py, r, static_cast<float>(height) - r);
+    const float edge = std::min({px, py, static_cast<float>(width) - px, static_cast<float>(height) - py});
+    if (px == cx || py == cy)
+        return edge;
+    return r - std::hypot(px - cx, py - cy);
+}
+
+bool InsidePolygon(float x, float y, const std::vector<std::pair<float, float>>& corners)
+{
+    bool inside = false;
+    for (std::size_t i = 0, j = corners.size() - 1; i < corners.size(); j = i++)
+    {
+        const auto [xi, yi] = corners[i];
+        const auto [xj, yj] = corners[j];
+        if ((yi > y) != (yj > y) && x < (xj - xi) * (y - yi) / (yj - yi) + xi)
+            inside = !inside;
+    }
+    return inside;
+}
+
+formats::RgbaImage StoneFrame(int width, int height, std::uint32_t seed)
+{
+    constexpr int kFrameRadius = 24;
+    formats::RgbaImage image(width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+        {
+            const float depth = InsideRoundedRect(x, y, width, height, kFrameRadius);
+            if (depth < 0.0f)
+            {
+                SetPixel(image, x, y, 1, 0, 1);
+                continue;
+            }
+            const float grain =
+                TileFractal(static_cast<float>(x) / 16, static_cast<float>(y) / 16, 64, 4, seed);
+            float r = 0.10f + 0.06f * grain, g = 0.11f + 0.06f * grain, b = 0.16f + 0.08f * grain;
+            if (depth < 8.0f)
+            {
+                const float light = y < height - x * height / width ? 1.35f : 0.7f;
+                r = 0.30f * light;
+                g = 0.27f * light;
+                b = 0.22f * light;
+            }
+            else if (depth >= 11.0f && depth < 13.0f)
+            {
+                r = 0.75f;
+                g = 0.60f;
+                b = 0.25f;
+            }
+            SetPixel(image, x, y, r, g, b);
+        }
+    return image;
+}
+
 formats::RgbaImage Picture(int width, int height,
                            const std::function<void(formats::RgbaImage&, int, int)>& paint)
 {

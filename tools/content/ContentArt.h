@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace content
@@ -33,6 +34,14 @@ inline formats::RgbaImage Picture(int size, const std::function<void(formats::Rg
 }
 // 1 at the centre of a square picture falling to 0 at its rim, for pixel (x, y).
 float Radial(int x, int y, int size);
+
+// How far inside a rounded rectangle of the given corner radius a pixel lies, in pixels; negative outside.
+float InsideRoundedRect(int x, int y, int width, int height, int radius);
+// Whether the point lies inside the polygon (even-odd rule).
+bool InsidePolygon(float x, float y, const std::vector<std::pair<float, float>>& corners);
+// The windows' stone panel: a bevelled border lit from the top left and a thin gold line inside it,
+// keyed on opaque magenta outside its rounded corners.
+formats::RgbaImage StoneFrame(int width, int height, std::uint32_t seed);
 
 // One face of a box: four corners (clockwise seen from outside), one normal.
 struct Quad

@@ -8,6 +8,13 @@
 
 namespace content
 {
+std::string ContentOutputFolder(int argc, const char* const* argv)
+{
+    if (argc != 2 || argv[1] == nullptr || argv[1][0] == '\0' || argv[1][0] == '-')
+        return {};
+    return argv[1];
+}
+
 ContentTree::ContentTree(std::string rootFolder) : root(std::move(rootFolder))
 {
     if (!root.empty() && root.back() != '/')

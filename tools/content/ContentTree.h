@@ -41,4 +41,8 @@ class ContentTree
     std::vector<std::string> names;
     std::vector<std::string> errors;
 };
+
+// The output folder of the content builder's command line: its one argument, or empty when the line is
+// anything else. A word starting with '-' is an option this builder does not have, never a folder to fill.
+std::string ContentOutputFolder(int argc, const char* const* argv);
 } // namespace content

@@ -96,9 +96,9 @@ int Figure::AddBone(std::string name, int parent, const Vec3& offset)
     return static_cast<int>(bones.size()) - 1;
 }
 
-void Figure::AddTag(std::string name, int bone, const Matrix& placeOnBone)
+void Figure::AddTag(std::string name, int bone, const Matrix& placeOnBone, std::optional<std::string> data)
 {
-    tags.push_back({std::move(name), bone, placeOnBone});
+    tags.push_back({std::move(name), bone, placeOnBone, std::move(data)});
 }
 
 Figure::Pose Figure::RestPose() const
@@ -123,7 +123,7 @@ SkinnedMeshFile Figure::Mesh(const std::vector<Box>& boxes, const std::string& p
     PaintWithPicture(mesh, picture, "SKIN");
     if (withTags)
         for (const Tag& tag : tags)
-            mesh.tags.push_back({tag.name, std::nullopt});
+            mesh.tags.push_back({tag.name, tag.data});
     SkinnedMeshFile::Segment segment;
     segment.name = "BODY";
     for (const Box& box : boxes)

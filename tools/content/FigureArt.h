@@ -78,7 +78,9 @@ class Figure
 
     // A bone with no parent hangs under the skeleton's root. Parents come before children.
     int AddBone(std::string name, int parent, const Vec3& offset);
-    void AddTag(std::string name, int bone, const Matrix& placeOnBone);
+    // A tag may carry a data text: the particle or glow type of a PARTICLE or GLOW tag.
+    void AddTag(std::string name, int bone, const Matrix& placeOnBone,
+                std::optional<std::string> data = std::nullopt);
 
     Pose RestPose() const;
     // Model-space transforms of every bone in the pose.
@@ -102,6 +104,7 @@ class Figure
         std::string name;
         int bone = 0;
         Matrix place;
+        std::optional<std::string> data;
     };
 
     std::vector<Bone> bones;

@@ -1,8 +1,11 @@
 // The hero: a lower body, two upper bodies (male and female) on one skeleton, heads and hair
 // placed at the HEAD point, the collision box, and the fishing pole and fish. The pole is
 // drawn in the hero's own space, so its clips carry the hand's path through each fishing
-// animation of the body: played side by side they stay in the hand.
+// animation of the body: played side by side they stay in the hand. The worn models of armour,
+// boots and gloves are bodies of the same skeleton painted from the hero's picture, whose last
+// cells hold the colours of the gear.
 #include "tools/content/FigureArt.h"
+#include "tools/content/HeroFigure.h"
 #include "tools/content/Modules.h"
 
 #include <cmath>
@@ -48,11 +51,26 @@ enum HeroCell : int
     BlondeHairCell,
     TrimCell,
 };
+static_assert(static_cast<int>(WornCell::Padded) == TrimCell + 1);
 
 const std::vector<Colour> kHeroPalette = {
-    {0.93f, 0.74f, 0.6f},  {0.72f, 0.36f, 0.34f}, {0.12f, 0.1f, 0.1f},   {0.22f, 0.36f, 0.62f},
-    {0.3f, 0.52f, 0.3f},   {0.42f, 0.33f, 0.24f}, {0.28f, 0.18f, 0.12f}, {0.55f, 0.4f, 0.16f},
-    {0.38f, 0.24f, 0.14f}, {0.55f, 0.22f, 0.12f}, {0.86f, 0.72f, 0.38f}, {0.82f, 0.8f, 0.72f},
+    {0.93f, 0.74f, 0.6f},
+    {0.72f, 0.36f, 0.34f},
+    {0.12f, 0.1f, 0.1f},
+    {0.22f, 0.36f, 0.62f},
+    {0.3f, 0.52f, 0.3f},
+    {0.42f, 0.33f, 0.24f},
+    {0.28f, 0.18f, 0.12f},
+    {0.55f, 0.4f, 0.16f},
+    {0.38f, 0.24f, 0.14f},
+    {0.55f, 0.22f, 0.12f},
+    {0.86f, 0.72f, 0.38f},
+    {0.82f, 0.8f, 0.72f},
+    // The gear the worn models show: padded cloth, mail, dark scale, leather.
+    {0.66f, 0.55f, 0.38f},
+    {0.62f, 0.64f, 0.68f},
+    {0.34f, 0.36f, 0.4f},
+    {0.45f, 0.28f, 0.16f},
 };
 
 constexpr float kPelvisHeight = 3.0f;
@@ -89,23 +107,30 @@ Figure HeroFigure()
     return f;
 }
 
-std::vector<Figure::Box> LowerBody()
+// Worn boots reach higher up the shin and stand a little wider than the hero's own.
+std::vector<Figure::Box> LowerBody(int boots = BootsCell, bool worn = false)
 {
+    const float grow = worn ? 0.03f : 0.0f, top = worn ? -0.35f : -0.62f;
     std::vector<Figure::Box> boxes = {
         {Pelvis, {-0.75f, -0.35f, -0.42f}, {0.75f, 0.35f, 0.42f}, TrousersCell, {}}};
     for (const int thigh : {LeftThigh, RightThigh})
     {
         boxes.push_back({thigh, {-0.3f, -1.45f, -0.32f}, {0.3f, 0.05f, 0.32f}, TrousersCell, {}});
         boxes.push_back({thigh + 1, {-0.26f, -0.7f, -0.28f}, {0.26f, 0.02f, 0.28f}, TrousersCell, {}});
-        boxes.push_back({thigh + 1, {-0.29f, -1.3f, -0.31f}, {0.29f, -0.62f, 0.31f}, BootsCell, {}});
-        boxes.push_back({thigh + 2, {-0.29f, -0.2f, -0.31f}, {0.29f, 0.1f, 0.75f}, BootsCell, {}});
+        boxes.push_back(
+            {thigh + 1, {-0.29f - grow, -1.3f, -0.31f - grow}, {0.29f + grow, top, 0.31f + grow}, boots, {}});
+        boxes.push_back({thigh + 2,
+                         {-0.29f - grow, -0.2f, -0.31f - grow},
+                         {0.29f + grow, 0.1f, 0.75f + grow},
+                         boots,
+                         {}});
     }
     return boxes;
 }
 
-std::vector<Figure::Box> UpperBody(bool female)
+std::vector<Figure::Box> UpperBody(bool female, std::optional<int> armour = std::nullopt)
 {
-    const int cloth = female ? DressCell : TunicCell;
+    const int cloth = armour ? *armour : female ? DressCell : TunicCell;
     const float shoulder = female ? 0.82f : 0.9f;
     std::vector<Figure::Box> boxes = {
         {Spine, {-0.7f, -0.05f, -0.4f}, {0.7f, 0.95f, 0.4f}, cloth, {}},
@@ -113,7 +138,10 @@ std::vector<Figure::Box> UpperBody(bool female)
         {Neck, {-0.2f, -0.15f, -0.2f}, {0.2f, 0.05f, 0.2f}, SkinCell, {}},
         {Spine, {-0.72f, -0.1f, -0.42f}, {0.72f, 0.12f, 0.42f}, BeltCell, {}},
     };
-    if (female)
+    if (armour)
+        // The skirt of the armour hangs over the hips.
+        boxes.push_back({Spine, {-0.76f, -0.62f, -0.46f}, {0.76f, 0.05f, 0.46f}, *armour, {}});
+    else if (female)
         boxes.push_back({Spine, {-0.86f, -0.85f, -0.52f}, {0.86f, 0.05f, 0.52f}, DressCell, {}});
     else
         boxes.push_back({Chest, {-0.3f, 0.45f, 0.47f}, {0.3f, 0.68f, 0.5f}, TrimCell, {}});
@@ -122,6 +150,18 @@ std::vector<Figure::Box> UpperBody(bool female)
         boxes.push_back({upper, {-0.25f, -1.05f, -0.25f}, {0.25f, 0.15f, 0.25f}, cloth, {}});
         boxes.push_back({upper + 1, {-0.21f, -0.95f, -0.21f}, {0.21f, 0.02f, 0.21f}, SkinCell, {}});
         boxes.push_back({upper + 2, {-0.2f, -0.45f, -0.2f}, {0.2f, 0.02f, 0.2f}, SkinCell, {}});
+    }
+    return boxes;
+}
+
+// Gloves a little wider than the hands, with a cuff over the wrist.
+std::vector<Figure::Box> Gloves(int cell)
+{
+    std::vector<Figure::Box> boxes;
+    for (const int hand : {LeftHand, RightHand})
+    {
+        boxes.push_back({hand, {-0.23f, -0.48f, -0.23f}, {0.23f, 0.05f, 0.23f}, cell, {}});
+        boxes.push_back({hand - 1, {-0.25f, -0.97f, -0.25f}, {0.25f, -0.68f, 0.25f}, cell, {}});
     }
     return boxes;
 }
@@ -523,6 +563,22 @@ void BuildFish(ContentTree& tree)
     WriteFigureClips(tree, "PLAYER/FISH/", fish, {wriggle});
 }
 } // namespace
+
+formats::SkinnedMeshFile HeroWornMesh(WornPart part, WornCell cell)
+{
+    const Figure hero = HeroFigure();
+    const int c = static_cast<int>(cell);
+    switch (part)
+    {
+    case WornPart::Armour:
+        return hero.Mesh(UpperBody(false, c), "hero.png", false);
+    case WornPart::Boots:
+        return hero.Mesh(LowerBody(c, true), "hero.png", true);
+    case WornPart::Gloves:
+        break;
+    }
+    return hero.Mesh(Gloves(c), "hero.png", false);
+}
 
 void BuildHeroContent(ContentTree& tree)
 {

@@ -7,7 +7,8 @@
 // 102: life 144, mana 164, stamina 184, experience 204, poisoned life 220. The bar's menu icons are part of
 // its stone; "MENUS/uibuttons.png" (256 x 256) holds their lit forms where the bar hovers them, the level-up
 // button (and the skills window's small upgrade button at texels (185, 2), lit at (185, 27)), the pet
-// portrait's glow and the send-pet button, and a clear texel at (250, 250) and (253, 250).
+// portrait's glow, the send-pet button and the item windows' Close button (normal at texels (1, 1)-(51, 51),
+// lit at (1, 52)-(51, 102)), and a clear texel at (250, 250) and (253, 250).
 // Beside them: the pet panel "MENUS/petpanel.png" (128 x 128, keyed on opaque magenta), the active-spell
 // frame "MENUS/spellbutton.png" (normal in the top-left quadrant, hovered below it) and the gold bag
 // "MENUS/goldbag.png".
@@ -104,6 +105,7 @@ enum class Icon
     Run,
     Reveal,
     LevelUp,
+    Close,
 };
 
 float IconShape(Icon icon, float u, float v)
@@ -141,6 +143,8 @@ float IconShape(Icon icon, float u, float v)
     case Icon::Paw:
         return std::max({Disc(u, v, 25.5f, 31, 8), Disc(u, v, 15, 21, 4), Disc(u, v, 21.5f, 15, 4),
                          Disc(u, v, 29.5f, 15, 4), Disc(u, v, 36, 21, 4)});
+    case Icon::Close:
+        return std::max(Segment(u, v, 14, 14, 37, 37, 3.5f), Segment(u, v, 14, 37, 37, 14, 3.5f));
     case Icon::Town:
         return std::max({Segment(u, v, 12, 25.5f, 32, 25.5f, 3), Segment(u, v, 32, 25.5f, 26, 19, 3),
                          Segment(u, v, 32, 25.5f, 26, 32, 3), Box(u, v, 35, 18, 40, 33)});
@@ -364,6 +368,9 @@ void BuildButtons(ContentTree& tree)
     Plate(sheet, 104, 206, 72, 23, Icon::Town, true);
     Plate(sheet, 185, 2, 25, 24, Icon::LevelUp, false);
     Plate(sheet, 185, 27, 25, 24, Icon::LevelUp, true);
+    // The item windows' Close button.
+    Plate(sheet, 1, 1, 50, 50, Icon::Close, false);
+    Plate(sheet, 1, 52, 50, 50, Icon::Close, true);
     sheet.Write(tree, "MENUS/uibuttons.png", "MENUS/uibuttonsa.png");
 }
 

@@ -1,19 +1,28 @@
-// The art the item and spell tables name: for every model a small painted box, for every collision name a
-// box to bump into (a static mesh, as the items' collision is read), for every icon a picture with its
-// mask, and for every light a soft round glow. The tables are the one list of these names, so this module
-// reads them back from the tree rather than keep a second list that could drift from them; each file is
-// made from its name alone, so the same tables always give the same bytes.
+// The art the item and spell tables name: for every piece of gear a model of its type (GearModels.h), for
+// every other model a small painted box, for the worn models of armour, boots and gloves a body of the hero's
+// skeleton, for every collision name a box to bump into (a static mesh, as the items' collision is read),
+// for every icon a picture with its mask, and for every light a soft round glow. The tables are the one list
+// of these names, so this module reads them back from the tree rather than keep a second list that could
+// drift from them; each file is made from its name and its item's type, size and value alone, so the same
+// tables always give the same bytes.
 #include "tools/content/ContentArt.h"
 #include "tools/content/FigureArt.h"
+#include "tools/content/GearModels.h"
+#include "tools/content/HeroFigure.h"
 #include "tools/content/Modules.h"
 
 #include "tools/formats/PngWriter.h"
+#include "tools/formats/SkinnedMeshFile.h"
 #include "tools/formats/StaticMeshFile.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -65,10 +74,80 @@ std::vector<std::string> NamedFiles(const std::string& text, const std::string& 
         std::istringstream fields(line.substr(at + open.size()));
         std::string field;
         while (std::getline(fields, field, ':'))
-            if (field.rfind("ITEMS/", 0) == 0 || field.rfind("SPELLS/", 0) == 0)
+            if (field.rfind("ITEMS/", 0) == 0 || field.rfind("SPELLS/", 0) == 0 ||
+                field.rfind("PLAYER/", 0) == 0)
                 names.push_back(field);
     }
     return names;
+}
+
+// What an item block of the table says of the art its models need.
+struct ItemFacts
+{
+    std::string type;
+    int value = 0;
+    int cellsHigh = 1;
+};
+
+// The facts of the first block naming each model or worn model.
+std::map<std::string, ItemFacts> FactsByModel(const std::string& text)
+{
+    std::map<std::string, ItemFacts> facts;
+    std::istringstream lines(text);
+    std::string line;
+    ItemFacts block;
+    std::vector<std::string> models;
+    const auto value = [&line](const char* key) -> std::string
+    {
+        const std::string open = std::string("<") + key + ">:";
+        const size_t at = line.find(open);
+        return at == std::string::npos ? std::string() : line.substr(at + open.size());
+    };
+    while (std::getline(lines, line))
+    {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.find("[ITEM]") != std::string::npos)
+        {
+            block = {};
+            models.clear();
+        }
+        else if (line.find("[/ITEM]") != std::string::npos)
+        {
+            for (const std::string& model : models)
+                facts.emplace(model, block);
+        }
+        else if (const std::string type = value("TYPE"); !type.empty())
+            block.type = type;
+        else if (const std::string worth = value("VALUE"); !worth.empty())
+            block.value = std::atoi(worth.c_str());
+        else if (const std::string icon = value("ICON"); !icon.empty())
+        {
+            // ICON:picture:mask:width:height, the height in pixels of 48 a cell.
+            const size_t last = icon.rfind(':');
+            if (last != std::string::npos)
+                block.cellsHigh = std::max(1, std::atoi(icon.c_str() + last + 1) / 48);
+        }
+        else
+            for (const char* key : {"MODEL", "ANIMATED_MODEL"})
+                if (const std::string model = value(key); !model.empty())
+                    models.push_back(model);
+    }
+    return facts;
+}
+
+// The hero's worn model of an armour, boots or gloves, in the gear's cell its worth gives.
+std::optional<formats::SkinnedMeshFile> WornMesh(const ItemFacts& item)
+{
+    if (item.type == "SHIRT")
+        return HeroWornMesh(WornPart::Armour, item.value < 150   ? WornCell::Padded
+                                              : item.value < 500 ? WornCell::Mail
+                                                                 : WornCell::Scale);
+    if (item.type == "BOOTS")
+        return HeroWornMesh(WornPart::Boots, WornCell::Leather);
+    if (item.type == "GLOVES")
+        return HeroWornMesh(WornPart::Gloves, WornCell::Leather);
+    return std::nullopt;
 }
 
 RgbaImage IconPicture(std::uint32_t seed)
@@ -184,6 +263,23 @@ void BuildItemArtContent(ContentTree& tree)
         if (once(name))
             tree.Write(name, WriteStaticMesh(CollisionBoxMesh(1.2f, 2.0f)));
 
+    const std::map<std::string, ItemFacts> facts = FactsByModel(items);
+    const auto factsOf = [&facts](const std::string& name)
+    {
+        const auto found = facts.find(name);
+        return found == facts.end() ? ItemFacts{} : found->second;
+    };
+    bool gearPictureUsed = false;
+    for (const std::string& name : NamedFiles(items, "ANIMATED_MODEL"))
+    {
+        if (!once(name))
+            continue;
+        if (const std::optional<formats::SkinnedMeshFile> worn = WornMesh(factsOf(name)))
+            tree.Write(name, WriteSkinnedMesh(*worn));
+        else
+            tree.Fail("no worn model is made for " + name);
+    }
+
     bool sharedPictureUsed = false;
     std::vector<std::string> models = NamedFiles(items, "MODEL");
     for (const char* key : {"OPEN_MODEL", "CLOSE_MODEL"})
@@ -193,6 +289,14 @@ void BuildItemArtContent(ContentTree& tree)
     {
         if (!once(name))
             continue;
+        const ItemFacts item = factsOf(name);
+        if (const auto gear = GearBoxes(item.type, item.cellsHigh, item.value))
+        {
+            gearPictureUsed = true;
+            const std::string picture = kGearPicture;
+            tree.Write(name, WriteStaticMesh(PaintedMesh(*gear, picture.substr(picture.rfind('/') + 1))));
+            continue;
+        }
         const std::string icon = Stem(name) + ".png";
         const bool ownPicture = icons.count(icon) != 0;
         sharedPictureUsed = sharedPictureUsed || !ownPicture;
@@ -201,5 +305,7 @@ void BuildItemArtContent(ContentTree& tree)
     }
     if (sharedPictureUsed && once(kSharedPicture))
         tree.Write(kSharedPicture, WritePng(WoodPicture(), false));
+    if (gearPictureUsed && once(kGearPicture))
+        tree.Write(kGearPicture, WritePng(GearPicture(), false));
 }
 } // namespace content

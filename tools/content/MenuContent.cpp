@@ -8,7 +8,9 @@
 // top-left corner, each with its alpha image ("MENUS/pointeralpha.png", "MENUS/pointerselectalpha.png"). The
 // overlays the interface draws itself follow: the quest markers (the second shares the first's alpha image),
 // the target's life bar, the elite star, the map's square, the label backdrops and the ten colour bands of
-// "FONT/highlights.png".
+// "FONT/highlights.png". The atlas also holds the quest rows' bar (dim at 7-19, lit at 33-46, rows 102-119)
+// and the gold of the help's pointer lines (56-76, rows 105-119); the quest window's and the journal's stone
+// panels ("MENUS/questtop.png" ... "MENUS/journalbottom.png") are cut from one 512 x 640 picture each.
 #include "tools/content/ContentArt.h"
 #include "tools/content/Modules.h"
 
@@ -26,57 +28,12 @@ namespace content
 namespace
 {
 constexpr int kAtlasSize = 256;
-constexpr int kFrameRadius = 24;
 constexpr int kButtonRadius = 10;
 
 struct Colour
 {
     float r, g, b;
 };
-
-// How far inside a rounded rectangle of the given corner radius a pixel lies, in pixels; negative outside.
-float InsideRoundedRect(int x, int y, int width, int height, int radius)
-{
-    const float px = static_cast<float>(x) + 0.5f, py = static_cast<float>(y) + 0.5f;
-    const auto r = static_cast<float>(radius);
-    const float cx = std::clamp(px, r, static_cast<float>(width) - r);
-    const float cy = std::clamp(py, r, static_cast<float>(height) - r);
-    const float edge = std::min({px, py, static_cast<float>(width) - px, static_cast<float>(height) - py});
-    if (px == cx || py == cy)
-        return edge;
-    return r - std::hypot(px - cx, py - cy);
-}
-
-// A stone panel with a bevelled border and a thin gold line inside it; magenta where the panel is not.
-RgbaImage Frame(int width, int height, std::uint32_t seed)
-{
-    RgbaImage image(width, height);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-        {
-            const float depth = InsideRoundedRect(x, y, width, height, kFrameRadius);
-            if (depth < 0.0f)
-            {
-                SetPixel(image, x, y, 1, 0, 1);
-                continue;
-            }
-            const float grain =
-                TileFractal(static_cast<float>(x) / 16, static_cast<float>(y) / 16, 64, 4, seed);
-            Colour c{0.10f + 0.06f * grain, 0.11f + 0.06f * grain, 0.16f + 0.08f * grain};
-            if (depth < 8.0f)
-            {
-                // Lit from the top left.
-                const float light = y < height - x * height / width ? 1.35f : 0.7f;
-                c = {0.30f * light, 0.27f * light, 0.22f * light};
-            }
-            else if (depth >= 11.0f && depth < 13.0f)
-            {
-                c = {0.75f, 0.60f, 0.25f};
-            }
-            SetPixel(image, x, y, c.r, c.g, c.b);
-        }
-    return image;
-}
 
 // One button of the atlas: bronze with a lighter top edge, brighter in its hover form.
 void Button(RgbaImage& picture, RgbaImage& coverage, int left, int top, int width, int height, bool hover)
@@ -156,20 +113,6 @@ void Arrow(RgbaImage& picture, RgbaImage& coverage, int left, int top, int width
         }
 }
 
-// Whether the point lies inside the polygon (even-odd rule).
-bool InsidePolygon(float x, float y, const std::vector<std::pair<float, float>>& corners)
-{
-    bool inside = false;
-    for (std::size_t i = 0, j = corners.size() - 1; i < corners.size(); j = i++)
-    {
-        const auto [xi, yi] = corners[i];
-        const auto [xj, yj] = corners[j];
-        if ((yi > y) != (yj > y) && x < (xj - xi) * (y - yi) / (yj - yi) + xi)
-            inside = !inside;
-    }
-    return inside;
-}
-
 // The pointer: an arrow from the top-left corner filled with `fill`, in a dark outline two pixels wide.
 void Pointer(ContentTree& tree, const std::string& name, const std::string& alphaName, Colour fill)
 {
@@ -223,6 +166,72 @@ void WithCoverage(ContentTree& tree, const std::string& name, const std::string&
         tree.Write(alphaName, formats::WritePng(coverage, false));
 }
 
+// A sunken well in the stone, where a window writes its lines: dark, shaded along its top and left edges and
+// lit along the others.
+void Well(RgbaImage& panel, int left, int top, int width, int height, std::uint32_t seed)
+{
+    for (int y = top; y < top + height; ++y)
+        for (int x = left; x < left + width; ++x)
+        {
+            const float grain =
+                TileFractal(static_cast<float>(x) / 12, static_cast<float>(y) / 12, 64, 3, seed);
+            Colour c{0.045f + 0.02f * grain, 0.05f + 0.02f * grain, 0.085f + 0.03f * grain};
+            if (x - left < 2 || y - top < 2)
+                c = {0.02f, 0.02f, 0.035f};
+            else if (left + width - 1 - x < 1 || top + height - 1 - y < 1)
+                c = {0.24f, 0.25f, 0.33f};
+            SetPixel(panel, x, y, c.r, c.g, c.b);
+        }
+}
+
+// A bronze plaque under a window's title.
+void Plaque(RgbaImage& panel, int left, int top, int width, int height)
+{
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+        {
+            const float depth = InsideRoundedRect(x, y, width, height, 8);
+            if (depth < 0.0f)
+                continue;
+            const float shade = depth < 2.0f ? (y < height / 2 ? 1.3f : 0.6f) : 0.85f - 0.25f * y / height;
+            SetPixel(panel, left + x, top + y, 0.36f * shade, 0.25f * shade, 0.11f * shade);
+        }
+}
+
+// A side panel of 512 x 640 cut into the top and middle 256 rows and the bottom 128, as the windows draw it.
+void WritePanel(ContentTree& tree, RgbaImage& panel, const std::string& stem)
+{
+    const auto part = [&](int top, int height, const std::string& name)
+    {
+        RgbaImage image(panel.width, height);
+        for (int y = 0; y < height; ++y)
+            std::copy_n(panel.At(0, top + y), panel.width * 4, image.At(0, y));
+        tree.Write(name, formats::WritePng(image, false));
+    };
+    part(0, 256, "MENUS/" + stem + "top.png");
+    part(256, 256, "MENUS/" + stem + "center.png");
+    part(512, 128, "MENUS/" + stem + "bottom.png");
+}
+
+// The quest window's panel, seen from its left edge at x 512: the title's plaque, the well of the rows, the
+// well of the description, the reward's plaque and the well of the rewards; the journal's: its title's
+// plaque and one well for its sixteen rows.
+void BuildSidePanels(ContentTree& tree)
+{
+    RgbaImage quests = StoneFrame(512, 640, 71);
+    Plaque(quests, 168, 88, 180, 40);
+    Well(quests, 113, 156, 310, 90, 72);
+    Well(quests, 103, 252, 330, 154, 73);
+    Plaque(quests, 200, 410, 120, 32);
+    Well(quests, 123, 446, 284, 98, 74);
+    WritePanel(tree, quests, "quest");
+
+    RgbaImage journal = StoneFrame(512, 640, 75);
+    Plaque(journal, 188, 88, 140, 40);
+    Well(journal, 120, 166, 283, 380, 76);
+    WritePanel(tree, journal, "journal");
+}
+
 // The quest marker: an exclamation mark in a dark outline, 64 x 64.
 Colour Exclamation(int x, int y, Colour fill, float& a)
 {
@@ -263,9 +272,9 @@ Colour Star(int x, int y, float& a)
 
 void BuildMenuContent(ContentTree& tree)
 {
-    tree.Write("MENUS/popup.png", formats::WritePng(Frame(512, 256, 41), false));
-    tree.Write("MENUS/popup2.png", formats::WritePng(Frame(256, 512, 42), false));
-    tree.Write("MENUS/popup3.png", formats::WritePng(Frame(512, 512, 43), false));
+    tree.Write("MENUS/popup.png", formats::WritePng(StoneFrame(512, 256, 41), false));
+    tree.Write("MENUS/popup2.png", formats::WritePng(StoneFrame(256, 512, 42), false));
+    tree.Write("MENUS/popup3.png", formats::WritePng(StoneFrame(512, 512, 43), false));
 
     RgbaImage picture(kAtlasSize, kAtlasSize);
     RgbaImage coverage(kAtlasSize, kAtlasSize);
@@ -283,8 +292,23 @@ void BuildMenuContent(ContentTree& tree)
     Arrow(picture, coverage, 55, 203, 51, 51, false, true);
     CheckBox(picture, coverage, 111, 196, false);
     CheckBox(picture, coverage, 182, 196, true);
+    // A quest row's bar behind its title, dim and lit, and the gold of the help's pointer lines.
+    const auto piece = [&](int left, int top, int right, int bottom, Colour c, float a)
+    {
+        for (int y = top; y < bottom; ++y)
+            for (int x = left; x < right; ++x)
+            {
+                SetPixel(picture, x, y, c.r, c.g, c.b);
+                SetPixel(coverage, x, y, a, a, a);
+            }
+    };
+    piece(7, 102, 19, 119, {0.10f, 0.12f, 0.22f}, 0.55f);
+    piece(33, 102, 46, 119, {0.55f, 0.42f, 0.14f}, 0.75f);
+    piece(56, 105, 76, 119, {0.95f, 0.78f, 0.30f}, 1.0f);
     tree.Write("MENUS/buttons.png", formats::WritePng(picture, false));
     tree.Write("MENUS/buttonsa.png", formats::WritePng(coverage, false));
+
+    BuildSidePanels(tree);
 
     Pointer(tree, "MENUS/pointer.png", "MENUS/pointeralpha.png", {0.95f, 0.85f, 0.55f});
     Pointer(tree, "MENUS/pointerselect.png", "MENUS/pointerselectalpha.png", {0.45f, 0.95f, 0.55f});

@@ -19,11 +19,14 @@ void BuildTemplateContent(ContentTree& tree);
 // Reads the item and spell tables back, so it runs after BuildTemplateContent.
 void BuildItemArtContent(ContentTree& tree);
 void BuildMenuContent(ContentTree& tree);
+void BuildInventoryArtContent(ContentTree& tree);
 void BuildHudContent(ContentTree& tree);
 void BuildSheetArtContent(ContentTree& tree);
 void BuildLevelStyleContent(ContentTree& tree);
 void BuildLevelArtContent(ContentTree& tree);
 void BuildSpellEffectContent(ContentTree& tree);
+// Dorn, whom the revival dialog shows.
+void BuildDornContent(ContentTree& tree);
 // The menus' backdrop scene and its pictures.
 void BuildBackdropContent(ContentTree& tree);
 
@@ -31,13 +34,13 @@ void BuildBackdropContent(ContentTree& tree);
 // module is its declaration above and one entry here.
 using ContentModule = void (*)(ContentTree&);
 inline constexpr ContentModule kContentModules[] = {
-    BuildFontContent,     BuildPropContent,        BuildMonsterContent,
-    BuildHeroContent,     BuildRingContent,        BuildTownContent,
-    BuildSoundContent,    BuildParticleContent,    BuildParticlePictureContent,
-    BuildTextContent,     BuildTemplateContent,    BuildItemArtContent,
-    BuildMenuContent,     BuildHudContent,         BuildLevelStyleContent,
-    BuildLevelArtContent, BuildSpellEffectContent, BuildBackdropContent,
-    BuildSheetArtContent,
+    BuildFontContent,       BuildPropContent,         BuildMonsterContent,
+    BuildHeroContent,       BuildRingContent,         BuildTownContent,
+    BuildSoundContent,      BuildParticleContent,     BuildParticlePictureContent,
+    BuildTextContent,       BuildTemplateContent,     BuildItemArtContent,
+    BuildMenuContent,       BuildInventoryArtContent, BuildHudContent,
+    BuildLevelStyleContent, BuildLevelArtContent,     BuildSpellEffectContent,
+    BuildBackdropContent,   BuildSheetArtContent,     BuildDornContent,
 };
 
 inline void BuildAllContent(ContentTree& tree)

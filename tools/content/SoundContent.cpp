@@ -1,5 +1,6 @@
-// The interface, item, battle and hero sounds, the narrator's lines, the backdrop's fire and wind and the
-// title music, synthesised: short tones, chirps, thumps, noise bursts, a buzzing voice and a slow tune.
+// The interface, item, battle and hero sounds, the narrator's lines, the backdrop's fire and wind, Dorn's
+// drone and the title music, synthesised: short tones, chirps, thumps, noise bursts, a buzzing voice and a
+// slow tune.
 #include "tools/content/ContentArt.h"
 #include "tools/content/Modules.h"
 
@@ -148,6 +149,32 @@ std::vector<std::int16_t> Wind(double seconds)
             if (pass == 1)
                 samples[i] = static_cast<std::int16_t>(
                     std::lround(std::clamp(band * 6.0 * swell, -1.0, 1.0) * 18000.0));
+        }
+    return samples;
+}
+
+// Dorn's presence to loop under the revival: a low drone of three slowly beating voices over a breath of
+// filtered noise that swells twice a loop. Every voice fits a whole number of periods in the loop and the
+// noise's filter is settled by a first pass, so the seam is not heard.
+std::vector<std::int16_t> DornDrone(double seconds)
+{
+    const auto count = static_cast<std::size_t>(seconds * kRate);
+    std::vector<std::int16_t> samples(count);
+    double low = 0.0;
+    for (int pass = 0; pass < 2; ++pass)
+        for (std::size_t i = 0; i < count; ++i)
+        {
+            const double t = static_cast<double>(i) / kRate;
+            const double n = LatticeNoise(static_cast<int>(i), 6, 61) * 2.0 - 1.0;
+            low += (n - low) * 0.015;
+            if (pass == 0)
+                continue;
+            const double swell = 0.6 + 0.4 * std::sin(kTwoPi * 2.0 * t / seconds);
+            const double drone =
+                0.5 * std::sin(kTwoPi * 55.0 * t) + 0.3 * std::sin(kTwoPi * 82.5 * t) +
+                0.2 * std::sin(kTwoPi * 110.25 * t) * (0.5 + 0.5 * std::sin(kTwoPi * t / seconds));
+            samples[i] = static_cast<std::int16_t>(
+                std::lround(std::clamp(drone * 0.55 + low * 4.0 * swell, -1.0, 1.0) * 16000.0));
         }
     return samples;
 }
@@ -350,6 +377,7 @@ void BuildSoundContent(ContentTree& tree)
     // The backdrop's fire and the wind over its hill, and the title music.
     write("SOUNDS/AMBIENT/fire.wav", FireCrackle(3.0));
     write("SOUNDS/AMBIENT/wind.wav", Wind(6.0));
+    write("SOUNDS/AMBIENT/dorn.wav", DornDrone(8.0));
     tree.Write("MUSIC/title.ogg", formats::WriteOggVorbis(TitleMusic(), kRate));
 
     // The narrator: every line of every event.

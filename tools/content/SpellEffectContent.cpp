@@ -1,7 +1,8 @@
 // The effects of the town portal, of the town's fireflies and of a level-up: the standing swirl of an open
 // portal, the small one of a firefly and the golden ring round a hero who gains a level (animated meshes that
-// turn through their frames, looped) and the flash of an opening or a dispelling (crossed glowing planes).
-// All are drawn in the additive pass, so their black shows nothing.
+// turn through their frames, looped), the healing light of a hero sent on or revived (the same swirl, played
+// once) and the flash of an opening or a dispelling (crossed glowing planes). All are drawn in the additive
+// pass, so their black shows nothing.
 #include "tools/content/ContentArt.h"
 #include "tools/content/Modules.h"
 
@@ -30,6 +31,8 @@ constexpr float kFireflyHeight = 0.6f;
 constexpr float kLevelUpHalfWidth = 1.5f;
 constexpr float kLevelUpHeight = 3.0f;
 constexpr float kFlashHalfSize = 3.0f;
+constexpr float kHealHalfWidth = 2.2f;
+constexpr float kHealHeight = 7.0f;
 constexpr float kTwoPi = 6.28318530718f;
 
 // A bright rim round a dark middle for the portal; a soft spot for the flash.
@@ -121,6 +124,9 @@ void BuildSpellEffectContent(ContentTree& tree)
                GlowPicture(false, 0.8f, 1.0f, 0.35f));
     BuildSwirl(tree, "SPELLS/EFFECTS/LEVELUP/", "levelupring", "LEVELUPRING", kLevelUpHalfWidth,
                kLevelUpHeight, GlowPicture(true, 1.0f, 0.8f, 0.3f));
+    // The healing light of a hero sent on or revived: a pale green column turning once as it rises.
+    BuildSwirl(tree, "SPELLS/EFFECTS/HEAL/", "heal", "HEAL", kHealHalfWidth, kHealHeight,
+               GlowPicture(false, 0.55f, 1.0f, 0.6f));
     BuildFlash(tree);
 }
 } // namespace content

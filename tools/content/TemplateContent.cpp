@@ -92,7 +92,6 @@ void WriteWeapon(BlockTextWriter& w, const Weapon& item)
         .Line("TYPE", item.type)
         .Line("NAME", item.name)
         .Line("MODEL", "ITEMS/" + file + ".mdl")
-        .Line("ANIMATED_MODEL", "ITEMS/" + file + "_held.mdl")
         .Line("VALUE", item.value)
         .Line("DAMAGE", item.damageMin, item.damageMax)
         .Line("SPEED", item.speed)
@@ -126,12 +125,13 @@ void WriteWeapon(BlockTextWriter& w, const Weapon& item)
 void WriteArmor(BlockTextWriter& w, const Armor& item)
 {
     const std::string file = item.file;
-    w.Open("ITEM")
-        .Line("TYPE", item.type)
-        .Line("NAME", item.name)
-        .Line("MODEL", "ITEMS/" + file + ".mdl")
-        .Line("ANIMATED_MODEL", "ITEMS/" + file + "_worn.mdl")
-        .Line("VALUE", item.value)
+    w.Open("ITEM").Line("TYPE", item.type).Line("NAME", item.name).Line("MODEL", "ITEMS/" + file + ".mdl");
+    // Only a body armour, boots and gloves show a model of their own on the wearer; it is a body of the
+    // hero's skeleton, beside the hero's picture.
+    const std::string type = item.type;
+    if (type == "SHIRT" || type == "BOOTS" || type == "GLOVES")
+        w.Line("ANIMATED_MODEL", "PLAYER/" + file + "_worn.sms");
+    w.Line("VALUE", item.value)
         .Line("ARMOR", item.armorMin, item.armorMax)
         .Line("RARITY", item.rarity)
         .Line("MINIMUM_DEPTH", item.minimumDepth);
@@ -518,7 +518,8 @@ void WriteMonster(BlockTextWriter& w, const Monster& m)
 }
 
 // The town folk and the hero's pets, never spawned at random (rarity 1000). A new game
-// looks the pets up by the names "Terrier" and "Cat".
+// looks the pets up by the names "Terrier" and "Cat". The town folk keep to where the
+// town's markers stand them: a walking speed of 0 keeps them from roaming off.
 void WriteTownFolk(BlockTextWriter& w)
 {
     w.Open("MONSTER")
@@ -529,6 +530,7 @@ void WriteTownFolk(BlockTextWriter& w)
         .Line("COLLISION_MODEL", MonsterCollisionPath("townsman"))
         .Line("RARITY", 1000)
         .Line("MAXIMUM_DEPTH", 1)
+        .Line("WALKING_SPEED", 0)
         .Line("ANIMATION_PATH", MonsterFolder("townsman"))
         .Line("GREET_MESSAGE", "Steel for sale!\\nBest in \\bEmberford\\b.")
         .Line("GREET_SOUND", "SOUNDS/smith_greet.wav")
@@ -559,6 +561,7 @@ void WriteTownFolk(BlockTextWriter& w)
             .Line("COLLISION_MODEL", MonsterCollisionPath("townsman"))
             .Line("RARITY", 1000)
             .Line("MAXIMUM_DEPTH", 1)
+            .Line("WALKING_SPEED", 0)
             .Line("ANIMATION_PATH", MonsterFolder("townsman"))
             .Line("GREET_MESSAGE", person.greeting)
             .Close();

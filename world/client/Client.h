@@ -168,6 +168,7 @@ class Client final : public RunningGame
     // The point on the plane y = 0 under the cursor; the hero's position over the covered half of a half
     // view.
     void CursorToGround(Vec3& out) override;
+    void ApplyLighting(GraphicsDevice* device, const Matrix& world) override;
     void UpdateHover();
     void HandleWorldClick();
     void HandleHeldClick();

@@ -495,12 +495,7 @@ void Client::BringPartySpellsIn(LevelEntry& entry)
 void Client::GreetArrival(const LevelEntry& entry)
 {
     if (entry.forced)
-    {
-        const SpellSfx heal(static_cast<int32_t>(SfxMotion::FollowTarget), "SPELLS\\EFFECTS\\HEAL\\heal.ams",
-                            -1.0f, false, 0.0f, 0.0f, false, false);
-        level->AddSpellInstance(heal, hero, hero, hero->placement.position, hero->placement.position, 0.0f,
-                                nullptr);
-    }
+        level->AddHealingLight(*hero);
     ShowEntryTips(entry.device, entry.newGame);
     if (entry.newGame)
         hero->Say(kWelcomeNarration, true);

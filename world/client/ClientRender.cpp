@@ -12,6 +12,7 @@
 #include "engine/effects/GlowManager.h"
 #include "engine/effects/ParticleManager.h"
 #include "engine/render/RenderTarget.h"
+#include "engine/render/SceneLighting.h"
 #include "platform/device/GraphicsDevice.h"
 #include "world/client/GameUiServices.h"
 #include "world/dungeon/DrawStates.h"
@@ -109,6 +110,7 @@ void Client::RenderShadowTargets(GraphicsDevice* device, const Matrix& lightView
         return;
     const Matrix projection = LightProjection(inTown);
 
+    device->MarkPass("shadow map");
     BeginMapTarget(device, shadowTarget, projection);
     Camera::UpdateFrustum(shadowFrustum, lightView, projection);
     device->SetTexture(0, TextureOfMaterial(blackTexture));
@@ -127,6 +129,7 @@ void Client::RenderShadowTargets(GraphicsDevice* device, const Matrix& lightView
     // The town's daylight needs no light map: what it held before stays.
     if (inTown || !shadowTargetHalf)
         return;
+    device->MarkPass("light map");
     BeginMapTarget(device, shadowTargetHalf, projection);
     DrawMapLights(device, lightView, projection, inTown);
     shadowTargetHalf->EndRenderTarget();
@@ -138,6 +141,7 @@ void Client::RenderBlurFrame(GraphicsDevice* device)
         !camera || camera->viewMode == 0 || !level || !RenderTarget::TakePassInterval(blurClock))
         return;
 
+    device->MarkPass("blur copy");
     device->SetRenderState(RenderState::Lighting, 0);
     if (camera->viewMode == kViewModeFull)
         blurTarget->Begin(device);
@@ -169,6 +173,12 @@ void Client::SetWorldViewport(GraphicsDevice* device, bool half)
     device->SetViewport(viewport);
 }
 
+void Client::ApplyLighting(GraphicsDevice* device, const Matrix& world)
+{
+    if (lighting)
+        lighting->Apply(device, world);
+}
+
 void Client::Render(GraphicsDevice* device)
 {
     if (!camera)
@@ -193,10 +203,12 @@ void Client::Render(GraphicsDevice* device)
     const Vec3 heroPosition = hero->GetPosition();
     const Matrix& view = camera->view;
     level->Render(heroPosition, lighting.get(), view, camera.get(), shadowView, shadowTarget,
-                  shadowTargetHalf);
+                  shadowTargetHalf, true);
+    device->MarkPass("characters");
     level->DrawCharacters(lighting.get(), view, camera.get());
     level->DrawTownScene(view, camera.get());
 
+    device->MarkPass("effects");
     device->SetRenderState(RenderState::Lighting, 0);
     level->DrawTrails(view, camera.get());
     level->DrawSpellInstances(camera.get(), view);
@@ -204,10 +216,12 @@ void Client::Render(GraphicsDevice* device)
         particles->Render(device, view, camera.get());
     if (glows)
         glows->Render(device, view, camera.get());
+    device->MarkPass("fog");
     level->DrawMeshOverlay(view);
 
     if (settings->GetInt(IntSetting::MotionBlur) != 0 && blurTarget)
     {
+        device->MarkPass("blur overlay");
         if (camera->viewMode == kViewModeFull)
             blurTarget->DrawFullScreen(device);
         else if (camera->viewMode == 1)
@@ -233,6 +247,7 @@ void Client::BuildStatisticsText()
 
 void Client::RenderUI(GraphicsDevice* device)
 {
+    device->MarkPass("interface");
     if (camera)
         ui.Render(device, *this, camera->view, camera->projection);
 }

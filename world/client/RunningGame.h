@@ -6,6 +6,7 @@
 
 #include "platform/core/Math.h"
 
+class GraphicsDevice;
 class Level;
 
 class RunningGame
@@ -18,4 +19,6 @@ class RunningGame
     virtual void StopMusic() = 0;
     // The point on the ground under the cursor, where a spell cast from the interface lands.
     virtual void CursorToGround(Vec3& out) = 0;
+    // The game's lights set for a model drawn with the world matrix (the revival dialog's own scene).
+    virtual void ApplyLighting(GraphicsDevice* device, const Matrix& world) = 0;
 };

@@ -220,6 +220,7 @@ void MeshPatch::BuildGroundLayer(int32_t tile, Level& level, GraphicsDevice* dev
             v.diffuse = HeightShade(v.position.y, darkStart, darkEnd, tileHeight);
         if (tile == 0)
             GrowBox(boxMin, boxMax, v.position);
+        GrowBox(drawnMin, drawnMax, v.position);
     }
     const auto t = static_cast<size_t>(tile);
     if (!FillVertexBuffer(device, vertices, kVertex36Format, groundVertices[t]))

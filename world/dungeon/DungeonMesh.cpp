@@ -142,7 +142,7 @@ MeshPatch::MeshPatch(RefManager* resourcesIn, Settings* settingsIn, const Vec3& 
       groundTileCount(groundTiles), wallSetCount(wallSets), groundVertexCounts(groundTiles, 0),
       groundIndexCounts(groundTiles, 0), wallIndexCounts(wallSets, 0), firstCellX(cellX), firstCellY(cellY),
       groundIndices(groundTiles), groundVertices(groundTiles), wallIndices(wallSets), boxMax(originIn),
-      boxMin(originIn)
+      boxMin(originIn), drawnMin(originIn), drawnMax(originIn)
 {
     for (auto& column : fogAlpha)
         column.fill(255);
@@ -236,6 +236,8 @@ void MeshPatch::Build(Level& level, GraphicsDevice* device)
     BuildWater(level, device);
     ClearPieces();
     ComputeBoxCorners();
+    GrowBox(drawnMin, drawnMax, boxMin);
+    GrowBox(drawnMin, drawnMax, boxMax);
 }
 
 void MeshPatch::ClearPieces()
@@ -340,6 +342,11 @@ void MeshPatch::BuildFogGrid(Level& level, GraphicsDevice* device)
             const float z0 = origin.z - static_cast<float>(j) * spacing;
             const FloorSample f = floor.Sample(x0, z0);
             v.position = {x0 + f.offsetX, origin.y + f.height + tileHeight, z0 + f.offsetZ};
+            if (i == 0 && j == 0)
+                fogLow = fogHigh = v.position.y;
+            fogLow = std::min(fogLow, v.position.y);
+            fogHigh = std::max(fogHigh, v.position.y);
+            fogShift = std::max({fogShift, std::fabs(f.offsetX), std::fabs(f.offsetZ)});
             v.u = 0.15f * static_cast<float>(j + i);
             v.v = 0.15f * (static_cast<float>(j) - static_cast<float>(i));
             const int32_t gx = 4 * firstCellX + static_cast<int32_t>(i);
@@ -432,8 +439,13 @@ void MeshPatch::BuildWater(Level& level, GraphicsDevice* device)
     }
     waterVertexCount = static_cast<uint32_t>(vertices.size());
     waterIndexCount = static_cast<uint32_t>(indices.size());
+    // The waves lift and sink each point by at most two.
     for (const Vertex36& v : vertices)
+    {
         waterBase.push_back(v.position);
+        GrowBox(drawnMin, drawnMax, v.position + Vec3{0.0f, 2.0f, 0.0f});
+        GrowBox(drawnMin, drawnMax, v.position - Vec3{0.0f, 2.0f, 0.0f});
+    }
 }
 
 void MeshPatch::AddWaterCell(Level& level, const Vec3& corner, std::vector<Vertex36>& vertices,
@@ -576,6 +588,14 @@ void DungeonMesh::BuildPatchGrid(Level& level, GraphicsDevice* device)
             patch.layerFloor = &floor;
             patch.Build(level, device);
             patch.layerFloor = nullptr;
+            if (i == 0 && j == 0)
+            {
+                fogLowest = patch.fogLow;
+                fogHighest = patch.fogHigh;
+            }
+            fogLowest = std::min(fogLowest, patch.fogLow);
+            fogHighest = std::max(fogHighest, patch.fogHigh);
+            fogShift = std::max(fogShift, patch.fogShift);
             if (patchTree && patchTree->Root())
                 patchTree->Root()->Insert(static_cast<uint32_t>(i * rows + j), patch.boxMin, patch.boxMax,
                                           patchTree->MinimumSize());

@@ -86,6 +86,7 @@ class MeshPatch
     static constexpr uint32_t kMapIndexCount = 96;
     // What 16-bit indices can name.
     static constexpr size_t kMaxVertices = 65536;
+    using FogQuadSet = std::bitset<(kFogPoints - 1) * (kFogPoints - 1)>;
 
     // A triangle of the piece lists: three corner slots and the wall set it belongs to.
     struct PieceTriangle
@@ -143,8 +144,16 @@ class MeshPatch
     void DrawRaised(GraphicsDevice* device, const Matrix& view) const;
     void DrawWallSet(uint32_t wallSet, GraphicsDevice* device, const Matrix& view) const;
     void DrawFog(GraphicsDevice* device, const Matrix& view) const;
-    // Rewrites the fog indices with the quads that darken anything first (fogShadedIndexCount).
-    void SortFogQuads(const Level& level);
+    // Rewrites the fog indices with the quads that darken anything first (fogShadedIndexCount), and the
+    // opaque quads' indices when they changed.
+    void SortFogQuads(const Level& level, GraphicsDevice* device);
+    void StoreOpaqueFogQuads(GraphicsDevice* device, const uint16_t* indices, uint32_t count,
+                             const FogQuadSet& quads);
+    // The opaque fog quads at the nearest depth, nothing else written.
+    void DrawFogDepth(GraphicsDevice* device, const Matrix& view) const;
+    // Whether the fog pass draws quad (x, y) of this patch's sheet opaque: every corner dark, among the
+    // quads the fog indices hold.
+    bool DrawsFogQuadOpaque(const Level& level, uint32_t x, uint32_t y) const;
     void DrawMap(GraphicsDevice* device, const Matrix& view) const;
     void DrawWater(GraphicsDevice* device, const Matrix& view) const;
 
@@ -210,6 +219,17 @@ class MeshPatch
     Vec3 boxMax;
     Vec3 boxMin;
     Vec3 boxCorners[8];
+    // Bounds of everything the patch draws (the box leaves out the upper ground layers and the water with
+    // the waves' reach), and of its fog sheet: its lowest and highest point, and the furthest a point lies
+    // sideways from its place on the grid.
+    Vec3 drawnMin;
+    Vec3 drawnMax;
+    float fogLow = 0.0f;
+    float fogHigh = 0.0f;
+    float fogShift = 0.0f;
+    // In this frame's visible patches; and of those, wholly under fog the fog pass draws opaque.
+    bool inView = false;
+    bool hiddenByFog = false;
     // [column][row]; alpha 255 is full darkness.
     std::array<std::array<int32_t, kFogPoints>, kFogPoints> fogAlpha;
     std::array<std::array<float, kFogPoints>, kFogPoints> fogLevel;
@@ -219,8 +239,12 @@ class MeshPatch
     // this many indices of them; a quad clear at all four corners blends to nothing and is left undrawn.
     bool fogQuadsSorted = false;
     uint32_t fogShadedIndexCount = 0;
-    using FogQuadSet = std::bitset<(kFogPoints - 1) * (kFogPoints - 1)>;
     FogQuadSet fogShadedQuads;
+    // Of those, the quads dark at all four corners, in a buffer of their own made when the first one
+    // appears: whatever lies under them on the screen the fog hides whole.
+    DeviceHandle<IndexBuffer> fogOpaqueIndices;
+    uint32_t fogOpaqueIndexCount = 0;
+    FogQuadSet fogOpaqueQuads;
 
   private:
     void ClearPieces();
@@ -267,14 +291,31 @@ class DungeonMesh
     // The patches of the node and, through the children whose boxes meet the camera's, those below it.
     void CollectPatches(const QuadtreeNode& node, const Camera& camera, bool test,
                         std::vector<MeshPatch*>& out) const;
+    // fogFollows: this frame's fog pass comes after everything else drawn on the mesh's patches, so the
+    // main pass first lays the fog's depth (LayFogDepth) and the main, projected and water passes leave out
+    // the patches the fog will cover whole (MarkHiddenByFog).
     void Render(Level& level, GraphicsDevice* device, SceneLighting* lighting, const Matrix& view,
-                const Camera* camera);
+                const Camera* camera, bool fogFollows = false);
     void RenderProjected(GraphicsDevice* device, const Matrix& view, const Matrix& projectorView,
                          Material* first, Material* second, bool orthographic);
     void RenderDepth(GraphicsDevice* device, const Matrix& view);
     void RenderWater(GraphicsDevice* device, SceneLighting* lighting, const Matrix& view);
     void RenderFog(GraphicsDevice* device, const Matrix& view);
     void RenderMap(GraphicsDevice* device, const Matrix& view);
+    // The opaque fog quads of the visible patches at the nearest depth, so that nothing drawn before the
+    // fog pass is shaded where the fog will cover it whole; every state it touches is put back.
+    void LayFogDepth(GraphicsDevice* device, const Matrix& view);
+    // Marks the visible patches whose every pixel the fog pass will cover opaque (hiddenByFog): each
+    // line of sight from the eye through the patch's drawn bounds meets the fog sheet within quads of
+    // visible patches that are dark at all four corners (or off the picture). With fogFollows false, or
+    // without a camera, none is marked.
+    void MarkHiddenByFog(const Level& level, const Matrix& view, const Camera* camera, bool fogFollows);
+    // Whether the quads of the whole sheet from (x0, y0) to (x1, y1), both included, in sub-cells, are all
+    // drawn opaque this frame or lie off the camera's picture.
+    bool FogCoversQuads(const Level& level, const Camera& camera, int32_t x0, int32_t y0, int32_t x1,
+                        int32_t y1) const;
+    // Whether a patch's fog sheet lies wholly outside the camera's frustum.
+    bool SheetOutOfView(const MeshPatch& patch, const Camera& camera) const;
     // Every patch's fog jumps to its target and every map tile is recomputed.
     void RefreshOverlays(Level& level, GraphicsDevice* device);
 
@@ -300,4 +341,8 @@ class DungeonMesh
     DeviceMaterial lightMaterial;
     // Clip-space x and y to the texels of a 256-texel texture.
     Matrix clipToTexture;
+    // The fog sheets' lowest and highest point, and the furthest a point lies sideways from its grid place.
+    float fogLowest = 0.0f;
+    float fogHighest = 0.0f;
+    float fogShift = 0.0f;
 };

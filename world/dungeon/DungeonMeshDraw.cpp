@@ -25,6 +25,7 @@
 #include <cstring>
 
 using draw_states::BlendValue;
+using draw_states::CompareValue;
 using draw_states::OpValue;
 using draw_states::SetBlend;
 
@@ -84,7 +85,7 @@ uint32_t FogVertexColour(int32_t alpha, bool inside)
 }
 } // namespace
 
-void MeshPatch::UpdateFog(Level& level, GraphicsDevice*, float dt)
+void MeshPatch::UpdateFog(Level& level, GraphicsDevice* device, float dt)
 {
     const float k = std::pow(0.01f, dt);
     bool changed = false;
@@ -131,39 +132,52 @@ void MeshPatch::UpdateFog(Level& level, GraphicsDevice*, float dt)
             vertices[(fogColumns + 1) * j + i].diffuse = FogVertexColour(alpha, inside);
         }
     fogVertices->Unlock();
-    SortFogQuads(level);
+    SortFogQuads(level, device);
 }
 
-void MeshPatch::SortFogQuads(const Level& level)
+void MeshPatch::SortFogQuads(const Level& level, GraphicsDevice* device)
 {
     if (fogClear || fogIndexCount != 6 * fogColumns * fogRows || !fogIndices)
         return;
     const int32_t mazeWidth = level.maze ? level.maze->width : 0;
     const int32_t mazeHeight = level.maze ? level.maze->height : 0;
     // A point outside the maze carries the opaque border colour whatever its fog level.
-    const auto dark = [&](uint32_t i, uint32_t j)
+    const auto inside = [&](uint32_t i, uint32_t j)
     {
         const int32_t gx = 4 * firstCellX + static_cast<int32_t>(i);
         const int32_t gy = 4 * firstCellY + static_cast<int32_t>(j);
-        const bool inside = gx > 0 && gx < 4 * mazeWidth && gy > 0 && gy < 4 * mazeHeight;
-        return !inside || fogAlpha[i][j] != 0;
+        return gx > 0 && gx < 4 * mazeWidth && gy > 0 && gy < 4 * mazeHeight;
     };
-    std::array<uint16_t, 6 * (kFogPoints - 1) * (kFogPoints - 1)> indices;
+    const auto dark = [&](uint32_t i, uint32_t j) { return !inside(i, j) || fogAlpha[i][j] != 0; };
+    const auto black = [&](uint32_t i, uint32_t j) { return !inside(i, j) || fogAlpha[i][j] == 255; };
+    using QuadIndices = std::array<uint16_t, 6 * (kFogPoints - 1) * (kFogPoints - 1)>;
+    QuadIndices indices;
+    QuadIndices opaqueIndices;
     FogQuadSet shaded;
+    FogQuadSet opaque;
     uint32_t count = 0;
+    uint32_t opaqueCount = 0;
     const auto across = static_cast<uint16_t>(fogColumns + 1);
     for (uint32_t y = 0; y < fogRows; ++y)
         for (uint32_t x = 0; x < fogColumns; ++x)
         {
             if (!dark(x, y) && !dark(x + 1, y) && !dark(x, y + 1) && !dark(x + 1, y + 1))
                 continue;
+            const bool covers = black(x, y) && black(x + 1, y) && black(x, y + 1) && black(x + 1, y + 1);
             shaded.set(y * fogColumns + x);
+            opaque.set(y * fogColumns + x, covers);
             const auto a = static_cast<uint16_t>(across * y + x);
             for (const uint16_t k :
                  {a, static_cast<uint16_t>(a + 1), static_cast<uint16_t>(a + across + 1), a,
                   static_cast<uint16_t>(a + across + 1), static_cast<uint16_t>(a + across)})
+            {
                 indices[count++] = k;
+                if (covers)
+                    opaqueIndices[opaqueCount++] = k;
+            }
         }
+    if (!fogQuadsSorted || opaque != fogOpaqueQuads)
+        StoreOpaqueFogQuads(device, opaqueIndices.data(), opaqueCount, opaque);
     // A fade that leaves the same quads dark sends nothing again.
     if (fogQuadsSorted && shaded == fogShadedQuads)
         return;
@@ -179,6 +193,38 @@ void MeshPatch::SortFogQuads(const Level& level)
     fogShadedIndexCount = count;
     fogShadedQuads = shaded;
     fogQuadsSorted = true;
+}
+
+void MeshPatch::StoreOpaqueFogQuads(GraphicsDevice* device, const uint16_t* indices, uint32_t count,
+                                    const FogQuadSet& quads)
+{
+    // Until it is stored whole, no quad is laid ahead: a quad laid that the fog does not draw would hide
+    // the world under it.
+    fogOpaqueIndexCount = 0;
+    fogOpaqueQuads.reset();
+    if (count == 0)
+    {
+        fogOpaqueQuads = quads;
+        return;
+    }
+    // Made when a quad first turns opaque: most patches of a level are never seen.
+    if (!fogOpaqueIndices && (!device ||
+                              Failed(device->CreateIndexBuffer(
+                                  fogIndexCount * sizeof(uint16_t), Usage::kWriteOnly, PixelFormat::Index16,
+                                  MemoryPool::Managed, fogOpaqueIndices.Receive())) ||
+                              !fogOpaqueIndices))
+    {
+        fogOpaqueIndices.Drop();
+        return;
+    }
+    const auto bytes = static_cast<uint32_t>(count * sizeof(uint16_t));
+    uint8_t* data = nullptr;
+    if (Failed(fogOpaqueIndices->Lock(0, bytes, &data, LockFlag::kNone)) || !data)
+        return;
+    std::memcpy(data, indices, bytes);
+    fogOpaqueIndices->Unlock();
+    fogOpaqueIndexCount = count;
+    fogOpaqueQuads = quads;
 }
 
 void MeshPatch::UpdateMap(Level& level)
@@ -309,6 +355,45 @@ void MeshPatch::DrawFog(GraphicsDevice* device, const Matrix& view) const
         SetState(device, RenderState::AlphaBlendEnable, kOn);
 }
 
+void MeshPatch::DrawFogDepth(GraphicsDevice* device, const Matrix& view) const
+{
+    if (fogClear || !device)
+        return;
+    if (fogQuadsSorted)
+    {
+        DrawIndexed(device, view, kVertex36Format, fogVertices.Get(), sizeof(Vertex36),
+                    fogOpaqueIndices.Get(), fogVertexCount, fogOpaqueIndexCount);
+        return;
+    }
+    // Never changed since it was built, the sheet is dark all over, every quad in its first indices.
+    for (uint32_t i = 0; i <= fogColumns; ++i)
+        for (uint32_t j = 0; j <= fogRows; ++j)
+            if (fogAlpha[i][j] != 255)
+                return;
+    DrawIndexed(device, view, kVertex36Format, fogVertices.Get(), sizeof(Vertex36), fogIndices.Get(),
+                fogVertexCount, fogIndexCount);
+}
+
+bool MeshPatch::DrawsFogQuadOpaque(const Level& level, uint32_t x, uint32_t y) const
+{
+    // Until the fog first changes, its indices hold every quad as they were built.
+    if (fogClear || x >= fogColumns || y >= fogRows ||
+        (fogQuadsSorted && !fogShadedQuads.test(y * fogColumns + x)))
+        return false;
+    const int32_t mazeWidth = level.maze ? level.maze->width : 0;
+    const int32_t mazeHeight = level.maze ? level.maze->height : 0;
+    for (const uint32_t i : {x, x + 1})
+        for (const uint32_t j : {y, y + 1})
+        {
+            const int32_t gx = 4 * firstCellX + static_cast<int32_t>(i);
+            const int32_t gy = 4 * firstCellY + static_cast<int32_t>(j);
+            const bool inside = gx > 0 && gx < 4 * mazeWidth && gy > 0 && gy < 4 * mazeHeight;
+            if (inside && fogAlpha[i][j] != 255)
+                return false;
+        }
+    return true;
+}
+
 void MeshPatch::DrawMap(GraphicsDevice* device, const Matrix& view) const
 {
     DrawIndexed(device, view, kMapVertexFormat, mapVertices.Get(), sizeof(MapVertex), mapIndices.Get(),
@@ -337,9 +422,13 @@ void DungeonMesh::CollectVisiblePatches(const Camera* camera)
 {
     if (!camera)
         return;
+    for (MeshPatch* patch : visiblePatches)
+        patch->inView = patch->hiddenByFog = false;
     visiblePatches.clear();
     if (patchTree && patchTree->Root())
         CollectPatches(*patchTree->Root(), *camera, true, visiblePatches);
+    for (MeshPatch* patch : visiblePatches)
+        patch->inView = true;
 }
 
 void DungeonMesh::CollectPatches(const QuadtreeNode& node, const Camera& camera, bool test,
@@ -365,7 +454,7 @@ void DungeonMesh::CollectPatches(const QuadtreeNode& node, const Camera& camera,
 }
 
 void DungeonMesh::Render(Level& level, GraphicsDevice* device, SceneLighting* lighting, const Matrix& view,
-                         const Camera* camera)
+                         const Camera* camera, bool fogFollows)
 {
     if (!device)
         return;
@@ -385,6 +474,10 @@ void DungeonMesh::Render(Level& level, GraphicsDevice* device, SceneLighting* li
     if (style.hasWater)
         for (MeshPatch* patch : visiblePatches)
             patch->AnimateWater(device, wavePhase);
+
+    MarkHiddenByFog(level, view, camera, fogFollows);
+    if (fogFollows)
+        LayFogDepth(device, view);
 
     const auto bindTexture = [&](const Material* material)
     {
@@ -418,12 +511,14 @@ void DungeonMesh::Render(Level& level, GraphicsDevice* device, SceneLighting* li
         }
         bindTexture(groundMaterial(t));
         for (MeshPatch* patch : visiblePatches)
-            patch->DrawGround(static_cast<uint32_t>(t), device, view);
+            if (!patch->hiddenByFog)
+                patch->DrawGround(static_cast<uint32_t>(t), device, view);
         if (t == 0)
         {
             bindTexture(groundMaterial(style.ceilingTile));
             for (MeshPatch* patch : visiblePatches)
-                patch->DrawRaised(device, view);
+                if (!patch->hiddenByFog)
+                    patch->DrawRaised(device, view);
         }
         for (int32_t w = 0; w < wallSets; ++w)
         {
@@ -438,7 +533,8 @@ void DungeonMesh::Render(Level& level, GraphicsDevice* device, SceneLighting* li
                 SetState(device, RenderState::ZEnable, ZBufferType::kTrue);
                 bindTexture(ws < style.wallTextures.size() ? style.wallTextures[ws] : nullptr);
                 for (MeshPatch* patch : visiblePatches)
-                    patch->DrawWallSet(static_cast<uint32_t>(w), device, view);
+                    if (!patch->hiddenByFog)
+                        patch->DrawWallSet(static_cast<uint32_t>(w), device, view);
             }
             SetState(device, RenderState::ZBias, 5);
         }
@@ -449,6 +545,145 @@ void DungeonMesh::Render(Level& level, GraphicsDevice* device, SceneLighting* li
     SetStage0(device, TextureStageState::AlphaArg1, TextureArg::kDiffuse);
     SetBlend(device, Blend::One, Blend::Zero);
     SetState(device, RenderState::ZBias, 0);
+}
+
+bool DungeonMesh::FogCoversQuads(const Level& level, const Camera& camera, int32_t x0, int32_t y0, int32_t x1,
+                                 int32_t y1) const
+{
+    const int32_t columns = PatchColumns();
+    const int32_t rows = PatchRows();
+    constexpr int32_t kQuads = 4 * MeshPatch::kCells;
+    // The last patch column and row reach a quad further.
+    if (x0 < 0 || y0 < 0 || x1 > kQuads * columns || y1 > kQuads * rows)
+        return false;
+    for (int32_t x = x0; x <= x1; ++x)
+        for (int32_t y = y0; y <= y1; ++y)
+        {
+            const int32_t i = std::min(x / kQuads, columns - 1);
+            const int32_t j = std::min(y / kQuads, rows - 1);
+            const MeshPatch* patch = Patch(i, j);
+            if (!patch)
+                return false;
+            // A patch out of view draws no fog, but then its sheet is off the picture too, and so is
+            // whatever would be seen through it.
+            if (!patch->inView)
+            {
+                if (!SheetOutOfView(*patch, camera))
+                    return false;
+                continue;
+            }
+            if (!patch->DrawsFogQuadOpaque(level, static_cast<uint32_t>(x - kQuads * i),
+                                           static_cast<uint32_t>(y - kQuads * j)))
+                return false;
+        }
+    return true;
+}
+
+bool DungeonMesh::SheetOutOfView(const MeshPatch& patch, const Camera& camera) const
+{
+    // The sheet's grid from the patch's corner, each point moved sideways by at most fogShift.
+    const float spacing = tileWidth * 0.25f;
+    const Vec3 low{patch.origin.x - fogShift, patch.fogLow,
+                   patch.origin.z - static_cast<float>(patch.fogRows) * spacing - fogShift};
+    const Vec3 high{patch.origin.x + static_cast<float>(patch.fogColumns) * spacing + fogShift, patch.fogHigh,
+                    patch.origin.z + fogShift};
+    Vec3 corners[8];
+    ::ComputeBoxCorners(low, high, corners);
+    return BoxInFrustum(camera.frustum.planes, corners) == FrustumResult::Outside;
+}
+
+void DungeonMesh::MarkHiddenByFog(const Level& level, const Matrix& view, const Camera* camera,
+                                  bool fogFollows)
+{
+    for (MeshPatch* patch : visiblePatches)
+        patch->hiddenByFog = false;
+    const float spacing = tileWidth * 0.25f;
+    // A sheet drawn askew by more than half a quad could fold: nothing is left out then.
+    if (!fogFollows || !camera || !(spacing > 0.0f) || !(fogShift < 0.5f * spacing))
+        return;
+    const Matrix toWorld = MatrixInverse(view);
+    const Vec3 eye{toWorld.m[3][0], toWorld.m[3][1], toWorld.m[3][2]};
+    // Seen from below, or from within the sheet's height, the lines of sight do not cross it downward.
+    if (!(eye.y > fogHighest + 1.0f))
+        return;
+    // A point found within a quad of the grid may lie in its neighbour once the sheet's points are moved.
+    const int32_t margin = 2;
+    for (MeshPatch* patch : visiblePatches)
+    {
+        Vec3 corners[8];
+        ::ComputeBoxCorners(patch->drawnMin, patch->drawnMax, corners);
+        float minX = 0.0f;
+        float maxX = 0.0f;
+        float minZ = 0.0f;
+        float maxZ = 0.0f;
+        bool first = true;
+        bool below = true;
+        // The line of sight through each corner meets the sheet's heights between these points; the box
+        // seen from the eye falls within their hull.
+        for (const Vec3& p : corners)
+        {
+            if (!(p.y < eye.y - 1.0f))
+            {
+                below = false;
+                break;
+            }
+            for (const float h : {fogLowest, fogHighest})
+            {
+                const float t = (eye.y - h) / (eye.y - p.y);
+                const float x = eye.x + t * (p.x - eye.x);
+                const float z = eye.z + t * (p.z - eye.z);
+                minX = first ? x : std::min(minX, x);
+                maxX = first ? x : std::max(maxX, x);
+                minZ = first ? z : std::min(minZ, z);
+                maxZ = first ? z : std::max(maxZ, z);
+                first = false;
+            }
+        }
+        if (!below || !std::isfinite(minX) || !std::isfinite(maxX) || !std::isfinite(minZ) ||
+            !std::isfinite(maxZ))
+            continue;
+        // Sheet point (gx, gy) lies at x = gx s, z = -gy s before it is moved.
+        const float limit = 1.0e6f;
+        if (std::fabs(minX) > limit || std::fabs(maxX) > limit || std::fabs(minZ) > limit ||
+            std::fabs(maxZ) > limit)
+            continue;
+        const auto x0 = static_cast<int32_t>(std::floor(minX / spacing)) - margin;
+        const auto x1 = static_cast<int32_t>(std::floor(maxX / spacing)) + margin;
+        const auto y0 = static_cast<int32_t>(std::floor(-maxZ / spacing)) - margin;
+        const auto y1 = static_cast<int32_t>(std::floor(-minZ / spacing)) + margin;
+        patch->hiddenByFog = FogCoversQuads(level, *camera, x0, y0, x1, y1);
+    }
+}
+
+void DungeonMesh::LayFogDepth(GraphicsDevice* device, const Matrix& view)
+{
+    // The nearest depth there is, so that every later draw that tests the depth fails under these quads.
+    DeviceViewport viewport;
+    if (Failed(device->GetViewport(viewport)))
+        return;
+    DeviceViewport nearest = viewport;
+    nearest.minZ = 0.0f;
+    nearest.maxZ = 0.0f;
+    uint32_t depthFunc = 0;
+    uint32_t colourWrites = 0;
+    uint32_t lighting = 0;
+    device->GetRenderState(RenderState::ZFunc, depthFunc);
+    device->GetRenderState(RenderState::ColorWriteEnable, colourWrites);
+    device->GetRenderState(RenderState::Lighting, lighting);
+    device->SetViewport(nearest);
+    SetState(device, RenderState::ZEnable, ZBufferType::kTrue);
+    SetState(device, RenderState::ZWriteEnable, kOn);
+    SetState(device, RenderState::ZFunc, CompareValue(CompareFunc::Always));
+    SetState(device, RenderState::ColorWriteEnable, 0);
+    SetState(device, RenderState::AlphaBlendEnable, kOff);
+    SetState(device, RenderState::Lighting, kOff);
+    device->SetTexture(0, nullptr);
+    for (MeshPatch* patch : visiblePatches)
+        patch->DrawFogDepth(device, view);
+    SetState(device, RenderState::Lighting, lighting);
+    SetState(device, RenderState::ColorWriteEnable, colourWrites);
+    SetState(device, RenderState::ZFunc, depthFunc);
+    device->SetViewport(viewport);
 }
 
 void DungeonMesh::RenderProjected(GraphicsDevice* device, const Matrix& view, const Matrix& projectorView,
@@ -462,14 +697,17 @@ void DungeonMesh::RenderProjected(GraphicsDevice* device, const Matrix& view, co
     BeginProjectedLight(device, ProjectedTexture(first), view, projectorView, clipToTexture, orthographic,
                         wide);
     for (MeshPatch* patch : visiblePatches)
-        patch->DrawGround(0, device, view);
+        if (!patch->hiddenByFog)
+            patch->DrawGround(0, device, view);
     device->SetTexture(0, ProjectedTexture(second));
     for (MeshPatch* patch : visiblePatches)
-        patch->DrawRaised(device, view);
+        if (!patch->hiddenByFog)
+            patch->DrawRaised(device, view);
     SetState(device, RenderState::ZBias, 5);
     for (int32_t w = 0; w < style.WallSetCount(); ++w)
         for (MeshPatch* patch : visiblePatches)
-            patch->DrawWallSet(static_cast<uint32_t>(w), device, view);
+            if (!patch->hiddenByFog)
+                patch->DrawWallSet(static_cast<uint32_t>(w), device, view);
     EndProjectedLight(device);
 }
 
@@ -523,7 +761,8 @@ void DungeonMesh::RenderWater(GraphicsDevice* device, SceneLighting* lighting, c
     if (water)
         water->ApplyStageTransform(device, 0);
     for (MeshPatch* patch : visiblePatches)
-        patch->DrawWater(device, view);
+        if (!patch->hiddenByFog)
+            patch->DrawWater(device, view);
     DisableTextureTransform(device, 0);
 
     // The same texture again, added on top with its other drift.
@@ -542,7 +781,8 @@ void DungeonMesh::RenderWater(GraphicsDevice* device, SceneLighting* lighting, c
     device->SetTransform(TransformType::Texture0, drift);
     device->SetTexture(0, waterTexture);
     for (MeshPatch* patch : visiblePatches)
-        patch->DrawWater(device, view);
+        if (!patch->hiddenByFog)
+            patch->DrawWater(device, view);
 
     SetStage0(device, TextureStageState::TextureTransformFlags, TextureTransform::kDisable);
     SetState(device, RenderState::ZWriteEnable, kOn);

@@ -325,9 +325,12 @@ class Level : public LevelServices
 
     // Drawing (LevelRender.cpp): the world of one frame, then the characters, effects and interface the
     // game object draws after it; the props' shadows and light decals go into the overhead pass's targets
-    // before it. Either target may be null.
+    // before it. Either target may be null. fogFollows: the frame's fog pass (DrawMeshOverlay) comes after
+    // everything else of the world, as the game object draws it; what the fog will cover whole is then
+    // left unshaded or undrawn.
     void Render(const Vec3& heroPosition, SceneLighting* lighting, const Matrix& view, const Camera* camera,
-                const Matrix& lightView, Material* shadowTarget, Material* lightTarget);
+                const Matrix& lightView, Material* shadowTarget, Material* lightTarget,
+                bool fogFollows = false);
     void DrawProps(const Vec3& heroPosition, SceneLighting* lighting, const Matrix& view,
                    const Camera* camera);
     void DrawPropShadows(const Matrix& lightView, const Frustum& lightFrustum);
@@ -387,6 +390,9 @@ class Level : public LevelServices
     // The game data's call, without a spell; every character it names is one of the level's.
     void AddSpellInstance(const SpellSfx& visual, CharacterServices* caster, CharacterServices* target,
                           const Vec3& from, const Vec3& to, float durationBonus) override;
+    // The healing light that follows a character for as long as its model plays: the hero sent on by force,
+    // or revived where he fell.
+    void AddHealingLight(Character& character);
     // Nothing in a frame of dt 0; otherwise every instance is updated, and those whose time is exactly 0 or
     // that are finished are deleted.
     void UpdateSpellInstances(float dt);
@@ -503,6 +509,8 @@ class Level : public LevelServices
     uint8_t revealChanged = 0;
     // 1: creatures are not drawn; 6: the dungeon mesh's extra pass is skipped.
     int32_t renderMode = 0;
+    static constexpr int32_t kRenderNoCreatures = 1;
+    static constexpr int32_t kRenderNoMeshOverlay = 6;
     // How many times the level has gained its visitors (AddVisitors) since it was made.
     int32_t visitorCalls = 0;
 

@@ -32,8 +32,6 @@ using draw_states::SetBlend;
 
 namespace
 {
-constexpr int32_t kNoCreatures = 1;
-constexpr int32_t kNoMeshOverlay = 6;
 constexpr float kGlowBaseScale = 400.0f;
 constexpr float kGlowFlickerScale = 50.0f;
 constexpr float kGlowTurnDegrees = 10.0f;
@@ -126,7 +124,7 @@ void Level::DrawOffscreenWorld(const Matrix& view)
 
 void Level::DrawMeshOverlay(const Matrix& view)
 {
-    if (dungeonMesh && services.device && renderMode != kNoMeshOverlay)
+    if (dungeonMesh && services.device && renderMode != kRenderNoMeshOverlay)
         dungeonMesh->RenderFog(services.device, view);
 }
 
@@ -144,7 +142,7 @@ void Level::DrawCharacters(SceneLighting* lighting, const Matrix& view, const Ca
 {
     charactersDrawn = 0;
     GraphicsDevice* device = services.device;
-    if (renderMode == kNoCreatures || !device)
+    if (renderMode == kRenderNoCreatures || !device)
         return;
     Walk(characters, characterWalks_,
          [&](Character* character)
@@ -159,7 +157,7 @@ void Level::DrawCharacters(SceneLighting* lighting, const Matrix& view, const Ca
 void Level::DrawAlignmentRings(SceneLighting* lighting, const Matrix& view, const Camera* camera)
 {
     GraphicsDevice* device = services.device;
-    if (renderMode == kNoCreatures || !device)
+    if (renderMode == kRenderNoCreatures || !device)
         return;
     // Only where the creature is behind something: the ring shows it through the wall.
     device->SetRenderState(RenderState::AlphaBlendEnable, 1);

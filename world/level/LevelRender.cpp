@@ -26,6 +26,12 @@ constexpr uint32_t kTownShadowBias = 16;
 // The reveal radius in explored cells, the reach of the torch on the props.
 constexpr float kFalloffCells = 9.0f;
 
+void MarkPass(GraphicsDevice* device, const char* name)
+{
+    if (device)
+        device->MarkPass(name);
+}
+
 const char* CellKindName(MazeCellKind kind)
 {
     const auto index = static_cast<size_t>(kind);
@@ -62,12 +68,13 @@ bool Level::ShadowsProjected(const Material* shadowTarget) const
 
 void Level::Render(const Vec3& heroPosition, SceneLighting* lighting, const Matrix& view,
                    const Camera* camera, const Matrix& lightView, Material* shadowTarget,
-                   Material* lightTarget)
+                   Material* lightTarget, bool fogFollows)
 {
     GraphicsDevice* device = services.device;
     const bool projected = ShadowsProjected(shadowTarget);
     if (!dungeonMesh)
     {
+        MarkPass(device, "town");
         Scene* scene = FromId<Scene>(townScene);
         if (scene && camera)
             scene->CollectVisibleParts(camera->frustum);
@@ -82,6 +89,7 @@ void Level::Render(const Vec3& heroPosition, SceneLighting* lighting, const Matr
         }
         if (projected && scene && device)
         {
+            MarkPass(device, "town shadows");
             device->SetRenderState(RenderState::ZBias, kTownShadowBias);
             device->SetTexture(0, shadowTarget->GetRenderTargetTexture());
             scene->DrawProjected(device, view, lightView, nullptr, true);
@@ -93,36 +101,44 @@ void Level::Render(const Vec3& heroPosition, SceneLighting* lighting, const Matr
             if (lighting)
                 lighting->Apply(device, MatrixIdentity());
         }
+        MarkPass(device, "props");
         DrawAlignmentRings(lighting, view, camera);
         DrawProps(heroPosition, lighting, view, camera);
         if (projected)
             DrawPropsProjected(view, lightView, shadowTarget, camera, false);
+        MarkPass(device, "items");
         DrawItems(lighting, view, camera);
         return;
     }
 
     if (services.settings && services.settings->GetInt(IntSetting::ShowFps) != 0)
         BuildStatisticsText(heroPosition);
-    dungeonMesh->Render(*this, device, lighting, view, camera);
+    MarkPass(device, "dungeon main");
+    dungeonMesh->Render(*this, device, lighting, view, camera,
+                        fogFollows && renderMode != kRenderNoMeshOverlay);
 
     // Without render targets a card that can still project lays the fixed torch light on everything.
     const bool usable = RenderTargetsUsable();
     const HardwareInfo* hardware = services.cache ? services.cache->GetHardware() : nullptr;
     const bool fallback = !usable && hardware && hardware->HasCap(Cap::ShadowsWithoutProjection);
     Material* torchLight = FromId<Material>(torchLightMaterial);
+    MarkPass(device, "dungeon light");
     if (usable && projected)
         dungeonMesh->RenderProjected(device, view, lightView, shadowTarget, lightTarget, false);
     else if (fallback)
         dungeonMesh->RenderProjected(device, view, lightView, torchLight, torchLight, false);
 
+    MarkPass(device, "props");
     DrawProps(heroPosition, lighting, view, camera);
     if (usable && projected)
         DrawPropsProjected(view, lightView, lightTarget, camera, false);
     else if (fallback)
         DrawPropsProjected(view, lightView, torchLight, camera, false);
 
+    MarkPass(device, "rings and water");
     DrawAlignmentRings(lighting, view, camera);
     dungeonMesh->RenderWater(device, lighting, view);
+    MarkPass(device, "items");
     DrawItems(lighting, view, camera);
 }
 

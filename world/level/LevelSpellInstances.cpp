@@ -2,6 +2,14 @@
 #include "world/level/Level.h"
 #include "world/level/SpellInstance.h"
 
+void Level::AddHealingLight(Character& character)
+{
+    const SpellSfx heal(static_cast<int32_t>(SfxMotion::FollowTarget), "SPELLS\\EFFECTS\\HEAL\\heal.ams",
+                        -1.0f, false, 0.0f, 0.0f, false, false);
+    const Vec3 at = character.placement.position;
+    AddSpellInstance(heal, &character, &character, at, at, 0.0f, nullptr);
+}
+
 SpellInstance* Level::AddSpellInstance(const SpellSfx& visual, Character* caster, Character* target,
                                        const Vec3& from, const Vec3& to, float durationBonus,
                                        const SpellTemplate* spell)

@@ -86,10 +86,12 @@ void Level::PlaceTownNPCs(const Character* hero)
         if (merchant)
         {
             Character* made = CreateMerchant(*source, at, kind, heroLevel);
+            // The orientation takes the marker's turn only: the body is drawn at its place, which a
+            // translation left in it would move again.
             Matrix transform = marker->matrix;
-            transform.m[3][0] = made->placement.position.x;
-            transform.m[3][1] = made->placement.position.y;
-            transform.m[3][2] = made->placement.position.z;
+            transform.m[3][0] = 0.0f;
+            transform.m[3][1] = 0.0f;
+            transform.m[3][2] = 0.0f;
             made->placement.world = transform;
             made->UpdateAxes();
             continue;

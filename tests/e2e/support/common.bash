@@ -17,6 +17,15 @@ e2e_require_display()
     fi
 }
 
+# The scripts that read a save back need the headless session that describes it.
+e2e_require_session()
+{
+    if [ -z "${E2E_SESSION:-}" ] || [ ! -x "$E2E_SESSION" ]; then
+        echo "FAIL: E2E_SESSION does not name the headless session (tools/session)" >&2
+        exit 1
+    fi
+}
+
 # Paints the desktop magenta, a colour the game never clears to, so an empty
 # game window (it has no background of its own) shows magenta until the game
 # draws. The painter's process id is left in E2E_DESKTOP_PID; kill it at the end.
@@ -280,4 +289,77 @@ e2e_count_windows()
     for pid in "$@"; do
         xdotool search --all --onlyvisible --pid "$pid" --name '^DORN$' 2>/dev/null || true
     done | wc -l
+}
+
+# A press held for a few frames in the window, as a hand does: a press and release
+# within one frame would never be seen, and a sanitizer build on a loaded machine
+# may take a few tenths of a second over a frame.
+e2e_click()
+{
+    local window=$1 x=$2 y=$3
+    xdotool mousemove --window "$window" "$x" "$y"
+    sleep 0.3
+    xdotool mousedown 1
+    sleep 0.6
+    xdotool mouseup 1
+}
+
+# The window pixel where the camera over a hero standing at ground (x, z) shows
+# the point (px, py, pz): the camera the game puts over the hero (60 units away
+# along (0.35, 0.86, -0.35)) and its 45 degree projection, for the 640 x 480
+# window.
+e2e_window_point()
+{
+    awk -v hx="$1" -v hz="$2" -v px="$3" -v py="$4" -v pz="$5" 'BEGIN {
+        n = sqrt(0.35 * 0.35 + 0.86 * 0.86 + 0.35 * 0.35)
+        ox = 0.35 / n * 60; oy = 0.86 / n * 60; oz = -0.35 / n * 60
+        # Looking from the hero plus the offset at the hero: forward, right, up.
+        fx = -ox / 60; fy = -oy / 60; fz = -oz / 60
+        rx = fz; rz = -fx; l = sqrt(rx * rx + rz * rz); rx /= l; rz /= l
+        ux = fy * rz; uy = fz * rx - fx * rz; uz = -fy * rx
+        dx = px - (hx + ox); dy = py - oy; dz = pz - (hz + oz)
+        cx = dx * rx + dz * rz; cy = dx * ux + dy * uy + dz * uz; cz = dx * fx + dy * fy + dz * fz
+        ys = cos(3.14159265 / 8) / sin(3.14159265 / 8); xs = ys * 480 / 640
+        printf "%d %d\n", (xs * cx / cz + 1) / 2 * 640, (1 - ys * cy / cz) / 2 * 480
+    }'
+}
+
+# Waits up to 30 s until two of the game's pictures in a row (taken into the
+# folder) differ in fewer pixels than the limit: a walking hero moves the whole
+# town under the camera (a hundred thousand pixels a picture), one standing still
+# only the idle creatures. Prints the last picture; says what never stood still.
+e2e_wait_until_still()
+{
+    local pid=$1 window=$2 folder=$3 limit=$4 what=$5 previous shot moved
+    previous=$(e2e_screenshot "$pid" "$window" "$folder") || return 1
+    for _ in $(seq 1 80); do
+        sleep 0.2
+        shot=$(e2e_screenshot "$pid" "$window" "$folder") || return 1
+        moved=$(e2e_pixels_differing "$previous" "$shot" 3)
+        if [ "$moved" -le "$limit" ]; then
+            echo "$shot"
+            return 0
+        fi
+        previous=$shot
+    done
+    echo "FAIL: $what: the picture never stood still" >&2
+    return 1
+}
+
+# A key held for a few frames in the window, as a hand does, and a moment after.
+e2e_press()
+{
+    xdotool keydown --window "$1" "$2"
+    sleep 0.4
+    xdotool keyup --window "$1" "$2"
+    sleep 0.6
+}
+
+# The mean colour of a box of a screenshot of the 640 x 480 window, as "R G B" of
+# 0-255; the box is given in the 1024 x 768 virtual screen.
+e2e_mean_colour()
+{
+    local shot=$1 x=$(($2 * 640 / 1024)) y=$(($3 * 480 / 768)) w=$(($4 * 640 / 1024)) h=$(($5 * 480 / 768))
+    convert "$shot" -crop "${w}x${h}+${x}+${y}" +repage \
+        -format '%[fx:int(mean.r*255)] %[fx:int(mean.g*255)] %[fx:int(mean.b*255)]' info:
 }

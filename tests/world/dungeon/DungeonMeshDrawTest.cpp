@@ -92,6 +92,79 @@ TEST_F(DungeonMeshDrawTest, MainPassDrawsEachGroundTileWithItsWallSets)
     EXPECT_EQ(CountLogLines(world.device->TakeLog(), "SetRenderState AlphaTestEnable"), 0u);
 }
 
+// With the fog pass to follow, the main pass first lays the quads the fog will draw opaque into the depth
+// buffer, at the nearest depth and with nothing else written, and puts back what it changed: the whole sheet
+// while it is dark as built, then only the quads dark at all four corners.
+TEST_F(DungeonMeshDrawTest, WithTheFogToFollowTheMainPassFirstLaysItsOpaqueQuadsAtTheNearestDepth)
+{
+    MeshPatch* inner = Mesh().Patch(1, 1);
+    ASSERT_NE(inner, nullptr);
+    uint32_t depthFunc = 0;
+    uint32_t colourWrites = 0;
+    uint32_t lighting = 0;
+    world.device->GetRenderState(RenderState::ZFunc, depthFunc);
+    world.device->GetRenderState(RenderState::ColorWriteEnable, colourWrites);
+    world.device->GetRenderState(RenderState::Lighting, lighting);
+    // The prefix of the main pass up to its first layer, with the triangles of each draw.
+    const auto laidAhead = [&]
+    {
+        Mesh().visiblePatches = {inner};
+        world.device->TakeLog();
+        Mesh().Render(*level, world.device, nullptr, MatrixIdentity(), nullptr, true);
+        std::vector<std::string> kept;
+        for (const std::string& line : world.device->TakeLog())
+        {
+            if (line == Rs("ZBias", 0))
+                break;
+            if (line.rfind("DrawIndexedPrimitive", 0) == 0)
+                kept.push_back("Draw " + line.substr(line.find_last_of(' ') + 1));
+            else if (line.rfind("SetRenderState", 0) == 0 || line.rfind("SetTexture ", 0) == 0 ||
+                     line.rfind("SetViewport", 0) == 0)
+                kept.push_back(line);
+        }
+        return kept;
+    };
+    const auto expected = [&](uint32_t quads)
+    {
+        DeviceViewport viewport;
+        world.device->GetViewport(viewport);
+        std::vector<std::string> lines = {Rs("AlphaTestEnable", 0)};
+        const std::string whole = "SetViewport " + std::to_string(viewport.x) + " " +
+                                  std::to_string(viewport.y) + " " + std::to_string(viewport.width) + " " +
+                                  std::to_string(viewport.height);
+        world.device->TakeLog();
+        world.device->SetViewport({viewport.x, viewport.y, viewport.width, viewport.height, 0.0f, 0.0f});
+        const std::string nearest = world.device->TakeLog().back();
+        world.device->SetViewport(viewport);
+        const std::string back = world.device->TakeLog().back();
+        for (const std::string& line :
+             {nearest, Rs("ZEnable", 1), Rs("ZWriteEnable", 1), Rs("ZFunc", 8), Rs("ColorWriteEnable", 0),
+              Rs("AlphaBlendEnable", 0), Rs("Lighting", 0), Tag(nullptr), "Draw " + std::to_string(2 * quads),
+              Rs("Lighting", lighting), Rs("ColorWriteEnable", colourWrites), Rs("ZFunc", depthFunc), back})
+            lines.push_back(line);
+        EXPECT_EQ(back.rfind(whole, 0), 0u) << back;
+        return lines;
+    };
+    world.settings.SetInt(IntSetting::AlphaWrite, 1);
+    EXPECT_TRUE(LogsEqual(laidAhead(), expected(inner->fogColumns * inner->fogRows)));
+
+    // The west part in sight: the opaque quads alone.
+    for (int32_t x = 0; x < 24; ++x)
+        for (int32_t z = 0; z < 48; ++z)
+            level->SetVisibility(x, z, 1);
+    Mesh().RefreshOverlays(*level, world.device);
+    uint32_t opaque = 0;
+    for (uint32_t y = 0; y < inner->fogRows; ++y)
+        for (uint32_t x = 0; x < inner->fogColumns; ++x)
+        {
+            const auto& a = inner->fogAlpha;
+            opaque += a[x][y] == 255 && a[x + 1][y] == 255 && a[x][y + 1] == 255 && a[x + 1][y + 1] == 255;
+        }
+    ASSERT_GT(opaque, 0u);
+    ASSERT_LT(opaque, inner->fogColumns * inner->fogRows);
+    EXPECT_TRUE(LogsEqual(laidAhead(), expected(opaque)));
+}
+
 TEST_F(DungeonMeshDrawTest, MainPassRefreshesTheVisiblePatchesForItsCamera)
 {
     Camera camera(&world.settings);

@@ -1,7 +1,7 @@
 // A generated dungeon of the sample content drawn from above on the GL device: the level's frame with the
 // water, then the fog around the hero. The pictures are left beside the test program
 // (dungeon_from_above.png, dungeon_without_walls.png, dungeon_fog.png, dungeon_map.png,
-// dungeon_projected.png) to be looked at.
+// dungeon_projected.png, dungeon_fog_laid_ahead_N.png) to be looked at.
 #include "tests/world/dungeon/GlDrawFixtures.h"
 
 namespace
@@ -24,6 +24,9 @@ class DungeonMeshGl : public GlDrawTest
         LevelWithoutWalls,
         LevelWithFog,
         LevelWithShadows,
+        // The whole world with its fog pass last, as a frame draws it: without and with the fog laid ahead.
+        LevelUnderItsFog,
+        LevelFogLaidAhead,
         Map,
     };
 
@@ -48,6 +51,12 @@ class DungeonMeshGl : public GlDrawTest
         }
         else if (pass == Pass::LevelWithShadows)
             level->Render(centre, &lighting, camera.view, &camera, projector, shadowTarget, shadowTarget);
+        else if (pass == Pass::LevelUnderItsFog || pass == Pass::LevelFogLaidAhead)
+        {
+            level->Render(centre, &lighting, camera.view, &camera, projector, shadowTarget, shadowTarget,
+                          pass == Pass::LevelFogLaidAhead);
+            level->DrawMeshOverlay(camera.view);
+        }
         else if (pass != Pass::Nothing)
             level->Render(centre, &lighting, camera.view, &camera, MatrixIdentity(), nullptr, nullptr);
         if (pass == Pass::LevelWithFog)
@@ -58,6 +67,19 @@ class DungeonMeshGl : public GlDrawTest
                 if (k < walls.size())
                     patch->wallIndexCounts = walls[k++];
         return EndFrame();
+    }
+
+    // A card that projects, the projected shadows on, and the torch picture standing in for the shadow
+    // target; the picture's cache id, to give back.
+    ResourceId ProjectTheTorchLight()
+    {
+        hardware.Set(Cap::RenderTargetTextures, true);
+        hardware.Set(Cap::ProjectedShadows, true);
+        world.settings.SetInt(IntSetting::ShadowDetail, 1);
+        world.settings.SetInt(IntSetting::ProjectedShadows, 1);
+        const ResourceId light = cache.AddTexture(gl.device, "IMAGES/torchlight.png", "", false, false);
+        shadowTarget = FromId<Material>(light);
+        return light;
     }
 
     // Straight down on the middle of the view from 50 above it, the overhead light's view.
@@ -124,12 +146,7 @@ TEST_F(DungeonMeshGl, TheMapShowsTheExploredGroundFromItsAtlas)
 
 TEST_F(DungeonMeshGl, TheProjectedPassLaysItsTextureOnTheGroundAndWalls)
 {
-    hardware.Set(Cap::RenderTargetTextures, true);
-    hardware.Set(Cap::ProjectedShadows, true);
-    world.settings.SetInt(IntSetting::ShadowDetail, 1);
-    world.settings.SetInt(IntSetting::ProjectedShadows, 1);
-    const ResourceId light = cache.AddTexture(gl.device, "IMAGES/torchlight.png", "", false, false);
-    shadowTarget = FromId<Material>(light);
+    const ResourceId light = ProjectTheTorchLight();
     ASSERT_TRUE(shadowTarget && shadowTarget->hasTexture);
     projector = MatrixLookAtLH(centre + Vec3{0.0f, 50.0f, 0.0f}, centre, {0.0f, 0.0f, 1.0f});
     const std::vector<uint32_t> plain = Draw(Pass::Level);
@@ -139,6 +156,87 @@ TEST_F(DungeonMeshGl, TheProjectedPassLaysItsTextureOnTheGroundAndWalls)
     const int total = static_cast<int>(kWidth * kHeight);
     // The torch picture doubles the middle and darkens toward its black rim.
     EXPECT_GT(Differences(plain, lit), total / 4);
+    cache.ReleaseTexture(light);
+}
+// The fog laid into the depth ahead of the world, and the patches it hides whole left out, change no pixel
+// of the frame the fog pass finishes: the hero in the middle of the level and near two of its corners (where
+// lines of sight leave the fog's sheet), seen as the game's camera sees him from near and far and from four
+// sides, and from above, with the fog dark and part clear around him.
+TEST_F(DungeonMeshGl, LayingTheFogAheadChangesNoPixelOfTheFinishedFrame)
+{
+    const ResourceId light = ProjectTheTorchLight();
+    ASSERT_TRUE(shadowTarget && shadowTarget->hasTexture);
+    const Maze& maze = *level->maze;
+    // The open cell nearest a corner of the maze, searched along the diagonal inward.
+    const auto nearCorner = [&](bool east, bool south)
+    {
+        for (int32_t d = 1; d < std::min(maze.width, maze.height); ++d)
+            for (int32_t k = 0; k <= d; ++k)
+            {
+                const int32_t x = east ? maze.width - 1 - k : k;
+                const int32_t y = south ? maze.height - 1 - (d - k) : d - k;
+                if (maze.GetLevel(x, y) == 0)
+                    return Vec3{(static_cast<float>(x) + 0.5f) * level->tileWidth, 0.0f,
+                                -(static_cast<float>(y) + 0.5f) * level->tileWidth};
+            }
+        return level->ArrivalPosition();
+    };
+    const struct
+    {
+        const char* name;
+        Vec3 hero;
+    } heroes[] = {
+        {"in the middle", level->ArrivalPosition()},
+        {"near the north-west corner", nearCorner(false, false)},
+        {"near the south-east corner", nearCorner(true, true)},
+    };
+    // The game's follow camera: its offset direction at its zoom, turned about the hero.
+    const auto follow = [](float zoom, float degrees)
+    {
+        const Vec3 offset = Vec3Normalize({0.35f, 0.86f, -0.35f}) * zoom;
+        return Vec3TransformNormal(offset, MatrixRotationY(degrees * 0.0174532924f));
+    };
+    const struct
+    {
+        const char* name;
+        Vec3 eye;
+    } cameras[] = {
+        {"the first zoom", follow(60.0f, 0.0f)},
+        {"nearest, turned a quarter", follow(30.0f, 90.0f)},
+        {"farthest, turned half", follow(75.0f, 180.0f)},
+        {"first zoom, turned three quarters", follow(60.0f, 270.0f)},
+        {"from above", {0.0f, 120.0f, -1.0f}},
+    };
+    size_t hidden = 0;
+    int picture = 0;
+    for (const auto& h : heroes)
+    {
+        SCOPED_TRACE(std::string("hero ") + h.name);
+        projector = MatrixLookAtLH(h.hero + Vec3{0.0f, 35.0f, 0.0f}, h.hero, {0.0f, 0.0f, 1.0f});
+        level->RevealAround(h.hero);
+        level->RefreshDungeonMesh();
+        // No fade between the two frames: each draws the same fog.
+        level->UpdateDungeonMesh(0.0f);
+        for (const auto& c : cameras)
+        {
+            SCOPED_TRACE(std::string("camera ") + c.name);
+            camera.eye = h.hero + c.eye;
+            camera.target = h.hero;
+            camera.Update();
+            const std::vector<uint32_t> plain = Draw(Pass::LevelUnderItsFog);
+            const std::vector<uint32_t> laid = Draw(Pass::LevelFogLaidAhead);
+            for (const MeshPatch* patch : level->dungeonMesh->visiblePatches)
+                hidden += patch->hiddenByFog ? 1 : 0;
+            Keep(laid, "dungeon_fog_laid_ahead_" + std::to_string(picture++) + ".png");
+            ASSERT_EQ(plain.size(), laid.size());
+            size_t differing = 0;
+            for (size_t i = 0; i < plain.size(); ++i)
+                differing += plain[i] != laid[i] ? 1 : 0;
+            EXPECT_EQ(differing, 0u);
+        }
+    }
+    // Patches were left out whole, or the test would not show that leaving them out changes nothing.
+    EXPECT_GT(hidden, 0u);
     cache.ReleaseTexture(light);
 }
 } // namespace

@@ -107,6 +107,11 @@ TEST_F(TownFolkTest, TheSampleTownGetsItsMerchantsQuestGiverAndElder)
         EXPECT_EQ(merchant.party.isStash, kind == kStash);
         EXPECT_FALSE(merchant.party.isQuestGiver);
         EXPECT_EQ(merchant.inventory->Entries().empty(), kind == kStash);
+        // Turned as its marker, and drawn where it stands: its orientation moves it nowhere.
+        const Matrix& turn = merchant.placement.world;
+        EXPECT_EQ(turn.m[3][0], 0.0f);
+        EXPECT_EQ(turn.m[3][1], 0.0f);
+        EXPECT_EQ(turn.m[3][2], 0.0f);
     }
     ASSERT_TRUE(people.contains("Ilsa the Widow"));
     ASSERT_TRUE(people.contains("Bremen"));
