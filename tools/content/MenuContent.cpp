@@ -3,14 +3,17 @@
 // the button atlas "MENUS/buttons.png" with its alpha image "MENUS/buttonsa.png" (coverage in the green
 // channel). The atlas holds, each in its hover form above its normal form, the 256 x 48 menu button at
 // rows 0 and 49, the 148 x 48 dialog button from column 108 at rows 97 and 145, and the tip window's check
-// box at row 196, empty from column 111 and ticked from column 182. The pointer "MENUS/pointer.png" and the
-// pointer over a usable item or spell "MENUS/pointerselect.png" are 48 x 48 arrows with their tip at the
-// top-left corner, each with its alpha image ("MENUS/pointeralpha.png", "MENUS/pointerselectalpha.png"). The
-// overlays the interface draws itself follow: the quest markers (the second shares the first's alpha image),
-// the target's life bar, the elite star, the map's square, the label backdrops and the ten colour bands of
-// "FONT/highlights.png". The atlas also holds the quest rows' bar (dim at 7-19, lit at 33-46, rows 102-119)
-// and the gold of the help's pointer lines (56-76, rows 105-119); the quest window's and the journal's stone
-// panels ("MENUS/questtop.png" ... "MENUS/journalbottom.png") are cut from one 512 x 640 picture each.
+// box at row 196, empty from column 111 and ticked from column 182. Left of the dialog button are the load
+// screen's row frame (plain at (6, 102)-(23, 121), lit at (31, 102)-(49, 121)) and its scroll arrows, up
+// from column 1 and down from column 55, plain at row 151 and lit at row 203. The pointer "MENUS/pointer.png"
+// and the pointer over a usable item or spell "MENUS/pointerselect.png" are 48 x 48 arrows with their tip at
+// the top-left corner, each with its alpha image ("MENUS/pointeralpha.png", "MENUS/pointerselectalpha.png").
+// The overlays the interface draws itself follow: the quest markers (the second shares the first's alpha
+// image), the target's life bar, the elite star, the map's square, the label backdrops and the ten colour
+// bands of "FONT/highlights.png". The atlas also holds the quest rows' bar (dim at 7-19, lit at 33-46, rows
+// 102-119) and the gold of the help's pointer lines (56-76, rows 105-119); the quest window's and the
+// journal's stone panels ("MENUS/questtop.png" ... "MENUS/journalbottom.png") are cut from one 512 x 640
+// picture each.
 #include "tools/content/ContentArt.h"
 #include "tools/content/Modules.h"
 
@@ -75,9 +78,7 @@ void CheckBox(RgbaImage& picture, RgbaImage& coverage, int left, int top, bool t
         }
 }
 
-// The load screen's row frame, stretched over a whole row: a smoky pane in a thin rim, gold when lit. The
-// atlas holds it left of the dialog button, plain at (6, 102)-(23, 121) and lit at (31, 102)-(49, 121), and
-// the scroll arrows below it, up from column 1 and down from column 55, plain at row 151 and lit at row 203.
+// The load screen's row frame, stretched over a whole row: a smoky pane in a thin rim, gold when lit.
 void RowFrame(RgbaImage& picture, RgbaImage& coverage, int left, int top, int width, int height, bool lit)
 {
     for (int y = 0; y < height; ++y)
