@@ -7,6 +7,7 @@
 #include "app/Material.h"
 #include "app/StringUtils.h"
 #include "app/Texture.h"
+#include "app/widgets/OverlayPass.h"
 #include "engine/EngineLoaders.h"
 #include "frontend/FrontEndBackdrop.h"
 #include "platform/core/Clock.h"
@@ -298,9 +299,9 @@ HResult GameApp::RestoreDeviceObjects()
     return kResultOk;
 }
 
-std::unique_ptr<LoadingProgress> GameApp::CreateLoadingScreen()
+std::unique_ptr<LoadingScreen> GameApp::CreateLoadingScreen()
 {
-    return std::make_unique<LoadingProgress>();
+    return std::make_unique<LoadingScreen>(refManager.get(), settings.get());
 }
 
 std::unique_ptr<GameUiServices> GameApp::CreateGameUi()
@@ -467,11 +468,11 @@ void GameApp::InitialLoad()
 {
     if (settings->GetFloat(FloatSetting::Version) != dataVersion && AdapterTakesCompressedTextures())
     {
-        loadingScreen->text = "\bCompressing Textures...\b\nThis will only happen once...";
+        loadingScreen->tipText = "\bCompressing Textures...\b\nThis will only happen once...";
         CompressTextures(GetExeDirectory());
-        loadingScreen->text.clear();
+        loadingScreen->tipText.clear();
     }
-    loadingScreen->tipRotation = true;
+    loadingScreen->tipsOn = true;
 
     // Stored only now, so a first start that is cut short compresses again on the next one.
     settings->SetFloat(FloatSetting::Version, dataVersion);
@@ -607,33 +608,15 @@ HResult GameApp::Render()
 
 void GameApp::RenderOverlay()
 {
-    device->SetTransform(TransformType::Projection,
-                         MatrixOrthoLH(kVirtualScreenWidth, kVirtualScreenHeight, 1.0f, 10.0f));
-    device->SetTransform(TransformType::World, MatrixIdentity());
-    device->SetTransform(TransformType::View, MatrixIdentity());
-
-    device->SetRenderState(RenderState::Lighting, kFalse);
-    device->SetRenderState(RenderState::AlphaBlendEnable, kTrue);
-    device->SetTextureStageState(0, TextureStageState::AlphaArg1, TextureArg::kTexture);
-    device->SetRenderState(RenderState::SrcBlend, static_cast<uint32_t>(Blend::SrcAlpha));
-    device->SetRenderState(RenderState::DestBlend, static_cast<uint32_t>(Blend::InvSrcAlpha));
-    device->SetRenderState(RenderState::ZWriteEnable, kFalse);
-    device->SetRenderState(RenderState::ZEnable, ZBufferType::kFalse);
-
+    SetOverlayTransforms(device);
+    SetOverlayStates(device);
     if (InGame())
         client->RenderUI(device);
     else if (InMenus())
         frontEnd->Render(device);
     if (settings->GetInt(IntSetting::ShowFps) > 0 && fpsLabel)
         fpsLabel->Render(device);
-
-    device->SetRenderState(RenderState::ZWriteEnable, kTrue);
-    device->SetRenderState(RenderState::ZEnable, ZBufferType::kTrue);
-    device->SetRenderState(RenderState::AlphaBlendEnable, kFalse);
-    device->SetTextureStageState(0, TextureStageState::AlphaArg1, TextureArg::kDiffuse);
-    device->SetRenderState(RenderState::SrcBlend, static_cast<uint32_t>(Blend::One));
-    device->SetRenderState(RenderState::DestBlend, static_cast<uint32_t>(Blend::Zero));
-    device->SetRenderState(RenderState::Lighting, kTrue);
+    EndOverlayStates(device);
 }
 
 void GameApp::SetGamma()

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The interface's windows as a player opens and closes them with the keys: after
-# the town loads, I opens a panel over the right half of the screen, Escape
-# closes it, a second Escape opens the pause menu over the middle, a click on
-# its "Resume Game" closes it again, and M shows the map's square at the lower
+# "New Game" brings the town, I opens a panel over the right half of the screen,
+# Escape closes it, a second Escape opens the pause menu over the middle, a click
+# on its "Resume Game" closes it again, and M shows the map's square at the lower
 # left through its four zooms until the fifth press hides it. Each step is
 # checked in the game's own screenshot by the colour of the region the window
 # covers: the stone of the window frames is a dark blue grey and the map's
@@ -14,14 +14,14 @@ e2e_require_display
 game=$(e2e_program_folder "$1")
 folder=$(dirname "$game")
 pid=""
-trap 'kill -9 $pid 2>/dev/null || true; e2e_remove_folder "$game"' EXIT
+trap 'status=$?; kill -9 $pid 2>/dev/null || true; [ $status -eq 0 ] || e2e_show_logs "$folder/game.log"; e2e_remove_folder "$game"' EXIT
 # Without tips no window covers the town at the first entry.
 printf 'FULLSCREEN:0\nSCREENWIDTH:640\nSCREENHEIGHT:480\nDUNGEONSEED:4321\nSHOWTIPS:0\n' >"$folder/config.dat"
 
 e2e_start_game "$game" "$folder/game.log"
 pid=$E2E_PID
 window=$(e2e_wait_for_window "$pid")
-e2e_wait_for_file "$pid" "$folder/SAVE/0.DSG"
+e2e_enter_game "$pid" "$window" "$folder" new "$folder/SAVE/0.DSG"
 # The camera settles on the hero over the first frames of the town.
 sleep 2
 
@@ -77,11 +77,7 @@ expect_region "Escape over the open panel" clear $pause_box
 e2e_press "$window" Escape
 expect_region "Escape with nothing open" covered $pause_box
 # "Resume Game", centred at (512, 424) of the virtual screen.
-xdotool mousemove --window "$window" 320 265
-sleep 0.3
-xdotool mousedown 1
-sleep 0.6
-xdotool mouseup 1
+e2e_click "$window" 320 265
 sleep 0.6
 expect_region "Resume Game" clear $pause_box
 

@@ -97,7 +97,7 @@ fail()
 e2e_start_game "$game" "$folder/game.log"
 pid=$E2E_PID
 window=$(e2e_wait_for_window "$pid")
-e2e_wait_for_file "$pid" "$save"
+e2e_enter_game "$pid" "$window" "$folder" new "$save"
 entry=$("$E2E_SESSION" --save "$save")
 gold=$(sed -n 's/^save depth 0 seed [0-9]* gold \([0-9]*\) hero .*/\1/p' <<<"$entry")
 [ -n "$gold" ] || fail "the town's entry save does not read: $entry"

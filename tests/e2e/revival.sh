@@ -23,7 +23,7 @@ printf 'FULLSCREEN:0\nSCREENWIDTH:640\nSCREENHEIGHT:480\nDUNGEONSEED:4321\nSHOWT
 e2e_start_game "$game" "$folder/game.log"
 pid=$E2E_PID
 window=$(e2e_wait_for_window "$pid")
-e2e_wait_for_file "$pid" "$save"
+e2e_enter_game "$pid" "$window" "$folder" new "$save"
 sleep 2
 
 # A point of the 1024 x 768 virtual screen in the 640 x 480 window.

@@ -22,7 +22,7 @@ printf 'FULLSCREEN:0\nSCREENWIDTH:640\nSCREENHEIGHT:480\nDUNGEONSEED:4321\nSHOWT
 e2e_start_game "$game" "$folder/game.log"
 pid=$E2E_PID
 window=$(e2e_wait_for_window "$pid")
-e2e_wait_for_file "$pid" "$folder/SAVE/0.DSG"
+e2e_enter_game "$pid" "$window" "$folder" new "$folder/SAVE/0.DSG"
 sleep 2
 
 # The hero's sheet as a save holds it: level, Strength, unspent points.
