@@ -27,17 +27,9 @@ start() {
     pid=$E2E_PID
     window=$(e2e_wait_for_window "$pid")
 }
-# The load screen's buttons, left of their captions: "Continue Playing" and "Delete Game"; the options'
-# "Done" stands where "Continue Playing" does.
-shows_continue_playing() { e2e_is_bronze "$1" 712 652 40 12; }
-shows_no_continue_playing() { ! shows_continue_playing "$1" && e2e_is_bronze "$1" 52 472 40 12; }
-shows_main_menu() { e2e_shows_new_game "$1"; }
-to_main_menu() {
-    local shot
-    shot=$(e2e_wait_for_picture "$pid" "$window" "$folder" 120 e2e_shows_logo_or_menu) || fail "no logo nor menu"
-    e2e_shows_new_game "$shot" || e2e_click_virtual "$window" 512 384
-    e2e_wait_for_picture "$pid" "$window" "$folder" 120 shows_main_menu >/dev/null || fail "no main menu"
-}
+# The load screen's "Delete Game", left of its caption, stays when "Continue Playing" goes.
+shows_no_continue_playing() { ! e2e_shows_continue_playing "$1" && e2e_is_bronze "$1" 52 472 40 12; }
+to_main_menu() { e2e_to_main_menu "$pid" "$window" "$folder" || fail "no main menu"; }
 
 # A hero of the player's own, and a retired copy of him in a second file.
 start
@@ -48,7 +40,7 @@ e2e_close_game "$pid" "$window"
 start
 to_main_menu
 e2e_click_virtual "$window" 173 384
-e2e_wait_for_picture "$pid" "$window" "$folder" 30 shows_continue_playing >/dev/null ||
+e2e_wait_for_picture "$pid" "$window" "$folder" 30 e2e_shows_continue_playing >/dev/null ||
     fail "\"Continue Game\" showed no load screen offering the first hero"
 # The second row is the retired hero's.
 e2e_click_virtual "$window" 500 460
@@ -65,7 +57,7 @@ done
 [ ! -e "$folder/SAVE/1.DSG" ] || fail "the retired hero's save is still there"
 [ -e "$folder/SAVE/0.DSG" ] || fail "the other hero's save went too"
 # The one left is selected and continues into the game, whose level entry saves it again.
-e2e_wait_for_picture "$pid" "$window" "$folder" 15 shows_continue_playing >/dev/null ||
+e2e_wait_for_picture "$pid" "$window" "$folder" 15 e2e_shows_continue_playing >/dev/null ||
     fail "the hero left offers no \"Continue Playing\""
 before=$(stat -c %Y.%i "$folder/SAVE/0.DSG")
 e2e_click_virtual "$window" 828 664
@@ -83,7 +75,7 @@ printf 'FULLSCREEN:0\nSCREENWIDTH:1024\nSCREENHEIGHT:768\nSHOWTIPS:1\nVERSION:1.
 start
 to_main_menu
 e2e_click_virtual "$window" 173 504
-e2e_wait_for_picture "$pid" "$window" "$folder" 30 shows_continue_playing >/dev/null || fail "no options with \"Done\""
+e2e_wait_for_picture "$pid" "$window" "$folder" 30 e2e_shows_continue_playing >/dev/null || fail "no options with \"Done\""
 e2e_click_virtual "$window" 795 58
 e2e_click_virtual "$window" 278 370
 sleep 0.5
@@ -94,7 +86,7 @@ for _ in $(seq 1 100); do
 done
 [ "$(e2e_window_size "$window")" = "640x480" ] || fail "the window stayed $(e2e_window_size "$window")"
 e2e_click_virtual "$window" 828 664
-e2e_wait_for_picture "$pid" "$window" "$folder" 30 shows_main_menu >/dev/null || fail "\"Done\" did not lead back"
+e2e_wait_for_picture "$pid" "$window" "$folder" 30 e2e_shows_new_game >/dev/null || fail "\"Done\" did not lead back"
 e2e_click_virtual "$window" 173 624
 e2e_wait_exit "$pid" || fail "\"Quit\" did not end the program"
 [ "$E2E_RC" = "0" ] || fail "exit code $E2E_RC after \"Quit\""

@@ -182,6 +182,8 @@ struct SteppedTimer
 inline constexpr int kNewGameX = 173, kNewGameY = 444;
 inline constexpr int kContinueX = 173, kContinueY = 384;
 inline constexpr int kQuitX = 173, kQuitY = 624;
+// The load screen's "Continue Playing".
+inline constexpr int kContinuePlayingX = 828, kContinuePlayingY = 664;
 
 // Stepped frames until the test holds or the frames run out; whether it came to hold.
 template <class Test> bool FramesUntil(TestGameApp& app, int limit, Test test)
@@ -196,10 +198,15 @@ template <class Test> bool FramesUntil(TestGameApp& app, int limit, Test test)
     return test();
 }
 
-inline bool InMainMenu(TestGameApp& app)
+inline bool InMenuScreen(TestGameApp& app, int screen)
 {
     return app.GetFrontEnd() && app.GetStateQueue()->currentState == AppStateQueue::kStateMenus &&
-           app.GetFrontEnd()->currentScreen == front_end_screen::kMainMenu;
+           app.GetFrontEnd()->currentScreen == screen;
+}
+
+inline bool InMainMenu(TestGameApp& app)
+{
+    return InMenuScreen(app, front_end_screen::kMainMenu);
 }
 
 inline bool InTheGame(TestGameApp& app)
@@ -230,6 +237,19 @@ inline bool ToMainMenu(TestGameApp& app)
 inline bool EnterFromMainMenu(TestGameApp& app, int x, int y)
 {
     app.ClickMenuAt(x, y);
+    return FramesUntil(app, 40, [&] { return InTheGame(app); });
+}
+
+// The main menu's "Continue Game", then the load screen's "Continue Playing" for the hero it selects first,
+// then frames until the game runs.
+inline bool ContinueFromMainMenu(TestGameApp& app)
+{
+    app.ClickMenuAt(kContinueX, kContinueY);
+    if (!FramesUntil(app, 20, [&] { return InMenuScreen(app, front_end_screen::kLoadGame); }))
+        return false;
+    // The load screen lays out its rows and "Continue Playing" when it first draws.
+    app.SteppedFrame();
+    app.ClickMenuAt(kContinuePlayingX, kContinuePlayingY);
     return FramesUntil(app, 40, [&] { return InTheGame(app); });
 }
 
