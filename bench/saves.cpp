@@ -50,6 +50,11 @@ std::unique_ptr<CharacterRecord> Creature(const std::string& templateName, int32
     c->difficulty = 1;
     c->masterIndex = index > 0 && index % 5 != 0 ? index - index % 5 : -1;
     c->headIndex = -1;
+    c->hairIndex = -1;
+    c->scale = 1.0f;
+    c->bravery = 1.0f;
+    c->walkSpeed = 15.0f;
+    c->runSpeed = 20.0f;
     c->world = MatrixRotationY(static_cast<float>(index));
     c->life = 40.0f;
     c->maxLife = 40;
@@ -67,6 +72,7 @@ SaveGameRecord Game()
     game.hero = *Creature("PLAYER", 0);
     game.hero.isHero = 1;
     game.hero.headIndex = 0;
+    game.hero.hairIndex = 0;
     for (int32_t i = 0; i < 30; ++i)
         game.hero.items.push_back(Item("Health Potion", i));
     game.followers.push_back(Creature("TERRIER", 0));
