@@ -111,21 +111,6 @@ RgbaImage Panel(const std::vector<Well>& wells, std::uint32_t seed)
     return image;
 }
 
-// The panel's rows from `top`, `height` of them, as a picture of its own.
-RgbaImage Slice(const RgbaImage& panel, int top, int height)
-{
-    RgbaImage piece(kWidth, height);
-    std::copy_n(panel.pixels.begin() + static_cast<std::ptrdiff_t>(top) * kWidth * 4,
-                static_cast<std::ptrdiff_t>(height) * kWidth * 4, piece.pixels.begin());
-    return piece;
-}
-
-void WritePieces(ContentTree& tree, const RgbaImage& panel, const std::string& stem)
-{
-    tree.Write("MENUS/" + stem + "top.png", formats::WritePng(Slice(panel, 0, 256), false));
-    tree.Write("MENUS/" + stem + "center.png", formats::WritePng(Slice(panel, 256, 256), false));
-}
-
 std::vector<Well> StatsWells(bool hero)
 {
     std::vector<Well> wells = {{70, 42, 372, 40}};
@@ -147,11 +132,10 @@ std::vector<Well> StatsWells(bool hero)
 void BuildStatsArt(ContentTree& tree)
 {
     const RgbaImage hero = Panel(StatsWells(true), 61);
-    WritePieces(tree, hero, "stats");
-    tree.Write("MENUS/statsbottom.png", formats::WritePng(Slice(hero, 512, 128), false));
+    WriteSidePanel(tree, hero, "stats");
     // The pet's sheet shares the upper pieces; its bottom has no points row.
     const RgbaImage pet = Panel(StatsWells(false), 61);
-    tree.Write("MENUS/petstatsbottom.png", formats::WritePng(Slice(pet, 512, 128), false));
+    tree.Write("MENUS/petstatsbottom.png", formats::WritePng(Rows(pet, 512, 128), false));
 }
 
 void BuildSkillsArt(ContentTree& tree)
@@ -165,8 +149,7 @@ void BuildSkillsArt(ContentTree& tree)
     }
     wells.push_back(Around(320, 572, 70));
     const RgbaImage panel = Panel(wells, 62);
-    WritePieces(tree, panel, "skill");
-    tree.Write("MENUS/skillbottom.png", formats::WritePng(Slice(panel, 512, 128), false));
+    WriteSidePanel(tree, panel, "skill");
 }
 
 void BuildSpellArt(ContentTree& tree)
@@ -180,8 +163,7 @@ void BuildSpellArt(ContentTree& tree)
         wells.push_back(Around(381, y - 39, 70));
     }
     const RgbaImage panel = Panel(wells, 63);
-    WritePieces(tree, panel, "spell");
-    tree.Write("MENUS/spellbottom.png", formats::WritePng(Slice(panel, 512, 128), false));
+    WriteSidePanel(tree, panel, "spell");
 }
 
 // A red cross from corner to corner with soft edges; its alpha image holds the coverage.
