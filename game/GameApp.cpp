@@ -306,8 +306,8 @@ std::unique_ptr<LoadingScreen> GameApp::CreateLoadingScreen()
 
 std::unique_ptr<GameUiServices> GameApp::CreateGameUi()
 {
-    // The particle and glow managers the interface keeps for the revival dialog are made by the client's
-    // Init, after the interface it is made with; that dialog is not built yet and nothing reads them.
+    // The particle and glow managers the revival dialog shows Dorn's effects through are made by the
+    // client's Init, after the interface it is made with; the client hands them over then.
     return std::make_unique<GameUI>(device, refManager.get(), settings.get(), nullptr, nullptr,
                                     stateQueue.get());
 }

@@ -19,6 +19,7 @@
 #include "ui/InfoPopup.h"
 #include "ui/PauseMenu.h"
 #include "ui/QuestionPopup.h"
+#include "ui/RevivalDialog.h"
 #include "ui/TipWindow.h"
 #include "ui/Tooltip.h"
 #include "world/level/Level.h"
@@ -272,6 +273,13 @@ void GameUI::SetPlayer(Character* hero)
                       window.hero = hero;
                       window.pet = pet;
                   });
+}
+
+void GameUI::SetEffectManagers(ParticleManager* particleManager, GlowManager* glowManager)
+{
+    particles = particleManager;
+    glows = glowManager;
+    Get<WindowSlot::RevivalDialog>().SetEffectManagers(particleManager, glowManager);
 }
 
 void GameUI::SetHelpReminder(bool on)

@@ -115,6 +115,7 @@ class GameUI final : public GameUiServices
     void ClearHeldState(GraphicsDevice* device) override;
     void PutBackHeldItem(Level* level) override;
     void SetPlayer(Character* hero) override;
+    void SetEffectManagers(ParticleManager* particleManager, GlowManager* glowManager) override;
     void SetHovered(Character* character, Item* item) override;
     void SetHelpReminder(bool on) override;
     std::string GetQuickSlotName(int32_t slot) const override;

@@ -107,7 +107,8 @@ UiButton* GameWindow::AddCaptionedButton(GraphicsDevice* device, Material* art, 
 }
 
 void GameWindow::AddFrame(GraphicsDevice* device, float left, const std::string& top,
-                          const std::string& centre, const std::string& bottom)
+                          const std::string& centre, const std::string& bottom, float bottomV0,
+                          float bottomV1)
 {
     const ResourceId topArt = LoadColorKeyedTexture(device, top);
     const ResourceId bottomArt = LoadColorKeyedTexture(device, bottom);
@@ -120,7 +121,7 @@ void GameWindow::AddFrame(GraphicsDevice* device, float left, const std::string&
     };
     part(topArt, 0.0f, kFrameTallPart, 0.0f, 0.9985f);
     part(centreArt, kFrameTallPart, kFrameTallPart, 0.0015f, 1.0f);
-    part(bottomArt, 2 * kFrameTallPart, kFrameBottomPart, 0.01f, 1.0f);
+    part(bottomArt, 2 * kFrameTallPart, kFrameBottomPart, bottomV0, bottomV1);
 }
 
 UiButton* GameWindow::AddCloseButton(GraphicsDevice* device, Material* art, float x, float y, int id)
@@ -142,6 +143,20 @@ void GameWindow::SetAnswer(GraphicsDevice* device, UiButton& button, const std::
 {
     SetCaptions(device, button, caption);
     button.id = id;
+}
+
+int GameWindow::StepClicked(const WindowStep& step)
+{
+    if (step.window)
+        mouse.UpdateCursor(step.window);
+    UpdateHover();
+    return ClickedButton(mouse.WasPressed(0) || mouse.WasDoubleClicked(0));
+}
+
+void GameWindow::ClearPressed()
+{
+    keyboard.ClearPressed();
+    mouse.ClearPressed();
 }
 
 MousePoint GameWindow::ScaledCursor()

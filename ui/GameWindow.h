@@ -150,12 +150,17 @@ class GameWindow
     void SetAnswer(GraphicsDevice* device, UiButton& button, const std::string& caption, int id);
     // A side panel's frame: its top, centre and bottom pictures (keyed on magenta) stacked from the top of
     // the screen at x `left`, 512 wide and 256, 256 and 128 high, each cut a little short where it meets the
-    // next so no seam shows.
+    // next so no seam shows; a bottom picture of its own may be cut elsewhere.
     void AddFrame(GraphicsDevice* device, float left, const std::string& top, const std::string& centre,
-                  const std::string& bottom);
+                  const std::string& bottom, float bottomV0 = 0.01f, float bottomV1 = 1.0f);
     // A side panel's Close: 51 x 51 from its top-left corner, cut from the interface buttons' sheet, with
     // the click sound and the tooltip "Close".
     UiButton* AddCloseButton(GraphicsDevice* device, Material* art, float x, float y, int id);
+    // The first half of an update that acts on its own clicks: the cursor (from the application window,
+    // else as the owner shared it) and the hover, then the id of the button a left press or double click
+    // is on, or -1. The window acts on it, then clears its pressed flags (ClearPressed).
+    int StepClicked(const WindowStep& step);
+    void ClearPressed();
     // Whether the cursor lies in the rectangle, edges included; false while closed.
     bool CursorInside(float left, float top, float right, float bottom);
     // The areas of the side panels: the whole half at any height, x 512 belonging to both.

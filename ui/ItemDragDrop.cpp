@@ -387,18 +387,13 @@ void GameUI::PutDown(Level& level, Character& owner, int32_t code)
     const SlotCodes::Kind kind = SlotCodes::KindOf(code);
     int32_t slot = SlotCodes::InventorySlotOf(code);
     const bool ownGoods = heldOwner == player || (pet && heldOwner == pet);
-    const bool petTrades = IsOpen(WindowSlot::PetTradeInventory);
     bool toMerchant = kind == SlotCodes::Kind::Merchant;
     bool selling = toMerchant && ownGoods;
-    bool buying = false;
+    // A merchant's piece that reaches the hero's or the pet's pack is bought, whatever window or button took
+    // it there: the heads-up bar's pet button reaches the pet's pack while the hero trades, and a gift
+    // there would cost nothing.
     const bool fromMerchant = heldOwner && heldOwner->party.isMerchant;
-    if (kind == SlotCodes::Kind::Pet)
-        buying = petTrades && pet && fromMerchant && heldOwner == pet->ai.target;
-    else if (kind == SlotCodes::Kind::Hero)
-    {
-        const Character* trader = petTrades ? pet : player;
-        buying = trader && fromMerchant && heldOwner == trader->ai.target;
-    }
+    bool buying = fromMerchant && (kind == SlotCodes::Kind::Hero || kind == SlotCodes::Kind::Pet);
     // The stash neither buys nor sells.
     if (IsStash(heldOwner) || (ownGoods && IsStash(heldOwner->ai.target)))
         toMerchant = selling = buying = false;

@@ -382,3 +382,13 @@ void RevivalDialog::RestoreDeviceObjects(GraphicsDevice* device)
 {
     fadeQuad->Fill(device, *settings);
 }
+
+void RevivalDialog::SetEffectManagers(ParticleManager* particleManager, GlowManager* glowManager)
+{
+    effects.Clear();
+    particles = particleManager;
+    glows = glowManager;
+    // Opened before the managers came: Dorn's points take their effects now.
+    if (open && model && fadeSpeed <= 0.0f)
+        effects.Attach(*model, particles, glows);
+}

@@ -60,6 +60,9 @@ class RevivalDialog : public GameWindow
     // Closing stops the ambient loop, ends the model's effects and gives the effects their volume back.
     void SetOpen(bool flag) override;
     void RestoreDeviceObjects(GraphicsDevice* device) override;
+    // The game's managers, made after the interface and ended before it: the effects shown through the old
+    // ones end (while they still stand) before the new ones are kept.
+    void SetEffectManagers(ParticleManager* particleManager, GlowManager* glowManager);
 
     ResourceId buttonsTexture = 0;
     ResourceId ambientSample = 0;

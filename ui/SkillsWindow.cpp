@@ -119,23 +119,8 @@ void SkillsWindow::Build(GraphicsDevice* device)
     LoadClickSample();
     buttonArt = LoadTexture(device, "MENUS/uibuttons.png", "MENUS/uibuttonsa.png");
     Material* art = FromId<Material>(buttonArt);
-    const struct
-    {
-        const char* image;
-        float y, height, v0, v1;
-    } pieces[] = {{"MENUS/skilltop.png", 0, 256, 0.0f, 0.9985f},
-                  {"MENUS/skillcenter.png", 256, 256, 0.0015f, 1.0f},
-                  {"MENUS/skillbottom.png", 512, 128, 0.01f, 1.0f}};
-    for (const auto& piece : pieces)
-        sprites.AddToFront(new UiImage(device, FromId<Material>(LoadColorKeyedTexture(device, piece.image)),
-                                       kLeft, piece.y, 512, piece.height, 0.0f, piece.v0, 1.0f, piece.v1,
-                                       kAnchorTopLeft, kVirtualScreenWidth, kVirtualScreenHeight));
-
-    buttons
-        .AddToFront(new UiButton(device, art, 0, clickSample, 518, 582, 51, 51, TexelRect(art, 1, 1, 51, 51),
-                                 TexelRect(art, 1, 52, 51, 102), kAnchorTopLeft, UiIds::kSkills,
-                                 kVirtualScreenWidth, kVirtualScreenHeight))
-        ->SetTooltip("Close");
+    AddFrame(device, kLeft, "MENUS/skilltop.png", "MENUS/skillcenter.png", "MENUS/skillbottom.png", 0.01f);
+    AddCloseButton(device, art, 518, 582, UiIds::kSkills);
     const TextureRect whole{0.0f, 0.0f, 1.0f, 1.0f};
     const auto text = [&](const std::string& words, float x, float y, float scale, int alignment)
     {
@@ -199,17 +184,13 @@ void SkillsWindow::Step(const WindowStep& step)
 {
     if (!open)
         return;
-    if (step.window)
-        mouse.UpdateCursor(step.window);
-    UpdateHover();
-    const int id = ClickedButton(mouse.WasPressed(0) || mouse.WasDoubleClicked(0));
+    const int id = StepClicked(step);
     if (hero && id >= kFirstUpgradeId && id < kFirstUpgradeId + kSkillRows)
     {
         hero->SpendSkillPoint(id - kFirstUpgradeId);
         PlayOnFreeChannel(pointSample);
     }
-    keyboard.ClearPressed();
-    mouse.ClearPressed();
+    ClearPressed();
 }
 
 void SkillsWindow::Draw(GraphicsDevice* device, const WindowDrawing&)

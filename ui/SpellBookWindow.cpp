@@ -40,24 +40,10 @@ void SpellBookWindow::Build(GraphicsDevice* device)
     LoadClickSample();
     buttonArt = LoadTexture(device, "MENUS/uibuttons.png", "MENUS/uibuttonsa.png");
     Material* art = FromId<Material>(buttonArt);
-    const struct
-    {
-        const char* image;
-        float y, height, v0, v1;
-    } pieces[] = {{"MENUS/spelltop.png", 0, 256, 0.0f, 0.9985f},
-                  {"MENUS/spellcenter.png", 256, 256, 0.0015f, 1.0f},
-                  {"MENUS/spellbottom.png", 512, 128, 0.01f, 1.0f}};
-    for (const auto& piece : pieces)
-        sprites.AddToFront(new UiImage(device, FromId<Material>(LoadColorKeyedTexture(device, piece.image)),
-                                       0, piece.y, 512, piece.height, 0.0f, piece.v0, 1.0f, piece.v1,
-                                       kAnchorTopLeft, kVirtualScreenWidth, kVirtualScreenHeight));
+    AddFrame(device, 0, "MENUS/spelltop.png", "MENUS/spellcenter.png", "MENUS/spellbottom.png", 0.01f);
     crossTexture = LoadTexture(device, "MENUS/cross.png", "MENUS/crossa.png");
 
-    buttons
-        .AddToFront(new UiButton(device, art, 0, clickSample, 453, 582, 51, 51, TexelRect(art, 1, 1, 51, 51),
-                                 TexelRect(art, 1, 52, 51, 102), kAnchorTopLeft, UiIds::kSpellBook,
-                                 kVirtualScreenWidth, kVirtualScreenHeight))
-        ->SetTooltip("Close");
+    AddCloseButton(device, art, 453, 582, UiIds::kSpellBook);
     const TextureRect whole{0.0f, 0.0f, 1.0f, 1.0f};
     for (int school = 0; school < kSpellSphereCount; ++school)
         for (int slot = 0; slot < kSpellRowLength; ++slot)

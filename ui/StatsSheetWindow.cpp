@@ -102,23 +102,9 @@ void StatsSheetWindow::Build(GraphicsDevice* device)
     buttonArt = LoadTexture(device, "MENUS/uibuttons.png", "MENUS/uibuttonsa.png");
     Material* art = FromId<Material>(buttonArt);
     const float dx = layout.dx;
-    const struct
-    {
-        const char* image;
-        float y, height, v0, v1;
-    } pieces[] = {{"MENUS/statstop.png", 0, 256, 0.0f, 0.9985f},
-                  {"MENUS/statscenter.png", 256, 256, 0.0015f, 1.0f},
-                  {layout.bottomImage, 512, 128, layout.bottomV0, layout.bottomV1}};
-    for (const auto& piece : pieces)
-        sprites.AddToFront(new UiImage(device, FromId<Material>(LoadColorKeyedTexture(device, piece.image)),
-                                       dx, piece.y, 512, piece.height, 0.0f, piece.v0, 1.0f, piece.v1,
-                                       kAnchorTopLeft, kVirtualScreenWidth, kVirtualScreenHeight));
-
-    auto* close = buttons.AddToFront(new UiButton(device, art, 0, clickSample, layout.closeX, 582, 51, 51,
-                                                  TexelRect(art, 1, 1, 51, 51),
-                                                  TexelRect(art, 1, 52, 51, 102), kAnchorTopLeft,
-                                                  layout.closeId, kVirtualScreenWidth, kVirtualScreenHeight));
-    close->SetTooltip("Close");
+    AddFrame(device, dx, "MENUS/statstop.png", "MENUS/statscenter.png", layout.bottomImage, layout.bottomV0,
+             layout.bottomV1);
+    AddCloseButton(device, art, layout.closeX, 582, layout.closeId);
 
     title = AddText(device, "", 255, 60, layout.titleScale);
     AddText(device, "Level", 97, 122, kHeadingScale);
@@ -206,10 +192,7 @@ void StatsSheetWindow::Step(const WindowStep& step)
 {
     if (!open)
         return;
-    if (step.window)
-        mouse.UpdateCursor(step.window);
-    UpdateHover();
-    const int id = ClickedButton(mouse.WasPressed(0) || mouse.WasDoubleClicked(0));
+    const int id = StepClicked(step);
     if (Character* shown = Shown(); shown && id >= kFirstPointButtonId && id < kFirstPointButtonId + 4)
     {
         switch (id - kFirstPointButtonId)
@@ -229,8 +212,7 @@ void StatsSheetWindow::Step(const WindowStep& step)
         }
         PlayOnFreeChannel(pointSample);
     }
-    keyboard.ClearPressed();
-    mouse.ClearPressed();
+    ClearPressed();
 }
 
 void StatsSheetWindow::Draw(GraphicsDevice* device, const WindowDrawing&)

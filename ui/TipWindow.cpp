@@ -66,10 +66,7 @@ void TipWindow::Step(const WindowStep& step)
 {
     if (!open)
         return;
-    if (step.window)
-        mouse.UpdateCursor(step.window);
-    UpdateHover();
-    const int id = ClickedButton(mouse.WasPressed(0) || mouse.WasDoubleClicked(0));
+    const int id = StepClicked(step);
     if (id == kDone)
     {
         open = false;
@@ -81,6 +78,5 @@ void TipWindow::Step(const WindowStep& step)
         settings->SetInt(IntSetting::ShowTips, settings->GetInt(IntSetting::ShowTips) != 0 ? 0 : 1);
         UpdateCheckBox();
     }
-    keyboard.ClearPressed();
-    mouse.ClearPressed();
+    ClearPressed();
 }

@@ -45,13 +45,9 @@ readonly yes_x=265 yes_y=287
 # place, so its inode changes). Leaves the process in pid and the window in window.
 start_game()
 {
-    local executable=$1 save button=new
-    save="$(dirname "$executable")/SAVE/0.DSG"
-    [ -e "$save" ] && button=continue
-    e2e_start_game "$executable" "$(dirname "$executable")/game.log"
+    e2e_start_by_menus "$1"
     pid=$E2E_PID
-    window=$(e2e_wait_for_window "$pid")
-    e2e_enter_game "$pid" "$window" "$(dirname "$executable")" "$button" "$save"
+    window=$E2E_WINDOW
     if [ "$(xdotool getwindowgeometry "$window" | awk '/Geometry/ {print $2}')" != "640x480" ]; then
         echo "FAIL: the window is not the 640 x 480 the clicks are worked out for" >&2
         exit 1

@@ -10,23 +10,10 @@ e2e_require_display
 
 game=$(e2e_program_folder "$1")
 folder=$(dirname "$game")
-pid=""
-trap 'kill -9 $pid 2>/dev/null || true; e2e_remove_folder "$game"' EXIT
-printf 'FULLSCREEN:0\nSCREENWIDTH:640\nSCREENHEIGHT:480\nDUNGEONSEED:4321\nSHOWTIPS:0\n' >"$folder/config.dat"
-
-e2e_start_game "$game" "$folder/game.log"
+trap 'status=$?; kill -9 ${E2E_PID:-} 2>/dev/null || true; [ $status -eq 0 ] || e2e_show_logs "$folder/game.log"; e2e_remove_folder "$game"' EXIT
+e2e_start_in_town "$game"
 pid=$E2E_PID
-window=$(e2e_wait_for_window "$pid")
-e2e_enter_game "$pid" "$window" "$folder" new "$folder/SAVE/0.DSG"
-sleep 2
-
-press()
-{
-    xdotool keydown --window "$window" "$1"
-    sleep 0.4
-    xdotool keyup --window "$window" "$1"
-    sleep 0.6
-}
+window=$E2E_WINDOW
 
 # The mean brightness (0-1000) of a box of the 1024 x 768 virtual screen in a
 # screenshot of the 640 x 480 window.
@@ -38,9 +25,9 @@ brightness()
 }
 
 before=$(brightness)
-press h
+e2e_press "$window" h
 darkened=$(brightness)
-press h
+e2e_press "$window" h
 after=$(brightness)
 e2e_close_game "$pid" "$window"
 
@@ -57,9 +44,5 @@ if [ $((after * 100)) -lt $((before * 85)) ] || [ $((after * 100)) -gt $((before
     echo "FAIL: after the second H the box is at $after of $before" >&2
     exit 1
 fi
-if grep -q '^Missing file' "$folder/game.log"; then
-    echo "FAIL: the game asked for files the content lacks:" >&2
-    grep '^Missing file' "$folder/game.log" >&2
-    exit 1
-fi
+e2e_expect_no_missing_files "$folder/game.log"
 echo "PASS: H darkens the town to $darkened of $before and H again brings it back to $after"

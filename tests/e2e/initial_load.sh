@@ -21,12 +21,9 @@ printf 'stale' >"$folder/TOWN/stone.DDS"
 # machine runs.
 run_once()
 {
-    local save="$folder/SAVE/0.DSG" button=new
-    [ -e "$save" ] && button=continue
-    e2e_start_game "$game" "$folder/game.log"
+    e2e_start_by_menus "$game"
     pid=$E2E_PID
-    window=$(e2e_wait_for_window "$pid")
-    e2e_enter_game "$pid" "$window" "$folder" "$button" "$save"
+    window=$E2E_WINDOW
     for _ in $(seq 1 600); do
         grep -q '^VERSION:1.21' "$folder/config.dat" && break
         sleep 0.1

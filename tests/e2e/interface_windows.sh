@@ -13,24 +13,10 @@ e2e_require_display
 
 game=$(e2e_program_folder "$1")
 folder=$(dirname "$game")
-pid=""
-trap 'status=$?; kill -9 $pid 2>/dev/null || true; [ $status -eq 0 ] || e2e_show_logs "$folder/game.log"; e2e_remove_folder "$game"' EXIT
-# Without tips no window covers the town at the first entry.
-printf 'FULLSCREEN:0\nSCREENWIDTH:640\nSCREENHEIGHT:480\nDUNGEONSEED:4321\nSHOWTIPS:0\n' >"$folder/config.dat"
-
-e2e_start_game "$game" "$folder/game.log"
+trap 'status=$?; kill -9 ${E2E_PID:-} 2>/dev/null || true; [ $status -eq 0 ] || e2e_show_logs "$folder/game.log"; e2e_remove_folder "$game"' EXIT
+e2e_start_in_town "$game"
 pid=$E2E_PID
-window=$(e2e_wait_for_window "$pid")
-e2e_enter_game "$pid" "$window" "$folder" new "$folder/SAVE/0.DSG"
-# The camera settles on the hero over the first frames of the town.
-sleep 2
-
-# Whether a mean colour is the frames' stone: dark, and bluer than it is green.
-stone()
-{
-    read -r r g b <<<"$1"
-    [ "$r" -lt 80 ] && [ "$g" -lt 80 ] && [ "$b" -lt 100 ] && [ "$b" -gt $((g + 4)) ]
-}
+window=$E2E_WINDOW
 
 # Whether a mean colour is the map border's bronze.
 bronze()
@@ -43,7 +29,7 @@ bronze()
 # unless a fourth argument names another test.
 expect_region()
 {
-    local what=$1 want=$2 colour test=stone
+    local what=$1 want=$2 colour test=e2e_is_stone
     shift 2
     if [ "$#" -gt 4 ]; then
         test=$5
@@ -92,9 +78,5 @@ e2e_press "$window" m
 expect_region "M past the last zoom" clear $map_box bronze
 
 e2e_close_game "$pid" "$window"
-if grep -q '^Missing file' "$folder/game.log"; then
-    echo "FAIL: the game asked for files the content lacks:" >&2
-    grep '^Missing file' "$folder/game.log" >&2
-    exit 1
-fi
+e2e_expect_no_missing_files "$folder/game.log"
 echo "PASS: I opens the right-hand panel, Escape closes it and opens the pause menu, Resume Game closes it, M cycles the map"

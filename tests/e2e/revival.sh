@@ -8,63 +8,37 @@
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/support/common.bash"
 e2e_require_display
-if [ -z "${E2E_SESSION:-}" ] || [ ! -x "$E2E_SESSION" ]; then
-    echo "FAIL: E2E_SESSION does not name the headless session (tools/session)" >&2
-    exit 1
-fi
+e2e_require_session
 
 game=$(e2e_program_folder "$1")
 folder=$(dirname "$game")
 save="$folder/SAVE/0.DSG"
-pid=""
-trap 'kill -9 $pid 2>/dev/null || true; e2e_remove_folder "$game"' EXIT
-printf 'FULLSCREEN:0\nSCREENWIDTH:640\nSCREENHEIGHT:480\nDUNGEONSEED:4321\nSHOWTIPS:0\n' >"$folder/config.dat"
-
-e2e_start_game "$game" "$folder/game.log"
+trap 'status=$?; kill -9 ${E2E_PID:-} 2>/dev/null || true; [ $status -eq 0 ] || e2e_show_logs "$folder/game.log"; e2e_remove_folder "$game"' EXIT
+e2e_start_in_town "$game"
 pid=$E2E_PID
-window=$(e2e_wait_for_window "$pid")
-e2e_enter_game "$pid" "$window" "$folder" new "$save"
-sleep 2
+window=$E2E_WINDOW
 
 # A point of the 1024 x 768 virtual screen in the 640 x 480 window.
 click()
 {
-    xdotool mousemove --window "$window" $(($1 * 640 / 1024)) $(($2 * 480 / 768))
-    sleep 0.3
-    xdotool mousedown 1
-    sleep 0.6
-    xdotool mouseup 1
+    e2e_click "$window" $(($1 * 640 / 1024)) $(($2 * 480 / 768))
     sleep 0.6
 }
 
 # A line typed into the console, which runs it on Enter and closes.
 console()
 {
-    xdotool keydown --window "$window" ctrl+shift+grave
-    sleep 0.4
-    xdotool keyup --window "$window" ctrl+shift+grave
-    sleep 0.3
+    e2e_press "$window" ctrl+shift+grave
     xdotool type --window "$window" --delay 120 "$1"
-    xdotool keydown --window "$window" Return
-    sleep 0.4
-    xdotool keyup --window "$window" Return
-    sleep 0.5
+    e2e_press "$window" Return
 }
 
 # The mean colour of a box of the virtual screen in a fresh screenshot, "R G B" of 0-255.
 mean_colour()
 {
-    local shot x=$(($1 * 640 / 1024)) y=$(($2 * 480 / 768)) w=$(($3 * 640 / 1024)) h=$(($4 * 480 / 768))
+    local shot
     shot=$(e2e_screenshot "$pid" "$window" "$folder") || return 1
-    convert "$shot" -crop "${w}x${h}+${x}+${y}" +repage \
-        -format '%[fx:int(mean.r*255)] %[fx:int(mean.g*255)] %[fx:int(mean.b*255)]' info:
-}
-
-# Whether a mean colour is the pop-up's stone: dark, and bluer than it is green.
-stone()
-{
-    read -r r g b <<<"$1"
-    [ "$r" -lt 80 ] && [ "$g" -lt 80 ] && [ "$b" -lt 100 ] && [ "$b" -gt $((g + 4)) ]
+    e2e_mean_colour "$shot" "$@"
 }
 
 # Whether a mean colour is all but black.
@@ -87,7 +61,7 @@ done
 # The golems strike until he falls; the notice comes when his dying is done.
 noticed=""
 for second in $(seq 1 90); do
-    if stone "$(mean_colour $notice_box)"; then
+    if e2e_is_stone "$(mean_colour $notice_box)"; then
         noticed=yes
         break
     fi
@@ -132,9 +106,5 @@ if [ -z "$life" ] || [ "$life" -le 0 ]; then
     echo "$description" >&2
     exit 1
 fi
-if grep -q '^Missing file' "$folder/game.log"; then
-    echo "FAIL: the game asked for files the content lacks:" >&2
-    grep '^Missing file' "$folder/game.log" >&2
-    exit 1
-fi
+e2e_expect_no_missing_files "$folder/game.log"
 echo "PASS: the golems killed the hero, OK opened Dorn's dialog, its first offer revived him and the save holds him with $life life"

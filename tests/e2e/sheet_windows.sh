@@ -14,16 +14,12 @@ e2e_require_display
 
 game=$(e2e_program_folder "$1")
 folder=$(dirname "$game")
-session=${E2E_SESSION:?E2E_SESSION names the headless session}
-pid=""
-trap 'status=$?; kill -9 $pid 2>/dev/null || true; [ $status -eq 0 ] || e2e_show_logs "$folder/game.log"; e2e_remove_folder "$game"' EXIT
-printf 'FULLSCREEN:0\nSCREENWIDTH:640\nSCREENHEIGHT:480\nDUNGEONSEED:4321\nSHOWTIPS:0\n' >"$folder/config.dat"
-
-e2e_start_game "$game" "$folder/game.log"
+e2e_require_session
+session=$E2E_SESSION
+trap 'status=$?; kill -9 ${E2E_PID:-} 2>/dev/null || true; [ $status -eq 0 ] || e2e_show_logs "$folder/game.log"; e2e_remove_folder "$game"' EXIT
+e2e_start_in_town "$game"
 pid=$E2E_PID
-window=$(e2e_wait_for_window "$pid")
-e2e_enter_game "$pid" "$window" "$folder" new "$folder/SAVE/0.DSG"
-sleep 2
+window=$E2E_WINDOW
 
 # The hero's sheet as a save holds it: level, Strength, unspent points.
 sheet_of()
@@ -35,22 +31,9 @@ sheet_of()
 }
 read -r level0 strength0 points0 <<<"$(sheet_of "$folder/SAVE/0.DSG")"
 
-# A key held for a few frames, as a hand does.
 press()
 {
-    xdotool keydown --window "$window" "$1"
-    sleep 0.4
-    xdotool keyup --window "$window" "$1"
-    sleep 0.6
-}
-
-# The mean colour of a box of a screenshot, as "R G B" of 0-255; the box is given
-# in the 1024 x 768 virtual screen and scaled to the 640 x 480 window.
-mean_colour()
-{
-    local shot=$1 x=$(($2 * 640 / 1024)) y=$(($3 * 480 / 768)) w=$(($4 * 640 / 1024)) h=$(($5 * 480 / 768))
-    convert "$shot" -crop "${w}x${h}+${x}+${y}" +repage \
-        -format '%[fx:int(mean.r*255)] %[fx:int(mean.g*255)] %[fx:int(mean.b*255)]' info:
+    e2e_press "$window" "$1"
 }
 
 # Whether a mean colour is the sheets' leather: dark, redder than green, greener than blue.
@@ -64,7 +47,7 @@ expect_region()
 {
     local what=$1 want=$2 shot colour
     shot=$(e2e_screenshot "$pid" "$window" "$folder")
-    colour=$(mean_colour "$shot" "$3" "$4" "$5" "$6")
+    colour=$(e2e_mean_colour "$shot" "$3" "$4" "$5" "$6")
     if [ "$want" = covered ] && ! leather "$colour"; then
         echo "FAIL: $what: the box shows $colour, not a sheet's leather ($shot)" >&2
         exit 1
@@ -121,11 +104,7 @@ fi
 
 # The "+" beside Strength, at (234, 244) and 53 x 51 on the virtual screen, appears the frame after
 # the points do; the sheet has been drawn since.
-xdotool mousemove --window "$window" $((260 * 640 / 1024)) $((269 * 480 / 768))
-sleep 0.4
-xdotool mousedown 1
-sleep 0.4
-xdotool mouseup 1
+e2e_click "$window" $((260 * 640 / 1024)) $((269 * 480 / 768))
 sleep 0.6
 
 e2e_close_game "$pid" "$window"
@@ -137,9 +116,5 @@ if [ "$level1" != $((level0 + 1)) ] || [ "$strength1" != $((strength0 + 1)) ] ||
         "Strength $strength0 and $points0 points, a level-up and one point spent on Strength" >&2
     exit 1
 fi
-if grep -q '^Missing file' "$folder/game.log"; then
-    echo "FAIL: the game asked for files the content lacks:" >&2
-    grep '^Missing file' "$folder/game.log" >&2
-    exit 1
-fi
+e2e_expect_no_missing_files "$folder/game.log"
 echo "PASS: C, K and B open the sheets on their halves, the level label follows LEVELUP, and a \"+\" raises Strength in the save"

@@ -1,6 +1,7 @@
 #include "tests/support/FakeSoundLibrary.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 
 namespace
@@ -348,4 +349,25 @@ int FakeSoundLibrary::NewChannel(const Channel& channel)
 {
     channels.push_back(channel);
     return static_cast<int>(channels.size()) - 1;
+}
+
+int FakeSoundLibrary::CountPlaysOf(const std::string& pathEnd) const
+{
+    const auto endsWith = [&](const std::string& path)
+    {
+        if (path.size() < pathEnd.size())
+            return false;
+        return std::equal(pathEnd.rbegin(), pathEnd.rend(), path.rbegin(),
+                          [](char a, char b) {
+                              return std::tolower(static_cast<unsigned char>(a)) ==
+                                     std::tolower(static_cast<unsigned char>(b));
+                          });
+    };
+    int count = 0;
+    for (const Call& call : calls)
+        if (call.name == "PlaySample" && !call.args.empty())
+            for (const auto& [handle, sample] : samples)
+                if (sample->serial == call.args[0] && endsWith(sample->path))
+                    ++count;
+    return count;
 }

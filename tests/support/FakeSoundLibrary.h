@@ -64,6 +64,8 @@ class FakeSoundLibrary final : public SoundLibrary
     // What the test checks.
     const std::vector<Call>& Calls() const { return calls; }
     int CountCalls(const std::string& name) const;
+    // How many times a sample loaded from a path ending in `pathEnd` (any case) was played.
+    int CountPlaysOf(const std::string& pathEnd) const;
     const Call* LastCall(const std::string& name) const;
     void ClearCalls() { calls.clear(); }
     bool IsOpen() const { return open; }

@@ -170,6 +170,11 @@ class RecordingGameUi final : public GameUiServices
         calls.push_back("SetPlayer");
         player = hero;
     }
+    void SetEffectManagers(ParticleManager* particleManager, GlowManager* glowManager) override
+    {
+        particles = particleManager;
+        glows = glowManager;
+    }
     void SetHovered(Character* character, Item* item) override
     {
         state.hoveredCharacter = character;
@@ -230,6 +235,9 @@ class RecordingGameUi final : public GameUiServices
     float lastUpdateDt = -1.0f;
     std::vector<std::string> tipsShown;
     Character* player = nullptr;
+    // The managers the game bound for the revival dialog.
+    ParticleManager* particles = nullptr;
+    GlowManager* glows = nullptr;
     bool helpReminder = false;
     std::array<std::string, kQuickSlotCount> quickSlots;
     UiSavedSwitches switches;

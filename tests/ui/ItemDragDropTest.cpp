@@ -8,6 +8,7 @@
 #include "data/Inventory.h"
 #include "data/ItemEffect.h"
 #include "platform/core/VirtualKeys.h"
+#include "ui/HudBar.h"
 #include "ui/InventoryWindow.h"
 #include "ui/SellWindow.h"
 
@@ -224,6 +225,22 @@ TEST_F(ItemDragDropTest, BuyingTakesThePriceSellingPaysAnEighthAndTheStashAndGam
     ui->UseItem(level.get(), &hero, kHero + 30);
     EXPECT_EQ(hero.inventory->ItemAt(30), ring);
     EXPECT_EQ(hero.inventory->GetGold(), 5u);
+
+    // The heads-up bar's pet button reaches the pet's pack while the hero trades: what goes there is bought
+    // all the same, and refused when too dear.
+    merchant.inventory->DeleteAllItems();
+    Trade();
+    Item* bow = Give(merchant, Make("bow", ItemType::Bow, 1, 3, 200), 17);
+    SetGold(bow->GetValue() - 1);
+    Hush();
+    ui->PickUpItem(level.get(), &merchant, kMerchant + 17);
+    ui->UseItem(level.get(), &pet, kPet + 17);
+    EXPECT_EQ(ui->heldItem.get(), bow);
+    EXPECT_TRUE(Said(46));
+    SetGold(bow->GetValue());
+    ui->UseItem(level.get(), &pet, kPet + 17);
+    EXPECT_EQ(pet.inventory->ItemAt(17), bow);
+    EXPECT_EQ(hero.inventory->GetGold(), 0u);
 }
 
 TEST_F(ItemDragDropTest, ShiftSendsAnItemAcrossTheTradeToTheBeltOrTheFirstFreePlace)
@@ -461,6 +478,14 @@ class ItemDragDropPropertyTest : public ItemDragDropTest
         }
         if (ui->IsOpen(WindowSlot::SellWindow))
             grid(13, 41, 10, 11);
+        // The heads-up bar's pet button, which takes what is dropped on it into the pet's pack.
+        if (const UiButton* button = ui->Get<WindowSlot::HudBar>().petInventoryButton)
+        {
+            const MousePoint centre{static_cast<int>(button->GetX()) + 25,
+                                    static_cast<int>(button->GetY()) + 25};
+            if (button->HitId(centre) == UiIds::kPetInventory)
+                points.push_back(centre);
+        }
         if (!ui->IsOpen(WindowSlot::SellWindow) && !ui->IsOpen(WindowSlot::PetInventory))
             for (const MousePoint world : {MousePoint{100, 200}, MousePoint{300, 500}})
                 points.push_back(world);

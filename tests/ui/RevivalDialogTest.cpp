@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <set>
 
 namespace
@@ -285,6 +286,32 @@ TEST_F(RevivalDialogTest, ClosingStopsTheLoopEndsDornsGlowsAndGivesTheSoundsThei
     // Opened again, Dorn has its glows back.
     dialog.Show(f.device, level.get());
     EXPECT_EQ(dialog.effects.tagGlows.size(), 2u);
+}
+
+TEST_F(RevivalDialogTest, TheGamesManagersComeAfterTheInterfaceAndDornsGlowsEndBeforeTheyGo)
+{
+    formats::EffectDescription eye;
+    eye.name = "DORNEYE";
+    eye.texture = {"NONE", "NONE", "NONE"};
+    const std::string glowsPath =
+        f.folder.Write("PARTICLES/glows.dat", formats::WriteGlowDefinitions({eye}).Str());
+    auto glows = std::make_unique<GlowManager>(f.device, f.cache.get(), &f.settings, glowsPath);
+    // Opened while the interface has no managers yet: Dorn shows his eyes once they come.
+    Open(5);
+    EXPECT_TRUE(Dialog().effects.tagGlows.empty());
+    ui->SetEffectManagers(nullptr, glows.get());
+    ASSERT_EQ(Dialog().effects.tagGlows.size(), 2u);
+    Glow* eyeGlow = Dialog().effects.tagGlows[0];
+
+    // The game ends its managers while the dialog is still open: the eyes end first, and the dialog goes
+    // on without them.
+    ui->SetEffectManagers(nullptr, nullptr);
+    EXPECT_TRUE(eyeGlow->ended);
+    EXPECT_TRUE(Dialog().effects.tagGlows.empty());
+    glows.reset();
+    Run(0.5f);
+    Dialog().SetOpen(false);
+    EXPECT_FALSE(Dialog().open);
 }
 
 TEST_F(RevivalDialogTest, DornIsDrawnInItsOwnViewOnlyWhileTheDialogIsOpen)

@@ -109,6 +109,7 @@ TEST_F(SkillsWindowTest, UpgradeButtonsSpendThePointsAndGoAfterTheLast)
         f.sound.ClearCalls();
         ClickIn(skills, 633, RowY(row));
         EXPECT_EQ(hero.GetBaseSkill(row), 1);
+        EXPECT_EQ(f.sound.CountPlaysOf("SOUNDS/UI/givepoint.wav"), 1);
         EXPECT_EQ(f.sound.CountCalls("PlaySample"), 1);
     }
     EXPECT_EQ(hero.stats.skillPoints, 0);

@@ -82,6 +82,7 @@ TEST_F(StatsSheetWindowTest, PointButtonsComeWithPointsAndEachClickMovesOnePoint
         ClickIn(sheet, 234 + 26, row.y + 25);
         EXPECT_EQ(hero.stats.*row.statistic, 21);
         EXPECT_EQ(hero.stats.statPoints, --left);
+        EXPECT_EQ(f.sound.CountPlaysOf("SOUNDS/UI/givepoint.wav"), 1);
         EXPECT_EQ(f.sound.CountCalls("PlaySample"), 1);
     }
     // The last point spent: the buttons go at the next frame, and a click where one stood spends nothing.

@@ -35,7 +35,7 @@ enum DornCell : int
 };
 
 const std::vector<Colour> kDornPalette = {
-    {0.16f, 0.18f, 0.42f}, {0.85f, 0.68f, 0.28f}, {0.12f, 0.12f, 0.3f},
+    {0.24f, 0.27f, 0.6f},  {0.9f, 0.72f, 0.3f},  {0.18f, 0.18f, 0.42f},
     {0.02f, 0.02f, 0.04f}, {0.7f, 0.82f, 0.95f},
 };
 
@@ -53,8 +53,9 @@ Figure DornFigure()
     f.AddBone("HEAD", Chest, {0, kChestHeight, 0});
     f.AddBone("LEFTARM", Chest, {-kShoulder, kChestHeight * 0.85f, 0});
     f.AddBone("RIGHTARM", Chest, {kShoulder, kChestHeight * 0.85f, 0});
+    // The eyes hang just before the dark of the hood, which would hide their glow behind its depth.
     for (const auto& [name, x] : {std::pair{"GLOWLEFTEYE", -0.35f}, std::pair{"GLOWRIGHTEYE", 0.35f}})
-        f.AddTag(name, Head, MatrixTranslation(x, 1.05f, 0.75f), std::string("DORNEYE"));
+        f.AddTag(name, Head, MatrixTranslation(x, 1.05f, 1.05f), std::string("DORNEYE"));
     f.AddTag("PARTICLELEFTHAND", LeftArm, MatrixTranslation(-0.2f, -kArmLength, 0.2f),
              std::string("DORNMIST"));
     f.AddTag("PARTICLERIGHTHAND", RightArm, MatrixTranslation(0.2f, -kArmLength, 0.2f),

@@ -47,7 +47,7 @@ std::vector<EffectDescription> ParticleTypes()
     EffectDescription mist;
     mist.name = "DORNMIST";
     mist.texture = {kSmoke, "NONE", "NONE"};
-    mist.Set("FREQUENCY", 0.08f).Set("SIZE", 0.8f).Set("MAXIMUM_PARTICLES", 80).Set("FADE_SPEED", -110.0f);
+    mist.Set("FREQUENCY", 0.6f).Set("SIZE", 0.8f).Set("MAXIMUM_PARTICLES", 80).Set("FADE_SPEED", -110.0f);
     mist.Set("GRAVITY", 0.0f, 0.8f, 0.0f).Set("SCALE_SPEED", 0.6f);
     mist.Set("MIN_STARTING_VELOCITY", -0.3f, 0.3f, -0.3f).Set("MAX_STARTING_VELOCITY", 0.3f, 1.2f, 0.3f);
     mist.Set("MIN_ROTATION_SPEED", -60.0f).Set("MAX_ROTATION_SPEED", 60.0f);
@@ -74,7 +74,7 @@ std::vector<EffectDescription> GlowTypes()
     EffectDescription eye;
     eye.name = "DORNEYE";
     eye.texture = {"NONE", "NONE", kFlare};
-    eye.Set("SIZE", 0.9f).Set("BLUR", 1).Set("FADE_SPEED", 5.0f).Set("SCALE_SPEED", 3.0f);
+    eye.Set("SIZE", 1.4f).Set("BLUR", 1).Set("FADE_SPEED", 5.0f).Set("SCALE_SPEED", 3.0f);
     eye.Set("MIN_FADE_MAGNITUDE", 190.0f).Set("MAX_FADE_MAGNITUDE", 255.0f);
     eye.Set("MIN_SCALE_MAGNITUDE", 0.85f).Set("MAX_SCALE_MAGNITUDE", 1.15f);
     return {torch, marker, eye};

@@ -30,10 +30,14 @@ struct Well
 };
 
 // A box of the given size centred on a label's place (its top line at y).
-Well Around(float x, float y, float width, float height = 30.0f)
+Well Around(float x, float y, float width, float height = 26.0f)
 {
-    return {x - width / 2, y - 5, width, height};
+    return {x - width / 2, y, width, height};
 }
+
+// A tooled rule across the panel between two groups of rows; every sheet that shares the picture shows it.
+constexpr float kRuleLeft = 40.0f;
+constexpr float kRuleRight = 472.0f;
 
 // How far inside the panel's rounded outline a pixel lies; negative outside.
 float Depth(int x, int y)
@@ -47,7 +51,7 @@ float Depth(int x, int y)
     return kCornerRadius - std::hypot(px - cx, py - cy);
 }
 
-RgbaImage Panel(const std::vector<Well>& wells, std::uint32_t seed)
+RgbaImage Panel(const std::vector<Well>& wells, const std::vector<float>& rules, std::uint32_t seed)
 {
     RgbaImage image(kWidth, kHeight);
     for (int y = 0; y < kHeight; ++y)
@@ -85,6 +89,14 @@ RgbaImage Panel(const std::vector<Well>& wells, std::uint32_t seed)
                 g *= 1.8f;
                 b *= 1.6f;
             }
+            for (const float rule : rules)
+                if (fx >= kRuleLeft && fx < kRuleRight && fy >= rule && fy < rule + 3.0f)
+                {
+                    const float lit = fy < rule + 1.0f ? 0.45f : (fy < rule + 2.0f ? 0.75f : 0.35f);
+                    r = lit;
+                    g = lit * 0.78f;
+                    b = lit * 0.38f;
+                }
             for (const Well& well : wells)
             {
                 const float inX = fx - well.left, inY = fy - well.top;
@@ -114,12 +126,9 @@ RgbaImage Panel(const std::vector<Well>& wells, std::uint32_t seed)
 std::vector<Well> StatsWells(bool hero)
 {
     std::vector<Well> wells = {{70, 42, 372, 40}};
+    // The fame row has no wells: the pet's sheet shares the picture and leaves that row empty.
     for (const float x : {97.0f, 232.0f, 389.0f})
-    {
         wells.push_back(Around(x, 134, 110));
-        if (hero)
-            wells.push_back(Around(x, 200, 110));
-    }
     for (const float y : {254.0f, 334.0f, 415.0f, 494.0f})
         wells.push_back({140, y, 89, 32});
     for (const float y : {254.0f, 334.0f, 370.0f, 415.0f, 452.0f, 494.0f})
@@ -131,10 +140,12 @@ std::vector<Well> StatsWells(bool hero)
 
 void BuildStatsArt(ContentTree& tree)
 {
-    const RgbaImage hero = Panel(StatsWells(true), 61);
+    // Rules above and below the fame row and between the progress and the statistics.
+    const std::vector<float> rules = {174.0f, 236.0f};
+    const RgbaImage hero = Panel(StatsWells(true), rules, 61);
     WriteSidePanel(tree, hero, "stats");
     // The pet's sheet shares the upper pieces; its bottom has no points row.
-    const RgbaImage pet = Panel(StatsWells(false), 61);
+    const RgbaImage pet = Panel(StatsWells(false), rules, 61);
     tree.Write("MENUS/petstatsbottom.png", formats::WritePng(Rows(pet, 512, 128), false));
 }
 
@@ -148,7 +159,7 @@ void BuildSkillsArt(ContentTree& tree)
         wells.push_back({233, y + 2, 196, 27});
     }
     wells.push_back(Around(320, 572, 70));
-    const RgbaImage panel = Panel(wells, 62);
+    const RgbaImage panel = Panel(wells, {}, 62);
     WriteSidePanel(tree, panel, "skill");
 }
 
@@ -162,7 +173,7 @@ void BuildSpellArt(ContentTree& tree)
             wells.push_back({static_cast<float>(84 + 58 * slot), y - 3, 54, 54});
         wells.push_back(Around(381, y - 39, 70));
     }
-    const RgbaImage panel = Panel(wells, 63);
+    const RgbaImage panel = Panel(wells, {210.0f}, 63);
     WriteSidePanel(tree, panel, "spell");
 }
 

@@ -176,10 +176,14 @@ void Client::Init(GraphicsDevice* device)
     services.spellTemplates = spellTemplates.get();
     services.names = names.get();
     services.tips = tips.get();
+    ui.SetEffectManagers(particles.get(), glows.get());
 }
 
 Client::~Client()
 {
+    // The interface lets go of the managers, ending its own glows in them, while they still stand.
+    if (particles || glows)
+        ui.SetEffectManagers(nullptr, nullptr);
     // The level goes first: its characters, items and spell instances point into the tables and hold
     // emitters of the services below.
     level.reset();

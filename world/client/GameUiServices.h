@@ -19,8 +19,10 @@
 
 class Character;
 class GraphicsDevice;
+class GlowManager;
 class Item;
 class Level;
+class ParticleManager;
 class RunningGame;
 class Window;
 
@@ -240,6 +242,9 @@ class GameUiServices
     virtual void PutBackHeldItem(Level* level) = 0;
     // Binds the hero and its pet (the first minion) to the windows; called every frame.
     virtual void SetPlayer(Character* hero) = 0;
+    // The game's particle and glow managers, made after the interface; the revival dialog shows Dorn's
+    // effects through them. Null unbinds them.
+    virtual void SetEffectManagers(ParticleManager* particles, GlowManager* glows) = 0;
     // The character and the world item under the cursor, as the game found them this frame.
     virtual void SetHovered(Character* character, Item* item) = 0;
     // The heads-up bar's "View Help" reminder.
@@ -304,6 +309,7 @@ class NoGameUi final : public GameUiServices
     void ClearHeldState(GraphicsDevice*) override {}
     void PutBackHeldItem(Level*) override {}
     void SetPlayer(Character*) override {}
+    void SetEffectManagers(ParticleManager*, GlowManager*) override {}
     void SetHovered(Character*, Item*) override {}
     void SetHelpReminder(bool) override {}
     std::string GetQuickSlotName(int32_t) const override { return {}; }

@@ -1,12 +1,16 @@
 # Shared steps of the end-to-end scripts: they start the real program under the
 # test X server, find its window and close it the way a window manager would.
 
+# The script's own arguments, for its run on a display of its own.
+E2E_SCRIPT_ARGS=("$@")
+
 e2e_require_display()
 {
     if [ -z "${DISPLAY:-}" ]; then
         echo "FAIL: no X display; the end-to-end tests run under xvfb-run (scripts/test.sh)" >&2
         exit 1
     fi
+    [ -n "${E2E_OWN_DISPLAY:-}" ] || e2e_run_on_own_display
     if [ -z "${E2E_CLOSE_WINDOW:-}" ] || [ ! -x "$E2E_CLOSE_WINDOW" ]; then
         echo "FAIL: E2E_CLOSE_WINDOW does not name the close helper" >&2
         exit 1
@@ -15,6 +19,39 @@ e2e_require_display()
         echo "FAIL: E2E_WINDOW_COLOUR does not name the screen reader" >&2
         exit 1
     fi
+}
+
+# Runs the script again on an X server of its own and ends with its exit code. The unit tests that run
+# beside these scripts open windows on the display they share, in the middle of the screen where the game's
+# window is, and the one opened last lies on top: the pictures, asked of the game's window itself, still
+# showed the menu while the clicks landed on a test's window and the game never saw them.
+e2e_run_on_own_display()
+{
+    local ready server status=0
+    ready=$(mktemp "${TMPDIR:-/tmp}/dorn_e2e_display.XXXXXX")
+    # The server picks a free display itself and writes its number once it takes connections.
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$ready" 2>/dev/null &
+    server=$!
+    for _ in $(seq 1 300); do
+        [ "$(wc -l <"$ready")" -ge 1 ] && break
+        if ! kill -0 "$server" 2>/dev/null; then
+            rm -f "$ready"
+            echo "FAIL: the script's own X server did not start" >&2
+            exit 1
+        fi
+        sleep 0.1
+    done
+    if [ "$(wc -l <"$ready")" -lt 1 ]; then
+        kill "$server" 2>/dev/null || true
+        rm -f "$ready"
+        echo "FAIL: the script's own X server took no connections within 30 s" >&2
+        exit 1
+    fi
+    DISPLAY=":$(head -n 1 "$ready")" E2E_OWN_DISPLAY=1 bash "$0" "${E2E_SCRIPT_ARGS[@]}" || status=$?
+    kill "$server" 2>/dev/null || true
+    wait "$server" 2>/dev/null || true
+    rm -f "$ready"
+    exit "$status"
 }
 
 # The scripts that read a save back need the headless session that describes it.
@@ -165,6 +202,8 @@ e2e_show_logs()
         if [ -s "$log" ]; then
             echo "--- the last lines of $log:" >&2
             tail -n 40 "$log" >&2
+        elif [ -e "$log" ]; then
+            echo "--- $log is empty: the game said nothing" >&2
         fi
     done
 }
@@ -444,12 +483,18 @@ e2e_point_virtual()
 # picture) before this move: the game would see the press where the pointer was.
 e2e_point_window()
 {
-    local window=$1 x=$2 y=$3 left top X Y
+    local window=$1 x=$2 y=$3 left top X Y under
     read -r left top < <(xdotool getwindowgeometry "$window" | awk '/Position/ { split($2, p, ","); print p[1], p[2] }')
     xdotool mousemove --window "$window" "$x" "$y"
     for _ in $(seq 1 200); do
         read -r X Y < <(xdotool getmouselocation | sed 's/^x:\([0-9-]*\) y:\([0-9-]*\).*/\1 \2/')
-        [ "$X" = $((left + x)) ] && [ "$Y" = $((top + y)) ] && return 0
+        if [ "$X" = $((left + x)) ] && [ "$Y" = $((top + y)) ]; then
+            # A press goes to the window on top under the pointer, whichever it is.
+            under=$(xdotool getmouselocation | sed -n 's/.*window:\([0-9]*\).*/\1/p')
+            [ "$under" = "$window" ] && return 0
+            echo "FAIL: at ($x, $y) of the game's window the pointer is over window $under, not the game's" >&2
+            return 1
+        fi
         sleep 0.05
     done
     echo "FAIL: the pointer did not reach ($x, $y) of the window" >&2
@@ -561,4 +606,46 @@ e2e_enter_game()
         e2e_click_virtual "$window" 173 444
     fi
     e2e_wait_for_file "$pid" "$save" "$before"
+}
+
+# Starts the game of a program folder and goes by the main menu into its game: "Continue Game" when the
+# folder holds the default hero's save, else "New Game"; waits for the level entry's save. The process id is
+# left in E2E_PID, the window's in E2E_WINDOW; the game's error stream goes to game.log beside it.
+e2e_start_by_menus()
+{
+    local game=$1 folder save button=new
+    folder=$(dirname "$game")
+    save="$folder/SAVE/0.DSG"
+    [ -e "$save" ] && button=continue
+    e2e_start_game "$game" "$folder/game.log"
+    E2E_WINDOW=$(e2e_wait_for_window "$E2E_PID") || return 1
+    e2e_enter_game "$E2E_PID" "$E2E_WINDOW" "$folder" "$button" "$save"
+}
+
+# The same in a 640 x 480 window with the dungeon seed 4321 and without tips (so no window covers the town
+# at the first entry), letting the camera settle on the hero over the first frames.
+e2e_start_in_town()
+{
+    local game=$1
+    printf 'FULLSCREEN:0\nSCREENWIDTH:640\nSCREENHEIGHT:480\nDUNGEONSEED:4321\nSHOWTIPS:0\n' >"$(dirname "$game")/config.dat"
+    e2e_start_by_menus "$game" || return 1
+    sleep 2
+}
+
+# Whether a mean colour is the stone of the window frames and pop-ups: dark, and bluer than it is green.
+e2e_is_stone()
+{
+    local r g b
+    read -r r g b <<<"$1"
+    [ "$r" -lt 80 ] && [ "$g" -lt 80 ] && [ "$b" -lt 100 ] && [ "$b" -gt $((g + 4)) ]
+}
+
+# Fails unless the game's log names no file the content lacks.
+e2e_expect_no_missing_files()
+{
+    if grep -q '^Missing file' "$1"; then
+        echo "FAIL: the game asked for files the content lacks:" >&2
+        grep '^Missing file' "$1" >&2
+        return 1
+    fi
 }

@@ -156,6 +156,17 @@ TEST_F(ClientTest, TheDestructorGivesEveryCacheReferenceBack)
     EXPECT_EQ(sample->cache.Samples().Size(), samples);
 }
 
+TEST_F(ClientTest, TheInterfaceHoldsTheEffectManagersOnlyWhileTheClientHasThem)
+{
+    Client& game = MakeClient();
+    ASSERT_NE(game.glows, nullptr);
+    EXPECT_EQ(ui.particles, game.particles.get());
+    EXPECT_EQ(ui.glows, game.glows.get());
+    client.reset();
+    EXPECT_EQ(ui.particles, nullptr);
+    EXPECT_EQ(ui.glows, nullptr);
+}
+
 TEST_F(ClientTest, ANewGameStartsInTownWithTheKitThePetAndTheSave)
 {
     Client& game = MakeClient();
