@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The menus as a player meets them, in a 1024 x 768 window: the first frame is black, the logo fades in
 # within 2.5 s and the main menu stands within 10 s; without a saved game it offers no "Continue Game";
+# its backdrop moves behind the buttons, which stay as they are;
 # the pointer over "New Game" lights the button; "Credits" shows the credits and their "Done" leads back;
 # "New Game" starts a game, and the pause menu's "Save and Exit" comes back to the main menu, which now
 # offers "Continue Game"; "Quit" ends the program within 5 s with its settings written. The same start in an
@@ -63,6 +64,18 @@ menu_after=$(program_seconds_since "$start_cpu")
 menu_wall=$(seconds_since "$start")
 within "$menu_after" 10 || fail "the main menu came after $menu_after s of the program's time"
 ! e2e_shows_continue "$menu" || fail "\"Continue Game\" is offered without a saved game"
+
+# Behind the buttons, which stand still, the backdrop lives: its camera drifts along its path and its glows
+# flicker, so two pictures a second apart differ over the hilltop and not inside the buttons.
+before=$(e2e_screenshot "$pid" "$window" "$folder") || fail "no picture of the main menu"
+sleep 1
+after=$(e2e_screenshot "$pid" "$window" "$folder") || fail "no second picture of the main menu"
+moved=$(e2e_region_differing "$before" "$after" 320 130 680 470)
+[ "$moved" -ge 100 ] || fail "the backdrop stood still: $moved pixels of the hilltop changed in a second"
+for y in 420 480 540 600; do
+    changed=$(e2e_region_differing "$before" "$after" 50 $((y + 6)) 246 36)
+    [ "$changed" -eq 0 ] || fail "the button at y $y changed in $changed pixels with nothing done"
+done
 
 # The pointer over "New Game" lights it.
 read -r plain _ < <(e2e_region_colour "$menu" 52 432 40 12) || fail "the main menu's picture $menu could not be read"

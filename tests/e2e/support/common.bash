@@ -273,15 +273,36 @@ e2e_wait_for_file()
     return 1
 }
 
-# Presses Print Screen in the game's window and waits for the picture the game
-# saves of its next frame; prints the picture's path.
+# Presses Print Screen in the game's window and waits for a picture the game saves after the press; prints
+# the newest one's path. With a fourth argument, a file, the picture must be newer than that file instead.
+# A busy game takes its pictures late, so one asked for earlier (or by the press again after two seconds
+# without a picture, for a press that came while the game was setting up) may still arrive: its number says
+# nothing about when it was drawn, the time it was saved does.
 e2e_screenshot()
 {
-    local pid=$1 window=$2 folder=$3 count shot
-    count=$(find "$folder/SCREENSHOTS" -name '*.bmp' 2>/dev/null | wc -l)
-    shot="$folder/SCREENSHOTS/$count.bmp"
-    xdotool key --window "$window" Print
-    e2e_wait_for_file "$pid" "$shot" || return 1
+    local pid=$1 window=$2 folder=$3 since=${4:-} marker="" shot="" status=1
+    if [ -z "$since" ]; then
+        marker=$(mktemp "${TMPDIR:-/tmp}/dorn_e2e_since.XXXXXX")
+        since=$marker
+    fi
+    for _ in $(seq 1 60); do
+        xdotool key --window "$window" Print
+        for _ in $(seq 1 20); do
+            shot=$(find "$folder/SCREENSHOTS" -name '*.bmp' -newer "$since" 2>/dev/null | sort -V | tail -n 1)
+            [ -n "$shot" ] && status=0 && break 2
+            kill -0 "$pid" 2>/dev/null || break 2
+            sleep 0.1
+        done
+    done
+    [ -z "$marker" ] || rm -f "$marker"
+    if [ "$status" != 0 ]; then
+        if kill -0 "$pid" 2>/dev/null; then
+            echo "FAIL: the game saved no picture within 120 s of asking" >&2
+        else
+            echo "FAIL: the game stopped before it saved a picture" >&2
+        fi
+        return 1
+    fi
     # The picture is renamed into place once whole.
     echo "$shot"
 }
@@ -457,14 +478,17 @@ e2e_click()
     e2e_press_held "$1"
 }
 
-# Presses the left button and lets it go once the game has drawn a frame that saw the press. The game reads
+# Presses the left button and lets it go once the game has begun a frame after the press. The game reads
 # the buttons once a frame, and a press let go before its frame began is never seen; on a loaded machine a
-# frame can outlast any fixed time a hand would hold. The picture the game takes comes from a frame after
-# the press. A click that ends the game is let go when it ends.
+# frame can outlast any fixed time a hand would hold. A picture saved after the press may come from the
+# frame that was under way then; one saved after that picture comes from a later frame, whose input was
+# read after the press.
 e2e_press_held()
 {
+    local first
     xdotool mousedown 1
-    e2e_screenshot "$E2E_PID" "$1" "$E2E_FOLDER" >/dev/null 2>&1 || true
+    first=$(e2e_screenshot "$E2E_PID" "$1" "$E2E_FOLDER") &&
+        e2e_screenshot "$E2E_PID" "$1" "$E2E_FOLDER" "$first" >/dev/null || true
     xdotool mouseup 1
 }
 
@@ -505,12 +529,27 @@ e2e_point_window()
 # a picture of the game's window of any size.
 e2e_region_colour()
 {
-    local picture=$1 size
-    size=$(identify -format '%wx%h' "$picture")
-    read -r px py pw ph < <(awk -v x="$2" -v y="$3" -v w="$4" -v h="$5" -v size="$size" 'BEGIN {
+    convert "$1" -crop "$(e2e_virtual_box "$@")" +repage -format '%[fx:mean.r] %[fx:mean.g] %[fx:mean.b]\n' info:
+}
+
+# The crop geometry ("WxH+X+Y") in a picture of the game's window of any size of a rectangle given on the
+# virtual screen (x, y, width, height), at least a pixel each way.
+e2e_virtual_box()
+{
+    local size
+    size=$(identify -format '%wx%h' "$1")
+    awk -v x="$2" -v y="$3" -v w="$4" -v h="$5" -v size="$size" 'BEGIN {
         split(size, s, "x"); sx = s[1] / 1024; sy = s[2] / 768
-        printf "%d %d %d %d\n", x * sx, y * sy, (w * sx < 1 ? 1 : w * sx), (h * sy < 1 ? 1 : h * sy) }')
-    convert "$picture" -crop "${pw}x${ph}+${px}+${py}" +repage -format '%[fx:mean.r] %[fx:mean.g] %[fx:mean.b]\n' info:
+        printf "%dx%d+%d+%d\n", (w * sx < 1 ? 1 : w * sx), (h * sy < 1 ? 1 : h * sy), x * sx, y * sy }'
+}
+
+# How many pixels of a rectangle of the virtual screen differ between two pictures of the same window by
+# more than a tenth of the colour range.
+e2e_region_differing()
+{
+    local box
+    box=$(e2e_virtual_box "$1" "${@:3}")
+    { compare -metric AE -fuzz 10% "$1[$box]" "$2[$box]" null: 2>&1 || true; } | awk '{printf "%d\n", $1}'
 }
 
 # Whether a rectangle of the virtual screen shows the bronze of a menu button (red well above blue).
@@ -538,29 +577,19 @@ e2e_shows_logo()
 }
 
 # Takes the game's screenshots until one passes the test (a function of the picture) or the seconds run
-# out; prints the last picture's path and fails when none passed. A press of Print Screen that comes while
-# the game is still setting up, or is busy loading, is pressed again after two seconds without a picture.
+# out; prints the last picture's path and fails when none passed.
 e2e_wait_for_picture()
 {
-    local pid=$1 window=$2 folder=$3 seconds=$4 test=$5 shot="" next deadline
+    local pid=$1 window=$2 folder=$3 seconds=$4 test=$5 shot="" deadline
     deadline=$(($(date +%s%N) + seconds * 1000000000))
     while [ "$(date +%s%N)" -le "$deadline" ]; do
-        next="$folder/SCREENSHOTS/$(find "$folder/SCREENSHOTS" -name '*.bmp' 2>/dev/null | wc -l).bmp"
-        xdotool key --window "$window" Print
-        for _ in $(seq 1 20); do
-            [ -e "$next" ] && break
-            kill -0 "$pid" 2>/dev/null || {
-                echo "FAIL: the game stopped while its screen was watched" >&2
-                return 1
-            }
-            sleep 0.1
-        done
-        if [ -e "$next" ]; then
-            shot=$next
-            if "$test" "$shot"; then
-                echo "$shot"
-                return 0
-            fi
+        shot=$(e2e_screenshot "$pid" "$window" "$folder") || {
+            echo "FAIL: the game stopped or took no picture while its screen was watched" >&2
+            return 1
+        }
+        if "$test" "$shot"; then
+            echo "$shot"
+            return 0
         fi
         sleep 0.2
     done
