@@ -62,6 +62,7 @@ void EnterLevels(benchmark::State& state, bool firstVisit)
     NullDevice* device = NullDevice::CreateStandalone();
     {
         SampleLevelServices sample(game.folder.Path(), device);
+        sample.OpenSound();
         sample.settings.SetInt(IntSetting::DungeonSeed, 1234);
         SoundManager music(sample.settings, game.folder.Path());
         RecordingGameUi ui;

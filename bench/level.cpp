@@ -128,6 +128,7 @@ void GenerateSampleLevels(benchmark::State& state, GraphicsDevice* device)
         return;
     }
     SampleLevelServices sample(content.folder.Path(), device);
+    sample.OpenSound();
     SampleLevelTemplates templates(sample.services);
     const std::string& style = content.styles[static_cast<size_t>(state.range(0))];
     const auto depth = static_cast<int32_t>(state.range(1));
@@ -196,6 +197,7 @@ void BM_LargeSampleLevelBuffers(benchmark::State& state)
     NullDevice* device = NullDevice::CreateStandalone();
     {
         SampleLevelServices sample(SampleContent::Get().folder.Path(), device);
+        sample.OpenSound();
         std::unique_ptr<Level> level;
         for (auto _ : state)
         {
@@ -350,6 +352,7 @@ void BM_PopulateLargeSampleLevel(benchmark::State& state)
     NullDevice* device = NullDevice::CreateStandalone();
     {
         SampleLevelServices sample(SampleContent::Get().folder.Path(), device);
+        sample.OpenSound();
         SampleLevelTemplates templates(sample.services);
         double characters = 0.0, items = 0.0;
         for (auto _ : state)
@@ -383,6 +386,7 @@ void BM_PlaceSampleTownFolk(benchmark::State& state)
     NullDevice* device = NullDevice::CreateStandalone();
     {
         SampleLevelServices sample(SampleContent::Get().folder.Path(), device);
+        sample.OpenSound();
         SampleLevelTemplates templates(sample.services);
         const std::string& town = SampleContent::Get().styles.empty() ? "" : SampleContent::Get().styles[0];
         Character hero(sample.services);

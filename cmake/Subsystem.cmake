@@ -68,6 +68,7 @@ function(game_test_suite name folder)
     TEST_FIXTURE_DIR="${CMAKE_CURRENT_SOURCE_DIR}/fixtures"
     TEST_GAME_DIR="${GAME_DIR}")
   # Suites named *OwnDisplay change the display's mode or gamma ramp: they run on an X server of their
-  # own (see tests/CMakeLists.txt), never on the one the other tests share.
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_FILTER "-*OwnDisplay.*" PROPERTIES TIMEOUT 300)
+  # own, and suites named *RepeatTest do a whole job twice and get a longer limit; both are added by
+  # hand in tests/CMakeLists.txt.
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_FILTER "-*OwnDisplay.*:*RepeatTest.*" PROPERTIES TIMEOUT 300)
 endfunction()

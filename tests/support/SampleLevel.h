@@ -75,6 +75,10 @@ struct SampleLevelServices
     SampleLevelServices(const SampleLevelServices&) = delete;
     SampleLevelServices& operator=(const SampleLevelServices&) = delete;
 
+    // The sound library open, as the running game has it: the creatures' sounds load once and are shared
+    // from the cache after, where a closed library's misses are looked for on disk at every creature.
+    void OpenSound() { sound.Init(44100, 16, 0); }
+
     // The style is a name below the program folder ("TEMPLATES/crypt.dat").
     std::unique_ptr<Level> Generate(const std::string& style, int32_t seed, int32_t depth,
                                     ProgressScreen* progress = nullptr)

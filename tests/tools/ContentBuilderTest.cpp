@@ -9,8 +9,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <iterator>
+#include <regex>
+#include <set>
 
 namespace
 {
@@ -21,7 +24,8 @@ std::vector<std::uint8_t> FileBytes(const std::string& path)
 }
 } // namespace
 
-TEST(ContentBuilderTest, TwoRunsGiveTheSameFiles)
+// Builds the whole sample content twice: its own ctest entry with a longer limit (tests/CMakeLists.txt).
+TEST(ContentBuilderRepeatTest, TwoRunsGiveTheSameFiles)
 {
     TempFolder first, second;
     content::ContentTree a(first.Path()), b(second.Path());
@@ -145,6 +149,41 @@ TEST(ContentBuilderTest, MakesTheFilesTheGameAsksFor)
             }
     EXPECT_GT(inked, 10);
     EXPECT_EQ(recoloured, inked);
+}
+
+// The readers take a sound that is not there for silence, so a template naming one the sound module never
+// made would go unheard (and be looked for on disk at every creature made) without a word.
+TEST(ContentBuilderTest, EverySoundTheDataFilesNameIsMade)
+{
+    TempFolder folder;
+    content::ContentTree tree(folder.Path());
+    content::BuildAllContent(tree);
+    ASSERT_TRUE(tree.Ok());
+    const auto lower = [](std::string s)
+    {
+        std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
+        std::replace(s.begin(), s.end(), '\\', '/');
+        return s;
+    };
+    std::set<std::string> made;
+    for (const std::string& name : tree.Names())
+        made.insert(lower(name));
+    const std::regex sound(R"(SOUNDS[/\\][^\s:,"<>]+\.(wav|ogg))", std::regex::icase);
+    size_t named = 0;
+    for (const std::string& name : tree.Names())
+    {
+        if (!lower(name).ends_with(".dat"))
+            continue;
+        const auto bytes = FileBytes(folder.Path() + name);
+        const std::string text(bytes.begin(), bytes.end());
+        for (auto it = std::sregex_iterator(text.begin(), text.end(), sound); it != std::sregex_iterator();
+             ++it)
+        {
+            ++named;
+            EXPECT_TRUE(made.contains(lower(it->str()))) << name << " names " << it->str();
+        }
+    }
+    EXPECT_GT(named, 40u);
 }
 
 TEST(ContentBuilderTest, FontGlyphsSitInTheBandTheTextLayoutReads)

@@ -26,4 +26,10 @@ inline std::string MonsterCollisionPath(std::string_view model)
 {
     return MonsterFolder(model) + "collision.mdl";
 }
+
+// A creature's own voice for an event ("idle", "attack", "death"): "SOUNDS/rat_idle.wav".
+inline std::string MonsterSoundPath(std::string_view model, std::string_view event)
+{
+    return "SOUNDS/" + std::string(model) + "_" + std::string(event) + ".wav";
+}
 } // namespace content

@@ -1,8 +1,9 @@
-// The interface, item, battle and hero sounds, the narrator's lines, the backdrop's fire and wind, Dorn's
-// drone and the title music, synthesised: short tones, chirps, thumps, noise bursts, a buzzing voice and a
-// slow tune.
+// The interface, item, battle and hero sounds, the creatures' voices, the narrator's lines, the backdrop's
+// fire and wind, Dorn's drone and the title music, synthesised: short tones, chirps, thumps, noise bursts, a
+// buzzing voice and a slow tune.
 #include "tools/content/ContentArt.h"
 #include "tools/content/Modules.h"
+#include "tools/content/MonsterFiles.h"
 
 #include "app/StringUtils.h"
 #include "characters/CharacterTables.h"
@@ -67,6 +68,35 @@ std::function<double(double)> Splash(double seconds, double bubble, std::uint32_
     {
         const double swell = std::sin(3.14159265358979 * t / seconds);
         return (Noise(t, seed) * 0.7 + 0.3 * std::sin(kTwoPi * bubble * (1.0 - t / seconds) * t)) * swell;
+    };
+}
+
+// A struck thing ringing out: metal, glass, coins.
+std::function<double(double)> Ring(double frequency, double decay, std::uint32_t seed)
+{
+    return [=](double t)
+    {
+        return (std::sin(kTwoPi * frequency * t) + 0.5 * std::sin(kTwoPi * 2.71 * frequency * t) +
+                0.4 * Noise(t, seed) * std::exp(-t * 80)) *
+               0.4 * std::exp(-t * decay);
+    };
+}
+
+// Air or cloth moved: noise swelling and falling over the sound's length.
+std::function<double(double)> Rush(double seconds, double loudness, std::uint32_t seed)
+{
+    return [=](double t) { return Noise(t, seed) * std::sin(3.14159265358979 * t / seconds) * loudness; };
+}
+
+// A creature's throat: a buzz at its pitch, falling by `fall` of it over the sound, with a little grit.
+std::function<double(double)> Growl(double seconds, double pitch, double fall, double decay,
+                                    std::uint32_t seed)
+{
+    return [=](double t)
+    {
+        const double f = pitch * (1.0 - fall * t / seconds) * (1.0 + 0.04 * std::sin(kTwoPi * 7 * t));
+        const double saw = std::fmod(f * t, 1.0) * 2.0 - 1.0;
+        return (saw * 0.45 + 0.2 * Noise(t, seed)) * std::exp(-t * decay) * std::min(1.0, t / 0.02);
     };
 }
 
@@ -372,6 +402,64 @@ void BuildSoundContent(ContentTree& tree)
         const std::string n = IntToString(i + 1);
         write("SOUNDS/step" + n + ".wav", Synth(0.09, Thump(steps[i], 40, 30 + i)));
         write("SOUNDS/BATTLE/woodflesh" + n + ".wav", Synth(0.15, Thump(95 + 15 * i, 25, 40 + i)));
+    }
+
+    // Blows, steps and swings every creature and weapon shares; what the items, the level's objects and the
+    // spells sound.
+    write("SOUNDS/hit_flesh.wav", Synth(0.2, Thump(90, 22, 60)));
+    write("SOUNDS/step_soft.wav", Synth(0.08, Thump(55, 45, 61)));
+    write("SOUNDS/whoosh.wav", Synth(0.25, Rush(0.25, 0.6, 62)));
+    write("SOUNDS/swing1.wav", Synth(0.22, Rush(0.22, 0.7, 63)));
+    write("SOUNDS/swing2.wav", Synth(0.28, Rush(0.28, 0.7, 64)));
+    write("SOUNDS/take_metal.wav", Synth(0.3, Ring(1900, 12, 65)));
+    write("SOUNDS/drop_metal.wav", Synth(0.4, Ring(1500, 10, 66)));
+    write("SOUNDS/land_metal.wav", Synth(0.4, Ring(1100, 11, 67)));
+    write("SOUNDS/take_glass.wav", Synth(0.3, Ring(3200, 16, 68)));
+    write("SOUNDS/coins.wav", Synth(0.3, Ring(2600, 14, 69)));
+    write("SOUNDS/coins_land.wav", Synth(0.3, Ring(3900, 20, 70)));
+    write("SOUNDS/take_cloth.wav", Synth(0.15, Rush(0.15, 0.4, 71)));
+    write("SOUNDS/drop_cloth.wav", Synth(0.18, Rush(0.18, 0.45, 72)));
+    write("SOUNDS/scroll_read.wav", Synth(0.4, Rush(0.4, 0.35, 73)));
+    write("SOUNDS/drink.wav", Synth(0.6,
+                                    [](double t) {
+                                        return std::sin(kTwoPi * (300 + 150 * std::sin(kTwoPi * 9 * t)) * t) *
+                                               0.4 * (1.0 - t / 0.6);
+                                    }));
+    write("SOUNDS/barrel_break.wav",
+          Synth(0.45, [](double t)
+                { return Noise(t, 74) * 0.7 * std::exp(-t * 9) + Thump(120, 15, 75)(t) * 0.5; }));
+    // A lid's hinge creaking up.
+    write("SOUNDS/chest_open.wav",
+          Synth(0.6,
+                [](double t) { return std::sin(kTwoPi * (180 + 200 * t) * t) * 0.35 + 0.1 * Noise(t, 76); }));
+    // The dungeon's water, a whole loop of its swell.
+    write("SOUNDS/water_loop.wav", Wind(2.0));
+    write("SOUNDS/chant.wav",
+          Synth(0.8,
+                [](double t)
+                {
+                    const double swell = std::sin(3.14159265358979 * t / 0.8);
+                    return (std::sin(kTwoPi * 196 * t) + 0.6 * std::sin(kTwoPi * 294 * t)) * 0.3 * swell;
+                }));
+    // Each sphere's cast rises from its own note; a fizzle falls.
+    const std::pair<const char*, double> spheres[] = {{"attack", 520}, {"defense", 330}, {"charm", 660}};
+    for (const auto& [sphere, note] : spheres)
+        write("SOUNDS/cast_" + std::string(sphere) + ".wav",
+              Synth(0.4, [note](double t)
+                    { return std::sin(kTwoPi * note * (1.0 + 1.5 * t) * t) * 0.5 * std::exp(-t * 5); }));
+    write("SOUNDS/cast_fizzle.wav", Synth(0.35, Growl(0.35, 240, 0.6, 6, 77)));
+    write("SOUNDS/smith_greet.wav", Synth(0.7, Growl(0.7, 130, 0.2, 2, 78)));
+
+    // The creatures' voices, each at its own pitch: a grumble, a snarl as it strikes, a dying fall.
+    const std::pair<const char*, double> creatures[] = {{"rat", 900},    {"spider", 1400}, {"skeleton", 300},
+                                                        {"goblin", 420}, {"wolf", 260},    {"golem", 90},
+                                                        {"wraith", 180}};
+    std::uint32_t seed = 80;
+    for (const auto& [model, pitch] : creatures)
+    {
+        write(MonsterSoundPath(model, "idle"), Synth(0.5, Growl(0.5, pitch, 0.1, 3, seed++)));
+        write(MonsterSoundPath(model, "attack"), Synth(0.3, Growl(0.3, pitch * 1.3, 0.3, 7, seed++)));
+        write(MonsterSoundPath(model, "death"), Synth(0.9, Growl(0.9, pitch, 0.6, 2.5, seed++)));
     }
 
     // The backdrop's fire and the wind over its hill, and the title music.

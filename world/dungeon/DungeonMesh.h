@@ -313,9 +313,12 @@ class DungeonMesh
     // Whether the quads of the whole sheet from (x0, y0) to (x1, y1), both included, in sub-cells, are all
     // drawn opaque this frame or lie off the camera's picture.
     bool FogCoversQuads(const Level& level, const Camera& camera, int32_t x0, int32_t y0, int32_t x1,
-                        int32_t y1) const;
+                        int32_t y1);
     // Whether a patch's fog sheet lies wholly outside the camera's frustum.
     bool SheetOutOfView(const MeshPatch& patch, const Camera& camera) const;
+    // SheetOutOfView of each patch (by i * rows + j) for this frame's camera, asked once a frame and patch
+    // however many of its quads the lines of sight cross: -1 not asked yet, else the answer.
+    std::vector<int8_t> sheetOutOfView;
     // Every patch's fog jumps to its target and every map tile is recomputed.
     void RefreshOverlays(Level& level, GraphicsDevice* device);
 

@@ -548,7 +548,7 @@ void DungeonMesh::Render(Level& level, GraphicsDevice* device, SceneLighting* li
 }
 
 bool DungeonMesh::FogCoversQuads(const Level& level, const Camera& camera, int32_t x0, int32_t y0, int32_t x1,
-                                 int32_t y1) const
+                                 int32_t y1)
 {
     const int32_t columns = PatchColumns();
     const int32_t rows = PatchRows();
@@ -568,7 +568,10 @@ bool DungeonMesh::FogCoversQuads(const Level& level, const Camera& camera, int32
             // whatever would be seen through it.
             if (!patch->inView)
             {
-                if (!SheetOutOfView(*patch, camera))
+                int8_t& known = sheetOutOfView[static_cast<size_t>(i * rows + j)];
+                if (known < 0)
+                    known = SheetOutOfView(*patch, camera) ? 1 : 0;
+                if (known == 0)
                     return false;
                 continue;
             }
@@ -601,6 +604,7 @@ void DungeonMesh::MarkHiddenByFog(const Level& level, const Matrix& view, const 
     // A sheet drawn askew by more than half a quad could fold: nothing is left out then.
     if (!fogFollows || !camera || !(spacing > 0.0f) || !(fogShift < 0.5f * spacing))
         return;
+    sheetOutOfView.assign(static_cast<size_t>(PatchColumns()) * static_cast<size_t>(PatchRows()), -1);
     const Matrix toWorld = MatrixInverse(view);
     const Vec3 eye{toWorld.m[3][0], toWorld.m[3][1], toWorld.m[3][2]};
     // Seen from below, or from within the sheet's height, the lines of sight do not cross it downward.
