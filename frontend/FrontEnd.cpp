@@ -13,12 +13,13 @@
 #include "frontend/HeroCreationScreen.h"
 #include "frontend/IntroPage2Screen.h"
 #include "frontend/IntroPageScreen.h"
+#include "frontend/LoadGameScreen.h"
 #include "frontend/LogoScreen.h"
 #include "frontend/MainMenuScreen.h"
 #include "frontend/MenuScreen.h"
+#include "frontend/OptionsScreen.h"
 #include "frontend/PetSelectScreen.h"
 #include "frontend/RetireScreen.h"
-#include "frontend/StandInScreen.h"
 #include "platform/core/WindowControl.h"
 
 #include <algorithm>
@@ -45,8 +46,7 @@ constexpr int kCreationOrder[] = {
     screen::kRetirement,
 };
 
-// The screen object of a table entry. A screen not built yet is a stand-in that passes the player on along
-// its road (StandInScreen.cpp).
+// The screen object of a table entry.
 std::unique_ptr<MenuScreen> MakeScreen(int index, RefManager* resources, Settings* settings,
                                        AppStateQueue* stateQueue, FrontEnd* frontEnd)
 {
@@ -88,8 +88,15 @@ std::unique_ptr<MenuScreen> MakeScreen(int index, RefManager* resources, Setting
     case screen::kRetirement:
         return std::make_unique<RetireScreen>(resources, settings, stateQueue, frontEnd);
 
+    case screen::kLoadGame:
+        return std::make_unique<LoadGameScreen>(resources, settings, stateQueue, frontEnd);
+
+    case screen::kOptions:
+        return std::make_unique<OptionsScreen>(resources, settings, stateQueue, frontEnd);
+
     default:
-        return MakeStandInScreen(index, resources, settings, stateQueue, frontEnd);
+        // The table's unused numbers hold no screen.
+        return nullptr;
     }
 }
 } // namespace

@@ -203,6 +203,8 @@ struct SteppedTimer
 inline constexpr int kNewGameX = 173, kNewGameY = 444;
 inline constexpr int kContinueX = 173, kContinueY = 384;
 inline constexpr int kQuitX = 173, kQuitY = 624;
+// The load screen's "Continue Playing".
+inline constexpr int kContinuePlayingX = 828, kContinuePlayingY = 664;
 
 // Stepped frames until the test holds or the frames run out; whether it came to hold.
 template <class Test> bool FramesUntil(TestGameApp& app, int limit, Test test)
@@ -217,10 +219,15 @@ template <class Test> bool FramesUntil(TestGameApp& app, int limit, Test test)
     return test();
 }
 
-inline bool InMainMenu(TestGameApp& app)
+inline bool InMenuScreen(TestGameApp& app, int screen)
 {
     return app.GetFrontEnd() && app.GetStateQueue()->currentState == AppStateQueue::kStateMenus &&
-           app.GetFrontEnd()->currentScreen == front_end_screen::kMainMenu;
+           app.GetFrontEnd()->currentScreen == screen;
+}
+
+inline bool InMainMenu(TestGameApp& app)
+{
+    return InMenuScreen(app, front_end_screen::kMainMenu);
 }
 
 inline bool InTheGame(TestGameApp& app)
@@ -332,6 +339,19 @@ inline bool EnterFromMainMenu(TestGameApp& app, int x, int y)
     app.ClickMenuAt(x, y);
     if (x == kNewGameX && y == kNewGameY)
         return WalkNewGameRoad(app);
+    return FramesUntil(app, 40, [&] { return InTheGame(app); });
+}
+
+// The main menu's "Continue Game", then the load screen's "Continue Playing" for the hero it selects first,
+// then frames until the game runs.
+inline bool ContinueFromMainMenu(TestGameApp& app)
+{
+    app.ClickMenuAt(kContinueX, kContinueY);
+    if (!FramesUntil(app, 20, [&] { return InMenuScreen(app, front_end_screen::kLoadGame); }))
+        return false;
+    // The load screen lays out its rows and "Continue Playing" when it first draws.
+    app.SteppedFrame();
+    app.ClickMenuAt(kContinuePlayingX, kContinuePlayingY);
     return FramesUntil(app, 40, [&] { return InTheGame(app); });
 }
 

@@ -99,8 +99,10 @@ class GameSessionTest : public GameAppFixture
     {
         ASSERT_EQ(app.Create(), kResultOk);
         ASSERT_TRUE(ToMainMenu(app));
-        const bool saved = fs::exists(SavePath());
-        EnterFromMainMenu(app, saved ? kContinueX : kNewGameX, saved ? kContinueY : kNewGameY);
+        if (fs::exists(SavePath()))
+            ContinueFromMainMenu(app);
+        else
+            EnterFromMainMenu(app, kNewGameX, kNewGameY);
     }
     void Frames(TestGameApp& app, int count)
     {
@@ -302,20 +304,42 @@ TEST_F(GameSessionTest, TheDungeonEntranceReachesDepthOneWhereTheNextStartContin
 
 TEST_F(GameSessionTest, UnreadableSaveIsRefusedLeftAsItIsAndTheMainMenuComesBack)
 {
-    for (const std::string& bytes : {std::string("not a saved game"), std::string()})
+    std::string whole;
     {
-        SCOPED_TRACE(bytes.size());
-        Messages().clear();
-        Touch("SAVE/0.DSG", bytes);
         TestGameApp app(LockPath());
         Start(app);
-        EXPECT_FALSE(InTheGame(app));
-        EXPECT_TRUE(FramesUntil(app, 10, [&] { return InMainMenu(app); }));
+        ASSERT_TRUE(InTheGame(app));
+        app.MsgProc(nullptr, msg::kClose, 0, 0);
+        whole = ReadAll(SavePath());
+    }
+    const std::vector<std::string> refused{GameApp::SaveRefusedText("SAVE\\0.DSG")};
+    const struct
+    {
+        std::string bytes;
+        // A save whose hero cannot be read is not listed, so the load screen has nothing to continue; one
+        // whose hero reads but whose levels are cut short is listed, and the game refuses it.
+        int screen;
+        std::vector<std::string> messages;
+    } cases[] = {
+        {"not a saved game", front_end_screen::kLoadGame, {}},
+        {"", front_end_screen::kLoadGame, {}},
+        {whole.substr(0, whole.size() - 1), front_end_screen::kMainMenu, refused},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.bytes.size());
+        Messages().clear();
+        Touch("SAVE/0.DSG", c.bytes);
+        TestGameApp app(LockPath());
+        ASSERT_EQ(app.Create(), kResultOk);
+        ASSERT_TRUE(ToMainMenu(app));
+        EXPECT_FALSE(ContinueFromMainMenu(app));
+        EXPECT_TRUE(FramesUntil(app, 10, [&] { return InMenuScreen(app, c.screen); }));
         EXPECT_FALSE(app.Done());
         EXPECT_EQ(app.GetClient()->hero, nullptr);
-        EXPECT_EQ(Messages(), std::vector<std::string>{GameApp::SaveRefusedText("SAVE\\0.DSG")});
+        EXPECT_EQ(Messages(), c.messages);
         app.MsgProc(nullptr, msg::kClose, 0, 0);
-        EXPECT_EQ(ReadAll(SavePath()), bytes);
+        EXPECT_EQ(ReadAll(SavePath()), c.bytes);
         EXPECT_EQ(fs::directory_iterator(folder / "SAVE")->path().filename(), "0.DSG");
     }
 }

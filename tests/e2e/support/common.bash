@@ -561,6 +561,8 @@ e2e_is_bronze()
 # The main menu's buttons, left of their captions: "Continue Game" and "New Game".
 e2e_shows_continue() { e2e_is_bronze "$1" 52 372 40 12; }
 e2e_shows_new_game() { e2e_is_bronze "$1" 52 432 40 12; }
+# The load screen's "Continue Playing", left of its caption (the options' "Done" stands in its place).
+e2e_shows_continue_playing() { e2e_is_bronze "$1" 712 652 40 12; }
 # The pause menu's pop-up above its buttons, in the window frames' stone: dark, and bluer than it is green.
 e2e_shows_pause_menu()
 {
@@ -598,13 +600,10 @@ e2e_wait_for_picture()
 # Whether a picture shows the first screen's title or the main menu.
 e2e_shows_logo_or_menu() { e2e_shows_logo "$1" || e2e_shows_new_game "$1"; }
 
-# From the start of the program to its running game by the menus, as a player goes: the logo is clicked
-# away, then the main menu's button is clicked ("new" for New Game, "continue" for Continue Game); waits
-# until the level entry writes the save given, or writes it anew.
-e2e_enter_game()
+# From the start of the program to its main menu, as a player goes: the logo is clicked away.
+e2e_to_main_menu()
 {
-    local pid=$1 window=$2 folder=$3 button=$4 save=$5 before="" shot
-    [ -e "$save" ] && before=$(stat -c %i "$save")
+    local pid=$1 window=$2 folder=$3 shot
     shot=$(e2e_wait_for_picture "$pid" "$window" "$folder" 120 e2e_shows_logo_or_menu) || {
         echo "FAIL: neither the logo nor the main menu came" >&2
         return 1
@@ -615,8 +614,23 @@ e2e_enter_game()
         echo "FAIL: the main menu never came" >&2
         return 1
     }
+}
+
+# From the start of the program to its running game by the menus: the main menu's button is clicked ("new"
+# for New Game, "continue" for Continue Game, then the load screen's "Continue Playing" for the hero it
+# selects first); waits until the level entry writes the save given, or writes it anew.
+e2e_enter_game()
+{
+    local pid=$1 window=$2 folder=$3 button=$4 save=$5 before=""
+    [ -e "$save" ] && before=$(stat -c %i "$save")
+    e2e_to_main_menu "$pid" "$window" "$folder" || return 1
     if [ "$button" = continue ]; then
         e2e_click_virtual "$window" 173 384
+        e2e_wait_for_picture "$pid" "$window" "$folder" 30 e2e_shows_continue_playing >/dev/null || {
+            echo "FAIL: the load screen offered no \"Continue Playing\"" >&2
+            return 1
+        }
+        e2e_click_virtual "$window" 828 664
     else
         e2e_click_virtual "$window" 173 444
         e2e_new_game_road "$pid" "$window" "$folder" "${6:-Tester}" "${7:-Rex}" || return 1
