@@ -26,3 +26,11 @@ struct BitmapFont
 inline constexpr float kInterfaceLineHeight = 24.0f;
 inline constexpr float kInterfaceSpacing = -4.0f;
 inline constexpr int32_t kInterfaceExtraWidth = 4;
+
+// All three of them, as the menus' manager, the loading screen and the in-game interface set them.
+inline void SetInterfaceMetrics(BitmapFont& font)
+{
+    font.lineHeight = kInterfaceLineHeight;
+    font.spacing = kInterfaceSpacing;
+    font.extraWidth = kInterfaceExtraWidth;
+}

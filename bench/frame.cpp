@@ -179,9 +179,10 @@ struct RunningGame
         device->SetViewport(viewport);
         device->Clear(0, nullptr, ClearFlag::kTarget | ClearFlag::kZBuffer, 0xFF000000u, 1.0f, 0);
         client->Render(device);
-        BeginOverlayPass(device);
+        SetOverlayTransforms(device);
+        SetOverlayStates(device);
         client->RenderUI(device);
-        EndOverlayPass(device);
+        EndOverlayStates(device);
         device->EndScene();
         device->MarkPass("present");
         if (keep)

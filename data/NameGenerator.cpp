@@ -115,13 +115,13 @@ std::string NameGenerator::MakeHeroName() const
 {
     const std::string first = Pick(NameList::Prefix);
     const std::string second = Pick(NameList::Suffix);
-    if (RandomInt(0, 100) >= 30)
-    {
-        if (RandomInt(0, 100) >= 20)
-            return first + second;
-        return first + "'" + second;
-    }
-    return first;
+    const bool alone = RandomInt(0, 100) < 30;
+    // A name needs its first half; without a second one it is the first alone, never a dangling apostrophe.
+    if (alone || first.empty())
+        return first;
+    if (RandomInt(0, 100) >= 20 || second.empty())
+        return first + second;
+    return first + "'" + second;
 }
 
 const std::vector<std::string>& NameGenerator::Words(NameList list) const

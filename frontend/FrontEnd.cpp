@@ -4,7 +4,10 @@
 #include "app/Material.h"
 #include "app/RefManager.h"
 #include "app/Settings.h"
+#include "frontend/CreditsScreen.h"
 #include "frontend/FrontEndBackdrop.h"
+#include "frontend/LogoScreen.h"
+#include "frontend/MainMenuScreen.h"
 #include "frontend/MenuScreen.h"
 #include "frontend/StandInScreen.h"
 #include "platform/core/WindowControl.h"
@@ -40,6 +43,15 @@ std::unique_ptr<MenuScreen> MakeScreen(int index, RefManager* resources, Setting
 {
     switch (index)
     {
+    case screen::kMainMenu:
+        return std::make_unique<MainMenuScreen>(resources, settings, stateQueue, frontEnd);
+
+    case screen::kCredits:
+        return std::make_unique<CreditsScreen>(resources, settings, stateQueue, frontEnd);
+
+    case screen::kLogo:
+        return std::make_unique<LogoScreen>(resources, settings, stateQueue, frontEnd);
+
     default:
         return MakeStandInScreen(index, resources, settings, stateQueue, frontEnd);
     }
@@ -59,11 +71,7 @@ FrontEnd::FrontEnd(GraphicsDevice* device, RefManager* resources, Settings* sett
     fontTexture = resources->AddTexture(device, "FONT/font.png", "FONT/fonta.png", false, true);
     font = resources->AddFont("FONT/font.ini");
     if (auto* metrics = FromId<BitmapFont>(font))
-    {
-        metrics->lineHeight = kInterfaceLineHeight;
-        metrics->spacing = kInterfaceSpacing;
-        metrics->extraWidth = kInterfaceExtraWidth;
-    }
+        SetInterfaceMetrics(*metrics);
     backdrop = std::make_unique<FrontEndBackdrop>(device, resources, settings, soundManager, client);
     CreateScreens(device);
 }

@@ -1,7 +1,23 @@
 #include "frontend/MenuScreen.h"
 
+#include "app/Material.h"
 #include "app/Settings.h"
 #include "frontend/DropDownList.h"
+
+namespace
+{
+constexpr float kLogoX = 16.0f;
+constexpr float kLogoY = 20.0f;
+constexpr float kLogoWidth = 512.0f;
+constexpr float kLogoHeight = 256.0f;
+constexpr float kButtonWidth = 256.0f;
+constexpr float kButtonHeight = 48.0f;
+constexpr float kCaptionX = 128.0f;
+constexpr float kCaptionY = 10.0f;
+// The button's forms in the sheet, in texels: the hover form above the normal one.
+constexpr float kHoverTop = 0.0f;
+constexpr float kNormalTop = 49.0f;
+} // namespace
 
 MenuScreen::MenuScreen(RefManager* resources, Settings* settings, AppStateQueue* stateQueue,
                        FrontEnd* frontEnd)
@@ -115,4 +131,39 @@ int MenuScreen::HandleClick(bool pressed, bool playSound)
         CloseDropDowns();
     }
     return -1;
+}
+
+void MenuScreen::LoadMenuArt(GraphicsDevice* device)
+{
+    clickSample = LoadSample("SOUNDS/UI/click.wav");
+    LoadScreenFont(device, false);
+    logoTexture = LoadTexture(device, "MENUS/logo.png", "MENUS/logoa.png");
+    buttonTexture = LoadTexture(device, "MENUS/buttons.png", "MENUS/buttonsa.png");
+}
+
+UiImage* MenuScreen::AddLogo(GraphicsDevice* device)
+{
+    return AddSprite(new UiImage(device, FromId<Material>(logoTexture), kLogoX, kLogoY, kLogoWidth,
+                                 kLogoHeight, 0.0f, 0.0f, 1.0f, 1.0f, kAnchorTopLeft, kVirtualScreenWidth,
+                                 kVirtualScreenHeight));
+}
+
+UiButton* MenuScreen::AddMenuButton(GraphicsDevice* device, float x, float y, int anchor, float captionX,
+                                    float captionY, int id, const std::string& caption)
+{
+    Material* sheet = FromId<Material>(buttonTexture);
+    auto* button =
+        AddButton(new UiButton(device, sheet, 0, clickSample, x, y, kButtonWidth, kButtonHeight,
+                               TexelRect(sheet, 0.0f, kNormalTop, kButtonWidth, kNormalTop + kButtonHeight),
+                               TexelRect(sheet, 0.0f, kHoverTop, kButtonWidth, kHoverTop + kButtonHeight),
+                               anchor, id, kVirtualScreenWidth, kVirtualScreenHeight));
+    button->SetLitCaptions(device, caption, FontTexture(), Font(), captionX, captionY, 1.0f,
+                           TextLabel::kAlignCentre);
+    return button;
+}
+
+UiButton* MenuScreen::AddMenuButton(GraphicsDevice* device, float x, float y, int id,
+                                    const std::string& caption)
+{
+    return AddMenuButton(device, x, y, kAnchorTopLeft, kCaptionX, kCaptionY, id, caption);
 }

@@ -67,4 +67,20 @@ class MenuScreen : public WidgetScreen
   protected:
     // The cursor from the window; without one (a headless run) it stays where it was put.
     void ReadCursor(Window* window);
+    // What most screens take: the click sound, the font at the menus' line height, the button sheet
+    // "MENUS/buttons.png" and the game's logo "MENUS/logo.png".
+    void LoadMenuArt(GraphicsDevice* device);
+    // The game's logo, 512 x 256, its top-left corner at (16, 20).
+    UiImage* AddLogo(GraphicsDevice* device);
+    // The menus' 256 x 48 button: its normal and hover forms from the sheet, the click sound and no hover
+    // sound, the caption lit while the cursor is away and plain while it hovers, centred on the caption
+    // offset from the button's position (its top-left corner, or its centre for kAnchorCentre).
+    UiButton* AddMenuButton(GraphicsDevice* device, float x, float y, int anchor, float captionX,
+                            float captionY, int id, const std::string& caption);
+    // The usual one: its top-left corner at (x, y), the caption at (128, 10) from it.
+    UiButton* AddMenuButton(GraphicsDevice* device, float x, float y, int id, const std::string& caption);
+
+    ResourceId clickSample = 0;
+    ResourceId buttonTexture = 0;
+    ResourceId logoTexture = 0;
 };

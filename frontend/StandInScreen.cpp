@@ -62,26 +62,10 @@ void ContinueNewest(StandInScreen& standIn)
     StartGame(standIn);
 }
 
-// The start the program had before its menus: the first hero's game, continued or begun, and after it the
-// end of the program.
-void DefaultGameThenQuit(StandInScreen& standIn)
-{
-    if (standIn.passes > 0)
-    {
-        standIn.stateQueue->Push(AppStateQueue::kStateQuit, 0.0f);
-        return;
-    }
-    if (Client* client = standIn.frontEnd->client)
-        client->SetSavePath(SavedGamePath("0.DSG"));
-    StartGame(standIn);
-}
-
 StandInScreen::Pass RoadOf(int index)
 {
     switch (index)
     {
-    case screen::kMainMenu:
-        return DefaultGameThenQuit;
     case screen::kHeroCreation:
         return NewHero;
     case screen::kPetSelection:
@@ -101,7 +85,7 @@ StandInScreen::Pass RoadOf(int index)
     case screen::kDescendantPet:
         return PassTo(screen::kIntroPage);
     default:
-        // The options, the retirement, the credits and the logo lead back to the main menu.
+        // The options and the retirement lead back to the main menu.
         return PassTo(screen::kMainMenu);
     }
 }
@@ -126,7 +110,6 @@ void StandInScreen::Update(Window* window, float seconds)
         return;
     pending = false;
     pass(*this);
-    ++passes;
 }
 
 std::unique_ptr<MenuScreen> MakeStandInScreen(int index, RefManager* resources, Settings* settings,

@@ -20,9 +20,6 @@ class StandInScreen : public MenuScreen
     void OnEnter() override;
     void Update(Window* window, float seconds) override;
 
-    // How often it has passed the player on since the program started.
-    int passes = 0;
-
   private:
     Pass pass;
     // The screen current at the start is never entered: it passes as soon as the menus run.

@@ -1,6 +1,7 @@
 #include "frontend/WidgetScreen.h"
 
 #include "app/BitmapFont.h"
+#include "app/FileUtils.h"
 #include "app/Material.h"
 #include "app/RefManager.h"
 #include "frontend/DropDownList.h"
@@ -133,6 +134,20 @@ ResourceId WidgetScreen::LoadColorKeyedTexture(GraphicsDevice* device, const std
         resources->AddColorKeyedTexture(device, name, true, kDefaultColorKey, false, true));
 }
 
+UiImage* WidgetScreen::AddOptionalPicture(GraphicsDevice* device, const std::string& name,
+                                          const std::string& alphaName, float (*placeX)(float width),
+                                          float (*placeY)(float height))
+{
+    const std::string path = ResolveDataPath(GetExeDirectory(), name);
+    if (path.empty() || !FileExists(path))
+        return nullptr;
+    Material* picture = FromId<Material>(LoadTexture(device, name, alphaName, false));
+    const float width = picture ? static_cast<float>(picture->GetTextureWidth()) : 0.0f;
+    const float height = picture ? static_cast<float>(picture->GetTextureHeight()) : 0.0f;
+    return AddSprite(new UiImage(device, picture, placeX(width), placeY(height), width, height, 0.0f, 0.0f,
+                                 1.0f, 1.0f, kAnchorTopLeft, kVirtualScreenWidth, kVirtualScreenHeight));
+}
+
 ResourceId WidgetScreen::LoadSample(const std::string& name)
 {
     return heldSamples.emplace_back(resources->AddSample(name, false));
@@ -147,12 +162,10 @@ void WidgetScreen::LoadScreenFont(GraphicsDevice* device, bool interfaceMetrics)
     BitmapFont* metrics = FromId<BitmapFont>(font);
     if (!metrics)
         return;
-    metrics->lineHeight = kInterfaceLineHeight;
     if (interfaceMetrics)
-    {
-        metrics->spacing = kInterfaceSpacing;
-        metrics->extraWidth = kInterfaceExtraWidth;
-    }
+        SetInterfaceMetrics(*metrics);
+    else
+        metrics->lineHeight = kInterfaceLineHeight;
 }
 
 Material* WidgetScreen::FontTexture() const

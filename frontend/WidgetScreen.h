@@ -63,6 +63,11 @@ class WidgetScreen
                            const std::string& alphaName, bool compress = true);
     // A picture whose opaque magenta is transparent.
     ResourceId LoadColorKeyedTexture(GraphicsDevice* device, const std::string& name);
+    // A picture the program may ship beside itself (a splash), uncompressed, as an image of its own pixel
+    // size with its top-left corner placed by `place` from that size; null, and nothing loaded, without the
+    // file.
+    UiImage* AddOptionalPicture(GraphicsDevice* device, const std::string& name, const std::string& alphaName,
+                                float (*placeX)(float width), float (*placeY)(float height));
     // 0 when the sample cannot be had; playing 0 sounds nothing.
     ResourceId LoadSample(const std::string& name);
     // "FONT/font.png" with "FONT/fonta.png" and the shared "FONT/font.ini" at the menus' line height.

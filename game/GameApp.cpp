@@ -299,9 +299,9 @@ HResult GameApp::RestoreDeviceObjects()
     return kResultOk;
 }
 
-std::unique_ptr<LoadingProgress> GameApp::CreateLoadingScreen()
+std::unique_ptr<LoadingScreen> GameApp::CreateLoadingScreen()
 {
-    return std::make_unique<LoadingProgress>();
+    return std::make_unique<LoadingScreen>(refManager.get(), settings.get());
 }
 
 std::unique_ptr<GameUiServices> GameApp::CreateGameUi()
@@ -468,11 +468,11 @@ void GameApp::InitialLoad()
 {
     if (settings->GetFloat(FloatSetting::Version) != dataVersion && AdapterTakesCompressedTextures())
     {
-        loadingScreen->text = "\bCompressing Textures...\b\nThis will only happen once...";
+        loadingScreen->tipText = "\bCompressing Textures...\b\nThis will only happen once...";
         CompressTextures(GetExeDirectory());
-        loadingScreen->text.clear();
+        loadingScreen->tipText.clear();
     }
-    loadingScreen->tipRotation = true;
+    loadingScreen->tipsOn = true;
 
     // Stored only now, so a first start that is cut short compresses again on the next one.
     settings->SetFloat(FloatSetting::Version, dataVersion);
@@ -608,14 +608,15 @@ HResult GameApp::Render()
 
 void GameApp::RenderOverlay()
 {
-    BeginOverlayPass(device);
+    SetOverlayTransforms(device);
+    SetOverlayStates(device);
     if (InGame())
         client->RenderUI(device);
     else if (InMenus())
         frontEnd->Render(device);
     if (settings->GetInt(IntSetting::ShowFps) > 0 && fpsLabel)
         fpsLabel->Render(device);
-    EndOverlayPass(device);
+    EndOverlayStates(device);
 }
 
 void GameApp::SetGamma()

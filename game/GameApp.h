@@ -10,7 +10,7 @@
 #include "app/SoundManager.h"
 #include "app/widgets/TextLabel.h"
 #include "frontend/FrontEnd.h"
-#include "game/LoadingProgress.h"
+#include "frontend/LoadingScreen.h"
 #include "world/client/Client.h"
 #include "world/client/GameUiServices.h"
 
@@ -49,7 +49,7 @@ class GameApp : public AppFramework
     Settings* GetSettings() const { return settings.get(); }
     SoundManager* GetSoundManager() const { return soundManager.get(); }
     RefManager* GetRefManager() const { return refManager.get(); }
-    LoadingProgress* GetLoadingScreen() const { return loadingScreen.get(); }
+    LoadingScreen* GetLoadingScreen() const { return loadingScreen.get(); }
     const TextLabel* GetFpsLabel() const { return fpsLabel.get(); }
     const BitmapFont* GetFont() const { return font.get(); }
     bool IsInitialLoadDone() const { return initialLoadDone; }
@@ -85,7 +85,7 @@ class GameApp : public AppFramework
     // Whether the adapter holds DXT1 textures in the current display format.
     bool AdapterTakesCompressedTextures();
     // The loading screen the application draws its progress frames with; tests put a recording one here.
-    virtual std::unique_ptr<LoadingProgress> CreateLoadingScreen();
+    virtual std::unique_ptr<LoadingScreen> CreateLoadingScreen();
     // The in-game interface the running game is made with; tests put a recording one here.
     virtual std::unique_ptr<GameUiServices> CreateGameUi();
     bool InGame() const
@@ -113,7 +113,7 @@ class GameApp : public AppFramework
     std::unique_ptr<BitmapFont> font;
     // The frame-rate text at the top-left corner of the virtual screen.
     std::unique_ptr<TextLabel> fpsLabel;
-    std::unique_ptr<LoadingProgress> loadingScreen;
+    std::unique_ptr<LoadingScreen> loadingScreen;
     // The interface outlives the running game that calls it.
     std::unique_ptr<GameUiServices> gameUi;
     std::unique_ptr<Client> client;

@@ -28,9 +28,6 @@
 
 namespace
 {
-constexpr float kFontLineHeight = 24.0f;
-constexpr float kFontSpacing = -4.0f;
-constexpr int kFontExtraWidth = 4;
 constexpr int kCrossSide = 23;
 constexpr int kCrossCentre = kCrossSide / 2;
 
@@ -92,11 +89,7 @@ GameUI::GameUI(GraphicsDevice* device, RefManager* resources, Settings* settings
         resources->AddTexture(device, "FONT/highlights.png", "FONT/highlightsa.png", false, true);
     font = resources->AddFont("FONT/font.ini");
     if (auto* metrics = FromId<BitmapFont>(font))
-    {
-        metrics->lineHeight = kFontLineHeight;
-        metrics->spacing = kFontSpacing;
-        metrics->extraWidth = kFontExtraWidth;
-    }
+        SetInterfaceMetrics(*metrics);
     CreateWindows(device);
     errorSound = resources->AddSample("SOUNDS/UI/error.wav", false);
     lowManaSound = resources->AddSample("SOUNDS/UI/lowmana.wav", false);

@@ -135,11 +135,8 @@ UiButton* GameWindow::AddCloseButton(GraphicsDevice* device, Material* art, floa
 
 void GameWindow::SetCaptions(GraphicsDevice* device, UiButton& button, const std::string& caption)
 {
-    button.SetCaption(device, caption, FontTexture(), Font(), kCaptionOffsetX, kCaptionOffsetY, kCaptionScale,
-                      true, TextLabel::kAlignCentre, kVirtualScreenWidth, kVirtualScreenHeight);
-    button.SetHoverCaption(device, caption, FontTexture(), Font(), kCaptionOffsetX, kCaptionOffsetY,
-                           kCaptionScale, false, TextLabel::kAlignCentre, kVirtualScreenWidth,
-                           kVirtualScreenHeight);
+    button.SetLitCaptions(device, caption, FontTexture(), Font(), kCaptionOffsetX, kCaptionOffsetY,
+                          kCaptionScale, TextLabel::kAlignCentre);
 }
 
 void GameWindow::SetAnswer(GraphicsDevice* device, UiButton& button, const std::string& caption, int id)

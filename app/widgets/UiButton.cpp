@@ -181,3 +181,13 @@ void UiButton::RenderUntextured(GraphicsDevice* device) const
 {
     DrawWidgetQuad(device, vertexBuffer.Get(), nullptr, MatrixTranslation(tx, ty, 1.0f));
 }
+
+void UiButton::SetLitCaptions(GraphicsDevice* device, const std::string& text, const Material* fontTexture,
+                              const BitmapFont* font, float offsetX, float offsetY, float scale,
+                              int alignment)
+{
+    SetCaption(device, text, fontTexture, font, offsetX, offsetY, scale, true, alignment, kVirtualScreenWidth,
+               kVirtualScreenHeight);
+    SetHoverCaption(device, text, fontTexture, font, offsetX, offsetY, scale, false, alignment,
+                    kVirtualScreenWidth, kVirtualScreenHeight);
+}

@@ -51,6 +51,10 @@ class UiButton
     void SetHoverCaption(GraphicsDevice* device, const std::string& text, const Material* fontTexture,
                          const BitmapFont* font, float offsetX, float offsetY, float scale, bool highlighted,
                          int alignment, unsigned virtualWidth, unsigned virtualHeight);
+    // The menus' and dialogs' pair: the caption drawn lit while the cursor is away and the same text plain
+    // while it hovers, both at the offset, on the 1024 x 768 virtual screen.
+    void SetLitCaptions(GraphicsDevice* device, const std::string& text, const Material* fontTexture,
+                        const BitmapFont* font, float offsetX, float offsetY, float scale, int alignment);
     // A new text for a label that exists; nothing without one.
     void SetCaptionText(GraphicsDevice* device, const std::string& text);
     void SetHoverCaptionText(GraphicsDevice* device, const std::string& text);

@@ -150,6 +150,25 @@ TEST_F(NameGeneratorTest, SeededNamesAndDrawCounts)
     }
 }
 
+TEST_F(NameGeneratorTest, AHeroNameWithAnEmptyListIsEmptyOrItsFirstHalfAlone)
+{
+    WriteWords("NOSUFFIX", "prefix.dat", "P\n");
+    WriteWords("NOSUFFIX", "suffix.dat", "# none\n");
+    WriteWords("NOPREFIX", "prefix.dat", "\n");
+    WriteWords("NOPREFIX", "suffix.dat", "S\n");
+    const NameGenerator noSuffix("NOSUFFIX");
+    const NameGenerator noPrefix("NOPREFIX");
+    // The seeds of the three forms: the halves joined, joined by an apostrophe, the first alone.
+    for (const unsigned seed : {1u, 5u, 20u})
+    {
+        SCOPED_TRACE(seed);
+        GameSrand(seed);
+        EXPECT_EQ("P", noSuffix.MakeHeroName());
+        GameSrand(seed);
+        EXPECT_EQ("", noPrefix.MakeHeroName());
+    }
+}
+
 TEST_F(NameGeneratorTest, OneWordListsArePickedWithoutDrawing)
 {
     WriteWords("ONE", "prefix.dat", "P\n");

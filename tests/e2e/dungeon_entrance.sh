@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The dungeon entrance taken by the mouse alone: a new game's hero walks from the
+# The dungeon entrance taken by the mouse alone, from the main menu on: a new game's hero walks from the
 # town's start toward the entrance on one click, closing the window keeps where
 # he got to, and in the next start a click on the entrance walks him onto it and
 # a click on the question's "Yes" enters depth 1, whose entry saves the game. The level is the one the seed gives: the headless session,
@@ -25,7 +25,7 @@ game=$(e2e_program_folder "$1")
 other=$(e2e_program_folder "$1")
 folder=$(dirname "$game")
 pid=""
-trap 'kill -9 $pid 2>/dev/null || true; e2e_remove_folder "$game"; e2e_remove_folder "$other"' EXIT
+trap 'status=$?; kill -9 $pid 2>/dev/null || true; [ $status -eq 0 ] || e2e_show_logs "$folder/game.log" "$(dirname "$other")/game.log"; e2e_remove_folder "$game"; e2e_remove_folder "$other"' EXIT
 for place in "$folder" "$(dirname "$other")"; do
     # Without tips no window covers the town or holds the game still at an entry.
     printf 'FULLSCREEN:0\nSCREENWIDTH:640\nSCREENHEIGHT:480\nDUNGEONSEED:4321\nSHOWTIPS:0\n' >"$place/config.dat"
@@ -39,18 +39,15 @@ readonly walk_x=595 walk_y=2
 # virtual screen.
 readonly yes_x=265 yes_y=287
 
-# Starts the game in the folder of the executable given and waits for its level
-# entry: the save appears or is replaced (the file is renamed into place, so its
-# inode changes). Leaves the process in pid and the window in window.
+# Starts the game in the folder of the executable given, goes by the main menu
+# into the game ("Continue Game" when a save is there, else "New Game") and waits
+# for its level entry: the save appears or is replaced (the file is renamed into
+# place, so its inode changes). Leaves the process in pid and the window in window.
 start_game()
 {
-    local executable=$1 save before=""
-    save="$(dirname "$executable")/SAVE/0.DSG"
-    [ -e "$save" ] && before=$(stat -c %i "$save")
-    e2e_start_game "$executable" "$(dirname "$executable")/game.log"
+    e2e_start_by_menus "$1"
     pid=$E2E_PID
-    window=$(e2e_wait_for_window "$pid")
-    e2e_wait_for_file "$pid" "$save" "$before"
+    window=$E2E_WINDOW
     if [ "$(xdotool getwindowgeometry "$window" | awk '/Geometry/ {print $2}')" != "640x480" ]; then
         echo "FAIL: the window is not the 640 x 480 the clicks are worked out for" >&2
         exit 1

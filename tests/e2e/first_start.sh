@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # A first start with no settings file takes the defaults (full screen, a size
-# picked for the machine), fills its screen with the cleared frame, closes
+# picked for the machine), draws its whole screen, closes
 # cleanly on the close request and leaves its settings file behind. It runs on
 # an X server of its own: the mode changes of a full-screen start must not reach
 # the display the other tests share.

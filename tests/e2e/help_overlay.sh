@@ -10,7 +10,7 @@ e2e_require_display
 
 game=$(e2e_program_folder "$1")
 folder=$(dirname "$game")
-trap 'kill -9 ${E2E_PID:-} 2>/dev/null || true; e2e_remove_folder "$game"' EXIT
+trap 'status=$?; kill -9 ${E2E_PID:-} 2>/dev/null || true; [ $status -eq 0 ] || e2e_show_logs "$folder/game.log"; e2e_remove_folder "$game"' EXIT
 e2e_start_in_town "$game"
 pid=$E2E_PID
 window=$E2E_WINDOW

@@ -9,23 +9,21 @@ e2e_require_display
 game=$(e2e_program_folder "$1")
 folder=$(dirname "$game")
 pid=""
-trap 'kill -9 $pid 2>/dev/null || true; e2e_remove_folder "$game"' EXIT
+trap 'status=$?; kill -9 $pid 2>/dev/null || true; [ $status -eq 0 ] || e2e_show_logs "$folder/game.log"; e2e_remove_folder "$game"' EXIT
 printf 'FULLSCREEN:0\n' >"$folder/config.dat"
 # A cache left by an older version goes before it could be used.
 printf 'stale' >"$folder/TOWN/stone.DDS"
 
-# Starts the game, waits until it has stored the data version and entered the town (its entry saves the
-# game: the save appears or is renamed into place), then closes it. Both starts load the same pictures that
-# way, the town's among them, so what the first wrote the second has to find; closing at an earlier point
-# would leave that to how fast the machine runs.
+# Starts the game, waits until it has stored the data version and entered the town by the main menu ("New
+# Game" the first time, "Continue Game" the second; the entry saves the game: the save appears or is renamed
+# into place), then closes it. Both starts load the same pictures that way, the town's among them, so what
+# the first wrote the second has to find; closing at an earlier point would leave that to how fast the
+# machine runs.
 run_once()
 {
-    local save="$folder/SAVE/0.DSG" before=""
-    [ -e "$save" ] && before=$(stat -c %i "$save")
-    e2e_start_game "$game"
+    e2e_start_by_menus "$game"
     pid=$E2E_PID
-    window=$(e2e_wait_for_window "$pid")
-    e2e_wait_for_file "$pid" "$save" "$before"
+    window=$E2E_WINDOW
     for _ in $(seq 1 600); do
         grep -q '^VERSION:1.21' "$folder/config.dat" && break
         sleep 0.1

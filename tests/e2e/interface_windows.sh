@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The interface's windows as a player opens and closes them with the keys: after
-# the town loads, I opens a panel over the right half of the screen, Escape
-# closes it, a second Escape opens the pause menu over the middle, a click on
-# its "Resume Game" closes it again, and M shows the map's square at the lower
+# "New Game" brings the town, I opens a panel over the right half of the screen,
+# Escape closes it, a second Escape opens the pause menu over the middle, a click
+# on its "Resume Game" closes it again, and M shows the map's square at the lower
 # left through its four zooms until the fifth press hides it. Each step is
 # checked in the game's own screenshot by the colour of the region the window
 # covers: the stone of the window frames is a dark blue grey and the map's
@@ -13,7 +13,7 @@ e2e_require_display
 
 game=$(e2e_program_folder "$1")
 folder=$(dirname "$game")
-trap 'kill -9 ${E2E_PID:-} 2>/dev/null || true; e2e_remove_folder "$game"' EXIT
+trap 'status=$?; kill -9 ${E2E_PID:-} 2>/dev/null || true; [ $status -eq 0 ] || e2e_show_logs "$folder/game.log"; e2e_remove_folder "$game"' EXIT
 e2e_start_in_town "$game"
 pid=$E2E_PID
 window=$E2E_WINDOW
@@ -63,11 +63,7 @@ expect_region "Escape over the open panel" clear $pause_box
 e2e_press "$window" Escape
 expect_region "Escape with nothing open" covered $pause_box
 # "Resume Game", centred at (512, 424) of the virtual screen.
-xdotool mousemove --window "$window" 320 265
-sleep 0.3
-xdotool mousedown 1
-sleep 0.6
-xdotool mouseup 1
+e2e_click "$window" 320 265
 sleep 0.6
 expect_region "Resume Game" clear $pause_box
 

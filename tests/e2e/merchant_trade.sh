@@ -94,10 +94,9 @@ fail()
     exit 1
 }
 
-e2e_start_game "$game" "$folder/game.log"
+e2e_start_by_menus "$game"
 pid=$E2E_PID
-window=$(e2e_wait_for_window "$pid")
-e2e_wait_for_file "$pid" "$save"
+window=$E2E_WINDOW
 entry=$("$E2E_SESSION" --save "$save")
 gold=$(sed -n 's/^save depth 0 seed [0-9]* gold \([0-9]*\) hero .*/\1/p' <<<"$entry")
 [ -n "$gold" ] || fail "the town's entry save does not read: $entry"
@@ -163,9 +162,5 @@ left=$(sed -n 's/^save depth 0 seed [0-9]* gold \([0-9]*\) hero .*/\1/p' <<<"$af
 if [ "$left" != "$((gold - price))" ]; then
     fail "the gold went from $gold to $left for a piece of $price: $after"
 fi
-if grep -q '^Missing file' "$folder/game.log"; then
-    echo "FAIL: the game asked for files the content lacks:" >&2
-    grep '^Missing file' "$folder/game.log" >&2
-    exit 1
-fi
+e2e_expect_no_missing_files "$folder/game.log"
 echo "PASS: the fisherman sold the hero his $name for $price gold ($gold to $left), kept in cell $cell"

@@ -16,15 +16,10 @@ game=$(e2e_program_folder "$1")
 folder=$(dirname "$game")
 e2e_require_session
 session=$E2E_SESSION
-pid=""
-trap 'status=$?; kill -9 $pid 2>/dev/null || true; [ $status -eq 0 ] || e2e_show_logs "$folder/game.log"; e2e_remove_folder "$game"' EXIT
-printf 'FULLSCREEN:0\nSCREENWIDTH:640\nSCREENHEIGHT:480\nDUNGEONSEED:4321\nSHOWTIPS:0\n' >"$folder/config.dat"
-
-e2e_start_game "$game" "$folder/game.log"
+trap 'status=$?; kill -9 ${E2E_PID:-} 2>/dev/null || true; [ $status -eq 0 ] || e2e_show_logs "$folder/game.log"; e2e_remove_folder "$game"' EXIT
+e2e_start_in_town "$game"
 pid=$E2E_PID
-window=$(e2e_wait_for_window "$pid")
-e2e_wait_for_file "$pid" "$folder/SAVE/0.DSG"
-sleep 2
+window=$E2E_WINDOW
 
 # The hero's sheet as a save holds it: level, Strength, unspent points.
 sheet_of()
@@ -121,9 +116,5 @@ if [ "$level1" != $((level0 + 1)) ] || [ "$strength1" != $((strength0 + 1)) ] ||
         "Strength $strength0 and $points0 points, a level-up and one point spent on Strength" >&2
     exit 1
 fi
-if grep -q '^Missing file' "$folder/game.log"; then
-    echo "FAIL: the game asked for files the content lacks:" >&2
-    grep '^Missing file' "$folder/game.log" >&2
-    exit 1
-fi
+e2e_expect_no_missing_files "$folder/game.log"
 echo "PASS: C, K and B open the sheets on their halves, the level label follows LEVELUP, and a \"+\" raises Strength in the save"

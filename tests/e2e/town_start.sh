@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# A first start enters the town with a new hero and its pet and draws them: the
+# A first start's "New Game" enters the town with a new hero and its pet and draws them: the
 # game's own screenshot (Print Screen) differs from the cleared frame everywhere
 # and, around the hero and the pet, from the same town drawn without any
 # creature's body; the game asks for no file the sample content lacks, saves the
@@ -26,7 +26,7 @@ town_picture()
     e2e_start_game "$game" "$folder/game.log"
     pid=$E2E_PID
     window=$(e2e_wait_for_window "$pid")
-    e2e_wait_for_file "$pid" "$folder/SAVE/0.DSG" >&2
+    e2e_enter_game "$pid" "$window" "$folder" new "$folder/SAVE/0.DSG" >&2
     # The camera settles on the hero over the first frames of the town.
     sleep 2
     shot=$(e2e_screenshot "$pid" "$window" "$folder")

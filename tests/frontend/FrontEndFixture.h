@@ -10,6 +10,14 @@
 #include <string>
 #include <vector>
 
+// A transition the queue holds, as the application would apply it.
+struct Transition
+{
+    int state;
+    int parameter;
+    bool operator==(const Transition&) const = default;
+};
+
 struct FrontEndFixture : WindowFixture
 {
     FrontEndFixture()
@@ -44,6 +52,17 @@ struct FrontEndFixture : WindowFixture
         screen.OnMouseMessage(msg::kLButtonUp, 0);
     }
     int Plays() const { return sound.CountCalls("PlaySample"); }
+    // What the queue was asked for, applied in turn; the queue is empty after.
+    std::vector<Transition> Asked()
+    {
+        std::vector<Transition> asked;
+        while (stateQueue.PendingCount() > 0)
+        {
+            stateQueue.Update(0.0f);
+            asked.push_back({stateQueue.currentState, stateQueue.currentParameter});
+        }
+        return asked;
+    }
 
     ResourceId click = 0;
     ResourceId fontTexture = 0;

@@ -18,14 +18,6 @@ namespace screen = front_end_screen;
 
 namespace
 {
-// A transition the queue holds, as the application would apply it.
-struct Transition
-{
-    int state;
-    int parameter;
-    bool operator==(const Transition&) const = default;
-};
-
 class StandInScreenTest : public ::testing::Test
 {
   protected:
@@ -49,12 +41,7 @@ class StandInScreenTest : public ::testing::Test
         f.stateQueue.currentState = AppStateQueue::kStateMenus;
         for (int i = 0; i < frames; ++i)
             frontEnd->Update(f.device, nullptr, 0.016f);
-        std::vector<Transition> asked;
-        while (f.stateQueue.PendingCount() > 0)
-        {
-            f.stateQueue.Update(0.0f);
-            asked.push_back({f.stateQueue.currentState, f.stateQueue.currentParameter});
-        }
+        std::vector<Transition> asked = f.Asked();
         f.stateQueue.currentState = AppStateQueue::kStateMenus;
         return asked;
     }

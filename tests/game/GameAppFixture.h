@@ -3,6 +3,7 @@
 // The game application on a null (or recording) graphics object and without a window, in a program folder
 // of its own, for the GameApp tests.
 
+#include "app/FrameTimer.h"
 #include "frontend/MenuScreen.h"
 #include "game/GameApp.h"
 #include "platform/core/MessageBox.h"
@@ -46,23 +47,26 @@ class RecordingGraphicsSystem : public NullGraphicsSystem
     }
 };
 
-// One progress frame the loading screen drew of its own.
+// One progress frame the loading screen drew of its own, with the tip it showed.
 struct LoadingFrame
 {
     float progress;
-    std::string text;
-    bool tipRotation;
+    std::string tipText;
+    bool tipsOn;
 };
 
-class RecordingLoadingScreen : public LoadingProgress
+class RecordingLoadingScreen : public LoadingScreen
 {
   public:
-    explicit RecordingLoadingScreen(std::vector<LoadingFrame>& frames) : frames(frames) {}
+    RecordingLoadingScreen(std::vector<LoadingFrame>& frames, RefManager* resources, Settings* settings)
+        : LoadingScreen(resources, settings), frames(frames)
+    {
+    }
     void Render(GraphicsDevice* device, bool ownFrame) override
     {
+        LoadingScreen::Render(device, ownFrame);
         if (ownFrame)
-            frames.push_back({progress, text, tipRotation});
-        LoadingProgress::Render(device, ownFrame);
+            frames.push_back({progress, tipText, tipsOn});
     }
 
   private:
@@ -102,6 +106,27 @@ class TestGameApp : public GameApp
     bool InitialLoadDone() const { return initialLoadDone; }
     // The recording interface the running game was made with; null before the first frame.
     RecordingGameUi* Ui() { return static_cast<RecordingGameUi*>(gameUi.get()); }
+    // A left click on the current menu screen at a point of the virtual screen, as the window would bring
+    // it: the button goes down for one frame, then up.
+    void ClickMenuAt(int x, int y)
+    {
+        const int width = settings->GetInt(IntSetting::ScreenWidth);
+        const int height = settings->GetInt(IntSetting::ScreenHeight);
+        MenuScreen* screen = frontEnd->CurrentScreen();
+        // The first window pixel whose scaled point is the virtual one.
+        screen->mouse.cursorX = (x * width + kVirtualScreenWidth - 1) / kVirtualScreenWidth;
+        screen->mouse.cursorY = (y * height + kVirtualScreenHeight - 1) / kVirtualScreenHeight;
+        MsgProc(nullptr, msg::kLButtonDown, 0, 0);
+        SteppedFrame();
+        MsgProc(nullptr, msg::kLButtonUp, 0, 0);
+    }
+    // One frame of exactly 0.1 s of the frame timer (see SteppedTimer).
+    HResult SteppedFrame()
+    {
+        FrameTimer(kTimerAdvance);
+        return Frame();
+    }
+
     // Every screen of the front end becomes one that asks for nothing, for tests that push the states
     // themselves; after the first frame, which makes the front end.
     void QuietMenus()
@@ -131,9 +156,9 @@ class TestGameApp : public GameApp
     }
     int DesktopColorDepth() override { return 32; }
     std::string InstanceLockPath() override { return lockFile; }
-    std::unique_ptr<LoadingProgress> CreateLoadingScreen() override
+    std::unique_ptr<LoadingScreen> CreateLoadingScreen() override
     {
-        return std::make_unique<RecordingLoadingScreen>(loadingFrames);
+        return std::make_unique<RecordingLoadingScreen>(loadingFrames, refManager.get(), settings.get());
     }
     std::unique_ptr<GameUiServices> CreateGameUi() override { return std::make_unique<RecordingGameUi>(); }
 
@@ -141,6 +166,72 @@ class TestGameApp : public GameApp
     std::string lockFile;
     TestAppOptions options;
 };
+
+// Stops the frame timer so that every frame lasts exactly the 0.1 s each step adds, and starts it again
+// after: the menus' fades take their time in frames, not in the test's own seconds.
+struct SteppedTimer
+{
+    SteppedTimer() { FrameTimer(kTimerStop); }
+    ~SteppedTimer() { FrameTimer(kTimerStart); }
+    SteppedTimer(const SteppedTimer&) = delete;
+    SteppedTimer& operator=(const SteppedTimer&) = delete;
+    void Step() { FrameTimer(kTimerAdvance); }
+};
+
+// The main menu's buttons, at their middles on the virtual screen.
+inline constexpr int kNewGameX = 173, kNewGameY = 444;
+inline constexpr int kContinueX = 173, kContinueY = 384;
+inline constexpr int kQuitX = 173, kQuitY = 624;
+
+// Stepped frames until the test holds or the frames run out; whether it came to hold.
+template <class Test> bool FramesUntil(TestGameApp& app, int limit, Test test)
+{
+    for (int i = 0; i < limit && !app.Done(); ++i)
+    {
+        if (test())
+            return true;
+        if (Failed(app.SteppedFrame()))
+            return false;
+    }
+    return test();
+}
+
+inline bool InMainMenu(TestGameApp& app)
+{
+    return app.GetFrontEnd() && app.GetStateQueue()->currentState == AppStateQueue::kStateMenus &&
+           app.GetFrontEnd()->currentScreen == front_end_screen::kMainMenu;
+}
+
+inline bool InTheGame(TestGameApp& app)
+{
+    return app.GetStateQueue()->currentState == AppStateQueue::kStateGame;
+}
+
+// From the program's start to its main menu as a player goes there: the logo is clicked away once it
+// shows. The frame timer must be stepped (SteppedTimer).
+inline bool ToMainMenu(TestGameApp& app)
+{
+    const bool logo =
+        FramesUntil(app, 10,
+                    [&]
+                    {
+                        return app.GetFrontEnd() &&
+                               app.GetStateQueue()->currentState == AppStateQueue::kStateMenus &&
+                               app.GetFrontEnd()->currentScreen == front_end_screen::kLogo;
+                    });
+    if (!logo)
+        return false;
+    app.SteppedFrame();
+    app.ClickMenuAt(512, 384);
+    return FramesUntil(app, 60, [&] { return InMainMenu(app); });
+}
+
+// A button of the main menu clicked, then frames until the game runs.
+inline bool EnterFromMainMenu(TestGameApp& app, int x, int y)
+{
+    app.ClickMenuAt(x, y);
+    return FramesUntil(app, 40, [&] { return InTheGame(app); });
+}
 
 inline void SwallowBox(const std::string&, const std::string&) {}
 

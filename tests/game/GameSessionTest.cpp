@@ -85,22 +85,23 @@ class GameSessionTest : public GameAppFixture
         GameAppFixture::TearDown();
     }
 
-    // Starts the program the way main does, then runs frames until the game runs (or the program ends).
+    // Starts the program the way main does and goes by the menus into the game as the player did before:
+    // "Continue Game" when there is a saved game, else "New Game". Runs frames until the game runs (or the
+    // program stops trying).
     void Start(TestGameApp& app)
     {
         ASSERT_EQ(app.Create(), kResultOk);
-        for (int i = 0; i < 20 && !app.Done(); ++i)
-        {
-            ASSERT_EQ(app.Frame(), kResultOk);
-            if (app.GetStateQueue()->currentState == AppStateQueue::kStateGame)
-                return;
-        }
+        ASSERT_TRUE(ToMainMenu(app));
+        const bool saved = fs::exists(SavePath());
+        EnterFromMainMenu(app, saved ? kContinueX : kNewGameX, saved ? kContinueY : kNewGameY);
     }
     void Frames(TestGameApp& app, int count)
     {
         for (int i = 0; i < count; ++i)
-            ASSERT_EQ(app.Frame(), kResultOk);
+            ASSERT_EQ(app.SteppedFrame(), kResultOk);
     }
+
+    SteppedTimer timer;
     fs::path SavePath() const { return folder / "SAVE" / "0.DSG"; }
 };
 
@@ -134,18 +135,18 @@ TEST_F(GameSessionTest, KeysMouseAndCursorReachTheRunningGameOnlyInTheGame)
 {
     TestGameApp app(LockPath());
     ASSERT_EQ(app.Create(), kResultOk);
-    Frames(app, 2);
+    ASSERT_TRUE(ToMainMenu(app));
     RecordingGameUi& ui = *app.Ui();
-    // In the menus nothing reaches the game but the cursor.
+    // In the menus nothing reaches the game but the cursor; the menu's own state takes them.
     app.MsgProc(nullptr, msg::kKeyDown, key::kEscape, 0);
     app.MsgProc(nullptr, msg::kLButtonDown, 0, 0);
     EXPECT_TRUE(ui.keyMessages.empty());
     EXPECT_TRUE(ui.mouseMessages.empty());
+    EXPECT_TRUE(app.GetFrontEnd()->CurrentScreen()->keyboard.IsHeld(key::kEscape));
+    app.MsgProc(nullptr, msg::kKeyUp, key::kEscape, 0);
+    app.MsgProc(nullptr, msg::kLButtonUp, 0, 0);
 
-    app.GetStateQueue()->RequestMenu(front_end_screen::kMainMenu, 0.0f);
-    for (int i = 0; i < 20 && app.GetStateQueue()->currentState != AppStateQueue::kStateGame; ++i)
-        Frames(app, 1);
-    ASSERT_EQ(app.GetStateQueue()->currentState, AppStateQueue::kStateGame);
+    ASSERT_TRUE(EnterFromMainMenu(app, kNewGameX, kNewGameY));
     ui.calls.clear();
     app.MsgProc(nullptr, msg::kKeyDown, key::kEscape, 0);
     app.MsgProc(nullptr, msg::kKeyUp, key::kEscape, 0);
@@ -226,7 +227,7 @@ TEST_F(GameSessionTest, TheDungeonEntranceReachesDepthOneWhereTheNextStartContin
     app.MsgProc(nullptr, msg::kClose, 0, 0);
 }
 
-TEST_F(GameSessionTest, UnreadableSaveIsRefusedLeftAsItIsAndTheProgramStops)
+TEST_F(GameSessionTest, UnreadableSaveIsRefusedLeftAsItIsAndTheMainMenuComesBack)
 {
     for (const std::string& bytes : {std::string("not a saved game"), std::string()})
     {
@@ -235,9 +236,9 @@ TEST_F(GameSessionTest, UnreadableSaveIsRefusedLeftAsItIsAndTheProgramStops)
         Touch("SAVE/0.DSG", bytes);
         TestGameApp app(LockPath());
         Start(app);
-        EXPECT_NE(app.GetStateQueue()->currentState, AppStateQueue::kStateGame);
-        Frames(app, 2);
-        EXPECT_TRUE(app.Done());
+        EXPECT_FALSE(InTheGame(app));
+        EXPECT_TRUE(FramesUntil(app, 10, [&] { return InMainMenu(app); }));
+        EXPECT_FALSE(app.Done());
         EXPECT_EQ(app.GetClient()->hero, nullptr);
         EXPECT_EQ(Messages(), std::vector<std::string>{GameApp::SaveRefusedText("SAVE\\0.DSG")});
         app.MsgProc(nullptr, msg::kClose, 0, 0);
@@ -246,16 +247,21 @@ TEST_F(GameSessionTest, UnreadableSaveIsRefusedLeftAsItIsAndTheProgramStops)
     }
 }
 
-TEST_F(GameSessionTest, LeavingTheGameForTheMainMenuEndsTheProgramAndOtherScreensComeUp)
+TEST_F(GameSessionTest, SaveAndExitComesBackToTheMainMenuWhoseQuitEndsTheProgram)
 {
     TestGameApp app(LockPath());
     Start(app);
-    ASSERT_EQ(app.GetStateQueue()->currentState, AppStateQueue::kStateGame);
-    app.GetStateQueue()->RequestMenu(front_end_screen::kMainMenu, 0.0f);
-    Frames(app, 3);
-    EXPECT_TRUE(app.Done());
+    ASSERT_TRUE(InTheGame(app));
+    app.GetClient()->SaveAndExit();
+    ASSERT_TRUE(FramesUntil(app, 10, [&] { return InMainMenu(app); }));
+    EXPECT_FALSE(app.Done());
     EXPECT_EQ(app.GetClient()->level, nullptr);
+    EXPECT_TRUE(fs::exists(SavePath()));
+    fs::remove(folder / "config.dat");
+    app.ClickMenuAt(kQuitX, kQuitY);
+    EXPECT_TRUE(FramesUntil(app, 5, [&] { return app.Done(); }));
     app.MsgProc(nullptr, msg::kClose, 0, 0);
+    EXPECT_TRUE(fs::exists(folder / "config.dat"));
 
     TestGameApp other(LockPath());
     Start(other);

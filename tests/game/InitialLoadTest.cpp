@@ -90,8 +90,10 @@ void ExpectLoadFrames(const std::vector<LoadingFrame>& frames, size_t from)
     {
         SCOPED_TRACE(i);
         EXPECT_FLOAT_EQ(frames[from + i].progress, expected[i]);
-        EXPECT_EQ(frames[from + i].text, "");
-        EXPECT_TRUE(frames[from + i].tipRotation);
+        // A tip of the sample content, picked at the first frame with tips on and kept for 15 seconds.
+        EXPECT_FALSE(frames[from + i].tipText.empty());
+        EXPECT_EQ(frames[from + i].tipText, frames[from].tipText);
+        EXPECT_TRUE(frames[from + i].tipsOn);
     }
 }
 
@@ -114,14 +116,14 @@ TEST_F(InitialLoadTest, FirstStartCompressesEveryPictureOnceAndTheNextStartDoesN
         // One frame before the load, one after each picture, then the game data and the front end.
         const std::vector<LoadingFrame>& frames = app.loadingFrames;
         ASSERT_EQ(frames.size(), 1 + pictures.size() + 3);
-        EXPECT_EQ(frames[0].text, "");
-        EXPECT_FALSE(frames[0].tipRotation);
+        EXPECT_EQ(frames[0].tipText, "");
+        EXPECT_FALSE(frames[0].tipsOn);
         for (size_t i = 0; i < pictures.size(); ++i)
         {
             SCOPED_TRACE(pictures[i]);
             EXPECT_FLOAT_EQ(frames[1 + i].progress,
                             static_cast<float>(i) / static_cast<float>(pictures.size()) * 100.0f);
-            EXPECT_EQ(frames[1 + i].text, kCompressingText);
+            EXPECT_EQ(frames[1 + i].tipText, kCompressingText);
         }
         ExpectLoadFrames(frames, 1 + pictures.size());
         app.MsgProc(nullptr, msg::kClose, 0, 0);
@@ -168,14 +170,6 @@ TEST_F(InitialLoadTest, AdapterWithoutCompressedTexturesSkipsThePassButStillLoad
     }
     EXPECT_FLOAT_EQ(app.GetSettings()->GetFloat(FloatSetting::Version), GameApp::kDataVersion);
 }
-
-// Stops the frame timer so every frame lasts exactly the 0.1 s each advance adds; starts it again after.
-struct SteppedTimer
-{
-    SteppedTimer() { FrameTimer(kTimerStop); }
-    ~SteppedTimer() { FrameTimer(kTimerStart); }
-    void Step() { FrameTimer(kTimerAdvance); }
-};
 
 TEST_F(InitialLoadTest, VideosAndAnimatedStagesMoveWhileTheGameRuns)
 {

@@ -77,7 +77,8 @@ class WindowPictureGl : public ::testing::Test
         {
             Window window(device, &cache, &settings, &stateQueue);
             prepare(window);
-            BeginOverlayPass(device);
+            SetOverlayTransforms(device);
+            SetOverlayStates(device);
             device->BeginScene();
             device->Clear(0, nullptr, ClearFlag::kTarget, kBackground, 1.0f, 0);
             window.Render(device);

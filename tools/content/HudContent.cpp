@@ -4,14 +4,14 @@
 // "MENUS/bottombarright.png" (256 x 128 each, alpha images ending in "a"), each sampled through the texture
 // rectangle the bar shows of it. The centre picture also holds, right of the 136 columns it shows, the run
 // and reveal toggles (columns 143 and 168, off at row 0, hovered at 24, on at 48) and the bar colours at row
-// 102: life 144, mana 164, stamina 184, experience 204, poisoned life 220. The bar's menu icons are part of
-// its stone; "MENUS/uibuttons.png" (256 x 256) holds their lit forms where the bar hovers them, the level-up
-// button (and the skills window's small upgrade button at texels (185, 2), lit at (185, 27)), the pet
-// portrait's glow, the send-pet button and the item windows' Close button (normal at texels (1, 1)-(51, 51),
-// lit at (1, 52)-(51, 102)), and a clear texel at (250, 250) and (253, 250).
-// Beside them: the pet panel "MENUS/petpanel.png" (128 x 128, keyed on opaque magenta), the active-spell
-// frame "MENUS/spellbutton.png" (normal in the top-left quadrant, hovered below it) and the gold bag
-// "MENUS/goldbag.png".
+// 102: life 144, mana 164, stamina 184, experience 204, poisoned life 220 (the loading screen's bar is cut
+// from the mana colour, texels (165, 105)-(174, 125)). The bar's menu icons are part of its stone;
+// "MENUS/uibuttons.png" (256 x 256) holds their lit forms where the bar hovers them, the level-up button (and
+// the skills window's small upgrade button at texels (185, 2), lit at (185, 27)), the pet portrait's glow,
+// the send-pet button and the item windows' Close button (normal at texels (1, 1)-(51, 51), lit at (1,
+// 52)-(51, 102)), and a clear texel at (250, 250) and (253, 250). Beside them: the pet panel
+// "MENUS/petpanel.png" (128 x 128, keyed on opaque magenta), the active-spell frame "MENUS/spellbutton.png"
+// (normal in the top-left quadrant, hovered below it) and the gold bag "MENUS/goldbag.png".
 #include "tools/content/ContentArt.h"
 #include "tools/content/Modules.h"
 

@@ -21,6 +21,7 @@ void BuildItemArtContent(ContentTree& tree);
 void BuildMenuContent(ContentTree& tree);
 void BuildInventoryArtContent(ContentTree& tree);
 void BuildHudContent(ContentTree& tree);
+void BuildFrontEndContent(ContentTree& tree);
 void BuildSheetArtContent(ContentTree& tree);
 void BuildLevelStyleContent(ContentTree& tree);
 void BuildLevelArtContent(ContentTree& tree);
@@ -41,6 +42,7 @@ inline constexpr ContentModule kContentModules[] = {
     BuildMenuContent,       BuildInventoryArtContent, BuildHudContent,
     BuildLevelStyleContent, BuildLevelArtContent,     BuildSpellEffectContent,
     BuildBackdropContent,   BuildSheetArtContent,     BuildDornContent,
+    BuildFrontEndContent,
 };
 
 inline void BuildAllContent(ContentTree& tree)

@@ -1,12 +1,16 @@
 # Shared steps of the end-to-end scripts: they start the real program under the
 # test X server, find its window and close it the way a window manager would.
 
+# The script's own arguments, for its run on a display of its own.
+E2E_SCRIPT_ARGS=("$@")
+
 e2e_require_display()
 {
     if [ -z "${DISPLAY:-}" ]; then
         echo "FAIL: no X display; the end-to-end tests run under xvfb-run (scripts/test.sh)" >&2
         exit 1
     fi
+    [ -n "${E2E_OWN_DISPLAY:-}" ] || e2e_run_on_own_display
     if [ -z "${E2E_CLOSE_WINDOW:-}" ] || [ ! -x "$E2E_CLOSE_WINDOW" ]; then
         echo "FAIL: E2E_CLOSE_WINDOW does not name the close helper" >&2
         exit 1
@@ -15,6 +19,39 @@ e2e_require_display()
         echo "FAIL: E2E_WINDOW_COLOUR does not name the screen reader" >&2
         exit 1
     fi
+}
+
+# Runs the script again on an X server of its own and ends with its exit code. The unit tests that run
+# beside these scripts open windows on the display they share, in the middle of the screen where the game's
+# window is, and the one opened last lies on top: the pictures, asked of the game's window itself, still
+# showed the menu while the clicks landed on a test's window and the game never saw them.
+e2e_run_on_own_display()
+{
+    local ready server status=0
+    ready=$(mktemp "${TMPDIR:-/tmp}/dorn_e2e_display.XXXXXX")
+    # The server picks a free display itself and writes its number once it takes connections.
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$ready" 2>/dev/null &
+    server=$!
+    for _ in $(seq 1 300); do
+        [ "$(wc -l <"$ready")" -ge 1 ] && break
+        if ! kill -0 "$server" 2>/dev/null; then
+            rm -f "$ready"
+            echo "FAIL: the script's own X server did not start" >&2
+            exit 1
+        fi
+        sleep 0.1
+    done
+    if [ "$(wc -l <"$ready")" -lt 1 ]; then
+        kill "$server" 2>/dev/null || true
+        rm -f "$ready"
+        echo "FAIL: the script's own X server took no connections within 30 s" >&2
+        exit 1
+    fi
+    DISPLAY=":$(head -n 1 "$ready")" E2E_OWN_DISPLAY=1 bash "$0" "${E2E_SCRIPT_ARGS[@]}" || status=$?
+    kill "$server" 2>/dev/null || true
+    wait "$server" 2>/dev/null || true
+    rm -f "$ready"
+    exit "$status"
 }
 
 # The scripts that read a save back need the headless session that describes it.
@@ -47,29 +84,46 @@ e2e_paint_desktop()
     return 1
 }
 
-# Waits up to 60 s for the window to show the cleared frame; fails when the game
-# ends first or the frame never comes. A loaded machine may take seconds over the
-# first frame of a sanitizer build, so the frame is waited for, never expected
-# after a fixed time.
-e2e_wait_for_clear_colour()
+# Whether every colour of a list printed by the screen reader is dark: each
+# channel below a quarter. The logo the game starts with fades in from black, so
+# its first frames are the cleared black with, at most, the logo's first glimmer.
+e2e_all_dark()
+{
+    local colour
+    [ -n "$1" ] || return 1
+    for colour in $1; do
+        [ $((16#${colour:0:2})) -lt 64 ] && [ $((16#${colour:2:2})) -lt 64 ] && [ $((16#${colour:4:2})) -lt 64 ] ||
+            return 1
+    done
+}
+
+# Waits up to 60 s for the window's first drawn frame: no point of the grid shows
+# the desktop any more. Prints the colours it found; fails when the game ends
+# first or the frame never comes. A loaded machine may take seconds over the first
+# frame of a sanitizer build, so the frame is waited for, never expected after a
+# fixed time.
+e2e_wait_for_drawn()
 {
     local pid=$1 window=$2 colours=""
-    for _ in $(seq 1 600); do
+    for _ in $(seq 1 1200); do
         colours=$("$E2E_WINDOW_COLOUR" "$window" 2>/dev/null || true)
-        [ "$colours" = "000000" ] && return 0
+        if [ -n "$colours" ] && ! grep -qi 'FF00FF' <<<"$colours"; then
+            echo "$colours"
+            return 0
+        fi
         if ! kill -0 "$pid" 2>/dev/null; then
             echo "FAIL: the game stopped on its own" >&2
             return 1
         fi
-        sleep 0.1
+        sleep 0.05
     done
-    echo "FAIL: the window shows colours '$colours', expected the black of a cleared frame" >&2
+    echo "FAIL: the window shows colours '$colours', the desktop among them" >&2
     return 1
 }
 
 # Fails when any point of a grid over the window still shows the desktop behind
-# it: the game draws its whole window every frame (the cleared frame, the loading
-# screen, then the town).
+# it: the game draws its whole window every frame (the cleared frame, the logo, the
+# loading screen, the menus, then the town).
 e2e_expect_drawn()
 {
     local window=$1 colours
@@ -80,19 +134,18 @@ e2e_expect_drawn()
     fi
 }
 
-# Waits for the cleared first frame, then closes the game as e2e_close_running does. The optional third
+# Waits for the first drawn frame, then closes the game as e2e_close_running does. The optional third
 # argument names the window in the failure message.
 e2e_run_then_close()
 {
     local pid=$1 window=$2 what=${3:-the window}
-    e2e_wait_for_clear_colour "$pid" "$window" || return 1
+    e2e_wait_for_drawn "$pid" "$window" >/dev/null || return 1
     e2e_close_running "$pid" "$window" "$what"
 }
 
-# Lets the game run on for a moment (a game just started loads and enters its town meanwhile), then fails
+# Lets the game run on for a moment (a game just started shows its logo and loads meanwhile), then fails
 # unless it is still running and still draws its whole window; closes its window the way a window manager
-# would and fails unless it ends with exit code 0. For a game past its first frames: the town it shows is
-# never the black of a cleared frame.
+# would and fails unless it ends with exit code 0.
 e2e_close_running()
 {
     local pid=$1 window=$2 what=${3:-the window}
@@ -130,13 +183,14 @@ e2e_program_folder()
     echo "$folder/$(basename "$game")"
 }
 
-# Every file of a program folder but the settings, the lock and the saved games
-# (every level entry writes one), with its size and time of last change, one a
-# line in name order.
+# Every file of a program folder but the settings, the lock, the saved games
+# (every level entry writes one), the game's log and the screenshots the scripts
+# watch the screen with, with its size and time of last change, one a line in
+# name order.
 e2e_folder_listing()
 {
-    (cd "$1" && find . -type f ! -name config.dat ! -name '*.lock' ! -name '*.tmp' ! -path './SAVE/*' \
-        -printf '%P %s %T@\n' | sort)
+    (cd "$1" && find . -type f ! -name config.dat ! -name '*.lock' ! -name '*.tmp' ! -name game.log \
+        ! -path './SAVE/*' ! -path './SCREENSHOTS/*' -printf '%P %s %T@\n' | sort)
 }
 
 # Prints the end of each game log given that exists, for a failure's message: what the game said before
@@ -148,6 +202,8 @@ e2e_show_logs()
         if [ -s "$log" ]; then
             echo "--- the last lines of $log:" >&2
             tail -n 40 "$log" >&2
+        elif [ -e "$log" ]; then
+            echo "--- $log is empty: the game said nothing" >&2
         fi
     done
 }
@@ -155,6 +211,18 @@ e2e_show_logs()
 e2e_remove_folder()
 {
     rm -rf "$(dirname "$1")"
+}
+
+# How many times longer than the program itself a build of it takes: a sanitizer
+# build checks every access and runs some three times slower, so a time the
+# program keeps is waited for three times as long there.
+e2e_slowness()
+{
+    if ldd "$1" 2>/dev/null | grep -q libasan; then
+        echo 3
+    else
+        echo 1
+    fi
 }
 
 # The software GL driver is loaded and unloaded behind the game's back; a
@@ -171,8 +239,9 @@ e2e_preload_for()
     fi
 }
 
-# Starts the game in the background; its process id is left in E2E_PID. With a
-# second argument the game's error stream (its log) goes to that file.
+# Starts the game in the background; its process id is left in E2E_PID and its
+# folder in E2E_FOLDER (the clicks below watch its pictures). With a second
+# argument the game's error stream (its log) goes to that file.
 e2e_start_game()
 {
     local game=$1 log=${2:-/dev/stderr} preload
@@ -183,6 +252,7 @@ e2e_start_game()
         "$game" 2>>"$log" &
     fi
     E2E_PID=$!
+    E2E_FOLDER=$(dirname "$game")
 }
 
 # Waits up to 120 s for a file to appear while the game runs. With a third
@@ -203,15 +273,36 @@ e2e_wait_for_file()
     return 1
 }
 
-# Presses Print Screen in the game's window and waits for the picture the game
-# saves of its next frame; prints the picture's path.
+# Presses Print Screen in the game's window and waits for a picture the game saves after the press; prints
+# the newest one's path. With a fourth argument, a file, the picture must be newer than that file instead.
+# A busy game takes its pictures late, so one asked for earlier (or by the press again after two seconds
+# without a picture, for a press that came while the game was setting up) may still arrive: its number says
+# nothing about when it was drawn, the time it was saved does.
 e2e_screenshot()
 {
-    local pid=$1 window=$2 folder=$3 count shot
-    count=$(find "$folder/SCREENSHOTS" -name '*.bmp' 2>/dev/null | wc -l)
-    shot="$folder/SCREENSHOTS/$count.bmp"
-    xdotool key --window "$window" Print
-    e2e_wait_for_file "$pid" "$shot" || return 1
+    local pid=$1 window=$2 folder=$3 since=${4:-} marker="" shot="" status=1
+    if [ -z "$since" ]; then
+        marker=$(mktemp "${TMPDIR:-/tmp}/dorn_e2e_since.XXXXXX")
+        since=$marker
+    fi
+    for _ in $(seq 1 60); do
+        xdotool key --window "$window" Print
+        for _ in $(seq 1 20); do
+            shot=$(find "$folder/SCREENSHOTS" -name '*.bmp' -newer "$since" 2>/dev/null | sort -V | tail -n 1)
+            [ -n "$shot" ] && status=0 && break 2
+            kill -0 "$pid" 2>/dev/null || break 2
+            sleep 0.1
+        done
+    done
+    [ -z "$marker" ] || rm -f "$marker"
+    if [ "$status" != 0 ]; then
+        if kill -0 "$pid" 2>/dev/null; then
+            echo "FAIL: the game saved no picture within 120 s of asking" >&2
+        else
+            echo "FAIL: the game stopped before it saved a picture" >&2
+        fi
+        return 1
+    fi
     # The picture is renamed into place once whole.
     echo "$shot"
 }
@@ -260,13 +351,27 @@ e2e_close_game()
     fi
 }
 
+# The processor time a process has had so far, user and system, in seconds. On a machine shared with
+# other work the wall clock also counts the time the program waits for its turn; this counts only what it
+# did itself, which is what a player's own machine shows.
+e2e_cpu_seconds()
+{
+    local stat
+    stat=$(cat "/proc/$1/stat" 2>/dev/null) || return 1
+    # The program's name in parentheses may hold spaces: the fields are counted from its closing one.
+    awk -v ticks="$(getconf CLK_TCK)" '{ sub(/^.*\) /, ""); printf "%.2f\n", ($12 + $13) / ticks }' <<<"$stat"
+}
+
 # Waits up to 30 s for a child process to end and leaves its exit code in
-# E2E_RC (a subshell could not wait for the script's own child).
+# E2E_RC (a subshell could not wait for the script's own child) and the last
+# processor time it was seen with in E2E_CPU.
 e2e_wait_exit()
 {
-    local pid=$1
+    local pid=$1 seen
     E2E_RC=""
+    E2E_CPU=""
     for _ in $(seq 1 300); do
+        seen=$(e2e_cpu_seconds "$pid") && E2E_CPU=$seen
         if ! kill -0 "$pid" 2>/dev/null; then
             E2E_RC=0
             wait "$pid" || E2E_RC=$?
@@ -289,19 +394,6 @@ e2e_count_windows()
     for pid in "$@"; do
         xdotool search --all --onlyvisible --pid "$pid" --name '^DORN$' 2>/dev/null || true
     done | wc -l
-}
-
-# A press held for a few frames in the window, as a hand does: a press and release
-# within one frame would never be seen, and a sanitizer build on a loaded machine
-# may take a few tenths of a second over a frame.
-e2e_click()
-{
-    local window=$1 x=$2 y=$3
-    xdotool mousemove --window "$window" "$x" "$y"
-    sleep 0.3
-    xdotool mousedown 1
-    sleep 0.6
-    xdotool mouseup 1
 }
 
 # The window pixel where the camera over a hero standing at ground (x, z) shows
@@ -364,18 +456,194 @@ e2e_mean_colour()
         -format '%[fx:int(mean.r*255)] %[fx:int(mean.g*255)] %[fx:int(mean.b*255)]' info:
 }
 
-# Starts the game of a program folder in a 640 x 480 window with the dungeon seed 4321 and without tips (so
-# no window covers the town at the first entry), waits for the town's entry save and lets the camera
-# settle on the hero over the first frames. The process id is left in E2E_PID, the window's in E2E_WINDOW;
-# the game's error stream goes to game.log beside it.
-e2e_start_in_town()
+# Reading the screen and clicking on it by the 1024 x 768 virtual screen the menus are laid out on.
+
+# The window's size, as "WIDTHxHEIGHT".
+e2e_window_size()
 {
-    local game=$1 folder
+    xdotool getwindowgeometry "$1" | awk '/Geometry/ {print $2}'
+}
+
+# A click at a point of the virtual screen, scaled to the window, of the game started last.
+e2e_click_virtual()
+{
+    e2e_point_virtual "$@" || return 1
+    e2e_press_held "$1"
+}
+
+# The same at a pixel of the window itself.
+e2e_click()
+{
+    e2e_point_window "$@" || return 1
+    e2e_press_held "$1"
+}
+
+# Presses the left button and lets it go once the game has begun a frame after the press. The game reads
+# the buttons once a frame, and a press let go before its frame began is never seen; on a loaded machine a
+# frame can outlast any fixed time a hand would hold. A picture saved after the press may come from the
+# frame that was under way then; one saved after that picture comes from a later frame, whose input was
+# read after the press.
+e2e_press_held()
+{
+    local first
+    xdotool mousedown 1
+    first=$(e2e_screenshot "$E2E_PID" "$1" "$E2E_FOLDER") &&
+        e2e_screenshot "$E2E_PID" "$1" "$E2E_FOLDER" "$first" >/dev/null || true
+    xdotool mouseup 1
+}
+
+# Moves the pointer onto a point of the virtual screen without pressing.
+e2e_point_virtual()
+{
+    local window=$1 size wx wy
+    size=$(e2e_window_size "$window")
+    read -r wx wy < <(awk -v x="$2" -v y="$3" -v size="$size" \
+        'BEGIN { split(size, s, "x"); printf "%d %d\n", x * s[1] / 1024, y * s[2] / 768 }')
+    e2e_point_window "$window" "$wx" "$wy"
+}
+
+# Moves the pointer onto a pixel of the window and waits until the X server has it there. Every xdotool
+# call is a connection of its own, and a busy server may serve a later one (the press, the key asking for a
+# picture) before this move: the game would see the press where the pointer was.
+e2e_point_window()
+{
+    local window=$1 x=$2 y=$3 left top X Y under
+    read -r left top < <(xdotool getwindowgeometry "$window" | awk '/Position/ { split($2, p, ","); print p[1], p[2] }')
+    xdotool mousemove --window "$window" "$x" "$y"
+    for _ in $(seq 1 200); do
+        read -r X Y < <(xdotool getmouselocation | sed 's/^x:\([0-9-]*\) y:\([0-9-]*\).*/\1 \2/')
+        if [ "$X" = $((left + x)) ] && [ "$Y" = $((top + y)) ]; then
+            # A press goes to the window on top under the pointer, whichever it is.
+            under=$(xdotool getmouselocation | sed -n 's/.*window:\([0-9]*\).*/\1/p')
+            [ "$under" = "$window" ] && return 0
+            echo "FAIL: at ($x, $y) of the game's window the pointer is over window $under, not the game's" >&2
+            return 1
+        fi
+        sleep 0.05
+    done
+    echo "FAIL: the pointer did not reach ($x, $y) of the window" >&2
+    return 1
+}
+
+# The mean red, green and blue (0 to 1) of a rectangle given on the virtual screen (x, y, width, height) in
+# a picture of the game's window of any size.
+e2e_region_colour()
+{
+    convert "$1" -crop "$(e2e_virtual_box "$@")" +repage -format '%[fx:mean.r] %[fx:mean.g] %[fx:mean.b]\n' info:
+}
+
+# The crop geometry ("WxH+X+Y") in a picture of the game's window of any size of a rectangle given on the
+# virtual screen (x, y, width, height), at least a pixel each way.
+e2e_virtual_box()
+{
+    local size
+    size=$(identify -format '%wx%h' "$1")
+    awk -v x="$2" -v y="$3" -v w="$4" -v h="$5" -v size="$size" 'BEGIN {
+        split(size, s, "x"); sx = s[1] / 1024; sy = s[2] / 768
+        printf "%dx%d+%d+%d\n", (w * sx < 1 ? 1 : w * sx), (h * sy < 1 ? 1 : h * sy), x * sx, y * sy }'
+}
+
+# How many pixels of a rectangle of the virtual screen differ between two pictures of the same window by
+# more than a tenth of the colour range.
+e2e_region_differing()
+{
+    local box
+    box=$(e2e_virtual_box "$1" "${@:3}")
+    { compare -metric AE -fuzz 10% "$1[$box]" "$2[$box]" null: 2>&1 || true; } | awk '{printf "%d\n", $1}'
+}
+
+# Whether a rectangle of the virtual screen shows the bronze of a menu button (red well above blue).
+e2e_is_bronze()
+{
+    e2e_region_colour "$@" | awk '{ exit !($1 > 0.12 && $1 > 2 * $3) }'
+}
+
+# The main menu's buttons, left of their captions: "Continue Game" and "New Game".
+e2e_shows_continue() { e2e_is_bronze "$1" 52 372 40 12; }
+e2e_shows_new_game() { e2e_is_bronze "$1" 52 432 40 12; }
+# The pause menu's pop-up above its buttons, in the window frames' stone: dark, and bluer than it is green.
+e2e_shows_pause_menu()
+{
+    e2e_region_colour "$1" 300 270 424 60 | awk '{ exit !($1 < 0.31 && $2 < 0.31 && $3 < 0.39 && $3 > $2 + 0.015) }'
+}
+# The credits' "Done" button, centred at the bottom, with no menu button beside it.
+e2e_shows_credits() { e2e_is_bronze "$1" 392 718 30 12 && ! e2e_shows_new_game "$1"; }
+# The first screen's title in the middle of the screen.
+e2e_shows_logo()
+{
+    e2e_region_colour "$1" 300 300 424 160 | awk '{ exit !($1 + $2 + $3 > 0.06) }'
+}
+
+# Takes the game's screenshots until one passes the test (a function of the picture) or the seconds run
+# out; prints the last picture's path and fails when none passed.
+e2e_wait_for_picture()
+{
+    local pid=$1 window=$2 folder=$3 seconds=$4 test=$5 shot="" deadline
+    deadline=$(($(date +%s%N) + seconds * 1000000000))
+    while [ "$(date +%s%N)" -le "$deadline" ]; do
+        shot=$(e2e_screenshot "$pid" "$window" "$folder") || {
+            echo "FAIL: the game stopped or took no picture while its screen was watched" >&2
+            return 1
+        }
+        if "$test" "$shot"; then
+            echo "$shot"
+            return 0
+        fi
+        sleep 0.2
+    done
+    echo "$shot"
+    return 1
+}
+
+# Whether a picture shows the first screen's title or the main menu.
+e2e_shows_logo_or_menu() { e2e_shows_logo "$1" || e2e_shows_new_game "$1"; }
+
+# From the start of the program to its running game by the menus, as a player goes: the logo is clicked
+# away, then the main menu's button is clicked ("new" for New Game, "continue" for Continue Game); waits
+# until the level entry writes the save given, or writes it anew.
+e2e_enter_game()
+{
+    local pid=$1 window=$2 folder=$3 button=$4 save=$5 before="" shot
+    [ -e "$save" ] && before=$(stat -c %i "$save")
+    shot=$(e2e_wait_for_picture "$pid" "$window" "$folder" 120 e2e_shows_logo_or_menu) || {
+        echo "FAIL: neither the logo nor the main menu came" >&2
+        return 1
+    }
+    # Nothing of the main menu lies in the middle of the screen, so this click is only ever the logo's.
+    e2e_shows_new_game "$shot" || e2e_click_virtual "$window" 512 384
+    e2e_wait_for_picture "$pid" "$window" "$folder" 120 e2e_shows_new_game >/dev/null || {
+        echo "FAIL: the main menu never came" >&2
+        return 1
+    }
+    if [ "$button" = continue ]; then
+        e2e_click_virtual "$window" 173 384
+    else
+        e2e_click_virtual "$window" 173 444
+    fi
+    e2e_wait_for_file "$pid" "$save" "$before"
+}
+
+# Starts the game of a program folder and goes by the main menu into its game: "Continue Game" when the
+# folder holds the default hero's save, else "New Game"; waits for the level entry's save. The process id is
+# left in E2E_PID, the window's in E2E_WINDOW; the game's error stream goes to game.log beside it.
+e2e_start_by_menus()
+{
+    local game=$1 folder save button=new
     folder=$(dirname "$game")
-    printf 'FULLSCREEN:0\nSCREENWIDTH:640\nSCREENHEIGHT:480\nDUNGEONSEED:4321\nSHOWTIPS:0\n' >"$folder/config.dat"
+    save="$folder/SAVE/0.DSG"
+    [ -e "$save" ] && button=continue
     e2e_start_game "$game" "$folder/game.log"
     E2E_WINDOW=$(e2e_wait_for_window "$E2E_PID") || return 1
-    e2e_wait_for_file "$E2E_PID" "$folder/SAVE/0.DSG" || return 1
+    e2e_enter_game "$E2E_PID" "$E2E_WINDOW" "$folder" "$button" "$save"
+}
+
+# The same in a 640 x 480 window with the dungeon seed 4321 and without tips (so no window covers the town
+# at the first entry), letting the camera settle on the hero over the first frames.
+e2e_start_in_town()
+{
+    local game=$1
+    printf 'FULLSCREEN:0\nSCREENWIDTH:640\nSCREENHEIGHT:480\nDUNGEONSEED:4321\nSHOWTIPS:0\n' >"$(dirname "$game")/config.dat"
+    e2e_start_by_menus "$game" || return 1
     sleep 2
 }
 
