@@ -751,3 +751,25 @@ e2e_expect_no_missing_files()
         return 1
     fi
 }
+
+# A key held until the game has drawn a frame that saw it held, then let go; prints that frame's picture. A
+# fixed hold can fall between two frames of a game a busy machine slows down, and a key let go within one
+# frame is never seen. The picture is asked for after the key went down, so the frame that takes it has
+# handled the key first.
+e2e_press_seen()
+{
+    local pid=$1 window=$2 folder=$3 key=$4 shot status=0
+    xdotool keydown --window "$window" "$key"
+    shot=$(e2e_screenshot "$pid" "$window" "$folder") || status=1
+    xdotool keyup --window "$window" "$key"
+    [ "$status" -eq 0 ] && echo "$shot"
+}
+
+# A line typed into the debug console (Ctrl+Shift+` opens it) and run with Enter, which closes it.
+e2e_console()
+{
+    local pid=$1 window=$2 folder=$3 line=$4
+    e2e_press_seen "$pid" "$window" "$folder" ctrl+shift+grave >/dev/null || return 1
+    xdotool type --window "$window" --delay 60 "$line"
+    e2e_press_seen "$pid" "$window" "$folder" Return >/dev/null
+}
