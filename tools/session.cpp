@@ -16,12 +16,12 @@
 // The second form plays half an hour (or the seconds given) through the town and ten depths on the real
 // interface: trades, fights, saves and reloads (LongSession below). The third form plays nothing: it
 // describes a saved game, leaving the file as it is. It prints the depth, game seed, gold and place of the
-// hero as the file holds them, his life, experience and fame and the quests he carries, then what the game
-// builds when it continues that save: the depth entered, a digest of its layout (its cells with their floor
-// levels and where its props stand, all made from the seed), how far the hero stands from that depth's way in
-// from above and whether the ground under him is open there; then every item the hero carries, one a line
-// with its inventory slot and its value ("item SLOT VALUE NAME", a line break of the name as a space), in the
-// pack's order.
+// hero as the file holds them, his life, experience and fame, the quests he carries, his name, generation and
+// difficulty and each follower's template and name, then what the game builds when it continues that save:
+// the depth entered, a digest of its layout (its cells with their floor levels and where its props stand, all
+// made from the seed), how far the hero stands from that depth's way in from above and whether the ground
+// under him is open there; then every item the hero carries, one a line with its inventory slot and its value
+// ("item SLOT VALUE NAME", a line break of the name as a space), in the pack's order.
 //
 // The content folder is the built game's (the sample content); it is copied into a folder of the session's
 // own, which takes the save and goes at the end.
@@ -610,6 +610,10 @@ int DescribeSave(const std::string& folder, const fs::path& save)
                 hero.skillPoints);
     std::printf("save life %.0f experience %d fame %d\n", static_cast<double>(hero.life), hero.experience,
                 hero.fame);
+    std::printf("save hero \"%s\" generation %d difficulty %d\n", hero.name.c_str(), hero.generation,
+                hero.difficulty);
+    for (const auto& follower : record.followers)
+        std::printf("save follower \"%s\" \"%s\"\n", follower->templateName.c_str(), follower->name.c_str());
     std::error_code error;
     fs::create_directories(fs::path(folder) / "SAVE", error);
     fs::copy_file(save, fs::path(folder) / "SAVE" / "session.DSG", fs::copy_options::overwrite_existing,

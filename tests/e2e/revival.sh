@@ -25,14 +25,6 @@ click()
     sleep 0.6
 }
 
-# A line typed into the console, which runs it on Enter and closes.
-console()
-{
-    e2e_press "$window" ctrl+shift+grave
-    xdotool type --window "$window" --delay 120 "$1"
-    e2e_press "$window" Return
-}
-
 # The mean colour of a box of the virtual screen in a fresh screenshot, "R G B" of 0-255.
 mean_colour()
 {
@@ -55,7 +47,7 @@ readonly notice_box="290 335 190 60"
 readonly dark_box="700 560 300 120"
 
 for _ in 1 2 3 4; do
-    console "clay golem"
+    e2e_console "$pid" "$window" "$folder" "clay golem"
 done
 
 # The golems strike until he falls; the notice comes when his dying is done.
@@ -67,7 +59,7 @@ for second in $(seq 1 90); do
     fi
     # More of them now and then, should he have walked off or beaten some.
     if [ $((second % 15)) -eq 0 ]; then
-        console "clay golem"
+        e2e_console "$pid" "$window" "$folder" "clay golem"
     else
         sleep 1
     fi

@@ -8,6 +8,8 @@
 #include "tools/content/HeroFigure.h"
 #include "tools/content/Modules.h"
 
+#include "app/StringUtils.h"
+
 #include <cmath>
 
 using namespace formats;
@@ -206,6 +208,41 @@ std::vector<PaintedBox> HairInABun()
         {{-0.37f, 0.3f, -0.42f}, {0.37f, 0.8f, -0.3f}, BlondeHairCell},
         {{-0.2f, 0.55f, -0.66f}, {0.2f, 0.95f, -0.38f}, BlondeHairCell},
     };
+}
+
+// The looks the hero screen offers beyond the first of each: faces of other proportions, and hairstyles
+// that take the three shapes in turn in the three colours, each a little fuller or flatter.
+std::vector<PaintedBox> Scaled(std::vector<PaintedBox> boxes, float sideways, float upwards, int cell)
+{
+    for (PaintedBox& box : boxes)
+    {
+        box.lo.x *= sideways;
+        box.hi.x *= sideways;
+        box.lo.z *= sideways;
+        box.hi.z *= sideways;
+        box.lo.y *= upwards;
+        box.hi.y *= upwards;
+        if (cell >= 0)
+            box.cell = cell;
+    }
+    return boxes;
+}
+
+std::vector<PaintedBox> Face(bool female, int index)
+{
+    const float sideways = 1.0f + 0.05f * static_cast<float>(index % 4 - 1);
+    const float upwards =
+        1.0f + 0.04f * static_cast<float>(index / 4) - 0.02f * static_cast<float>(index % 2);
+    return index == 0 ? Head(female) : Scaled(Head(female), sideways, upwards, -1);
+}
+
+std::vector<PaintedBox> Hairstyle(int index)
+{
+    using Shape = std::vector<PaintedBox> (*)();
+    const Shape shapes[] = {ShortHair, LongHair, HairInABun};
+    const int colours[] = {BrownHairCell, AuburnHairCell, BlondeHairCell};
+    const float fuller = 1.0f + 0.03f * static_cast<float>(index / 9);
+    return Scaled(shapes[index % 3](), fuller, 1.0f, colours[(index / 3) % 3]);
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -689,11 +726,27 @@ void BuildHeroContent(ContentTree& tree)
 
     WriteFigureClips(tree, "PLAYER/", hero, kHeroAnimations);
 
-    tree.Write("PLAYER/head1.mdl", WriteStaticMesh(PaintedMesh(Head(false), "hero.png")));
-    tree.Write("PLAYER/headfemale1.mdl", WriteStaticMesh(PaintedMesh(Head(true), "hero.png")));
+    // Every face and hairstyle the hero screen offers: 8 faces each, 13 hairstyles for a man, 19 for a woman.
+    for (int face = 0; face < 8; ++face)
+    {
+        const std::string n = IntToString(face + 1);
+        tree.Write("PLAYER/head" + n + ".mdl", WriteStaticMesh(PaintedMesh(Face(false, face), "hero.png")));
+        tree.Write("PLAYER/headfemale" + n + ".mdl",
+                   WriteStaticMesh(PaintedMesh(Face(true, face), "hero.png")));
+    }
     tree.Write("PLAYER/hair1.mdl", WriteStaticMesh(PaintedMesh(ShortHair(), "hero.png")));
     tree.Write("PLAYER/hairfemale1.mdl", WriteStaticMesh(PaintedMesh(LongHair(), "hero.png")));
     tree.Write("PLAYER/hairfemale3.mdl", WriteStaticMesh(PaintedMesh(HairInABun(), "hero.png")));
+    for (int hair = 1; hair < 19; ++hair)
+    {
+        const std::string n = IntToString(hair + 1);
+        if (hair < 13)
+            tree.Write("PLAYER/hair" + n + ".mdl", WriteStaticMesh(PaintedMesh(Hairstyle(hair), "hero.png")));
+        // A woman's third is the bun, and her first the long hair, as before; the rest come in turn.
+        if (hair != 2)
+            tree.Write("PLAYER/hairfemale" + n + ".mdl",
+                       WriteStaticMesh(PaintedMesh(Hairstyle(hair + 4), "hero.png")));
+    }
 
     // A collision radius of 1.5.
     tree.Write("PLAYER/collision.mdl", WriteStaticMesh(CollisionBoxMesh(2.5f, 6.2f)));

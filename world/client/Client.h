@@ -77,6 +77,9 @@ bool IsSavedGameName(const std::string& name);
 std::vector<DirectoryEntry> ListSavedGames();
 // The save path of a saved game of that folder, as the game keeps it.
 std::string SavedGamePath(const std::string& name);
+// "<n>.DSG" for the smallest n from 0 that no saved game of the folder (its path ending in a separator) is
+// numbered with; a name not beginning with digits counts as 0. A missing folder gives "0.DSG".
+std::string FindFreeSaveFileName(const std::string& folder);
 // The first free "SAVE\<n>.DSG" of the program folder (n from 0), the folder made when missing.
 std::string FindFreeSavePath();
 // Removes the saved game of exactly that listed name from the program folder's "SAVE\"; a file whose name is
@@ -115,6 +118,9 @@ class Client final : public RunningGame
     // Every table and service of the game, once.
     void Init(GraphicsDevice* device);
     void SetNewGameDescriptor(const Quest& quest);
+    // A new game's master quest, at a level drawn from 40 to 50 for the chosen difficulty; null when the
+    // monster tables hold nothing to hunt.
+    std::unique_ptr<Quest> GenerateMasterQuest() const;
     void SetSavePath(const std::string& path);
     void ResizeShadowTargets(GraphicsDevice* device);
 

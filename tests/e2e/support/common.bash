@@ -587,6 +587,8 @@ e2e_is_bronze()
 # The main menu's buttons, left of their captions: "Continue Game" and "New Game".
 e2e_shows_continue() { e2e_is_bronze "$1" 52 372 40 12; }
 e2e_shows_new_game() { e2e_is_bronze "$1" 52 432 40 12; }
+# The load screen's "Continue Playing", left of its caption (the options' "Done" stands in its place).
+e2e_shows_continue_playing() { e2e_is_bronze "$1" 712 652 40 12; }
 # The pause menu's pop-up above its buttons, in the window frames' stone: dark, and bluer than it is green.
 e2e_shows_pause_menu()
 {
@@ -624,13 +626,10 @@ e2e_wait_for_picture()
 # Whether a picture shows the first screen's title or the main menu.
 e2e_shows_logo_or_menu() { e2e_shows_logo "$1" || e2e_shows_new_game "$1"; }
 
-# From the start of the program to its running game by the menus, as a player goes: the logo is clicked
-# away, then the main menu's button is clicked ("new" for New Game, "continue" for Continue Game); waits
-# until the level entry writes the save given, or writes it anew.
-e2e_enter_game()
+# From the start of the program to its main menu, as a player goes: the logo is clicked away.
+e2e_to_main_menu()
 {
-    local pid=$1 window=$2 folder=$3 button=$4 save=$5 before="" shot
-    [ -e "$save" ] && before=$(stat -c %i "$save")
+    local pid=$1 window=$2 folder=$3 shot
     shot=$(e2e_wait_for_picture "$pid" "$window" "$folder" 120 e2e_shows_logo_or_menu) || {
         echo "FAIL: neither the logo nor the main menu came" >&2
         return 1
@@ -641,12 +640,100 @@ e2e_enter_game()
         echo "FAIL: the main menu never came" >&2
         return 1
     }
+}
+
+# From the start of the program to its running game by the menus: the main menu's button is clicked ("new"
+# for New Game, "continue" for Continue Game, then the load screen's "Continue Playing" for the hero it
+# selects first); waits until the level entry writes the save given, or writes it anew.
+e2e_enter_game()
+{
+    local pid=$1 window=$2 folder=$3 button=$4 save=$5 before=""
+    [ -e "$save" ] && before=$(stat -c %i "$save")
+    e2e_to_main_menu "$pid" "$window" "$folder" || return 1
     if [ "$button" = continue ]; then
         e2e_click_virtual "$window" 173 384
+        e2e_wait_for_picture "$pid" "$window" "$folder" 30 e2e_shows_continue_playing >/dev/null || {
+            echo "FAIL: the load screen offered no \"Continue Playing\"" >&2
+            return 1
+        }
+        e2e_click_virtual "$window" 828 664
     else
         e2e_click_virtual "$window" 173 444
+        e2e_new_game_road "$pid" "$window" "$folder" "${6:-Tester}" "${7:-Rex}" || return 1
     fi
     e2e_wait_for_file "$pid" "$save" "$before"
+}
+
+# The screens of the new game's road, by the plain bronze beside their buttons' captions over the backdrop's
+# dark ground (the difficulty's "Page", the creation screens' "Random Name", the intro pages' "Continue..."),
+# and the hero's screen apart from the pet's by a spot of the left icon: the bronze plate inside the male
+# sign's ring on the hero's, the dog's head in gold on the pet's.
+e2e_left_icon_gold() { e2e_region_colour "$1" 469 545 4 4 | awk '{ exit !($2 > 0.6) }'; }
+e2e_shows_difficulty() { e2e_is_bronze "$1" 392 345 30 12 && ! e2e_is_bronze "$1" 392 715 30 12; }
+e2e_shows_hero_creation() { e2e_is_bronze "$1" 392 715 30 12 && e2e_is_bronze "$1" 469 545 4 4; }
+e2e_shows_pet_selection() { e2e_is_bronze "$1" 392 715 30 12 && e2e_left_icon_gold "$1"; }
+e2e_shows_story_page() { e2e_is_bronze "$1" 731 712 30 12 && ! e2e_is_bronze "$1" 392 715 30 12; }
+
+# A name typed into the game's window key by key, a capital with Shift held, each key held a moment.
+e2e_type_name()
+{
+    local window=$1 name=$2 i c
+    for ((i = 0; i < ${#name}; i++)); do
+        c=${name:i:1}
+        if [[ $c =~ [A-Z] ]]; then
+            xdotool keydown --window "$window" Shift_L
+            sleep 0.1
+        fi
+        xdotool keydown --window "$window" "${c,,}"
+        sleep 0.15
+        xdotool keyup --window "$window" "${c,,}"
+        if [[ $c =~ [A-Z] ]]; then
+            xdotool keyup --window "$window" Shift_L
+        fi
+        sleep 0.1
+    done
+}
+
+# After "New Game", the road a player takes into the game by clicks and typing: Accept on the difficulty,
+# the hero's name and Accept, the dog and its name and Accept, and "Continue..." on both intro pages once
+# each shows it.
+e2e_new_game_road()
+{
+    local pid=$1 window=$2 folder=$3 hero=$4 pet=$5 step taken
+    for step in difficulty hero_creation pet_selection story_page story_page; do
+        e2e_wait_for_picture "$pid" "$window" "$folder" 120 "e2e_shows_$step" >/dev/null || {
+            echo "FAIL: the new game's road did not come to its ${step//_/ } screen" >&2
+            return 1
+        }
+        case $step in
+        difficulty) e2e_click_virtual "$window" 828 604 ;;
+        hero_creation)
+            e2e_type_name "$window" "$hero"
+            e2e_click_virtual "$window" 828 604
+            ;;
+        pet_selection)
+            e2e_click_virtual "$window" 472 540
+            e2e_type_name "$window" "$pet"
+            e2e_click_virtual "$window" 828 604
+            ;;
+        story_page)
+            e2e_click_virtual "$window" 852 724
+            # The page fades out before the next comes; its button goes the moment the click is taken, so
+            # it shows only on a picture a slow game was already asked for before.
+            taken=""
+            for _ in 1 2 3 4 5; do
+                e2e_shows_story_page "$(e2e_screenshot "$pid" "$window" "$folder")" || {
+                    taken=1
+                    break
+                }
+            done
+            [ -n "$taken" ] || {
+                echo "FAIL: the intro page did not take the click on \"Continue...\"" >&2
+                return 1
+            }
+            ;;
+        esac
+    done
 }
 
 # Starts the game of a program folder and goes by the main menu into its game: "Continue Game" when the
@@ -689,4 +776,26 @@ e2e_expect_no_missing_files()
         grep '^Missing file' "$1" >&2
         return 1
     fi
+}
+
+# A key held until the game has drawn a frame that saw it held, then let go; prints that frame's picture. A
+# fixed hold can fall between two frames of a game a busy machine slows down, and a key let go within one
+# frame is never seen. The picture is asked for after the key went down, so the frame that takes it has
+# handled the key first.
+e2e_press_seen()
+{
+    local pid=$1 window=$2 folder=$3 key=$4 shot status=0
+    xdotool keydown --window "$window" "$key"
+    shot=$(e2e_screenshot "$pid" "$window" "$folder") || status=1
+    xdotool keyup --window "$window" "$key"
+    [ "$status" -eq 0 ] && echo "$shot"
+}
+
+# A line typed into the debug console (Ctrl+Shift+` opens it) and run with Enter, which closes it.
+e2e_console()
+{
+    local pid=$1 window=$2 folder=$3 line=$4
+    e2e_press_seen "$pid" "$window" "$folder" ctrl+shift+grave >/dev/null || return 1
+    xdotool type --window "$window" --delay 60 "$line"
+    e2e_press_seen "$pid" "$window" "$folder" Return >/dev/null
 }

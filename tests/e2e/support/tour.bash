@@ -76,14 +76,12 @@ tour_shot()
     cp "$TOUR_SHOT" "$TOUR_OUTPUT/last.bmp"
 }
 
-# A key held until the game has drawn a frame that saw it held, then let go: a fixed hold can fall between two
-# frames of a game a busy machine slows down, and a key let go within one frame is never seen. The picture
-# is asked for after the key went down, so the frame that takes it has handled the key first.
+# A key held until the game has drawn a frame that saw it held (e2e_press_seen), that frame kept as the
+# last picture.
 tour_press()
 {
-    xdotool keydown --window "$E2E_WINDOW" "$1"
-    tour_shot
-    xdotool keyup --window "$E2E_WINDOW" "$1"
+    TOUR_SHOT=$(e2e_press_seen "$E2E_PID" "$E2E_WINDOW" "$TOUR_FOLDER" "$1") || tour_fail "the whole window" "no picture came"
+    cp "$TOUR_SHOT" "$TOUR_OUTPUT/last.bmp"
 }
 
 # The same for a click at a point of the 1024 x 768 virtual screen in the 640 x 480 window: the pointer
@@ -97,12 +95,10 @@ tour_click()
     xdotool mouseup 1
 }
 
-# A line typed into the debug console (Ctrl+Shift+` opens it), run on Enter, which closes it.
+# A line typed into the debug console and run (e2e_console).
 tour_console()
 {
-    tour_press ctrl+shift+grave
-    xdotool type --window "$E2E_WINDOW" --delay 60 "$1"
-    tour_press Return
+    e2e_console "$E2E_PID" "$E2E_WINDOW" "$TOUR_FOLDER" "$1" || tour_fail "the whole window" "the console took no line"
 }
 
 # Says what failed where, with the last picture, and ends the tour.

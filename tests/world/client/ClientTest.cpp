@@ -507,20 +507,33 @@ TEST_F(ClientTest, ASnapshotBringsBackItsMonstersAndItems)
 
 TEST_F(ClientTest, ADescendantStartsWithFameALevelAndTheHeirloom)
 {
-    for (const auto& [generation, fame] : {std::pair{1, 1000}, std::pair{9, 100000}, std::pair{12, 100000}})
+    // Only a descendant whose forebear handed an heirloom on inherits: a new hero while the record is still
+    // held (after "Retire Forever" and "New Game") and a descendant left nothing start as any new hero.
+    const struct
     {
-        SCOPED_TRACE(generation);
+        int32_t generation;
+        bool heirloom;
+        int32_t fame;
+        int32_t level;
+    } cases[] = {
+        {1, true, 1000, 2}, {9, true, 100000, 2}, {12, true, 100000, 2}, {0, true, 0, 1}, {1, false, 0, 1}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.generation) + (c.heirloom ? " with the heirloom" : " without"));
         Client& game = MakeClient();
         const ItemTemplate* ring = game.itemTemplates->FindByName("Copper Ring");
         ASSERT_NE(ring, nullptr);
-        game.heirloom = std::make_unique<ItemRecord>();
-        Item::CreateFromTemplate(game.services, *ring)->FillRecord(*game.heirloom, 0, 0);
-        game.choices.generation = generation;
+        if (c.heirloom)
+        {
+            game.heirloom = std::make_unique<ItemRecord>();
+            Item::CreateFromTemplate(game.services, *ring)->FillRecord(*game.heirloom, 0, 0);
+        }
+        game.choices.generation = c.generation;
         ASSERT_EQ(game.EnterLevel(device, 0, true, false, false), EnterResult::Entered);
-        EXPECT_EQ(game.hero->stats.fame, fame);
-        EXPECT_EQ(game.hero->stats.level, 2);
-        EXPECT_EQ(game.hero->identity.generation, generation);
-        EXPECT_EQ(CountNamed(*game.hero, "Copper Ring"), 1);
+        EXPECT_EQ(game.hero->stats.fame, c.fame);
+        EXPECT_EQ(game.hero->stats.level, c.level);
+        EXPECT_EQ(game.hero->identity.generation, c.generation);
+        EXPECT_EQ(CountNamed(*game.hero, "Copper Ring"), c.fame > 0 ? 1 : 0);
         client.reset();
         std::filesystem::remove_all(folder->Path() + "SAVE");
     }
