@@ -644,7 +644,8 @@ e2e_to_main_menu()
 
 # From the start of the program to its running game by the menus: the main menu's button is clicked ("new"
 # for New Game, "continue" for Continue Game, then the load screen's "Continue Playing" for the hero it
-# selects first); waits until the level entry writes the save given, or writes it anew.
+# selects first); waits until the level entry writes the save given, or writes it anew. A new game takes
+# the hero's and the pet's names and the road's function on the hero's screen as optional arguments.
 e2e_enter_game()
 {
     local pid=$1 window=$2 folder=$3 button=$4 save=$5 before=""
@@ -659,7 +660,7 @@ e2e_enter_game()
         e2e_click_virtual "$window" 828 664
     else
         e2e_click_virtual "$window" 173 444
-        e2e_new_game_road "$pid" "$window" "$folder" "${6:-Tester}" "${7:-Rex}" || return 1
+        e2e_new_game_road "$pid" "$window" "$folder" "${6:-Tester}" "${7:-Rex}" "${8:-}" || return 1
     fi
     e2e_wait_for_file "$pid" "$save" "$before"
 }
@@ -696,10 +697,11 @@ e2e_type_name()
 
 # After "New Game", the road a player takes into the game by clicks and typing: Accept on the difficulty,
 # the hero's name and Accept, the dog and its name and Accept, and "Continue..." on both intro pages once
-# each shows it.
+# each shows it. An optional sixth argument names a function run on the hero's screen before the name is
+# typed, for a script that looks at the hero there.
 e2e_new_game_road()
 {
-    local pid=$1 window=$2 folder=$3 hero=$4 pet=$5 step taken
+    local pid=$1 window=$2 folder=$3 hero=$4 pet=$5 at_hero=${6:-} step taken
     for step in difficulty hero_creation pet_selection story_page story_page; do
         e2e_wait_for_picture "$pid" "$window" "$folder" 120 "e2e_shows_$step" >/dev/null || {
             echo "FAIL: the new game's road did not come to its ${step//_/ } screen" >&2
@@ -708,6 +710,7 @@ e2e_new_game_road()
         case $step in
         difficulty) e2e_click_virtual "$window" 828 604 ;;
         hero_creation)
+            [ -z "$at_hero" ] || "$at_hero" || return 1
             e2e_type_name "$window" "$hero"
             e2e_click_virtual "$window" 828 604
             ;;
@@ -766,6 +769,13 @@ e2e_is_stone()
     local r g b
     read -r r g b <<<"$1"
     [ "$r" -lt 80 ] && [ "$g" -lt 80 ] && [ "$b" -lt 100 ] && [ "$b" -gt $((g + 4)) ]
+}
+
+# The value of a key of a settings file, whose lines the program ends with a carriage return and a line
+# feed; nothing when the key is not there.
+e2e_setting()
+{
+    tr -d '\r' <"$1" | sed -n "s/^$2://p"
 }
 
 # Fails unless the game's log names no file the content lacks.

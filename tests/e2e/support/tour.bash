@@ -9,6 +9,7 @@ TOUR_SHOT=""
 TOUR_GAME=""
 TOUR_FOLDER=""
 TOUR_XVFB_PID=""
+E2E_DESKTOP_PID=""
 
 # Starts the X server, copies the program folder and sets the clean-up; leaves the copied executable in
 # TOUR_GAME and its folder in TOUR_FOLDER.
@@ -20,9 +21,11 @@ tour_begin()
     mkdir -p "$TOUR_OUTPUT"
     trap tour_end EXIT
     # The server picks a free display itself and writes its number: two tours starting at once never
-    # pick the same one.
+    # pick the same one. It must not reset when its last client goes: the checks below and a game that
+    # ends leave it without one, and a game connecting while it resets found a 1024 x 768 desktop with no
+    # device to draw on and ended at once (one start in thirty side by side).
     ready=$(mktemp "${TMPDIR:-/tmp}/dorn_tour_display.XXXXXX")
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$ready" 2>/dev/null &
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$ready" 2>/dev/null &
     TOUR_XVFB_PID=$!
     for _ in $(seq 1 100); do
         [ -s "$ready" ] && break
@@ -41,6 +44,8 @@ tour_begin()
         echo "FAIL: step '$TOUR_STEP': the tour's X server $DISPLAY does not answer" >&2
         exit 1
     fi
+    # This server is the tour's own already: the checks must not start the script again on yet another.
+    export E2E_OWN_DISPLAY=1
     e2e_require_display
     TOUR_GAME=$(e2e_program_folder "$game")
     TOUR_FOLDER=$(dirname "$TOUR_GAME")
@@ -53,6 +58,7 @@ tour_end()
         kill -9 "$E2E_PID" 2>/dev/null || true
         wait "$E2E_PID" 2>/dev/null || true
     fi
+    [ -z "$E2E_DESKTOP_PID" ] || kill "$E2E_DESKTOP_PID" 2>/dev/null || true
     if [ "$status" -ne 0 ] && [ -n "$TOUR_FOLDER" ] && [ -f "$TOUR_FOLDER/game.log" ]; then
         cp "$TOUR_FOLDER/game.log" "$TOUR_OUTPUT/" 2>/dev/null || true
     fi
@@ -84,15 +90,25 @@ tour_press()
     cp "$TOUR_SHOT" "$TOUR_OUTPUT/last.bmp"
 }
 
-# The same for a click at a point of the 1024 x 768 virtual screen in the 640 x 480 window: the pointer
-# rests there for a frame (what it hovers is known), the button is held for a frame, then let go.
+# The same for a click at a point of the 1024 x 768 virtual screen, scaled to the window: the pointer
+# rests there for a frame (what it hovers is known), then the button is held as e2e_press_held holds it:
+# until a picture saved after one saved after the press, so a frame that began after the press has read
+# it (the first picture may come from the frame under way at the press, which let go unseen before its
+# next frame looked).
 tour_click()
 {
-    xdotool mousemove --window "$E2E_WINDOW" $(($1 * 640 / 1024)) $(($2 * 480 / 768))
+    local first
+    e2e_point_virtual "$E2E_WINDOW" "$1" "$2" || tour_fail "$1,$2" "the pointer did not get there"
     tour_shot
     xdotool mousedown 1
     tour_shot
+    first=$TOUR_SHOT
+    TOUR_SHOT=$(e2e_screenshot "$E2E_PID" "$E2E_WINDOW" "$TOUR_FOLDER" "$first") || {
+        xdotool mouseup 1
+        tour_fail "$1,$2" "no picture came while the button was held"
+    }
     xdotool mouseup 1
+    cp "$TOUR_SHOT" "$TOUR_OUTPUT/last.bmp"
 }
 
 # A line typed into the debug console and run (e2e_console).
@@ -123,4 +139,34 @@ tour_expect()
     if [ "$want" = clear ] && "$test" "$colour"; then
         tour_fail "$x,$y ${w}x$h" "$what: the mean colour $colour is $test where nothing should be"
     fi
+}
+
+# Waits up to the seconds for a picture that passes the test (a function of the picture, as for
+# e2e_wait_for_picture), kept as the last picture; else the tour fails naming the region and what never came.
+tour_wait_for()
+{
+    local seconds=$1 test=$2 region=$3 what=$4 status=0
+    TOUR_SHOT=$(e2e_wait_for_picture "$E2E_PID" "$E2E_WINDOW" "$TOUR_FOLDER" "$seconds" "$test") || status=1
+    [ -z "$TOUR_SHOT" ] || cp "$TOUR_SHOT" "$TOUR_OUTPUT/last.bmp"
+    [ "$status" -eq 0 ] || tour_fail "$region" "$what"
+}
+
+# Starts the game of the tour's folder, its error stream into game.log, and waits for its window.
+tour_start_game()
+{
+    e2e_start_game "$TOUR_GAME" "$TOUR_FOLDER/game.log"
+    E2E_WINDOW=$(e2e_wait_for_window "$E2E_PID") || tour_fail "the whole window" "the game opened no window"
+}
+
+# The console's "descend" asks to go down and "Yes" enters depth 1, whose entry saves.
+tour_descend()
+{
+    local save=$TOUR_FOLDER/SAVE/0.DSG entry description
+    entry=$(stat -c %i "$save")
+    tour_console "descend"
+    tour_expect "the question to go down" covered e2e_is_stone 290 335 190 60
+    tour_click 424 460
+    e2e_wait_for_file "$E2E_PID" "$save" "$entry" || tour_fail "the whole window" "no level entry saved"
+    description=$("$E2E_SESSION" --save "$save") || tour_fail "none" "the entry save does not read"
+    grep -q '^save depth 1 ' <<<"$description" || tour_fail "none" "the entry save is not of depth 1: $description"
 }

@@ -37,13 +37,7 @@ tour_step "the new game's town"
 e2e_start_in_town "$TOUR_GAME"
 
 tour_step "the console's descend asks to go down, and Yes enters depth 1"
-entry=$(stat -c %i "$save")
-tour_console "descend"
-tour_expect "the question to go down" covered e2e_is_stone $popup_box
-tour_click 424 460
-e2e_wait_for_file "$E2E_PID" "$save" "$entry" || tour_fail "the whole window" "no level entry saved"
-description=$("$E2E_SESSION" --save "$save") || tour_fail "none" "the entry save does not read"
-grep -q '^save depth 1 ' <<<"$description" || tour_fail "none" "the entry save is not of depth 1: $description"
+tour_descend
 
 tour_step "a cellar rat from the console is killed by a held click swept round the hero"
 defeated_count "$TOUR_OUTPUT/defeated-before.png"
