@@ -60,6 +60,7 @@ class CompressingCard : public HardwareInfo
   public:
     CompressingCard()
     {
+        detected = true;
         caps[Cap::Dxt1Textures] = true;
         caps[Cap::Dxt3Textures] = true;
     }
