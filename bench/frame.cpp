@@ -17,8 +17,9 @@
 // own included (steadier than the wall time on a shared machine). With --pass-shares the device waits for
 // the renderer at every pass the drawing code marks, and each pass's share of the frame and its time are
 // counters too (the waits slow the frame down: its time is then no figure of speed). The peak memory of a
-// town session and of a dungeon session is measured in a process of their own, against the bare SDL and GL
-// program and against the same process drawing clear-and-swap frames only.
+// town session, of a dungeon session and of the town again after that dungeon is measured in a process of
+// their own, against the bare SDL and GL program and against the same process drawing clear-and-swap frames
+// only, beside the heap each holds after its last frame.
 #include "FrameBench.h"
 #include "app/HardwareInfo.h"
 #include "app/RefManager.h"
@@ -37,6 +38,7 @@
 #include "platform/core/Paths.h"
 #include "tests/support/FakeSoundLibrary.h"
 #include "tests/support/GlTestDevice.h"
+#include "tests/support/HeapInUse.h"
 #include "tests/support/TextureFixtures.h"
 #include "ui/GameUI.h"
 #include "ui/InventoryWindow.h"
@@ -46,6 +48,8 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -526,16 +530,39 @@ double PeakOfChild(pid_t child)
     return static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
-// This program run again for one session ("town", "dungeon" or "clear"), drawing over the content folder.
-double PeakOfSession(const char* kind, const std::string& folder)
+struct SessionMemory
 {
+    double peakMb = 0.0;
+    // What the heap held once the session's last frame was drawn.
+    double heapAtEndMb = 0.0;
+};
+
+// This program run again for one session ("town", "dungeon", "town-after-dungeon" or "clear"), drawing
+// over the content folder; it writes its heap at the end into a pipe.
+SessionMemory MemoryOfSession(const char* kind, const std::string& folder)
+{
+    SessionMemory figures;
+    int ends[2];
+    if (pipe(ends) != 0)
+        return figures;
     const pid_t child = fork();
     if (child == 0)
     {
-        execl("/proc/self/exe", "frame", kSessionSwitch, kind, folder.c_str(), static_cast<char*>(nullptr));
+        close(ends[0]);
+        const std::string end = std::to_string(ends[1]);
+        execl("/proc/self/exe", "frame", kSessionSwitch, kind, folder.c_str(), end.c_str(),
+              static_cast<char*>(nullptr));
         _exit(1);
     }
-    return PeakOfChild(child);
+    close(ends[1]);
+    std::string said;
+    char buffer[64];
+    for (ssize_t got = 0; child > 0 && (got = read(ends[0], buffer, sizeof buffer)) > 0;)
+        said.append(buffer, static_cast<size_t>(got));
+    close(ends[0]);
+    figures.peakMb = PeakOfChild(child);
+    figures.heapAtEndMb = std::atof(said.c_str());
+    return figures;
 }
 
 // The bare SDL and GL program in a window of the same size, clearing and swapping for a few seconds.
@@ -552,7 +579,8 @@ double PeakOfBareProgram()
     return PeakOfChild(child);
 }
 
-// Argument 0: the town of a new game; 1: depth 1 with 30 monsters.
+// Argument 0: the town of a new game; 1: depth 1 with 30 monsters; 2: the town again after depth 1 with its
+// monsters (what the dungeon leaves held across a stay in town).
 void BM_SessionPeakMemory(benchmark::State& state)
 {
     SampleContent& content = SampleContent::Get();
@@ -561,28 +589,36 @@ void BM_SessionPeakMemory(benchmark::State& state)
         state.SkipWithError("the sample content was not built");
         return;
     }
-    const char* kind = state.range(0) == 0 ? "town" : "dungeon";
-    double game = 0.0;
+    static const char* const kinds[] = {"town", "dungeon", "town-after-dungeon"};
+    const char* kind = kinds[state.range(0)];
+    SessionMemory game;
     double clear = 0.0;
     double bare = 0.0;
     for (auto _ : state)
     {
-        game = PeakOfSession(kind, content.folder.Path());
-        clear = PeakOfSession("clear", content.folder.Path());
+        game = MemoryOfSession(kind, content.folder.Path());
+        clear = MemoryOfSession("clear", content.folder.Path()).peakMb;
         bare = PeakOfBareProgram();
     }
-    if (game == 0.0 || clear == 0.0 || bare == 0.0)
+    if (game.peakMb == 0.0 || clear == 0.0 || bare == 0.0)
         state.SkipWithError("a session failed");
-    state.counters["session_mb"] = game;
+    state.counters["session_mb"] = game.peakMb;
+    state.counters["heap_at_end_mb"] = game.heapAtEndMb;
     state.counters["clear_swap_mb"] = clear;
     state.counters["bare_mb"] = bare;
-    state.counters["ratio"] = bare > 0.0 ? game / bare : 0.0;
+    state.counters["ratio"] = bare > 0.0 ? game.peakMb / bare : 0.0;
 }
-BENCHMARK(BM_SessionPeakMemory)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SessionPeakMemory)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
-// The child's part of the peak-memory figure: a new game's town, depth 1 with its monsters, or
-// clear-and-swap frames alone.
-int RunSession(const std::string& kind, const std::string& folder)
+// A new game's town, depth 1 with its monsters, the town after that depth, or clear-and-swap frames alone;
+// heapAtEnd is what the heap holds after the last frame, the game still running.
+int DrawSession(const std::string& kind, const std::string& folder, size_t& heapAtEnd)
 {
     GlTestDevice gl(kWidth, kHeight, PixelFormat::D24S8, FirstStartSamples(folder), false, true);
     if (!gl.Ok())
@@ -591,24 +627,44 @@ int RunSession(const std::string& kind, const std::string& folder)
     {
         for (int32_t i = 0; i < kSessionFrames; ++i)
             ClearAndSwap(gl.device);
+        heapAtEnd = HeapInUse();
         return 0;
     }
     RunningGame game(folder, gl);
-    const bool dungeon = kind == "dungeon";
+    const bool dungeon = kind != "town";
     if (!game.Enter(dungeon ? kDungeonDepth : 0))
         return 1;
     if (dungeon)
         game.FillWithMonsters(kDungeonMonsters);
     for (int32_t i = 0; i < kSessionFrames; ++i)
         game.Frame();
+    if (kind == "town-after-dungeon")
+    {
+        if (game.client->EnterLevel(gl.device, 0, false, false, false) != EnterResult::Entered)
+            return 1;
+        for (int32_t i = 0; i < kSessionFrames; ++i)
+            game.Frame();
+    }
+    heapAtEnd = HeapInUse();
     return 0;
 }
+
+// The child's part of the memory figures; its heap at the end goes into the pipe's end.
+int RunSession(const std::string& kind, const std::string& folder, int end)
+{
+    size_t heapAtEnd = 0;
+    const int result = DrawSession(kind, folder, heapAtEnd);
+    dprintf(end, "%f\n", static_cast<double>(heapAtEnd) / (1024.0 * 1024.0));
+    close(end);
+    return result;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc == 4 && std::strcmp(argv[1], kSessionSwitch) == 0)
-        return RunSession(argv[2], argv[3]);
+    if (argc == 5 && std::strcmp(argv[1], kSessionSwitch) == 0)
+        return RunSession(argv[2], argv[3], std::atoi(argv[4]));
     // Ours, taken out before the library reads the rest.
     int kept = 1;
     for (int i = 1; i < argc; ++i)

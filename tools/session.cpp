@@ -39,6 +39,7 @@
 #include "platform/core/Paths.h"
 #include "platform/core/VirtualKeys.h"
 #include "platform/core/WindowMessages.h"
+#include "tests/support/HeapInUse.h"
 #include "tests/support/NullDevice.h"
 #include "tools/RunArguments.h"
 #include "tools/SaveChanges.h"
@@ -62,7 +63,6 @@
 #include <fstream>
 #include <initializer_list>
 #include <iterator>
-#include <malloc.h>
 #include <map>
 #include <memory>
 #include <set>
@@ -72,11 +72,6 @@
 
 #ifndef SESSION_CONTENT_DIR
 #define SESSION_CONTENT_DIR ""
-#endif
-
-#if defined(__SANITIZE_ADDRESS__)
-// The sanitizer's runtime answers this; its header is not installed beside every compiler.
-extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 namespace fs = std::filesystem;
@@ -674,18 +669,6 @@ constexpr float kLongLegSeconds = 50.0f;
 constexpr double kLongEarlySeconds = 300.0;
 // Time enough to walk across the town.
 constexpr float kLongWalkSeconds = 40.0f;
-
-// Bytes the program holds on the heap now: the sanitizer's count in a sanitized build (its allocator is not
-// the C library's), the C library's otherwise.
-size_t HeapInUse()
-{
-#if defined(__SANITIZE_ADDRESS__)
-    return __sanitizer_get_current_allocated_bytes();
-#else
-    const struct mallinfo2 info = mallinfo2();
-    return info.uordblks + info.hblkhd;
-#endif
-}
 
 class LongSession
 {

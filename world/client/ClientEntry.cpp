@@ -275,6 +275,7 @@ EnterResult Client::EnterLevel(GraphicsDevice* device, int32_t depth, bool desce
         lighting->SetSpecular(0.5f, 0.5f, 0.5f);
     }
     TakePartyOut(entry);
+    HoldDungeonArt(entry.depth);
     level.reset();
     // The old level's items and props took their looping sounds with them; whatever is left goes now.
     EndLevelEffects();
@@ -480,6 +481,8 @@ void Client::HandLevelToInterface(GraphicsDevice* device)
     ShowProgress(device, 85.0f);
     level->RefreshExploredDisplay();
     ShowProgress(device, 90.0f);
+    if (level->depth > 0)
+        ReleaseDungeonArt();
     if (resources)
         resources->PurgeAll();
     ShowProgress(device, 95.0f);
@@ -515,8 +518,24 @@ void Client::EndLevelEffects()
         glows->ClearAll();
 }
 
+void Client::HoldDungeonArt(int32_t nextDepth)
+{
+    if (!resources || !level || level->depth == 0 || nextDepth != 0)
+        return;
+    ReleaseDungeonArt();
+    heldDungeonArt = resources->HoldMaterialsInUse();
+}
+
+void Client::ReleaseDungeonArt()
+{
+    if (resources)
+        resources->ReleaseTextures(heldDungeonArt);
+    heldDungeonArt.clear();
+}
+
 void Client::LeaveLevel()
 {
+    ReleaseDungeonArt();
     level.reset();
     hero = nullptr;
     EndLevelEffects();

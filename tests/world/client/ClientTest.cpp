@@ -25,6 +25,7 @@
 #include "world/level/SpellInstance.h"
 #include "world/level/VisitedLevel.h"
 #include "world/maze/Maze.h"
+#include "world/style/LevelStyle.h"
 
 #include <algorithm>
 #include <cmath>
@@ -155,6 +156,30 @@ TEST_F(ClientTest, TheDestructorGivesEveryCacheReferenceBack)
     sample->cache.PurgeAll();
     EXPECT_EQ(sample->cache.Materials().Size(), materials);
     EXPECT_EQ(sample->cache.Samples().Size(), samples);
+}
+
+TEST_F(ClientTest, TheTownKeepsTheDungeonsPicturesForTheNextDungeonToShare)
+{
+    Client& game = MakeClient();
+    ASSERT_EQ(game.EnterLevel(device, 0, true, false, false), EnterResult::Entered);
+    EXPECT_TRUE(game.heldDungeonArt.empty()) << "a new game's town has no dungeon behind it";
+    ASSERT_EQ(game.EnterLevel(device, 1, true, false, false), EnterResult::Entered);
+    ASSERT_TRUE(game.level->style && !game.level->style->wallTextures.empty());
+    const ResourceId wall = IdOf(game.level->style->wallTextures[0]);
+    ASSERT_NE(wall, 0u);
+
+    ASSERT_EQ(game.EnterLevel(device, 0, false, false, false), EnterResult::Entered);
+    EXPECT_NE(std::find(game.heldDungeonArt.begin(), game.heldDungeonArt.end(), wall),
+              game.heldDungeonArt.end());
+    EXPECT_NE(sample->cache.Materials().FindId(wall), nullptr) << "kept through the town's purge";
+    ASSERT_EQ(game.EnterLevel(device, 1, true, false, false), EnterResult::Entered);
+    EXPECT_EQ(IdOf(game.level->style->wallTextures[0]), wall) << "shared, not decoded again";
+    EXPECT_TRUE(game.heldDungeonArt.empty()) << "the dungeon holds its own again";
+
+    ASSERT_EQ(game.EnterLevel(device, 0, false, false, true), EnterResult::Entered);
+    EXPECT_FALSE(game.heldDungeonArt.empty());
+    game.LeaveLevel();
+    EXPECT_TRUE(game.heldDungeonArt.empty()) << "leaving the game gives them back";
 }
 
 TEST_F(ClientTest, TheInterfaceHoldsTheEffectManagersOnlyWhileTheClientHasThem)
