@@ -110,6 +110,21 @@ tour_fail()
     exit 1
 }
 
+# Waits up to a minute of fresh pictures for the box of the virtual screen (x y w h) to pass the test of its
+# mean colour, and fails if it never does: what a frame brings on (a dialog, a fade) comes in frames, and a
+# busy machine draws few of them a second.
+tour_wait_for()
+{
+    local what=$1 test=$2 x=$3 y=$4 w=$5 h=$6 colour=""
+    for _ in $(seq 1 120); do
+        tour_shot
+        colour=$(e2e_mean_colour "$TOUR_SHOT" "$x" "$y" "$w" "$h")
+        "$test" "$colour" && return 0
+        sleep 0.5
+    done
+    tour_fail "$x,$y ${w}x$h" "$what: the mean colour $colour never became $test"
+}
+
 # Fails unless the box of the virtual screen (x y w h) passes the test of its mean colour (covered) or
 # fails it (clear) in a fresh picture.
 tour_expect()

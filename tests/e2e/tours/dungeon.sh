@@ -39,7 +39,7 @@ e2e_start_in_town "$TOUR_GAME"
 tour_step "the console's descend asks to go down, and Yes enters depth 1"
 entry=$(stat -c %i "$save")
 tour_console "descend"
-tour_expect "the question to go down" covered e2e_is_stone $popup_box
+tour_wait_for "the question to go down" e2e_is_stone $popup_box
 tour_click 424 460
 e2e_wait_for_file "$E2E_PID" "$save" "$entry" || tour_fail "the whole window" "no level entry saved"
 description=$("$E2E_SESSION" --save "$save") || tour_fail "none" "the entry save does not read"
@@ -86,9 +86,8 @@ done
 
 tour_step "OK brings up Dorn's revival and its first offer revives the hero where he fell"
 tour_click 512 460
-# The dialog fades in from black over 2.55 s; the world is no longer drawn behind it.
-sleep 3.5
-tour_expect "Dorn's revival" covered black $dark_box
+# The dialog fades in from black over 2.55 s of the game's time; the world is no longer drawn behind it.
+tour_wait_for "Dorn's revival" black $dark_box
 tour_click 136 512
 entry=$(stat -c %i "$save")
 e2e_close_game "$E2E_PID" "$E2E_WINDOW" || tour_fail "the whole window" "the game did not end with exit code 0"
