@@ -116,3 +116,9 @@ int VirtualKeyToChar(int code, bool shift)
         return code;
     }
 }
+
+bool IsNameCharacter(int c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
+           c == '-' || c == '\'' || c == '`' || c == ' ';
+}

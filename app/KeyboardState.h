@@ -35,3 +35,6 @@ class KeyboardState
 // shifted symbols, space and punctuation. Codes below 19 or above 222, and keys without a
 // character, come back unchanged.
 int VirtualKeyToChar(int key, bool shift);
+// The characters a typed name may hold: letters, digits, space, underscore, hyphen, apostrophe and
+// backquote.
+bool IsNameCharacter(int c);

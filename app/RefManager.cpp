@@ -62,6 +62,17 @@ std::string RefManager::CanonicalName(const std::string& name) const
     return canonical;
 }
 
+const RefManager::ListedLines* RefManager::FindListedLines(const std::string& path) const
+{
+    const auto kept = listedLines.find(path);
+    return kept == listedLines.end() ? nullptr : &kept->second;
+}
+
+const RefManager::ListedLines& RefManager::KeepListedLines(const std::string& path, ListedLines listed)
+{
+    return listedLines.insert_or_assign(path, std::move(listed)).first->second;
+}
+
 bool RefManager::CompressAllowed(bool compress) const
 {
     return compress && hardware && hardware->HasCap(Cap::Dxt1Textures) && hardware->HasCap(Cap::Dxt3Textures);
@@ -274,6 +285,7 @@ ResourceId RefManager::AddAnimationClip(const std::string& clipName, std::string
 void RefManager::PurgeAll()
 {
     canonicalNames.clear();
+    listedLines.clear();
     staticMeshes.Purge();
     scenes.Purge();
     collisionModels.Purge();
@@ -292,6 +304,7 @@ void RefManager::PurgeAll()
 void RefManager::ClearAll()
 {
     canonicalNames.clear();
+    listedLines.clear();
     staticMeshes.Clear();
     scenes.Clear();
     collisionModels.Clear();

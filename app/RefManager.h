@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "app/CacheList.h"
 #include "platform/device/GraphicsTypes.h"
@@ -61,6 +62,18 @@ class RefManager
     // once per spelling: the answer is remembered until the next PurgeAll or ClearAll, so a request for
     // something cached costs no file-system call.
     std::string CanonicalName(const std::string& name) const;
+
+    // A text file the models read again for every instance made of them (a model's animation list), split
+    // into the fields of its lines by the reader that keeps it; found is false when there was no file.
+    struct ListedLines
+    {
+        bool found = false;
+        std::vector<std::vector<std::string>> lines;
+    };
+    // Kept by path until the next PurgeAll or ClearAll, as the canonical names are: a level's crowd of one
+    // kind reads its list once. Null when nothing is kept under the path.
+    const ListedLines* FindListedLines(const std::string& path) const;
+    const ListedLines& KeepListedLines(const std::string& path, ListedLines listed);
 
     ResourceId AddMaterial(GraphicsDevice* device, std::string colorName, std::string alphaName,
                            std::string secondName, std::string normalMapName, std::string environmentName,
@@ -142,6 +155,7 @@ class RefManager
     std::string programFolder;
     EngineResources* engineResources = nullptr;
     mutable std::unordered_map<std::string, std::string> canonicalNames;
+    std::unordered_map<std::string, ListedLines> listedLines;
     CacheList<StaticMesh> staticMeshes;
     CacheList<Scene> scenes;
     CacheList<CollisionModel> collisionModels;

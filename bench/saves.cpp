@@ -2,11 +2,14 @@
 // and holding 20 snapshots of 192 x 192 cells (a maze of 48 x 48 cells), each with 30 monsters and 40
 // items, some of them chests and socketed weapons. Reported: the file size, the bytes made from the records,
 // the records read back from the bytes, and the whole save to disk (the check that the bytes read back, the
-// temporary file and the rename).
+// temporary file and the rename). Then the load screen's scan of a folder of 50 such saves, which reads each
+// hero and pet and none of the levels after them (wanted: well under 20 ms a scan in a release build).
 
 #include <benchmark/benchmark.h>
 
 #include "characters/CharacterRecord.h"
+#include "frontend/LoadGameScreen.h"
+#include "platform/core/Paths.h"
 #include "support/TempFolder.h"
 #include "world/client/SaveFile.h"
 
@@ -47,6 +50,11 @@ std::unique_ptr<CharacterRecord> Creature(const std::string& templateName, int32
     c->difficulty = 1;
     c->masterIndex = index > 0 && index % 5 != 0 ? index - index % 5 : -1;
     c->headIndex = -1;
+    c->hairIndex = -1;
+    c->scale = 1.0f;
+    c->bravery = 1.0f;
+    c->walkSpeed = 15.0f;
+    c->runSpeed = 20.0f;
     c->world = MatrixRotationY(static_cast<float>(index));
     c->life = 40.0f;
     c->maxLife = 40;
@@ -64,6 +72,7 @@ SaveGameRecord Game()
     game.hero = *Creature("PLAYER", 0);
     game.hero.isHero = 1;
     game.hero.headIndex = 0;
+    game.hero.hairIndex = 0;
     for (int32_t i = 0; i < 30; ++i)
         game.hero.items.push_back(Item("Health Potion", i));
     game.followers.push_back(Creature("TERRIER", 0));
@@ -130,4 +139,28 @@ void BM_SaveToDisk(benchmark::State& state)
             state.SkipWithError("the save was not written");
 }
 BENCHMARK(BM_SaveToDisk)->Unit(benchmark::kMillisecond);
+
+void BM_LoadScreenScan(benchmark::State& state)
+{
+    constexpr int kSaves = 50;
+    const TempFolder folder;
+    SaveGameRecord game = Game();
+    for (int i = 0; i < kSaves; ++i)
+    {
+        game.hero.name = "Hero " + std::to_string(i);
+        const std::vector<uint8_t> bytes = EncodeSaveGame(game);
+        folder.Write("SAVE/" + std::to_string(i) + ".DSG", std::string(bytes.begin(), bytes.end()));
+    }
+    SetProgramDirectoryForTesting(folder.Path());
+    // The scan touches no picture, sound or setting.
+    LoadGameScreen screen(nullptr, nullptr, nullptr, nullptr);
+    for (auto _ : state)
+    {
+        screen.ScanSaves();
+        if (screen.SaveCount() != kSaves)
+            state.SkipWithError("a save was not listed");
+    }
+    SetProgramDirectoryForTesting("");
+}
+BENCHMARK(BM_LoadScreenScan)->Unit(benchmark::kMillisecond);
 } // namespace

@@ -16,6 +16,7 @@
 #include "data/CharacterTypes.h"
 #include "data/EffectTables.h"
 #include "data/GameServices.h"
+#include "data/ModelAttachments.h"
 #include "data/SpellTables.h"
 #include "data/TipDatabase.h"
 #include "platform/core/Math.h"
@@ -349,15 +350,7 @@ class Character : public CharacterServices
         std::array<Matrix, kAttachmentPointCount> attachMatrices{};
         // Tags whose names begin with MOUTH or EYE.
         std::vector<int32_t> mouthTags;
-        std::vector<Glow*> tagGlows;
-        std::vector<Glow*> markerGlows;
-        std::vector<int32_t> tagGlowTags;
-        std::vector<Vec3> markerGlowPositions;
-        std::vector<Vec3> markerParticlePositions;
-        std::vector<Matrix> markerParticleTransforms;
-        std::vector<int32_t> markerParticleTypes;
-        std::vector<int32_t> tagParticleTags;
-        std::vector<int32_t> tagParticleTypes;
+        AttachedEffects attached;
         std::unique_ptr<TextLabel> nameLabel;
         std::unique_ptr<UiImage> nameBackdrop;
     };

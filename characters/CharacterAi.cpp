@@ -342,7 +342,7 @@ void Character::UpdateUseObject(float, Level& level)
             if (object->trap != TrapKinds::kNone)
             {
                 AddStatistic(kStatisticTrapsSprung, 1);
-                Say(26, false);
+                Say(NarratorEvents::kTrap, true);
             }
             AddStatistic(kStatisticChestsOpened, 1);
             object->TriggerTrap(level);

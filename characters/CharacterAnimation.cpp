@@ -40,8 +40,6 @@ constexpr int kIdleSoundChance = 5;
 constexpr float kGreetingWait = 3.0f;
 constexpr int kGreetingBoost = 75;
 constexpr int kDefaultEffectsVolume = 100;
-// Tag glows wait out of sight until the first placement moves them onto their tag.
-constexpr Vec3 kHiddenGlow{0.0f, -10000.0f, 0.0f};
 
 bool StartsWith(const std::string& text, std::string_view prefix)
 {
@@ -229,56 +227,13 @@ int32_t Character::FindAnimationByPrefix(const std::string& prefix) const
 void Character::AttachModelEffects()
 {
     ClearParticlesAndGlows();
-    ModelInstance* body = visuals.bodyModel.get();
-    if (!body)
-        return;
-    GlowManager* glows = services.glows;
-    for (const AttachmentPoint& point : FindAttachmentPoints(*body, services.particles, glows))
-    {
-        if (point.kind == AttachmentKind::Particle && point.marker)
-        {
-            visuals.markerParticlePositions.push_back(point.marker->position);
-            visuals.markerParticleTransforms.push_back(point.marker->matrix);
-            visuals.markerParticleTypes.push_back(point.type);
-        }
-        else if (point.kind == AttachmentKind::Particle)
-        {
-            visuals.tagParticleTags.push_back(point.index);
-            visuals.tagParticleTypes.push_back(point.type);
-        }
-        // A glow whose emitter is off is not born; the two lists stay in step without it.
-        else if (point.marker)
-        {
-            if (Glow* glow = glows->Spawn(point.type, point.marker->position, 1.0f))
-            {
-                visuals.markerGlowPositions.push_back(point.marker->position);
-                visuals.markerGlows.push_back(glow);
-            }
-        }
-        else if (Glow* glow = glows->Spawn(point.type, kHiddenGlow, 1.0f))
-        {
-            visuals.tagGlows.push_back(glow);
-            visuals.tagGlowTags.push_back(point.index);
-        }
-    }
+    if (ModelInstance* body = visuals.bodyModel.get())
+        visuals.attached.Attach(*body, services.particles, services.glows);
 }
 
 void Character::ClearParticlesAndGlows()
 {
-    visuals.tagParticleTags.clear();
-    visuals.tagParticleTypes.clear();
-    visuals.markerParticlePositions.clear();
-    visuals.markerParticleTransforms.clear();
-    visuals.markerParticleTypes.clear();
-    // The glow manager deletes an ended glow at its next update.
-    for (Glow* glow : visuals.tagGlows)
-        glow->ended = true;
-    for (Glow* glow : visuals.markerGlows)
-        glow->ended = true;
-    visuals.tagGlows.clear();
-    visuals.markerGlows.clear();
-    visuals.tagGlowTags.clear();
-    visuals.markerGlowPositions.clear();
+    visuals.attached.Release();
 }
 
 void Character::PlayGreeting(const Vec3& position)
@@ -287,8 +242,8 @@ void Character::PlayGreeting(const Vec3& position)
         return;
     ai.sinceGreeting = 0.0f;
     const int channel = soundBank->PlayRandom(SoundEvents::kGreeting, position, kMaxSoundVolume, soundRadius);
-    if (channel != -1)
-        GetSoundLibrary().SetChannelVolumeAbsolute(
+    if (channel != -1 && services.sound)
+        services.sound->SetChannelVolumeAbsolute(
             channel, std::min(SettingOr(IntSetting::SfxVolume, kDefaultEffectsVolume) + kGreetingBoost,
                               kMaxSoundVolume));
 }
@@ -301,31 +256,29 @@ void Character::UpdateAttachedEffects()
                 item->UpdateAttachedEffects();
 
     const Matrix& placed = visuals.renderWorld;
-    for (size_t i = 0; i < visuals.tagGlows.size(); ++i)
+    for (const AttachedEffects::TagGlow& g : visuals.attached.tagGlows)
     {
         Vec3 tag;
-        visuals.tagGlows[i]->position =
-            Vec3TransformCoord(GetTagPosition(tag, visuals.tagGlowTags[i]), placed);
+        g.glow->position = Vec3TransformCoord(GetTagPosition(tag, g.tag), placed);
     }
-    for (size_t i = 0; i < visuals.markerGlows.size(); ++i)
-        visuals.markerGlows[i]->position = Vec3TransformCoord(visuals.markerGlowPositions[i], placed);
+    for (const AttachedEffects::MarkerGlow& g : visuals.attached.markerGlows)
+        g.glow->position = Vec3TransformCoord(g.position, placed);
 
     ParticleLookup* particles = services.particles;
     if (!particles)
         return;
     const float scale = visuals.scale;
     const Vec3 still;
-    for (size_t i = 0; i < visuals.markerParticleTypes.size(); ++i)
+    for (const AttachedEffects::MarkerParticle& p : visuals.attached.markerParticles)
     {
-        Matrix at = visuals.markerParticleTransforms[i] * placement.world;
-        SetTranslation(at, Vec3TransformCoord(visuals.markerParticlePositions[i], placed));
-        particles->EmitAtTransform(visuals.markerParticleTypes[i], at, still, scale);
+        Matrix at = p.frame * placement.world;
+        SetTranslation(at, Vec3TransformCoord(p.position, placed));
+        particles->EmitAtTransform(p.type, at, still, scale);
     }
-    for (size_t i = 0; i < visuals.tagParticleTypes.size(); ++i)
+    for (const AttachedEffects::TagParticle& p : visuals.attached.tagParticles)
     {
         Matrix tag;
-        particles->EmitAtTransform(visuals.tagParticleTypes[i],
-                                   GetTagTransform(tag, visuals.tagParticleTags[i]) * placed, still, scale);
+        particles->EmitAtTransform(p.type, GetTagTransform(tag, p.tag) * placed, still, scale);
     }
 
     const auto pointTransform = [&](int32_t point, Matrix& out)

@@ -405,7 +405,7 @@ void Character::PerformAttack(Level& level)
             if (object->trap != TrapKinds::kNone)
             {
                 AddStatistic(kStatisticTrapsSprung, 1);
-                Say(26, true);
+                Say(NarratorEvents::kTrap, true);
             }
             object->Break(level);
             AddStatistic(kStatisticBarrelsBroken, 1);

@@ -18,8 +18,6 @@
 
 namespace
 {
-constexpr int32_t kStatisticSpellsCast = 8;
-static_assert(kStatisticNames[kStatisticSpellsCast] == "Spells Cast");
 
 constexpr int32_t kSpellSoundVolume = 255;
 constexpr float kSpellSoundRadius = 48.0f;

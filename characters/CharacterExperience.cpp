@@ -23,9 +23,6 @@ using namespace character_math;
 
 namespace
 {
-constexpr int32_t kNarratorLevelUp = 20;
-constexpr int32_t kNarratorFame = 21;
-constexpr int32_t kNarratorPetLevelUp = 22;
 constexpr float kExperienceTextHeight = 12.0f;
 constexpr float kFameTextHeight = 14.0f;
 constexpr float kLevelUpTextHeight = 8.0f;
@@ -83,20 +80,21 @@ void Character::AwardExperience(Level& level, Character* source, int32_t amount,
 
     if (party.master && !fromMaster)
     {
-        // The master keeps the whole and hands half back to every minion, this one included; that share ran
-        // this character's level check.
+        // The master keeps the whole and hands half back to every minion, this one included. That share runs
+        // a level check and this one another, so a minion whose share crosses two thresholds gains both.
         party.master->AwardExperience(level, source, amount, false);
-        return;
     }
-
-    stats.experience = Accumulate(stats.experience, amount);
-    if (IsHero() && amount >= 1)
-        level.AddWorldText(this, this, Above(*this, source, kExperienceTextHeight),
-                           "+" + IntToString(amount) + " XP", 1.0f, true, 0.5f, false);
+    else
+    {
+        stats.experience = Accumulate(stats.experience, amount);
+        if (IsHero() && amount >= 1)
+            level.AddWorldText(this, this, Above(*this, source, kExperienceTextHeight),
+                               "+" + IntToString(amount) + " XP", 1.0f, true, 0.5f, false);
+    }
 
     if (stats.level >= kMaxCharacterLevel || stats.experience < ExperienceToAdvance(stats.level))
         return;
-    Say(kNarratorLevelUp, true);
+    Say(NarratorEvents::kLevelUp, true);
     if (IsHero() || (party.master && party.master->IsHero()))
     {
         const Vec3& at = placement.position;
@@ -119,7 +117,7 @@ void Character::ApplyLevelUp()
     if (!party.master)
         return;
     AddTo(stats.statPoints, 1);
-    party.master->Say(kNarratorPetLevelUp, true);
+    party.master->Say(NarratorEvents::kPetLevelUp, true);
     SpendPointOnStrength();
     SpendPointOnStrength();
     SpendPointOnDexterity();
@@ -144,7 +142,7 @@ void Character::AwardFame(Level& level, Character* source, int32_t amount, bool 
     while (stats.fameRank >= 0 && stats.fameRank < kMaxFameRank &&
            stats.fame >= kFameRanks[stats.fameRank].threshold)
     {
-        Say(kNarratorFame, first);
+        Say(NarratorEvents::kFame, first);
         first = false;
         ++stats.fameRank;
         level.PostMessage(FameMessage(kFameRanks[stats.fameRank].name));

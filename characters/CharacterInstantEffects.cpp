@@ -21,8 +21,6 @@ namespace
 {
 using EffectList = std::vector<std::unique_ptr<ItemEffect>>;
 
-constexpr int32_t kNarratorPoisoned = 25;
-constexpr int32_t kNarratorWroteSpell = 33;
 constexpr float kKnockbackGain = 10.0f;
 constexpr float kKnockbackDecay = 0.01f;
 constexpr float kKnockbackLimit = 100.0f;
@@ -73,7 +71,7 @@ void Character::UpdateEffects(Level& level, float dt)
                 effect->duration != kDurationInstant)
             {
                 if (!wasPoisoned && !effectState.isPoisoned)
-                    Say(kNarratorPoisoned, true);
+                    Say(NarratorEvents::kPoisoned, true);
                 effectState.isPoisoned = true;
             }
             if (effect->type == EffectTypes::kKnockbackEffect && effect->activation == Activations::kUsage)
@@ -138,7 +136,7 @@ void Character::ApplyInstantEffect(Level& level, ItemEffect& effect)
                 LearnSpell(spell, slot);
         if (IsHero())
         {
-            Say(kNarratorWroteSpell, false);
+            Say(NarratorEvents::kNewSpell, false);
             ShowContextTip(level, TipContext::WriteSpell);
         }
         break;

@@ -38,14 +38,23 @@ void Character::UpdateNarrator(float dt)
     const int volume = std::clamp(SettingOr(IntSetting::SfxVolume, kDefaultEffectsVolume), 0, 100);
     const int master = SettingOr(IntSetting::MasterVolume, kDefaultMasterVolume);
     const int lineVolume = std::min(volume + kLineBoost, kMaxSoundVolume);
-    SoundLibrary& library = GetSoundLibrary();
+    SoundLibrary* library = services.sound;
+    const auto setLineVolume = [&]
+    {
+        if (library && narrator.narratorChannel != -1)
+            library->SetChannelVolumeAbsolute(narrator.narratorChannel, lineVolume);
+    };
+    const auto setEffectsVolume = [&](int effects)
+    {
+        if (library)
+            library->SetEffectsMasterVolume(EffectsMasterVolume(effects, master));
+    };
 
     if (narrator.narratorTimer > 0.0f)
         narrator.narratorTimer -= dt;
     if (narrator.narratorTimer > 0.0f)
     {
-        if (narrator.narratorChannel != -1)
-            library.SetChannelVolumeAbsolute(narrator.narratorChannel, lineVolume);
+        setLineVolume();
         return;
     }
 
@@ -53,7 +62,7 @@ void Character::UpdateNarrator(float dt)
     if (queue.empty())
     {
         if (narrator.narratorDucked)
-            library.SetEffectsMasterVolume(EffectsMasterVolume(volume, master));
+            setEffectsVolume(volume);
         narrator.narratorDucked = false;
         narrator.narratorChannel = -1;
         narrator.lastNarratorEvent = kNoNarratorEvent;
@@ -61,7 +70,7 @@ void Character::UpdateNarrator(float dt)
     }
 
     narrator.narratorTimer = kLineSeconds;
-    library.SetEffectsMasterVolume(EffectsMasterVolume(std::max(volume - kEffectsDucking, 0), master));
+    setEffectsVolume(std::max(volume - kEffectsDucking, 0));
     narrator.narratorDucked = true;
     narrator.narratorChannel = -1;
     if (volume > 0)
@@ -69,8 +78,7 @@ void Character::UpdateNarrator(float dt)
         narrator.lastNarratorEvent = queue.front();
         narrator.narratorChannel =
             soundBank->PlayRandom(queue.front(), placement.position, kMaxSoundVolume, kLineRadius);
-        if (narrator.narratorChannel != -1)
-            library.SetChannelVolumeAbsolute(narrator.narratorChannel, lineVolume);
+        setLineVolume();
     }
     queue.pop_front();
 }

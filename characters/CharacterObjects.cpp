@@ -15,10 +15,6 @@ namespace
 {
 constexpr float kUseDistance = 14.0f;
 constexpr float kFountainTextHeight = 6.0f;
-constexpr int32_t kNarratorTemptDorn = 36;
-constexpr int32_t kNarratorRefreshed = 42;
-constexpr int32_t kNarratorFortified = 43;
-constexpr int32_t kNarratorHealthy = 45;
 
 struct Fountain
 {
@@ -32,10 +28,11 @@ struct Fountain
 };
 
 constexpr Fountain kFountains[] = {
-    {ItemType::WellnessFountain, kNarratorRefreshed, "You Feel Refreshed!", true, true, true, true},
-    {ItemType::HealFountain, kNarratorHealthy, "You Feel Healthy!", true, false, false, true},
-    {ItemType::ManaFountain, kNarratorRefreshed, "You Mind Feels Clearer!", false, false, true, false},
-    {ItemType::StaminaFountain, kNarratorFortified, "You Feel Rested!", false, true, false, false},
+    {ItemType::WellnessFountain, NarratorEvents::kRefreshed, "You Feel Refreshed!", true, true, true, true},
+    {ItemType::HealFountain, NarratorEvents::kHealthy, "You Feel Healthy!", true, false, false, true},
+    {ItemType::ManaFountain, NarratorEvents::kRefreshed, "You Mind Feels Clearer!", false, false, true,
+     false},
+    {ItemType::StaminaFountain, NarratorEvents::kFortified, "You Feel Rested!", false, true, false, false},
 };
 
 const Fountain* FountainOf(int32_t type)
@@ -138,7 +135,7 @@ void Character::ActivateObject(float, Level& level)
     }
     else if (is(ItemType::MagicAnvil))
     {
-        Say(kNarratorTemptDorn, false);
+        Say(NarratorEvents::kTemptDorn, false);
         SetState(AiStates::kObjectDialog);
         level.PostPlacementQuestion("Place an item on the \bMagic Anvil\b", object->position, "Enchant",
                                     "Cancel");
@@ -146,7 +143,7 @@ void Character::ActivateObject(float, Level& level)
     else if (is(ItemType::Shrine))
     {
         SetState(AiStates::kObjectDialog);
-        Say(kNarratorTemptDorn, false);
+        Say(NarratorEvents::kTemptDorn, false);
         level.PostQuestion(
             "The \bShrine of Learning\b awaits the patient student...\nWill you \btempt Dorn\b "
             "and read from the ancient text?",
@@ -154,7 +151,7 @@ void Character::ActivateObject(float, Level& level)
     }
     else if (is(ItemType::Statue))
     {
-        Say(kNarratorTemptDorn, false);
+        Say(NarratorEvents::kTemptDorn, false);
         SetState(AiStates::kObjectDialog);
         level.PostQuestion(
             "\bDorn's Statue\b looms...\nWill you \btempt Dorn\b and \bpry\b the gems from the "

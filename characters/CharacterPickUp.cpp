@@ -8,7 +8,6 @@
 
 namespace
 {
-constexpr int32_t kNarratorPackFull = 47;
 constexpr float kGoldTextHeight = 7.0f;
 
 bool IsType(const Item& item, ItemType type)
@@ -23,7 +22,7 @@ void ReportFull(Character& self, Level& level)
         self.party.master->ShowContextTip(level, TipContext::PetFull);
     else if (self.IsHero())
     {
-        self.Say(kNarratorPackFull, false);
+        self.Say(NarratorEvents::kPackFull, false);
         self.ShowContextTip(level, TipContext::InventoryFull);
     }
 }

@@ -12,8 +12,6 @@
 
 namespace
 {
-constexpr int32_t kStatisticPortalsUsed = 13;
-static_assert(kStatisticNames[kStatisticPortalsUsed] == "Portals Used");
 
 constexpr float kNearestPortal = 4.0f;
 constexpr float kFarthestPortal = 12.0f;

@@ -17,7 +17,6 @@
 namespace
 {
 constexpr size_t kMaxCarriedQuests = 3;
-constexpr int32_t kNarratorNewQuest = 29;
 
 bool IsKind(const Quest& quest, QuestKind kind)
 {
@@ -67,7 +66,7 @@ void Character::AddQuest(const Quest& quest)
 {
     if (journey.quests.size() >= kMaxCarriedQuests)
         return;
-    Say(kNarratorNewQuest, true);
+    Say(NarratorEvents::kNewQuest, true);
     journey.quests.push_back(std::make_unique<Quest>(quest));
 }
 

@@ -12,7 +12,6 @@
 
 namespace
 {
-constexpr int32_t kNarratorStamina = 17;
 // A pet heals a little on its own, whatever it wears.
 constexpr float kPetLifePerSecond = 0.032f;
 constexpr float kLifePerRecharge = 0.016f;
@@ -96,7 +95,7 @@ void Character::UpdateStamina(Level& level, float dt)
 
     if (stats.stamina == 0.0f && old > 0.0f && !stats.exhausted)
     {
-        Say(kNarratorStamina, false);
+        Say(NarratorEvents::kNoStamina, false);
         stats.exhausted = true;
     }
     if (stats.stamina == 0.0f && !party.master && IsHero())

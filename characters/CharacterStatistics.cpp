@@ -20,8 +20,6 @@ using namespace character_math;
 
 namespace
 {
-constexpr int32_t kNarratorLowHealth = 18;
-constexpr int32_t kNarratorPetFlees = 23;
 // Life below which the low-health line is said when it is crossed.
 constexpr float kLowHealth = 15.0f;
 // A hard-pressed pet runs off with this much life left instead of dying.
@@ -207,10 +205,10 @@ void Character::AdjustLife(float delta)
         RemoveEffectsNamed("POISON");
         stats.life = kPetLastLife;
         if (old > kPetLastLife && party.master)
-            party.master->Say(kNarratorPetFlees, true);
+            party.master->Say(NarratorEvents::kPetFlees, true);
     }
     if (old >= kLowHealth && stats.life > 0.0f && stats.life < kLowHealth)
-        Say(kNarratorLowHealth, true);
+        Say(NarratorEvents::kLowHealth, true);
     if (stats.life < 0.0f)
         stats.life = 0.0f;
 }

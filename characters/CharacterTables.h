@@ -2,13 +2,14 @@
 
 #include "data/CharacterServices.h"
 #include "data/EffectTables.h"
+#include "data/PlayStatistics.h"
 
 #include <cstdint>
 #include <iterator>
 #include <string_view>
 
-// The numbered things of a creature: its AI states, the events of its sound bank, the narrator's lines, the
-// merchant kinds and the hero's play statistics.
+// The numbered things of a creature: its AI states, the events of its sound bank, the narrator's events and
+// lines, the merchant kinds and the hero's play statistics (data/PlayStatistics.h).
 
 // What a character is doing; every state has one handler in the AI's dispatch.
 namespace AiStates
@@ -68,6 +69,46 @@ inline constexpr int32_t kLevelUp = 15;
 inline constexpr int32_t kFirstNarrator = 16;
 } // namespace SoundEvents
 
+// The narrator's events, each said by the hero at one kind of moment; they follow the sound bank's own
+// events (kNarratorLines holds their recorded lines).
+namespace NarratorEvents
+{
+inline constexpr int32_t kLowMana = 16;
+inline constexpr int32_t kNoStamina = 17;
+inline constexpr int32_t kLowHealth = 18;
+inline constexpr int32_t kDeath = 19;
+inline constexpr int32_t kLevelUp = 20;
+inline constexpr int32_t kFame = 21;
+inline constexpr int32_t kPetLevelUp = 22;
+inline constexpr int32_t kPetFlees = 23;
+inline constexpr int32_t kPetTransformed = 24;
+inline constexpr int32_t kPoisoned = 25;
+inline constexpr int32_t kTrap = 26;
+inline constexpr int32_t kLowSkill = 27;
+inline constexpr int32_t kLowPower = 28;
+inline constexpr int32_t kNewQuest = 29;
+inline constexpr int32_t kQuestComplete = 30;
+inline constexpr int32_t kSpellFailed = 31;
+inline constexpr int32_t kSpellMiscast = 32;
+inline constexpr int32_t kNewSpell = 33;
+inline constexpr int32_t kJourneyBegins = 34;
+inline constexpr int32_t kJourneyComplete = 35;
+inline constexpr int32_t kTemptDorn = 36;
+inline constexpr int32_t kDornGood = 37;
+inline constexpr int32_t kPortal = 38;
+inline constexpr int32_t kPetLeft = 39;
+inline constexpr int32_t kPetReturns = 40;
+inline constexpr int32_t kImpossible = 41;
+inline constexpr int32_t kRefreshed = 42;
+inline constexpr int32_t kFortified = 43;
+inline constexpr int32_t kStronger = 44;
+inline constexpr int32_t kHealthy = 45;
+inline constexpr int32_t kLowGold = 46;
+inline constexpr int32_t kPackFull = 47;
+inline constexpr int32_t kChooseDorn = 48;
+inline constexpr int32_t kChoice = 49;
+} // namespace NarratorEvents
+
 // One narrator event: its recorded lines are "SOUNDS/VOICES/NARRATOR/" + stem + n + ".ogg", n = 1 .. count.
 struct NarratorLine
 {
@@ -76,19 +117,42 @@ struct NarratorLine
     int32_t count;
 };
 
-// clang-format off
 inline constexpr NarratorLine kNarratorLines[] = {
-    {16, "mana", 3},          {17, "Stamina", 5},        {18, "Health", 5},        {19, "die", 5},
-    {20, "levelup", 3},       {21, "fame", 3},           {22, "petlevelup", 4},    {23, "petflee", 4},
-    {24, "pettransform", 2},  {25, "poison", 4},         {26, "trap", 5},          {27, "lowskill", 4},
-    {28, "lowpower", 4},      {29, "newquest", 6},       {30, "questcomplete", 4}, {31, "spellfail", 4},
-    {32, "spellmiscast", 2},  {33, "newspell", 5},       {34, "journeybegin", 3},  {35, "journeycomplete", 3},
-    {36, "temptdorn", 4},     {37, "dorngood", 5},       {38, "portal", 6},        {39, "petleft", 3},
-    {40, "petreturn", 3},     {41, "impossible", 6},     {42, "refreshed", 6},     {43, "fortified", 2},
-    {44, "stronger", 2},      {45, "healthy", 2},        {46, "lowgold", 4},       {47, "packfull", 7},
-    {48, "choosedorn", 2},    {49, "choice", 3},
+    {NarratorEvents::kLowMana, "mana", 3},
+    {NarratorEvents::kNoStamina, "Stamina", 5},
+    {NarratorEvents::kLowHealth, "Health", 5},
+    {NarratorEvents::kDeath, "die", 5},
+    {NarratorEvents::kLevelUp, "levelup", 3},
+    {NarratorEvents::kFame, "fame", 3},
+    {NarratorEvents::kPetLevelUp, "petlevelup", 4},
+    {NarratorEvents::kPetFlees, "petflee", 4},
+    {NarratorEvents::kPetTransformed, "pettransform", 2},
+    {NarratorEvents::kPoisoned, "poison", 4},
+    {NarratorEvents::kTrap, "trap", 5},
+    {NarratorEvents::kLowSkill, "lowskill", 4},
+    {NarratorEvents::kLowPower, "lowpower", 4},
+    {NarratorEvents::kNewQuest, "newquest", 6},
+    {NarratorEvents::kQuestComplete, "questcomplete", 4},
+    {NarratorEvents::kSpellFailed, "spellfail", 4},
+    {NarratorEvents::kSpellMiscast, "spellmiscast", 2},
+    {NarratorEvents::kNewSpell, "newspell", 5},
+    {NarratorEvents::kJourneyBegins, "journeybegin", 3},
+    {NarratorEvents::kJourneyComplete, "journeycomplete", 3},
+    {NarratorEvents::kTemptDorn, "temptdorn", 4},
+    {NarratorEvents::kDornGood, "dorngood", 5},
+    {NarratorEvents::kPortal, "portal", 6},
+    {NarratorEvents::kPetLeft, "petleft", 3},
+    {NarratorEvents::kPetReturns, "petreturn", 3},
+    {NarratorEvents::kImpossible, "impossible", 6},
+    {NarratorEvents::kRefreshed, "refreshed", 6},
+    {NarratorEvents::kFortified, "fortified", 2},
+    {NarratorEvents::kStronger, "stronger", 2},
+    {NarratorEvents::kHealthy, "healthy", 2},
+    {NarratorEvents::kLowGold, "lowgold", 4},
+    {NarratorEvents::kPackFull, "packfull", 7},
+    {NarratorEvents::kChooseDorn, "choosedorn", 2},
+    {NarratorEvents::kChoice, "choice", 3},
 };
-// clang-format on
 inline constexpr std::string_view kNarratorFolder = "SOUNDS/VOICES/NARRATOR/";
 inline constexpr int32_t kNarratorEventCount = 34;
 // The narrator's "nothing said yet", one past the last event.
@@ -138,19 +202,6 @@ static_assert(kMerchantKindNames[MerchantKinds::kStash] == "STASH");
 static_assert(kMerchantKindNames[MerchantKinds::kFish] == "FISH" &&
               kMerchantKindNames[MerchantKinds::kEnchanter] == "ENCHANTER");
 
-// The hero's play statistics as the journal names them.
-inline constexpr int32_t kStatisticCount = 16;
-inline constexpr std::string_view kStatisticNames[] = {
-    "Time Played",   "Steps Taken",   "Gold Gathered",     "Quests Completed",
-    "Deepest Depth", "Deaths",        "Monsters Defeated", "Bosses Defeated",
-    "Spells Cast",   "Chests Opened", "Traps Sprung",      "Barrels Broken",
-    "Potions Used",  "Portals Used",  "Fish Caught",       "Times Gambled",
-};
-static_assert(std::size(kStatisticNames) == kStatisticCount);
-static_assert(kStatisticNames[kStatisticGoldGathered] == "Gold Gathered");
-inline constexpr int32_t kStatisticStepsTaken = 1;
-static_assert(kStatisticNames[kStatisticStepsTaken] == "Steps Taken");
-
 // The named tag points equipment and heads hang on, by index; a body carries each on the last tag of that
 // name.
 namespace AttachmentPoints
@@ -176,13 +227,6 @@ static_assert(std::size(kAttachmentPointNames) == AttachmentPoints::kCount);
 // necklace, boots, rings and belt are not shown at a point.
 inline constexpr int32_t kSlotAttachmentPoint[] = {0, 1, 2, 3, 6, 7, 8, 8, 8, 8, 8};
 static_assert(std::size(kSlotAttachmentPoint) == 11);
-inline constexpr int32_t kStatisticDeepestDepth = 4;
-inline constexpr int32_t kStatisticDeaths = 5;
-inline constexpr int32_t kStatisticChestsOpened = 9;
-inline constexpr int32_t kStatisticTrapsSprung = 10;
-inline constexpr int32_t kStatisticBarrelsBroken = 11;
-static_assert(kStatisticNames[kStatisticDeaths] == "Deaths" &&
-              kStatisticNames[kStatisticBarrelsBroken] == "Barrels Broken");
 
 // The particles a weapon of each damage type sheds along its blade, and their sparks; empty for none.
 inline constexpr std::string_view kDamageTypeParticleNames[] = {"",     "",    "",         "",

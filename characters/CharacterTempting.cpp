@@ -20,7 +20,6 @@
 namespace
 {
 constexpr int32_t kAcceptButton = 33;
-constexpr int32_t kNarratorDornGood = 37;
 constexpr float kGemScatter = 6.0f;
 constexpr float kGuardianReach = 15.0f;
 constexpr const char* kNothingHappens = "Nothing happens!";
@@ -206,7 +205,7 @@ void Character::CompleteObjectActivation(const NameGenerator& names, Level& leve
         const Outcome outcome = Pry(level, *object);
         good = outcome.good;
         if (good)
-            Say(kNarratorDornGood, false);
+            Say(NarratorEvents::kDornGood, false);
         level.PostMessage(outcome.message);
     }
     else if (object->type == static_cast<int32_t>(ItemType::Shrine))
@@ -214,7 +213,7 @@ void Character::CompleteObjectActivation(const NameGenerator& names, Level& leve
         const Outcome outcome = Study(*this);
         good = outcome.good;
         if (good)
-            Say(kNarratorDornGood, false);
+            Say(NarratorEvents::kDornGood, false);
         level.PostMessage(outcome.message);
         inventory->RecomputeEffectTotals();
     }
@@ -223,7 +222,7 @@ void Character::CompleteObjectActivation(const NameGenerator& names, Level& leve
         const Outcome outcome = Forge(names, *placedItem, itemLevel);
         good = outcome.good;
         if (good && !placedItem->HasNegativeEffect())
-            Say(kNarratorDornGood, false);
+            Say(NarratorEvents::kDornGood, false);
         level.PostMessage(outcome.message);
         inventory->RecomputeEffectTotals();
     }

@@ -16,8 +16,6 @@
 
 namespace
 {
-constexpr int32_t kNarratorPetLeft = 39;
-constexpr int32_t kNarratorPetReturn = 40;
 
 // What a quest of the master asks to be found is kept, whatever the quest has counted.
 bool WantedByQuest(const Character& master, const Item& item)
@@ -63,7 +61,7 @@ void Character::SendPetToTown(Level& level)
     Character* master = party.master;
     if (level.depth == 0 || !master)
         return;
-    master->Say(kNarratorPetLeft, true);
+    master->Say(NarratorEvents::kPetLeft, true);
     journey.townTripTimer =
         std::min(static_cast<float>(level.depth) * kTownTripSecondsPerDepth, kLongestTownTrip);
     if (ai.target)
@@ -90,7 +88,7 @@ void Character::UpdateTownTrip(float dt, Level& level)
     {
         SetPosition(level.FindClearSpotNear(master->placement.position, 25.0f, 40.0f));
         PlaceAt(level);
-        master->Say(kNarratorPetReturn, true);
+        master->Say(NarratorEvents::kPetReturns, true);
 
         const Sale sale = SellLoot(*this, *master);
         if (sale.items > 0)

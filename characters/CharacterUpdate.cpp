@@ -22,7 +22,6 @@ constexpr float kTwoPi = 6.2831855f;
 constexpr float kDegree = 3.14159265f / 180.0f;
 constexpr float kLowLifeTip = 15.0f;
 constexpr int32_t kBloodEmissions = 20;
-constexpr int32_t kNarratorDie = 19;
 
 bool IsGone(const Character* c)
 {
@@ -275,7 +274,7 @@ void Character::UpdateDying(float, Level& level)
 void Character::FinishDying(Level& level)
 {
     narrator.narratorQueue.clear();
-    Say(kNarratorDie, true);
+    Say(NarratorEvents::kDeath, true);
     level.NotifyDeath(this);
     SetState(AiStates::kDead);
     UnlinkFromLevel(level);

@@ -195,8 +195,11 @@ void Monster::Think(float dt, Level& level)
 
 bool Monster::NoticeFoe(Level& level)
 {
+    // Everyone draws the roll, the neutral folk and a knocked-out pet too, so what follows in the step draws
+    // the same numbers whoever wanders.
+    const bool noticing = PerMille(100);
     const Alignment side = GetAlignment();
-    if (side == Alignment::Neutral || IsFleeingPet() || !PerMille(100))
+    if (!noticing || side == Alignment::Neutral || IsFleeingPet())
         return false;
     const Alignment hostile = HostileTo(side);
     Character* master = party.master;

@@ -319,10 +319,6 @@ void PathGrid::Search(const Cell& goal, const Cell& start, bool reverse)
             node->next = closedList.next;
             closedList.next = node;
         }
-        else
-        {
-            pathValid = false;
-        }
 
         if (goalBlocked && bestNode && bestNode->h < kBesideGoal)
         {
@@ -330,6 +326,9 @@ void PathGrid::Search(const Cell& goal, const Cell& start, bool reverse)
             searchComplete = false;
             break;
         }
+        // Every tile the start can reach was tried, or the budget is spent: the walk goes to the tile nearest
+        // the goal. A goal shut off in a small room is walked toward like one shut off in a large one, rather
+        // than leaving the click on it unanswered.
         if (!node || count > nodeLimit)
         {
             if (bestNode)

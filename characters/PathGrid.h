@@ -11,8 +11,10 @@
 // above 0.
 //
 // Failure shows only in FindPath's answer: no path leaves the cursor at its end. A start or goal that is not
-// a finite number, or lies absurdly far beyond the grid's far edges, a cell size that is not above 0 and an
-// empty grid give no path.
+// a finite number, or lies absurdly far beyond the grid's far edges, a cell size that is not above 0, an
+// empty grid, a start with no room around it and a start on the goal's tile give no path. A goal that cannot
+// be reached gives the chain to the tile nearest it that was reached, whether the budget ran out or every
+// tile the start reaches was tried.
 //
 // The search order decides which of several equally short paths is taken, and the chains are pinned by
 // tests: the open list pops its head, a new node goes in front of the first node whose f is not smaller, an

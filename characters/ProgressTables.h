@@ -97,8 +97,3 @@ inline constexpr int32_t kSpellCastingLimit = 10;
 } // namespace GrowthSkills
 static_assert(GrowthSkills::kSpellCasting == 9 && GrowthSkills::kMagicSchools[0] == 12 &&
               GrowthSkills::kMagicSchools[2] == 14);
-
-inline constexpr int32_t kStatisticMonstersDefeated = 6;
-inline constexpr int32_t kStatisticBossesDefeated = 7;
-static_assert(kStatisticNames[kStatisticMonstersDefeated] == "Monsters Defeated");
-static_assert(kStatisticNames[kStatisticBossesDefeated] == "Bosses Defeated");

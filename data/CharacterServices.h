@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/CharacterTypes.h"
+#include "data/PlayStatistics.h"
 #include "platform/core/Math.h"
 
 #include <cstdint>
@@ -56,6 +57,3 @@ class CharacterServices
     // Raises a freshly created monster to a level depth; answers the life it gained.
     virtual int32_t ScaleStatsToLevel(int32_t depth) = 0;
 };
-
-// Play statistic the inventory adds picked-up gold to.
-inline constexpr int32_t kStatisticGoldGathered = 2;

@@ -12,6 +12,7 @@ class QuestTextTable;
 class RefManager;
 class Settings;
 class SoundEmitterList;
+class SoundLibrary;
 class SpellDatabase;
 class TipDatabase;
 
@@ -29,6 +30,9 @@ struct GameServices
     ParticleLookup* particles = nullptr;
     GlowManager* glows = nullptr;
     SoundEmitterList* soundEmitters = nullptr;
+    // The sound library the characters set line and channel volumes on (the narrator's ducking, a louder
+    // greeting); without one those volumes stay as they are.
+    SoundLibrary* sound = nullptr;
 
     // What items make their models and collision meshes with.
     ItemModelFactory* itemModels = &EngineItemModels();

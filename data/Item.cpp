@@ -69,10 +69,7 @@ Item::~Item()
     model.reset();
     box.reset();
     // The glow manager owns the glows and removes the ended ones.
-    for (Glow* glow : tagGlows)
-        glow->ended = true;
-    for (Glow* glow : markerGlows)
-        glow->ended = true;
+    attached.Release();
 }
 
 bool Item::IsEquipment() const

@@ -8,6 +8,7 @@
 #include "data/ItemEffect.h"
 #include "data/ItemModel.h"
 #include "data/ItemRecord.h"
+#include "data/ModelAttachments.h"
 #include "engine/scene/BoundingBox.h"
 #include "platform/core/Math.h"
 
@@ -214,15 +215,7 @@ class Item
     bool artifact = false;
 
     // Attached effects and sounds.
-    std::vector<Glow*> tagGlows;
-    std::vector<Glow*> markerGlows;
-    std::vector<int32_t> tagGlowTags;
-    std::vector<Vec3> markerGlowOffsets;
-    std::vector<Vec3> particleMarkerOffsets;
-    std::vector<Matrix> particleMarkerFrames;
-    std::vector<int32_t> particleMarkerTypes;
-    std::vector<int32_t> particleTagTags;
-    std::vector<int32_t> particleTagTypes;
+    AttachedEffects attached;
     SoundEmitter* ambientEmitter = nullptr;
     std::string ambientSound;
     ResourceId takeSample = 0;

@@ -178,12 +178,7 @@ void Item::SetInWorld(bool flag)
     inWorld = flag;
     if (!flag)
     {
-        for (Glow* glow : tagGlows)
-            if (glow)
-                glow->position = kParked;
-        for (Glow* glow : markerGlows)
-            if (glow)
-                glow->position = kParked;
+        attached.MoveGlows(kParked);
         if (ambientEmitter && services.soundEmitters)
             services.soundEmitters->Remove(ambientEmitter);
         ambientEmitter = nullptr;
@@ -468,53 +463,13 @@ void Item::UseOn(LevelServices& level, CharacterServices& character)
 
 void Item::AttachModelEffects()
 {
-    if (!model)
-        return;
-    for (const AttachmentPoint& point : FindAttachmentPoints(*model, services.particles, services.glows))
-    {
-        if (point.kind == AttachmentKind::Particle && point.marker)
-        {
-            particleMarkerOffsets.push_back(point.marker->position);
-            particleMarkerFrames.push_back(point.marker->matrix);
-            particleMarkerTypes.push_back(point.type);
-        }
-        else if (point.kind == AttachmentKind::Particle)
-        {
-            particleTagTags.push_back(point.index);
-            particleTagTypes.push_back(point.type);
-        }
-        else if (point.marker)
-        {
-            if (Glow* glow = services.glows->Spawn(point.type, point.marker->position, 1.0f))
-            {
-                markerGlows.push_back(glow);
-                markerGlowOffsets.push_back(point.marker->position);
-            }
-        }
-        // Out of sight until the next update moves it to its tag.
-        else if (Glow* glow = services.glows->Spawn(point.type, {0.0f, -10000.0f, 0.0f}, 1.0f))
-        {
-            tagGlows.push_back(glow);
-            tagGlowTags.push_back(point.index);
-        }
-    }
+    if (model)
+        attached.Attach(*model, services.particles, services.glows);
 }
 
 void Item::DetachModelEffects()
 {
-    for (Glow* glow : tagGlows)
-        glow->ended = true;
-    for (Glow* glow : markerGlows)
-        glow->ended = true;
-    tagGlows.clear();
-    markerGlows.clear();
-    tagGlowTags.clear();
-    markerGlowOffsets.clear();
-    particleMarkerOffsets.clear();
-    particleMarkerFrames.clear();
-    particleMarkerTypes.clear();
-    particleTagTags.clear();
-    particleTagTypes.clear();
+    attached.Release();
 }
 
 void Item::UpdateAttachedEffects()
@@ -523,14 +478,13 @@ void Item::UpdateAttachedEffects()
     const bool openedContainer = IsCategory(*this, ItemCategory::Container) && !unopened;
     if (openedFixture || openedContainer || !model)
         return;
-    for (std::size_t i = 0; i < tagGlows.size() && i < tagGlowTags.size(); ++i)
+    for (const AttachedEffects::TagGlow& g : attached.tagGlows)
     {
         Matrix tag;
-        const Matrix at = model->GetTagTransform(tag, tagGlowTags[i]) * worldMatrix;
-        tagGlows[i]->position = Translation(at);
+        g.glow->position = Translation(model->GetTagTransform(tag, g.tag) * worldMatrix);
     }
-    for (std::size_t i = 0; i < markerGlows.size() && i < markerGlowOffsets.size(); ++i)
-        markerGlows[i]->position = Vec3TransformCoord(markerGlowOffsets[i], worldMatrix);
+    for (const AttachedEffects::MarkerGlow& g : attached.markerGlows)
+        g.glow->position = Vec3TransformCoord(g.position, worldMatrix);
 }
 
 void Item::UpdateAnimation(float seconds)
@@ -657,20 +611,20 @@ void Item::EmitTagParticles()
         return;
     if (services.particles)
     {
-        for (std::size_t i = 0; i < particleMarkerTypes.size(); ++i)
+        for (const AttachedEffects::MarkerParticle& p : attached.markerParticles)
         {
-            Matrix at = particleMarkerFrames[i] * orientation;
-            const Vec3 where = Vec3TransformCoord(particleMarkerOffsets[i], worldMatrix);
+            Matrix at = p.frame * orientation;
+            const Vec3 where = Vec3TransformCoord(p.position, worldMatrix);
             at.m[3][0] = where.x;
             at.m[3][1] = where.y;
             at.m[3][2] = where.z;
-            services.particles->EmitAtTransform(particleMarkerTypes[i], at, {}, 1.0f);
+            services.particles->EmitAtTransform(p.type, at, {}, 1.0f);
         }
-        for (std::size_t i = 0; i < particleTagTypes.size(); ++i)
+        for (const AttachedEffects::TagParticle& p : attached.tagParticles)
         {
             Matrix tag;
-            services.particles->EmitAtTransform(
-                particleTagTypes[i], model->GetTagTransform(tag, particleTagTags[i]) * worldMatrix, {}, 1.0f);
+            services.particles->EmitAtTransform(p.type, model->GetTagTransform(tag, p.tag) * worldMatrix, {},
+                                                1.0f);
         }
     }
     UpdateAttachedEffects();

@@ -11,9 +11,6 @@
 
 namespace
 {
-// Where a tag's glow waits until its first update.
-constexpr Vec3 kOutOfSight{0.0f, -10000.0f, 0.0f};
-
 std::optional<AttachmentKind> KindOf(const std::string& name)
 {
     const std::string upper = StringToUpper(name);
@@ -52,77 +49,65 @@ std::vector<AttachmentPoint> FindAttachmentPoints(const ModelHandle& model, cons
     return points;
 }
 
-void ModelEffects::Attach(const ModelHandle& model, const ParticleLookup* particles, GlowManager* glows)
+void AttachedEffects::Attach(const ModelHandle& model, const ParticleLookup* particles, GlowManager* glows)
 {
     for (const AttachmentPoint& point : FindAttachmentPoints(model, particles, glows))
     {
         if (point.kind == AttachmentKind::Particle && point.marker)
-        {
-            markerParticlePositions.push_back(point.marker->position);
-            markerParticleMatrices.push_back(point.marker->matrix);
-            markerParticleTypes.push_back(point.type);
-        }
+            markerParticles.push_back({point.marker->position, point.marker->matrix, point.type});
         else if (point.kind == AttachmentKind::Particle)
-        {
-            tagParticleTags.push_back(point.index);
-            tagParticleTypes.push_back(point.type);
-        }
-        // A glow whose emitter is off is not born; the two lists stay in step without it.
+            tagParticles.push_back({point.index, point.type});
         else if (point.marker)
         {
             if (Glow* glow = glows->Spawn(point.type, point.marker->position, 1.0f))
-            {
-                markerGlows.push_back(glow);
-                markerGlowPositions.push_back(point.marker->position);
-            }
+                markerGlows.push_back({glow, point.marker->position, point.index});
         }
-        else if (Glow* glow = glows->Spawn(point.type, kOutOfSight, 1.0f))
-        {
-            tagGlows.push_back(glow);
-            tagGlowTags.push_back(point.index);
-        }
+        else if (Glow* glow = glows->Spawn(point.type, kHiddenGlow, 1.0f))
+            tagGlows.push_back({glow, point.index});
     }
 }
 
-void ModelEffects::Update(ModelHandle& model, const Matrix& world, ParticleLookup* particles)
+void AttachedEffects::Release()
+{
+    for (const MarkerGlow& g : markerGlows)
+        g.glow->ended = true;
+    for (const TagGlow& g : tagGlows)
+        g.glow->ended = true;
+    markerParticles.clear();
+    tagParticles.clear();
+    markerGlows.clear();
+    tagGlows.clear();
+}
+
+void AttachedEffects::MoveGlows(const Vec3& to)
+{
+    for (const MarkerGlow& g : markerGlows)
+        g.glow->position = to;
+    for (const TagGlow& g : tagGlows)
+        g.glow->position = to;
+}
+
+void AttachedEffects::Update(ModelHandle& model, const Matrix& world, ParticleLookup* particles)
 {
     Matrix tag;
-    for (size_t i = 0; i < tagGlows.size(); ++i)
+    for (const TagGlow& g : tagGlows)
     {
-        const Matrix& at = model.GetTagTransform(tag, tagGlowTags[i]);
-        tagGlows[i]->position = Vec3TransformCoord({at.m[3][0], at.m[3][1], at.m[3][2]}, world);
+        const Matrix& at = model.GetTagTransform(tag, g.tag);
+        g.glow->position = Vec3TransformCoord({at.m[3][0], at.m[3][1], at.m[3][2]}, world);
     }
-    for (size_t i = 0; i < markerGlows.size(); ++i)
-        markerGlows[i]->position = Vec3TransformCoord(markerGlowPositions[i], world);
+    for (const MarkerGlow& g : markerGlows)
+        g.glow->position = Vec3TransformCoord(g.position, world);
     if (!particles)
         return;
-    for (size_t i = 0; i < markerParticleTypes.size(); ++i)
+    for (const MarkerParticle& p : markerParticles)
     {
-        Matrix at = markerParticleMatrices[i];
-        const Vec3 place = Vec3TransformCoord(markerParticlePositions[i], world);
+        Matrix at = p.frame;
+        const Vec3 place = Vec3TransformCoord(p.position, world);
         at.m[3][0] = place.x;
         at.m[3][1] = place.y;
         at.m[3][2] = place.z;
-        particles->EmitAtTransform(markerParticleTypes[i], at, Vec3{}, 1.0f);
+        particles->EmitAtTransform(p.type, at, Vec3{}, 1.0f);
     }
-    for (size_t i = 0; i < tagParticleTypes.size(); ++i)
-        particles->EmitAtTransform(tagParticleTypes[i],
-                                   model.GetTagTransform(tag, tagParticleTags[i]) * world, Vec3{}, 1.0f);
-}
-
-void ModelEffects::Clear()
-{
-    for (Glow* glow : tagGlows)
-        glow->ended = true;
-    for (Glow* glow : markerGlows)
-        glow->ended = true;
-    tagGlows.clear();
-    markerGlows.clear();
-    tagGlowTags.clear();
-    markerGlowPositions.clear();
-    markerParticlePositions.clear();
-    markerParticleMatrices.clear();
-    markerParticleTypes.clear();
-    tagParticleTags.clear();
-    tagParticleTypes.clear();
+    for (const TagParticle& p : tagParticles)
+        particles->EmitAtTransform(p.type, model.GetTagTransform(tag, p.tag) * world, Vec3{}, 1.0f);
 }

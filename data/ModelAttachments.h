@@ -14,6 +14,7 @@ class GlowManager;
 class Marker;
 class ModelHandle;
 class ParticleLookup;
+struct Glow;
 
 enum class AttachmentKind
 {
@@ -37,26 +38,52 @@ struct AttachmentPoint
 std::vector<AttachmentPoint> FindAttachmentPoints(const ModelHandle& model, const ParticleLookup* particles,
                                                   const GlowManager* glows);
 
-// The particles and glows of a model shown on its own, placed by one world matrix: what its marked points
-// stream and shine while it is shown. The glows belong to the glow manager; the lists only point at them.
-class ModelEffects
+// What a model streams and shines from its points, kept alike by the creature, the item, the prop and the
+// spell effect that wear it. Each wearer places them its own way every frame (under its world, its
+// orientation or its tags); the points and the glows' lifetime are the same for all. The glows belong to
+// their manager, which deletes an ended glow at its next update.
+struct AttachedEffects
 {
-  public:
-    // Every marked point the services know: a glow is spawned at once (a tag's out of sight until the first
-    // update places it), a particle type is kept to be emitted every update. Points already attached stay.
-    void Attach(const ModelHandle& model, const ParticleLookup* particles, GlowManager* glows);
-    // The glows follow their points and every particle point emits once, the model placed by `world`.
-    void Update(ModelHandle& model, const Matrix& world, ParticleLookup* particles);
-    // Every glow ends (the manager deletes it at its next update) and every list empties.
-    void Clear();
+    // A tag's glow is born here, out of sight, until its wearer first places it.
+    static constexpr Vec3 kHiddenGlow{0.0f, -10000.0f, 0.0f};
 
-    std::vector<Glow*> tagGlows;
-    std::vector<Glow*> markerGlows;
-    std::vector<int32_t> tagGlowTags;
-    std::vector<Vec3> markerGlowPositions;
-    std::vector<Vec3> markerParticlePositions;
-    std::vector<Matrix> markerParticleMatrices;
-    std::vector<int32_t> markerParticleTypes;
-    std::vector<int32_t> tagParticleTags;
-    std::vector<int32_t> tagParticleTypes;
+    struct MarkerParticle
+    {
+        Vec3 position;
+        Matrix frame;
+        int32_t type = -1;
+    };
+    struct TagParticle
+    {
+        int32_t tag = -1;
+        int32_t type = -1;
+        bool operator==(const TagParticle&) const = default;
+    };
+    struct MarkerGlow
+    {
+        Glow* glow = nullptr;
+        Vec3 position;
+        int32_t marker = -1;
+    };
+    struct TagGlow
+    {
+        Glow* glow = nullptr;
+        int32_t tag = -1;
+    };
+
+    // Adds the model's points: particle points are kept, a marker's glow is born at its marker and a tag's
+    // at kHiddenGlow. A glow the manager does not bear (its emitter is off) is left out with its point.
+    void Attach(const ModelHandle& model, const ParticleLookup* particles, GlowManager* glows);
+    // Ends every glow and forgets every point.
+    void Release();
+    // Puts every glow at one place while the wearer is out of the world.
+    void MoveGlows(const Vec3& to);
+    // For a model shown on its own and placed by one world matrix: the glows follow their points and every
+    // particle point emits once.
+    void Update(ModelHandle& model, const Matrix& world, ParticleLookup* particles);
+
+    std::vector<MarkerParticle> markerParticles;
+    std::vector<TagParticle> tagParticles;
+    std::vector<MarkerGlow> markerGlows;
+    std::vector<TagGlow> tagGlows;
 };

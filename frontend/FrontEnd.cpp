@@ -5,11 +5,21 @@
 #include "app/RefManager.h"
 #include "app/Settings.h"
 #include "frontend/CreditsScreen.h"
+#include "frontend/DescendantCreationScreen.h"
+#include "frontend/DescendantDifficultyScreen.h"
+#include "frontend/DescendantPetScreen.h"
+#include "frontend/DifficultyScreen.h"
 #include "frontend/FrontEndBackdrop.h"
+#include "frontend/HeroCreationScreen.h"
+#include "frontend/IntroPage2Screen.h"
+#include "frontend/IntroPageScreen.h"
+#include "frontend/LoadGameScreen.h"
 #include "frontend/LogoScreen.h"
 #include "frontend/MainMenuScreen.h"
 #include "frontend/MenuScreen.h"
-#include "frontend/StandInScreen.h"
+#include "frontend/OptionsScreen.h"
+#include "frontend/PetSelectScreen.h"
+#include "frontend/RetireScreen.h"
 #include "platform/core/WindowControl.h"
 
 #include <algorithm>
@@ -36,8 +46,7 @@ constexpr int kCreationOrder[] = {
     screen::kRetirement,
 };
 
-// The screen object of a table entry. A screen not built yet is a stand-in that passes the player on along
-// its road (StandInScreen.cpp).
+// The screen object of a table entry.
 std::unique_ptr<MenuScreen> MakeScreen(int index, RefManager* resources, Settings* settings,
                                        AppStateQueue* stateQueue, FrontEnd* frontEnd)
 {
@@ -52,8 +61,42 @@ std::unique_ptr<MenuScreen> MakeScreen(int index, RefManager* resources, Setting
     case screen::kLogo:
         return std::make_unique<LogoScreen>(resources, settings, stateQueue, frontEnd);
 
+    case screen::kHeroCreation:
+        return std::make_unique<HeroCreationScreen>(resources, settings, stateQueue, frontEnd);
+
+    case screen::kPetSelection:
+        return std::make_unique<PetSelectScreen>(resources, settings, stateQueue, frontEnd);
+
+    case screen::kDifficulty:
+        return std::make_unique<DifficultyScreen>(resources, settings, stateQueue, frontEnd);
+
+    case screen::kDescendantCreation:
+        return std::make_unique<DescendantCreationScreen>(resources, settings, stateQueue, frontEnd);
+
+    case screen::kDescendantPet:
+        return std::make_unique<DescendantPetScreen>(resources, settings, stateQueue, frontEnd);
+
+    case screen::kDescendantDifficulty:
+        return std::make_unique<DescendantDifficultyScreen>(resources, settings, stateQueue, frontEnd);
+
+    case screen::kIntroPage:
+        return std::make_unique<IntroPageScreen>(resources, settings, stateQueue, frontEnd);
+
+    case screen::kIntroPage2:
+        return std::make_unique<IntroPage2Screen>(resources, settings, stateQueue, frontEnd);
+
+    case screen::kRetirement:
+        return std::make_unique<RetireScreen>(resources, settings, stateQueue, frontEnd);
+
+    case screen::kLoadGame:
+        return std::make_unique<LoadGameScreen>(resources, settings, stateQueue, frontEnd);
+
+    case screen::kOptions:
+        return std::make_unique<OptionsScreen>(resources, settings, stateQueue, frontEnd);
+
     default:
-        return MakeStandInScreen(index, resources, settings, stateQueue, frontEnd);
+        // The table's unused numbers hold no screen.
+        return nullptr;
     }
 }
 } // namespace

@@ -17,6 +17,7 @@
 #include "platform/core/VirtualKeys.h"
 #include "platform/core/VirtualScreen.h"
 #include "ui/GameUI.h"
+#include "world/client/GameFrame.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -406,10 +407,7 @@ HResult GameApp::FrameMove()
         SleepMs(100);
 
     const float dt = static_cast<float>(FrameTimer(kTimerGetElapsedTime));
-    soundManager->Update();
-    if (refManager)
-        refManager->Update(dt);
-    stateQueue->Update(dt);
+    game_frame::StepServices(soundManager.get(), refManager.get(), stateQueue.get(), dt);
 
     if (!initialLoadDone && playObjectsCreated &&
         stateQueue->currentState == AppStateQueue::kStateEnterMenus && stateQueue->currentParameter == 0)
@@ -440,8 +438,7 @@ HResult GameApp::FrameMove()
             EnterGame();
             break;
         case AppStateQueue::kStateGame:
-            client->UpdateMotionBlur();
-            client->Update(device, GetWindow(), dt);
+            game_frame::Update(*client, device, GetWindow(), dt);
             break;
         case AppStateQueue::kStateLeaveGame:
             LeaveGame(stateQueue->currentParameter);

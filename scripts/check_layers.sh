@@ -7,10 +7,13 @@
 #  - inside platform: core <- image <- device <- gl, and media sees core and image (video frames are pictures);
 #  - inside the world's floor: a maze is a pure function of style, seed and depth, so world/maze/ includes
 #    neither characters/, world/level/, world/client/, the device nor the resource cache, and world/maze/
-#    and world/style/ include nothing of characters/, world/level/ or world/client/;
+#    and world/style/ include nothing of characters/, world/level/ or world/client/; the dungeon's mesh is
+#    built from its own small input (maze, style, tile width, fog), so world/dungeon/ includes none of them
+#    either;
 #  - tools/ may use every library layer but never the game;
 # and that no layer installs a factory for the whole process: factories are passed, or handed in the
-# services bundle, so no test can forget to set one.
+# services bundle, so no test can forget to set one. Nor does a layer above platform/ set a process-wide
+# service (a library, a source, a system): platform/ holds those and the seams its tests set them through.
 # Usage: check_layers.sh [source root]; exits 1 and lists the offending lines when a wall is broken.
 set -euo pipefail
 root="${1:-$(dirname "${BASH_SOURCE[0]}")/..}"
@@ -45,12 +48,14 @@ floor_walls() { # file -> forbidden prefixes, one a line
     case "$1" in
     world/maze/*) printf '%s\n' characters/ world/level/ world/client/ platform/device/ app/RefManager.h \
         app/CacheList.h ;;
-    world/style/*) printf '%s\n' characters/ world/level/ world/client/ ;;
+    world/style/* | world/dungeon/*) printf '%s\n' characters/ world/level/ world/client/ ;;
     esac
 }
 
 backend='^(SDL|SDL2/|GL/|GLES|EGL/|libav|libsw)'
 installer='(^|[^[:alnum:]_])(Install[A-Z][[:alnum:]_]*|Set[[:alnum:]_]*Factory)[[:space:]]*\('
+# A free function, not a member of an object in hand (device->SetStreamSource).
+setter='(^|[^[:alnum:]_.>])Set[[:alnum:]_]*(Library|Source|System)[[:space:]]*\('
 failures=0
 fail() {
     echo "check_layers: $1" >&2
@@ -81,6 +86,9 @@ while IFS= read -r -d '' file; do
         lineno=$((lineno + 1))
         if [[ $rank -ge 0 && "$line" =~ $installer ]]; then
             fail "$file:$lineno: $line (no process-wide installer: pass the factory, or hand it in the services bundle)"
+        fi
+        if [[ $rank -ge 1 && "$line" =~ $setter ]]; then
+            fail "$file:$lineno: $line (no process-wide setter above platform/: hand the service in the services bundle)"
         fi
         [[ "$line" =~ ^[[:space:]]*#[[:space:]]*include[[:space:]]*[\<\"]([^\>\"]+)[\>\"] ]] || continue
         header="${BASH_REMATCH[1]}"

@@ -1,7 +1,7 @@
 // A headless duel: the sample hero against a sample rat on a flat ground, each the other's target, stepped
-// in fixed steps of 0.02 s through the characters' own update with no window, GPU or sound device. One line
-// per event (swing, hit with its damage, miss, critical, block, death, reward) with its time; one seed always
-// prints the same bytes.
+// in fixed steps of 0.02 s through the characters' own update with no window, GPU or sound device. A first
+// line names the rat with its life and its bites, then one line per event (swing, hit with its damage, miss,
+// critical, block, death, reward) with its time; one seed always prints the same bytes.
 //
 //   duel [--seed N] [--seconds S] [--content FOLDER]
 //
@@ -67,41 +67,6 @@ std::unique_ptr<Level> FlatGround(const GameServices& services)
     return level;
 }
 
-// The rat as its template gives it: the numbers, the body and its bites. Its own set-up from the template
-// is the bodies' work and not in this program's hands, so the duel lays on what a fight needs.
-void DressRat(Character& rat, const MonsterTemplate& source)
-{
-    rat.SetName(source.name);
-    rat.party.alignment = rat.party.baseAlignment = static_cast<Alignment>(source.alignment);
-    rat.stats.maxLife = source.lifeMaximum;
-    rat.stats.life = static_cast<float>(source.lifeMaximum);
-    rat.stats.toHit = source.toHit;
-    rat.stats.armor = source.naturalArmor;
-    rat.stats.strength = source.strength;
-    rat.stats.dexterity = source.dexterity;
-    rat.stats.vitality = source.vitality;
-    rat.stats.magic = source.magic;
-    rat.stats.experienceValue = source.experience;
-    rat.stats.baseLevel = source.baseLevel;
-    rat.ai.followRadius = source.followRadius;
-    rat.placement.walkSpeed = source.walkingSpeed;
-    rat.placement.runSpeed = source.runningSpeed;
-    // The duel measures the fight itself: a rat that ran off when hurt would leave nothing to measure.
-    rat.ai.bravery = 1.0f;
-    // The clips lie beside the model in the sample content.
-    rat.BuildVisuals(source.model, "", "", "", "", source.collisionModel, "");
-    for (const std::unique_ptr<Attack>& bite : source.unarmedAttacks)
-    {
-        auto attack =
-            std::make_unique<Attack>(bite->animationName, bite->armed, bite->attackRadius, bite->strikeRadius,
-                                     bite->damageMin, bite->damageMax, bite->toHitBonus, bite->speedFactor);
-        attack->damageType = bite->damageType;
-        attack->animationIndex =
-            rat.visuals.bodyModel ? rat.visuals.bodyModel->FindAnimation(attack->animationName) : -1;
-        rat.combat.attacks.push_back(std::move(attack));
-    }
-}
-
 struct Watch
 {
     Character* self;
@@ -152,12 +117,16 @@ int main(int argc, char** argv)
     auto heroOwned = std::make_unique<Player>(services, 0, 0, 0);
     heroOwned->Init();
     heroOwned->combat.dropsLoot = false;
+    // The rat as the game makes one: its numbers, its body and its bites all come from its template. The duel
+    // measures the fight itself, so this rat never runs off when hurt.
     auto ratOwned = std::make_unique<Monster>(services, *ratTemplate);
-    DressRat(*ratOwned, *ratTemplate);
+    ratOwned->ai.bravery = 1.0f;
     Character* hero = level->AddCharacter(std::move(heroOwned), {100.0f, 0.0f, -100.0f});
     Character* rat = level->AddCharacter(std::move(ratOwned), {100.0f, 0.0f, -80.0f});
     for (Character* c : {hero, rat})
         c->CreatePathGrid(*level);
+    std::printf("rat %s life %.0f bites %zu\n", rat->identity.name.c_str(),
+                static_cast<double>(rat->stats.life), rat->combat.attacks.size());
 
     std::vector<Watch> watches{{hero, rat, "hero", "rat->hero"}, {rat, hero, "rat", "hero->rat"}};
     for (Watch& w : watches)

@@ -1,9 +1,12 @@
 // A headless game session: the running game on the null device, with no window, GPU or sound device. A new
-// game enters the town, descends to depth 3 and fights what it meets there for a span of simulated seconds,
-// every frame driven the way the application drives its in-game frame (motion blur, update, the off-screen
-// passes, the scene, the interface) in fixed steps; then the game is saved, the save is read back by a second
-// running game, and the program prints its event log, the save's digest and what the continued game's own
-// save changed in it (the rules give each change; SaveChanges.h names them). A seed always prints the same
+// game enters the town, descends to depth 3 and fights what it meets there for a span of simulated seconds
+// (the hero goes for the foe the shortest walk away, walking the way round and breaking the barrels that
+// shut it as a player does),
+// every frame driven through the steps the application drives its in-game frame with (the cache's step,
+// the motion blur, the update, the off-screen passes, the scene, the interface in the overlay pass) in
+// fixed steps; then the game is saved, the save is read back by a second running game, and the program
+// prints its event log, the save's digest and what the continued game's own save changed in it (the rules
+// give each change; SaveChanges.h names them). A seed always prints the same
 // bytes.
 //
 //   session [--seed N] [--seconds S] [--content FOLDER]
@@ -13,11 +16,12 @@
 // The second form plays half an hour (or the seconds given) through the town and ten depths on the real
 // interface: trades, fights, saves and reloads (LongSession below). The third form plays nothing: it
 // describes a saved game, leaving the file as it is. It prints the depth, game seed, gold and place of the
-// hero as the file holds them and his life, experience and fame, then what the game builds when it continues
-// that save: the depth entered, a digest of its layout (its cells with their floor levels and where its props
-// stand, all made from the seed), how far the hero stands from that depth's way in from above and whether the
-// ground under him is open there; then every item the hero carries, one a line with its inventory slot and
-// its value ("item SLOT VALUE NAME", a line break of the name as a space), in the pack's order.
+// hero as the file holds them, his life, experience and fame, the quests he carries, his name, generation and
+// difficulty and each follower's template and name, then what the game builds when it continues that save:
+// the depth entered, a digest of its layout (its cells with their floor levels and where its props stand, all
+// made from the seed), how far the hero stands from that depth's way in from above and whether the ground
+// under him is open there; then every item the hero carries, one a line with its inventory slot and its value
+// ("item SLOT VALUE NAME", a line break of the name as a space), in the pack's order.
 //
 // The content folder is the built game's (the sample content); it is copied into a folder of the session's
 // own, which takes the save and goes at the end.
@@ -41,6 +45,7 @@
 #include "ui/GameUI.h"
 #include "ui/SellWindow.h"
 #include "world/client/Client.h"
+#include "world/client/GameFrame.h"
 #include "world/client/GameUiServices.h"
 #include "world/client/SaveFile.h"
 #include "world/dungeon/DungeonProp.h"
@@ -49,6 +54,7 @@
 
 #include <algorithm>
 #include <cinttypes>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -81,6 +87,12 @@ constexpr float kStep = 0.02f;
 constexpr int32_t kDeepest = 3;
 constexpr const char* kSavePath = "SAVE\\session.DSG";
 constexpr uint32_t kClockBase = 900000;
+// The hero looks which foe to go for every this many frames.
+constexpr int32_t kLookEvery = 25;
+// A foe this many tiles' walk away or nearer the hero takes on; one further off he walks toward.
+constexpr int32_t kTakeOnSteps = 40;
+// A foe this many tiles' walk away or nearer is within the hero's reach, or nearly.
+constexpr int32_t kStrikeSteps = 8;
 
 // The calendar clock of the session: the seed plus the frames run, so a seed gives the same game seed and
 // the same reseeds after each level every time.
@@ -141,27 +153,18 @@ uint64_t LayoutDigest(const Level& level)
     return Fnv1a(text.data(), text.size());
 }
 
-// The frame as the application runs it in the game: the update, the off-screen passes before the scene,
-// the world inside it and the interface in the overlay.
-// Undrawn frames (the long session draws one in a few) only update the game.
+// The frame as the application runs it in the game, through the game's own steps: the cache's, the update,
+// the off-screen passes before the scene, the world inside it and the interface in the overlay pass.
+// Undrawn frames (the long session draws one in a few) take the cache's step and the update only.
 void RunFrame(Client& client, GraphicsDevice* device, float step = kStep, bool draw = true)
 {
-    client.UpdateMotionBlur();
-    client.Update(device, nullptr, step);
-    if (!draw)
+    if (draw)
+        game_frame::Run(client, client.resources, device, step, 1024, 768);
+    else
     {
-        ++g_clock;
-        return;
+        game_frame::StepServices(client.soundManager, client.resources, client.stateQueue, step);
+        game_frame::Update(client, device, nullptr, step);
     }
-    client.RenderOffscreen(device);
-    if (Succeeded(device->BeginScene()))
-    {
-        device->Clear(0, nullptr, ClearFlag::kTarget | ClearFlag::kZBuffer, 0xFF000000u, 1.0f, 0);
-        client.Render(device);
-        client.RenderUI(device);
-        device->EndScene();
-    }
-    device->Present();
     ++g_clock;
 }
 
@@ -180,6 +183,178 @@ void PrintEntry(const Client& client)
     std::printf("enter depth %d seed %u clock %u hero %.2f %.2f foes %d\n", client.level->depth,
                 client.gameSeed, client.clockSeed, static_cast<double>(hero.placement.position.x),
                 static_cast<double>(hero.placement.position.z), CountAlive(*client.level, Alignment::Evil));
+}
+
+// A foe that fights the hero or his pet.
+bool FightsHero(const Character& foe, const Character& hero)
+{
+    const Character* target = foe.ai.target;
+    return target && (target == &hero || target->party.master == &hero);
+}
+
+// The steps a walk takes over the level's tiles from the hero's, stepping as his path finder does (no
+// corner cut, no passage one tile wide) around the walls only, the creatures being on the move; with each
+// tile the one it is entered from, so the way back to the hero can be read. A foe beyond a wall may stand
+// near yet lie a long walk round, further than the hero's own search looks: a player walks the way round
+// first, so the session does too.
+class WalkMap
+{
+  public:
+    static constexpr int32_t kUnreached = -1;
+
+    explicit WalkMap(const Level& level)
+        : level_(level), width_(static_cast<int32_t>(level.gridWidth)),
+          height_(static_cast<int32_t>(level.gridHeight))
+    {
+    }
+
+    void From(const Vec3& start)
+    {
+        steps_.assign(static_cast<size_t>(width_) * static_cast<size_t>(height_), kUnreached);
+        from_.assign(steps_.size(), -1);
+        int32_t x = 0, y = 0;
+        if (!Cell(start, x, y) || !Free(x, y))
+            return;
+        std::vector<int32_t> queue{Index(x, y)};
+        steps_[static_cast<size_t>(queue.front())] = 0;
+        for (size_t next = 0; next < queue.size(); ++next)
+        {
+            const int32_t at = queue[next];
+            const int32_t cx = at / height_, cy = at % height_;
+            for (int32_t dx = -1; dx <= 1; ++dx)
+                for (int32_t dy = -1; dy <= 1; ++dy)
+                {
+                    if ((dx == 0 && dy == 0) || !CanStep(cx, cy, dx, dy))
+                        continue;
+                    const int32_t to = Index(cx + dx, cy + dy);
+                    if (steps_[static_cast<size_t>(to)] != kUnreached)
+                        continue;
+                    steps_[static_cast<size_t>(to)] = steps_[static_cast<size_t>(at)] + 1;
+                    from_[static_cast<size_t>(to)] = at;
+                    queue.push_back(to);
+                }
+        }
+    }
+
+    // The steps to the point; kUnreached when no walk gets there.
+    int32_t StepsTo(const Vec3& point) const
+    {
+        int32_t x = 0, y = 0;
+        return Cell(point, x, y) ? steps_[static_cast<size_t>(Index(x, y))] : kUnreached;
+    }
+
+    // The middle of the tile the walk to the point passes after the given steps from the hero.
+    Vec3 WayPoint(const Vec3& point, int32_t steps) const
+    {
+        int32_t x = 0, y = 0;
+        Cell(point, x, y);
+        int32_t at = Index(x, y);
+        while (steps_[static_cast<size_t>(at)] > steps)
+            at = from_[static_cast<size_t>(at)];
+        const float c = level_.cellSize;
+        return {level_.GridOriginX() + (static_cast<float>(at / height_) + 0.5f) * c, 0.0f,
+                level_.GridOriginZ() - (static_cast<float>(at % height_) + 0.5f) * c};
+    }
+
+  private:
+    int32_t Index(int32_t x, int32_t y) const { return x * height_ + y; }
+
+    bool Cell(const Vec3& point, int32_t& x, int32_t& y) const
+    {
+        const float c = level_.cellSize;
+        const float fx = std::floor((point.x - level_.GridOriginX()) / c);
+        const float fy = std::floor((level_.GridOriginZ() - point.z) / c);
+        if (!(fx >= 0.0f && fy >= 0.0f && fx < static_cast<float>(width_) &&
+              fy < static_cast<float>(height_)))
+            return false;
+        x = static_cast<int32_t>(fx);
+        y = static_cast<int32_t>(fy);
+        return true;
+    }
+
+    bool Free(int32_t x, int32_t y) const
+    {
+        return x >= 0 && y >= 0 && x < width_ && y < height_ &&
+               level_.blockedGrid[static_cast<size_t>(Index(x, y))] != 1;
+    }
+
+    bool CanStep(int32_t x, int32_t y, int32_t dx, int32_t dy) const
+    {
+        if (!Free(x + dx, y + dy))
+            return false;
+        if (dx != 0 && dy != 0)
+            return Free(x + dx, y) && Free(x, y + dy);
+        // A straight step needs one of the two tiles beside its goal free.
+        return dx != 0 ? Free(x + dx, y - 1) || Free(x + dx, y + 1)
+                       : Free(x - 1, y + dy) || Free(x + 1, y + dy);
+    }
+
+    const Level& level_;
+    int32_t width_;
+    int32_t height_;
+    std::vector<int32_t> steps_;
+    std::vector<int32_t> from_;
+};
+
+// Whether the character is still one of the level's: a fallen foe goes from the list in time.
+bool Holds(const Level& level, const Character* character)
+{
+    for (auto* node = level.characters.Head(); node; node = node->next)
+        if (node->element == character)
+            return true;
+    return false;
+}
+
+// The breakable item that stands in the way the shortest walk from the hero, within a take-on's walk.
+Item* NearestBreakable(const Level& level, const WalkMap& walks)
+{
+    Item* nearest = nullptr;
+    int32_t nearestSteps = 0;
+    for (auto* node = level.items.Head(); node; node = node->next)
+    {
+        Item* item = node->element;
+        const int32_t steps = walks.StepsTo(item->position);
+        if (!item->destructible || !item->collideable || steps == WalkMap::kUnreached || steps > kTakeOnSteps)
+            continue;
+        if (!nearest || steps < nearestSteps)
+        {
+            nearest = item;
+            nearestSteps = steps;
+        }
+    }
+    return nearest;
+}
+
+// The foe a player goes for: the one in hand while it lives, unless another fights the hero or his pet
+// while it does not; otherwise the one of those that fight them the shortest walk away, else the one of
+// all the shortest walk away. A foe no walk reaches is left alone.
+Character* ChooseFoe(const Level& level, const WalkMap& walks, const Character& hero, Character* current)
+{
+    Character* nearest = nullptr;
+    Character* nearestFighting = nullptr;
+    int32_t nearestSteps = 0, fightingSteps = 0;
+    for (auto* node = level.characters.Head(); node; node = node->next)
+    {
+        Character* other = node->element;
+        if (other == &hero || !other->IsAlive() || other->GetAlignment() != Alignment::Evil)
+            continue;
+        const int32_t steps = walks.StepsTo(other->placement.position);
+        if (steps == WalkMap::kUnreached)
+            continue;
+        if (!nearest || steps < nearestSteps)
+        {
+            nearest = other;
+            nearestSteps = steps;
+        }
+        if (FightsHero(*other, hero) && (!nearestFighting || steps < fightingSteps))
+        {
+            nearestFighting = other;
+            fightingSteps = steps;
+        }
+    }
+    if (current && current->IsAlive() && (!nearestFighting || FightsHero(*current, hero)))
+        return current;
+    return nearestFighting ? nearestFighting : nearest;
 }
 
 // The nearest living foe, as a held click on it would pick, past those given up on.
@@ -222,8 +397,8 @@ Character* Engage(Level& level, Player& hero, const std::set<const Character*>* 
     return foe;
 }
 
-// Fights for the span and prints what happened: each foe taken on, each death, the hero's level-ups and
-// gold, and a line of the hero's numbers every ten seconds.
+// Fights for the span and prints what happened: each foe taken on, each blow the hero starts, each death,
+// the hero's level-ups and gold, and a line of the hero's numbers every ten seconds.
 void Fight(Client& client, GraphicsDevice* device, float seconds)
 {
     const auto frames = static_cast<int32_t>(seconds / kStep + 0.5f);
@@ -232,17 +407,62 @@ void Fight(Client& client, GraphicsDevice* device, float seconds)
         alive[node->element] = node->element->IsAlive();
     int32_t heroLevel = client.hero->stats.level;
     uint32_t gold = client.hero->inventory->GetGold();
-    const Character* fighting = nullptr;
+    // The foe the hero goes for, and whether it is a walk round away.
+    Character* fighting = nullptr;
+    bool far = false;
+    int32_t lastSteps = 0;
+    bool swinging = false;
+    WalkMap walks(*client.level);
     for (int32_t frame = 0; frame < frames && client.hero; ++frame)
     {
         const double time = static_cast<double>(frame + 1) * kStep;
         Player& hero = *client.hero;
+        // Twice a second, and as soon as the foe in hand falls, the hero looks again which foe is the
+        // shortest walk away (ChooseFoe). One a short walk away he takes on as a player's click on it
+        // would; toward one further off he walks the way round, clicking on the floor ahead of him.
         if (hero.IsAlive())
         {
-            Character* foe = Engage(*client.level, hero);
-            if (foe && foe != fighting)
-                std::printf("%7.2f attack %s\n", time, foe->identity.name.c_str());
-            fighting = foe;
+            if (fighting && !Holds(*client.level, fighting))
+                fighting = nullptr;
+            if (frame % kLookEvery == 0 || (fighting && !fighting->IsAlive()))
+            {
+                walks.From(hero.placement.position);
+                // Standing still with the same foe out of reach and no nearer than at the last look: the
+                // way is shut. Between his blows the hero stands too, so a foe in reach never counts.
+                const int32_t steps = fighting ? walks.StepsTo(fighting->placement.position) : 0;
+                const bool shut = fighting && fighting->IsAlive() && !hero.placement.moving &&
+                                  !hero.IsAttacking() && hero.ai.aiState != AiStates::kEngage &&
+                                  hero.ai.aiState != AiStates::kUseObject && steps > kStrikeSteps &&
+                                  steps >= lastSteps;
+                Character* foe = ChooseFoe(*client.level, walks, hero, fighting);
+                if (foe && foe != fighting)
+                    std::printf("%7.2f attack %s\n", time, foe->identity.name.c_str());
+                // A way shut by barrels the hero breaks open, as a player clicks on the one nearest.
+                Item* barrel = shut && foe == fighting ? NearestBreakable(*client.level, walks) : nullptr;
+                lastSteps = foe ? walks.StepsTo(foe->placement.position) : 0;
+                fighting = foe;
+                far = foe && walks.StepsTo(foe->placement.position) > kTakeOnSteps;
+                if (barrel)
+                {
+                    std::printf("%7.2f break %s\n", time, barrel->fullName.c_str());
+                    hero.SetTarget(nullptr, true);
+                    hero.SetInteractionObject(barrel);
+                    hero.SetState(AiStates::kUseObject);
+                    far = true;
+                }
+                else if (far && hero.ai.aiState != AiStates::kUseObject)
+                {
+                    const Vec3 ahead = walks.WayPoint(foe->placement.position, kTakeOnSteps);
+                    hero.SetTarget(nullptr, true);
+                    hero.SetState(AiStates::kIdle);
+                    hero.MoveTo(*client.level, ahead.x, ahead.z);
+                }
+            }
+            if (fighting && !far && (hero.ai.target != fighting || hero.ai.aiState == AiStates::kIdle))
+            {
+                hero.ai.target = fighting;
+                hero.SetState(AiStates::kApproach);
+            }
         }
         RunFrame(client, device);
         if (!client.hero || !client.level)
@@ -256,6 +476,12 @@ void Fight(Client& client, GraphicsDevice* device, float seconds)
                 std::printf("%7.2f death %s\n", time, character->identity.name.c_str());
             alive[character] = now;
         }
+        // Each blow the hero starts, at whom.
+        const bool swing = client.hero->combat.attackTimer > 0.0f;
+        if (swing && !swinging)
+            std::printf("%7.2f swing %s\n", time,
+                        client.hero->ai.target ? client.hero->ai.target->identity.name.c_str() : "-");
+        swinging = swing;
         if (client.hero->stats.level != heroLevel)
             std::printf("%7.2f level %d\n", time, client.hero->stats.level);
         heroLevel = client.hero->stats.level;
@@ -377,12 +603,17 @@ int DescribeSave(const std::string& folder, const fs::path& save)
     const CharacterRecord& hero = record.hero;
     std::printf("save depth %d seed %u gold %d hero %.2f %.2f\n", hero.depth, hero.gameSeed, hero.gold,
                 static_cast<double>(hero.position.x), static_cast<double>(hero.position.z));
+    std::printf("save quests %zu\n", hero.quests.size());
     // The hero's sheet as the file holds it: what the statistics windows change.
     std::printf("sheet level %d strength %d dexterity %d vitality %d magic %d points %d skill points %d\n",
                 hero.level, hero.strength, hero.dexterity, hero.vitality, hero.magic, hero.statPoints,
                 hero.skillPoints);
     std::printf("save life %.0f experience %d fame %d\n", static_cast<double>(hero.life), hero.experience,
                 hero.fame);
+    std::printf("save hero \"%s\" generation %d difficulty %d\n", hero.name.c_str(), hero.generation,
+                hero.difficulty);
+    for (const auto& follower : record.followers)
+        std::printf("save follower \"%s\" \"%s\"\n", follower->templateName.c_str(), follower->name.c_str());
     std::error_code error;
     fs::create_directories(fs::path(folder) / "SAVE", error);
     fs::copy_file(save, fs::path(folder) / "SAVE" / "session.DSG", fs::copy_options::overwrite_existing,

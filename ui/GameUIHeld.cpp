@@ -22,13 +22,6 @@
 namespace
 {
 // The hero's narrator lines of a refusal.
-constexpr int32_t kNarratorLowMana = 16;
-constexpr int32_t kNarratorFeedPet = 24;
-constexpr int32_t kNarratorRequirements = 28;
-constexpr int32_t kNarratorNotHere = 32;
-constexpr int32_t kNarratorImpossible = 41;
-constexpr int32_t kStatisticPotionsUsed = 12;
-static_assert(kStatisticNames[kStatisticPotionsUsed] == "Potions Used");
 // How an item or a spell reaches what it acts on: the spell's or item's TARGET.
 constexpr int32_t kUseOnCharacter = static_cast<int32_t>(SpellTargetKind::User);
 constexpr int32_t kTargetCharacter = static_cast<int32_t>(SpellTargetKind::Character);
@@ -253,7 +246,7 @@ void GameUI::PlaceHeldItem(Level* level, Item* item, Character* holder, Characte
         return;
     if (!item->CanBeUsedBy(*user))
     {
-        Refuse(kNarratorRequirements);
+        Refuse(NarratorEvents::kLowPower);
         return;
     }
     if (item->type == static_cast<int32_t>(ItemType::PetFood))
@@ -261,14 +254,14 @@ void GameUI::PlaceHeldItem(Level* level, Item* item, Character* holder, Characte
         target = Pet();
         if (!target || !target->IsAlive() || PetAway(*target))
         {
-            Refuse(kNarratorImpossible);
+            Refuse(NarratorEvents::kImpossible);
             return;
         }
-        player->Say(kNarratorFeedPet, true);
+        player->Say(NarratorEvents::kPetTransformed, true);
     }
     if (HasUsage(*item, EffectTypes::kOpenPortal) && level->depth == 0)
     {
-        Refuse(kNarratorNotHere);
+        Refuse(NarratorEvents::kSpellMiscast);
         return;
     }
     if (item->type == static_cast<int32_t>(ItemType::Potion))
@@ -286,7 +279,7 @@ void GameUI::PlaceHeldItem(Level* level, Item* item, Character* holder, Characte
     const SpellDatabase* spells = level->GetSpellDatabase();
     if (spells && !item->CanWriteSpells(*spells, *user))
     {
-        Refuse(kNarratorImpossible);
+        Refuse(NarratorEvents::kImpossible);
         return;
     }
     if (item->type == static_cast<int32_t>(ItemType::Spell) && !IsOpen(WindowSlot::SpellBook))
@@ -306,14 +299,14 @@ void GameUI::CastSpellAt(Level* level, const SpellTemplate* spell, RunningGame& 
         return;
     if (player->ai.aiState == AiStates::kFishCast || player->ai.aiState == AiStates::kFishWait)
     {
-        Refuse(kNarratorNotHere);
+        Refuse(NarratorEvents::kSpellMiscast);
         return;
     }
     if (!spell)
         return;
     if (spell->mana > player->GetMana())
     {
-        player->Say(kNarratorLowMana, false);
+        player->Say(NarratorEvents::kLowMana, false);
         PlayOnFreeChannel(lowManaSound);
         return;
     }
@@ -332,7 +325,7 @@ void GameUI::CastSpellAt(Level* level, const SpellTemplate* spell, RunningGame& 
             refusal = "Target is not the right alignment!";
         if (refusal)
         {
-            Refuse(kNarratorNotHere);
+            Refuse(NarratorEvents::kSpellMiscast);
             Vec3 above = player->GetPosition();
             above.y += kRefusalTextHeight;
             level->AddWorldText(player, player, above, refusal, kRefusalTextScale, false, kRefusalTextFade,
@@ -365,7 +358,7 @@ void GameUI::ApplyHeldToSlot(Level* level, Character* owner, int32_t code)
     const bool stash = owner && owner->party.isMerchant && owner->party.merchantKind == MerchantKinds::kStash;
     if (!owner || !owner->inventory || (owner != player && owner != Pet() && !stash))
     {
-        Refuse(kNarratorImpossible);
+        Refuse(NarratorEvents::kImpossible);
         return;
     }
     Inventory& pack = *owner->inventory;
@@ -384,14 +377,14 @@ void GameUI::ApplyHeldToSlot(Level* level, Character* owner, int32_t code)
             heldSpell = nullptr;
         }
         else
-            Refuse(kNarratorNotHere);
+            Refuse(NarratorEvents::kSpellMiscast);
         return;
     }
     if (!heldUsable)
         return;
     if (!heldUsable->CanIdentify(*target) || !heldUsableUser)
     {
-        Refuse(kNarratorImpossible);
+        Refuse(NarratorEvents::kImpossible);
         return;
     }
     Item* used = heldUsable;
@@ -437,7 +430,7 @@ void GameUI::UseHeldItemOnPet(Level* level)
     if (heldItem && (heldItem->target == kUseOnCharacter || heldItem->target == kTargetCharacter))
         PlaceHeldItem(level, heldItem.get(), heldOwner, player, Pet());
     else
-        Refuse(kNarratorImpossible);
+        Refuse(NarratorEvents::kImpossible);
 }
 
 void GameUI::HandleBeltKeys(Level* level)

@@ -30,12 +30,6 @@ bool PetAtHand(const Character* pet)
            pet->ai.aiState != AiStates::kInTown;
 }
 
-bool Typable(int c)
-{
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
-           c == '-' || c == '\'' || c == '`' || c == ' ';
-}
-
 // The spell behind a heads-up bar button: 18 the active spell, 200 + 6 x school + slot a spell slot.
 const SpellTemplate* SpellOfHudButton(const Character& hero, int32_t id)
 {
@@ -67,7 +61,7 @@ void GameUI::OnKeyMessage(unsigned message, WParam key)
         {
             const bool shift = keyboard.IsHeld(key::kShift) != keyboard.capsLock;
             const int c = VirtualKeyToChar(code, shift);
-            if (Typable(c))
+            if (IsNameCharacter(c))
                 consoleText += static_cast<char>(c);
         }
     }

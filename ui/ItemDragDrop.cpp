@@ -21,10 +21,6 @@
 
 namespace
 {
-constexpr int32_t kNarratorImpossible = 41;
-constexpr int32_t kNarratorLowGold = 46;
-constexpr int32_t kStatisticTimesGambled = 15;
-static_assert(kStatisticNames[kStatisticTimesGambled] == "Times Gambled");
 // A book takes scrolls of its own spell while it holds fewer charges than this.
 constexpr int32_t kBookChargeLimit = 20;
 constexpr int32_t kAppliedToItem = static_cast<int32_t>(SpellTargetKind::Item);
@@ -120,7 +116,7 @@ void GameUI::HandleSlotClick(RunningGame& game, Level* level, int32_t code)
                      (heldSpell && heldSpell->target == kAppliedToItem))
                 ApplyHeldToSlot(level, SlotOwner(code), code);
             else
-                Refuse(kNarratorImpossible);
+                Refuse(NarratorEvents::kImpossible);
             return;
         default:
             break;
@@ -263,7 +259,7 @@ void GameUI::ShiftAcrossTrade(Level* level)
             place = Slots::kFirstBackpack;
         if (place == -1)
         {
-            player->Say(kNarratorImpossible, false);
+            player->Say(NarratorEvents::kImpossible, false);
             ReturnHeldItem(level, nullptr);
             return;
         }
@@ -293,7 +289,7 @@ void GameUI::ShiftAcrossTrade(Level* level)
     }
     if (!to)
     {
-        player->Say(kNarratorImpossible, false);
+        player->Say(NarratorEvents::kImpossible, false);
         ReturnHeldItem(level, nullptr);
         return;
     }
@@ -308,7 +304,7 @@ void GameUI::ShiftBetweenHeroAndPet(Level* level)
         to && to->inventory ? to->inventory->FindFreePosition(heldItem->iconWidth, heldItem->iconHeight) : -1;
     if (place == -1)
     {
-        player->Say(kNarratorImpossible, false);
+        player->Say(NarratorEvents::kImpossible, false);
         ReturnHeldItem(level, nullptr);
         return;
     }
@@ -362,7 +358,7 @@ void GameUI::UseItem(Level* level, Character* owner, int32_t code)
         if (kind == SlotCodes::Kind::Spell && Is(*heldItem, ItemType::Spell))
             PlaceHeldItem(level, heldItem.get(), heldOwner, player, player);
         else
-            Refuse(kNarratorImpossible);
+            Refuse(NarratorEvents::kImpossible);
         return;
     }
     if (code < SlotCodes::kHero)
@@ -402,7 +398,7 @@ void GameUI::PutDown(Level& level, Character& owner, int32_t code)
     const uint32_t price = buying ? AskingPrice(*heldOwner, held) : 0;
     if (buying && player->inventory->GetGold() < price)
     {
-        Refuse(kNarratorLowGold);
+        Refuse(NarratorEvents::kLowGold);
         return;
     }
     // A gamble shows what was bought.

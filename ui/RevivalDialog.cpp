@@ -116,7 +116,7 @@ RevivalDialog::RevivalDialog(GraphicsDevice* device, RefManager* resources, Sett
 RevivalDialog::~RevivalDialog()
 {
     StopAmbient();
-    effects.Clear();
+    effects.Release();
     resources->ReleaseSample(ambientSample);
 }
 
@@ -153,7 +153,7 @@ void RevivalDialog::Show(GraphicsDevice* device, const Level* level)
 {
     // Opened again while open: the old loop and effects go first, so nothing plays twice.
     StopAmbient();
-    effects.Clear();
+    effects.Release();
     quitRequested = false;
     fade = kBlack;
     fadeSpeed = -1.0f;
@@ -371,7 +371,7 @@ void RevivalDialog::SetOpen(bool flag)
     if (!flag && open)
     {
         StopAmbient();
-        effects.Clear();
+        effects.Release();
         // The world's sounds were turned down for Dorn; the game after the dialog has them back.
         RestoreEffectsVolume();
     }
@@ -385,7 +385,7 @@ void RevivalDialog::RestoreDeviceObjects(GraphicsDevice* device)
 
 void RevivalDialog::SetEffectManagers(ParticleManager* particleManager, GlowManager* glowManager)
 {
-    effects.Clear();
+    effects.Release();
     particles = particleManager;
     glows = glowManager;
     // Opened before the managers came: Dorn's points take their effects now.

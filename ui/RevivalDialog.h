@@ -79,7 +79,7 @@ class RevivalDialog : public GameWindow
     GlowManager* glows;
     std::unique_ptr<Camera> camera;
     std::unique_ptr<ModelInstance> model;
-    ModelEffects effects;
+    AttachedEffects effects;
     Matrix modelWorld;
     std::unique_ptr<QuadVertexBuffer> fadeQuad;
 

@@ -47,6 +47,15 @@ bool ReadAnimationListLines(const std::string& listPath, std::vector<std::vector
     return true;
 }
 
+const RefManager::ListedLines& SharedAnimationListLines(RefManager& cache, const std::string& listPath)
+{
+    if (const RefManager::ListedLines* kept = cache.FindListedLines(listPath))
+        return *kept;
+    RefManager::ListedLines listed;
+    listed.found = ReadAnimationListLines(listPath, listed.lines);
+    return cache.KeepListedLines(listPath, std::move(listed));
+}
+
 float AnimationListNumber(const std::string& field)
 {
     return std::strtof(field.c_str(), nullptr);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/RefManager.h"
+
 #include <string>
 #include <vector>
 
@@ -25,5 +27,8 @@ std::string AnimationListPath(const std::string& modelFolder, const std::string&
 std::string AnimationListFolder(const std::string& listPath);
 // The fields of every line that has any; false (and no lines) when the file does not exist.
 bool ReadAnimationListLines(const std::string& listPath, std::vector<std::vector<std::string>>& lines);
+// The same through the cache: read from disk once per path until the cache's next purge, for every model
+// made of it meanwhile.
+const RefManager::ListedLines& SharedAnimationListLines(RefManager& cache, const std::string& listPath);
 // The skinned reader's number conversion: the leading number as a float, 0 when there is none.
 float AnimationListNumber(const std::string& field);

@@ -69,11 +69,11 @@ float AnimatedModel::StoredKeyTime(float frame) const
 
 bool AnimatedModel::ReadAnimationList(const std::string& path)
 {
-    std::vector<std::vector<std::string>> lines;
-    if (!ReadAnimationListLines(path, lines))
+    const RefManager::ListedLines& listed = SharedAnimationListLines(cache, path);
+    if (!listed.found)
         return false;
     const float r = mesh ? mesh->GetReductionFactor() : 1.0f;
-    for (const std::vector<std::string>& tokens : lines)
+    for (const std::vector<std::string>& tokens : listed.lines)
     {
         if (tokens.size() < 4)
             continue;

@@ -53,11 +53,12 @@ bool SkinnedModel::Load(GraphicsDevice* device, const std::string& modelPath, co
 
 bool SkinnedModel::ReadAnimationList(const std::string& path)
 {
-    std::vector<std::vector<std::string>> lines;
-    if (!ReadAnimationListLines(path, lines))
+    // Loading the clips below never purges the cache, so the kept lines stay where they are.
+    const RefManager::ListedLines& listed = SharedAnimationListLines(cache, path);
+    if (!listed.found)
         return false;
     const std::string folder = AnimationListFolder(path);
-    for (const std::vector<std::string>& fields : lines)
+    for (const std::vector<std::string>& fields : listed.lines)
     {
         if (fields.size() < 3)
             continue;

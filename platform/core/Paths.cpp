@@ -114,9 +114,12 @@ bool LookUpInFolder(const std::string& folder, const std::string& component, std
 }
 
 // Maps a game name to its spelling on disk. With allowMissingLast the final component
-// may be absent (a file or folder about to be created) and keeps the given spelling.
-bool Resolve(const std::string& name, bool allowMissingLast, std::string& out)
+// may be absent (a file or folder about to be created) and keeps the given spelling. When the name
+// is found as written, `found` (if given) receives what the disk said of it; its mode stays 0 else.
+bool Resolve(const std::string& name, bool allowMissingLast, std::string& out, struct stat* found = nullptr)
 {
+    if (found)
+        found->st_mode = 0;
     const std::string cleaned = CleanPathSeparators(name);
     if (cleaned.empty())
         return false;
@@ -134,7 +137,7 @@ bool Resolve(const std::string& name, bool allowMissingLast, std::string& out)
             parts.push_back(part);
         start = slash + 1;
     }
-    if (Exists(cleaned))
+    if (Exists(cleaned, found))
     {
         out = cleaned;
         return true;
@@ -222,11 +225,14 @@ MissingFileHook g_missingFileHook = nullptr;
 // The spelling on disk of a file (never a folder) the mode may open; false when there is none.
 bool ResolveFile(const std::string& name, const char* mode, std::string& path)
 {
-    if (!Resolve(name, !ModeNeedsExistingFile(mode), path))
+    struct stat st;
+    if (!Resolve(name, !ModeNeedsExistingFile(mode), path, &st))
         return false;
     // The C runtime here happily opens a folder for reading; to the game a folder is never
-    // a file, so FileExists and the readers must not see one.
-    struct stat st;
+    // a file, so FileExists and the readers must not see one. A name found as written was
+    // looked at already: every model and picture of a level asks, so once is enough.
+    if (st.st_mode != 0)
+        return !S_ISDIR(st.st_mode);
     return !(Exists(path, &st) && S_ISDIR(st.st_mode));
 }
 } // namespace

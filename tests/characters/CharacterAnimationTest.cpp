@@ -212,10 +212,11 @@ TEST_F(AttachedEffectsTest, MarkersOfAStaticBodyCarryParticlesAndGlows)
     formats::MarkerRecord other{"PARTICLE9", {}, {1, 0, 0, 0, 1, 0, 0, 0, 1}, std::string("NOSUCH")};
     body::WriteMaterialBox(world, "BODY/brazier.mdl", {-1, 0, -1}, {1, 2, 1}, {fire, glow, unknown, other});
     auto c = Make("BODY/brazier.mdl");
-    ASSERT_EQ(1u, c->visuals.markerParticleTypes.size());
-    EXPECT_EQ(kFire, c->visuals.markerParticleTypes[0]);
-    ASSERT_EQ(1u, c->visuals.markerGlows.size());
-    EXPECT_TRUE(c->visuals.tagGlows.empty());
+    const AttachedEffects& attached = c->visuals.attached;
+    ASSERT_EQ(1u, attached.markerParticles.size());
+    EXPECT_EQ(kFire, attached.markerParticles[0].type);
+    ASSERT_EQ(1u, attached.markerGlows.size());
+    EXPECT_TRUE(attached.tagGlows.empty());
 
     c->placement.world = MatrixIdentity();
     c->visuals.renderWorld = MatrixTranslation(10, 0, 20);
@@ -224,13 +225,13 @@ TEST_F(AttachedEffectsTest, MarkersOfAStaticBodyCarryParticlesAndGlows)
     ASSERT_EQ(1u, world.particles.emitted.size());
     EXPECT_EQ(kFire, world.particles.emitted[0].type);
     EXPECT_EQ((Vec3{11, 2, 23}), Where(world.particles.emitted[0].transform));
-    EXPECT_EQ((Vec3{10, 4, 20}), c->visuals.markerGlows[0]->position);
+    EXPECT_EQ((Vec3{10, 4, 20}), attached.markerGlows[0].glow->position);
 
-    Glow* held = c->visuals.markerGlows[0];
+    Glow* held = attached.markerGlows[0].glow;
     c->ClearParticlesAndGlows();
     EXPECT_TRUE(held->ended);
-    EXPECT_TRUE(c->visuals.markerGlows.empty());
-    EXPECT_TRUE(c->visuals.markerParticleTypes.empty());
+    EXPECT_TRUE(attached.markerGlows.empty());
+    EXPECT_TRUE(attached.markerParticles.empty());
 }
 
 TEST_F(AttachedEffectsTest, TagsOfAnAnimatedBodyCarryParticlesAndGlows)
@@ -238,8 +239,9 @@ TEST_F(AttachedEffectsTest, TagsOfAnAnimatedBodyCarryParticlesAndGlows)
     body::WriteTaggedBody(world, "BODY/body.sms", {"ParticleTail", "glowEye", "GLOWX"}, Clips({"IDLE"}));
     auto c = Make("BODY/body.sms");
     // The tags' data texts are all "DATA": name the types after it.
-    EXPECT_TRUE(c->visuals.tagParticleTypes.empty());
-    EXPECT_TRUE(c->visuals.tagGlows.empty());
+    const AttachedEffects& attached = c->visuals.attached;
+    EXPECT_TRUE(attached.tagParticles.empty());
+    EXPECT_TRUE(attached.tagGlows.empty());
 
     world.particles.types["DATA"] = kSmoke;
     formats::EffectDescription data;
@@ -250,19 +252,20 @@ TEST_F(AttachedEffectsTest, TagsOfAnAnimatedBodyCarryParticlesAndGlows)
     GlowManager named(world.device, &world.cache, &world.settings, path);
     world.services.glows = &named;
     c->AttachModelEffects();
-    EXPECT_EQ(std::vector<int32_t>{0}, c->visuals.tagParticleTags);
-    EXPECT_EQ(std::vector<int32_t>{kSmoke}, c->visuals.tagParticleTypes);
-    ASSERT_EQ((std::vector<int32_t>{1, 2}), c->visuals.tagGlowTags);
-    EXPECT_EQ((Vec3{0, -10000, 0}), c->visuals.tagGlows[0]->position) << "out of sight until placed";
+    EXPECT_EQ((std::vector<AttachedEffects::TagParticle>{{0, kSmoke}}), attached.tagParticles);
+    ASSERT_EQ(2u, attached.tagGlows.size());
+    EXPECT_EQ(1, attached.tagGlows[0].tag);
+    EXPECT_EQ(2, attached.tagGlows[1].tag);
+    EXPECT_EQ((Vec3{0, -10000, 0}), attached.tagGlows[0].glow->position) << "out of sight until placed";
 
     c->visuals.renderWorld = MatrixTranslation(10, 0, 20);
     c->UpdateAttachedEffects();
-    EXPECT_EQ((Vec3{11, 1, 20}), c->visuals.tagGlows[0]->position);
-    EXPECT_EQ((Vec3{12, 1, 20}), c->visuals.tagGlows[1]->position);
-    Glow* held = c->visuals.tagGlows[0];
+    EXPECT_EQ((Vec3{11, 1, 20}), attached.tagGlows[0].glow->position);
+    EXPECT_EQ((Vec3{12, 1, 20}), attached.tagGlows[1].glow->position);
+    Glow* held = attached.tagGlows[0].glow;
     c->ClearParticlesAndGlows();
     EXPECT_TRUE(held->ended);
-    EXPECT_TRUE(c->visuals.tagGlows.empty());
+    EXPECT_TRUE(attached.tagGlows.empty());
     world.services.glows = glows.get();
 }
 

@@ -81,6 +81,28 @@ TEST(CharacterExperienceTest, SharesBetweenTheHeroAndItsMinions)
     EXPECT_EQ(0.5f, text->fadeRate);
 }
 
+// A minion's own kill runs its level check twice, once in the share its master hands back and once more
+// after: a pet at 800 that earns 1300 gets 650 back (1450), passes 847 in the share and 1424 after it.
+TEST(CharacterExperienceTest, AMinionsOwnAwardChecksItsLevelAfterTheShare)
+{
+    CharacterNumbers n;
+    Character pet(n.world.services);
+    n.hero.AddMinion(&pet);
+    pet.party.isPet = true;
+    pet.stats.experience = 800;
+    pet.AwardExperience(n.level, nullptr, 1300, false);
+    EXPECT_EQ(1300, n.hero.stats.experience);
+    EXPECT_EQ(1450, pet.stats.experience);
+    EXPECT_EQ(3, pet.stats.level);
+    // Only its own award checks twice: a share alone gains one level.
+    Character second(n.world.services);
+    n.hero.AddMinion(&second);
+    second.stats.experience = 800;
+    n.hero.AwardExperience(n.level, nullptr, 1300, false);
+    EXPECT_EQ(1450, second.stats.experience);
+    EXPECT_EQ(2, second.stats.level);
+}
+
 TEST(CharacterExperienceTest, LevelUpShowAndThePetsOwnPoints)
 {
     CharacterNumbers n;

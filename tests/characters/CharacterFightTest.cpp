@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <string>
+#include <utility>
 
 namespace
 {
@@ -123,12 +126,15 @@ TEST(CharacterFightTest, TalkingToTownFolk)
     }
 }
 
+// The trap's line is said over whatever the narrator is saying, as it is for a barrel.
 TEST(CharacterFightTest, OpeningATrappedChest)
 {
-    for (bool hero : {true, false})
+    for (const auto& [hero, busy] : {std::pair{true, false}, std::pair{true, true}, std::pair{false, false}})
     {
-        SCOPED_TRACE(hero);
+        SCOPED_TRACE(std::to_string(hero) + " " + std::to_string(busy));
         Fight f;
+        if (busy)
+            f.hero.Say(NarratorEvents::kLowMana, true);
         Character& opener = hero ? f.hero : f.monster;
         auto source = MakeTemplate("Chest", ItemType::ChestSmall, 10);
         std::unique_ptr<Item> owned = MakeItem(*source);
@@ -140,7 +146,9 @@ TEST(CharacterFightTest, OpeningATrappedChest)
         EXPECT_EQ(AiStates::kIdle, opener.ai.aiState);
         EXPECT_EQ(hero ? 1 : 0, f.hero.stats.statistics[kStatisticTrapsSprung]);
         EXPECT_EQ(hero ? 1 : 0, f.hero.stats.statistics[kStatisticChestsOpened]);
-        EXPECT_EQ(hero, f.hero.narrator.lastNarratorEvent == 26 || !f.hero.narrator.narratorQueue.empty());
+        const auto& queue = f.hero.narrator.narratorQueue;
+        EXPECT_EQ(hero, f.hero.narrator.lastNarratorEvent == NarratorEvents::kTrap ||
+                            std::find(queue.begin(), queue.end(), NarratorEvents::kTrap) != queue.end());
     }
 }
 

@@ -46,6 +46,7 @@ struct CharacterWorld
         services.settings = &settings;
         services.particles = &particles;
         services.soundEmitters = &emitters;
+        services.sound = &sound;
     }
     ~CharacterWorld()
     {

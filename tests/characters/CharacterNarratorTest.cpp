@@ -156,3 +156,27 @@ TEST(CharacterNarratorTest, EventWithoutLinesDucksAndRestoresOnly)
     n.hero.UpdateNarrator(kStep);
     EXPECT_EQ(2u, n.MasterVolumes().size());
 }
+
+// The narrator lowers the effects through the sound library of the character's services, never through
+// whichever library the process holds; a character made without one says its lines and sets no volume.
+TEST(CharacterNarratorTest, TheVolumesGoToTheLibraryOfTheServices)
+{
+    Narration n(100);
+    FakeSoundLibrary elsewhere;
+    elsewhere.Init(44100, 16, 0);
+    {
+        ScopedSoundLibrary process{elsewhere};
+        n.hero.Say(kLevelUp, true);
+    }
+    EXPECT_EQ(std::vector<long long>{102}, n.MasterVolumes());
+    EXPECT_EQ(0, elsewhere.CountCalls("SetEffectsMasterVolume"));
+
+    GameServices without = n.world.services;
+    without.sound = nullptr;
+    Character quiet(without);
+    quiet.identity.headIndex = 0;
+    n.world.sound.ClearCalls();
+    quiet.Say(kLevelUp, true);
+    quiet.UpdateNarrator(kStep * 10.0f);
+    EXPECT_TRUE(n.MasterVolumes().empty());
+}

@@ -391,6 +391,29 @@ TEST(MonsterAiTest, AWandererNoticesAFoeNearItsMaster)
     }
 }
 
+// The noticing roll is drawn by every wanderer, a neutral one that never notices anyone too: the roaming
+// roll after it reads the next number. A foe stands beside it and is left alone.
+TEST(MonsterAiTest, ANeutralWandererDrawsTheNoticingRollToo)
+{
+    for (const bool neutral : {false, true})
+    {
+        SCOPED_TRACE(neutral);
+        MonsterAi f;
+        f.brute.party.alignment = neutral ? Alignment::Neutral : Alignment::Evil;
+        // Far from everyone: noticing passes on 0 and finds nobody; roaming fails on 999.
+        f.brute.SetPosition({60.0f, 1.5f, -60.0f});
+        f.brute.visuals.renderWorld = MatrixTranslation(60.0f, 1.5f, -60.0f);
+        f.brute.SetState(AiStates::kWander);
+        f.brute.placement.destinationPoint = {60.0f, 0.0f, -60.0f};
+        const ScopedRandScript draws{0, 999, 999, 999};
+        f.brute.UpdateWander(0.1f, *f.level);
+        // No walk was planned: the place it was last sent to stays.
+        EXPECT_EQ((Vec3{60.0f, 0.0f, -60.0f}), f.brute.placement.destinationPoint);
+        EXPECT_EQ(AiStates::kWander, f.brute.ai.aiState);
+        EXPECT_EQ(nullptr, f.brute.ai.target);
+    }
+}
+
 namespace
 {
 // A body of IDLE and the unique idles ROAR and SCRATCH, each three frames at 10 a second, and a bank whose

@@ -139,7 +139,7 @@ struct Outcome
 };
 constexpr Outcome kReached{true, true, false};
 constexpr Outcome kBesideTheGoal{true, false, true};
-constexpr Outcome kNoPath{false, false, false};
+constexpr Outcome kNearestReached{true, false, false};
 constexpr Outcome kNoSearch{false, true, false};
 
 const Chain kOpenRow = {{1, 3}, {2, 3}, {3, 3}, {4, 3}, {5, 3}, {6, 3}};
@@ -176,8 +176,15 @@ TEST(PathGridTest, GoldenChains)
         {"occupied goal", GoalOccupied, {1, 3}, {5, 3}, kBesideTheGoal, kRowToBlockedGoal, -1},
         {"blocked value 2 is walkable", RowOfBlockedValueTwo, {1, 3}, {6, 3}, kReached, kOpenRow, 5},
         {"negative occupancy is free", RowOfNegativeCounts, {1, 3}, {6, 3}, kReached, kOpenRow, 5},
-        {"gap one tile wide", GapOneTileWide, {1, 3}, {7, 3}, kNoPath, {}, 28},
-        {"corridor one tile wide", CorridorOneTileWide, {1, 3}, {7, 3}, kNoPath, {}, 21},
+        // Every tile this side was tried: the walk goes as near the goal as it can.
+        {"gap one tile wide", GapOneTileWide, {1, 3}, {7, 3}, kNearestReached, {{1, 3}, {2, 3}, {3, 3}}, 28},
+        {"corridor one tile wide",
+         CorridorOneTileWide,
+         {1, 3},
+         {7, 3},
+         kNearestReached,
+         {{1, 3}, {2, 3}},
+         21},
         {"start in a narrow room", StartInANarrowRoom, {1, 1}, {5, 4}, kReached, kOutOfTheNarrowRoom, -1},
         {"start between two rooms", TwoRooms, {4, 2}, {1, 1}, kReached, {{2, 2}, {1, 1}}, -1},
         {"start and goal in one tile", Open, {3, 3}, {3, 3}, kNoSearch, {}, 0},
@@ -336,12 +343,15 @@ TEST(PathGridTest, PositionsAndGridsThatNameNoTile)
     EXPECT_EQ(std::make_pair(7, 3), ReadChain(*grid).back());
 
     // Tile (4, 1) past the east edge of a 4 x 4 grid has the number of tile (0, 2), which the search reaches
-    // before its open list runs empty.
+    // before its open list runs empty; the walk ends beside the edge, not on that tile.
     TileGrids small(4, 4);
     small.Blocked(3, 1) = 1;
     auto smallGrid = small.MakePathGrid();
-    EXPECT_FALSE(smallGrid->FindPath(1.5f, -2.5f, 4.5f, -1.5f));
+    ASSERT_TRUE(smallGrid->FindPath(1.5f, -2.5f, 4.5f, -1.5f));
+    EXPECT_FALSE(smallGrid->searchComplete);
     EXPECT_EQ(14, smallGrid->expansions);
+    const Chain toTheEdge = ReadChain(*smallGrid);
+    EXPECT_EQ(3, toTheEdge.back().first);
 }
 
 // The grids are read at every search, not copied, and nothing of one search is left in the next.

@@ -99,34 +99,34 @@ TEST_F(ItemGlowSoundTest, GlowMarkersAndTagsSpawnTheirTypeAndFollowTheItem)
     std::unique_ptr<Item> lamp = Make(*source);
     ASSERT_NE(lamp->model, nullptr);
 
-    ASSERT_EQ(lamp->markerGlows.size(), 1u) << "only a GLOW marker naming a known type spawns";
-    EXPECT_EQ(lamp->markerGlows[0]->position, (Vec3{1.0f, 2.0f, 3.0f})) << "born at the marker";
-    EXPECT_EQ(lamp->markerGlows[0]->scale, 1.0f);
-    ASSERT_EQ(lamp->tagGlows.size(), 1u);
-    ASSERT_EQ(lamp->tagGlowTags.size(), 1u);
-    EXPECT_EQ(lamp->tagGlowTags[0], 1);
-    EXPECT_EQ(lamp->tagGlows[0]->position, (Vec3{0.0f, -10000.0f, 0.0f})) << "out of sight until updated";
+    const AttachedEffects& attached = lamp->attached;
+    ASSERT_EQ(attached.markerGlows.size(), 1u) << "only a GLOW marker naming a known type spawns";
+    Glow* marker = attached.markerGlows[0].glow;
+    EXPECT_EQ(marker->position, (Vec3{1.0f, 2.0f, 3.0f})) << "born at the marker";
+    EXPECT_EQ(marker->scale, 1.0f);
+    ASSERT_EQ(attached.tagGlows.size(), 1u);
+    EXPECT_EQ(attached.tagGlows[0].tag, 1);
+    Glow* tag = attached.tagGlows[0].glow;
+    EXPECT_EQ(tag->position, (Vec3{0.0f, -10000.0f, 0.0f})) << "out of sight until updated";
     EXPECT_EQ(Held(*glows->Emitter(kTorch)), 1) << "the marker names the torch glow";
     EXPECT_EQ(Held(*glows->Emitter(kPickup)), 1) << "the tag names the pickup glow";
-    EXPECT_TRUE(lamp->particleMarkerTypes.empty()) << "no particle manager, no particles";
+    EXPECT_TRUE(attached.markerParticles.empty()) << "no particle manager, no particles";
 
     lamp->position = {10.0f, 0.0f, 20.0f};
     lamp->orientation = MatrixIdentity();
     lamp->UpdateWorldMatrix();
     lamp->UpdateAttachedEffects();
-    EXPECT_EQ(lamp->markerGlows[0]->position, (Vec3{11.0f, 2.0f, 23.0f}));
-    EXPECT_EQ(lamp->tagGlows[0]->position, (Vec3{10.0f, 4.0f, 20.0f}));
+    EXPECT_EQ(marker->position, (Vec3{11.0f, 2.0f, 23.0f}));
+    EXPECT_EQ(tag->position, (Vec3{10.0f, 4.0f, 20.0f}));
 
     lamp->inWorld = true;
     lamp->SetInWorld(false);
-    EXPECT_EQ(lamp->markerGlows[0]->position, (Vec3{-1000.0f, -1000.0f, -1000.0f}));
-    EXPECT_EQ(lamp->tagGlows[0]->position, (Vec3{-1000.0f, -1000.0f, -1000.0f}));
+    EXPECT_EQ(marker->position, (Vec3{-1000.0f, -1000.0f, -1000.0f}));
+    EXPECT_EQ(tag->position, (Vec3{-1000.0f, -1000.0f, -1000.0f}));
 
     // The glows end with their owner, and the manager's next update lets them go.
     glows->Update(0.1f);
     ASSERT_EQ(Held(*glows->Emitter(kTorch)), 1) << "a living glow stays";
-    Glow* marker = lamp->markerGlows[0];
-    Glow* tag = lamp->tagGlows[0];
     lamp.reset();
     EXPECT_TRUE(marker->ended);
     EXPECT_TRUE(tag->ended);
@@ -153,14 +153,14 @@ TEST_F(ItemGlowSoundTest, AnOpenedChestOrUsedFixtureLeavesItsGlowsBehind)
         factory.markers["ITEMS/box.mdl"] = {{"GLOW", "TORCH", {0.0f, 1.0f, 0.0f}, MatrixIdentity()}};
         const auto source = MakeTemplate("box", c.type, 1);
         std::unique_ptr<Item> box = Make(*source);
-        ASSERT_EQ(box->markerGlows.size(), 1u);
+        ASSERT_EQ(box->attached.markerGlows.size(), 1u);
         box->unopened = !(c.type == ItemType::Container && c.opened);
         box->activated = c.type == ItemType::Shrine && c.opened;
         box->position = {7.0f, 0.0f, 0.0f};
         box->orientation = MatrixIdentity();
         box->UpdateWorldMatrix();
         box->UpdateAttachedEffects();
-        EXPECT_EQ(box->markerGlows[0]->position.x, c.follows ? 7.0f : 0.0f);
+        EXPECT_EQ(box->attached.markerGlows[0].glow->position.x, c.follows ? 7.0f : 0.0f);
     }
 }
 

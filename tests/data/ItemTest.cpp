@@ -112,9 +112,9 @@ TEST_F(ItemTest, DestroyingASocketedSwordDestroysItsGems)
     // The glow manager owns glows; an item ends the ones it follows when it goes, so they show what went.
     Glow swordGlow, gemGlow;
     auto sword = std::make_unique<Item>(services);
-    sword->tagGlows.push_back(&swordGlow);
+    sword->attached.tagGlows.push_back({&swordGlow, 0});
     auto gem = std::make_unique<Item>(services);
-    gem->markerGlows.push_back(&gemGlow);
+    gem->attached.markerGlows.push_back({&gemGlow, {}, 0});
     sword->AddContent(std::move(gem));
     sword.reset();
     EXPECT_TRUE(swordGlow.ended);

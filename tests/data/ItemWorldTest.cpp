@@ -335,13 +335,12 @@ TEST_F(ItemWorldTest, CreationAttachesParticlesOfKnownTypesOnly)
     const auto source = MakeTemplate("torch", ItemType::Generic, 1);
     std::unique_ptr<Item> torch = Item::CreateFromTemplate(services, *source);
     ASSERT_NE(torch->model, nullptr);
-    ASSERT_EQ(torch->particleMarkerTypes.size(), 1u);
-    EXPECT_EQ(torch->particleMarkerTypes[0], 3);
-    EXPECT_EQ(torch->particleMarkerOffsets[0].z, 3.0f);
-    ASSERT_EQ(torch->particleTagTypes.size(), 1u);
-    EXPECT_EQ(torch->particleTagTypes[0], 5);
-    EXPECT_EQ(torch->particleTagTags[0], 1);
-    EXPECT_TRUE(torch->tagGlows.empty()) << "no glow manager, no glows";
+    const AttachedEffects& attached = torch->attached;
+    ASSERT_EQ(attached.markerParticles.size(), 1u);
+    EXPECT_EQ(attached.markerParticles[0].type, 3);
+    EXPECT_EQ(attached.markerParticles[0].position.z, 3.0f);
+    EXPECT_EQ(attached.tagParticles, (std::vector<AttachedEffects::TagParticle>{{1, 5}}));
+    EXPECT_TRUE(attached.tagGlows.empty()) << "no glow manager, no glows";
 
     torch->position = {10.0f, 0.0f, 0.0f};
     torch->orientation = MatrixIdentity();
@@ -566,15 +565,15 @@ TEST_F(ItemWorldTest, TakenOutOfTheWorldItsGlowsAreParkedAndABrokenItemLeavesThe
 {
     std::unique_ptr<Item> lamp = Make(ItemType::Generic);
     Glow tagGlow, markerGlow;
-    lamp->tagGlows.push_back(&tagGlow);
-    lamp->markerGlows.push_back(&markerGlow);
+    lamp->attached.tagGlows.push_back({&tagGlow, 0});
+    lamp->attached.markerGlows.push_back({&markerGlow, {}, 0});
     lamp->inWorld = true;
     lamp->SetInWorld(false);
     EXPECT_FALSE(lamp->inWorld);
     EXPECT_EQ(tagGlow.position.x, -1000.0f);
     EXPECT_EQ(markerGlow.position.y, -1000.0f);
-    lamp->tagGlows.clear();
-    lamp->markerGlows.clear();
+    lamp->attached.tagGlows.clear();
+    lamp->attached.markerGlows.clear();
 
     std::unique_ptr<Item> barrel = Make(ItemType::Container);
     barrel->unopened = true;

@@ -12,7 +12,7 @@ pid=""
 trap 'status=$?; kill -9 $pid 2>/dev/null || true; [ $status -eq 0 ] || e2e_show_logs "$folder/game.log"; e2e_remove_folder "$game"' EXIT
 printf 'FULLSCREEN:0\n' >"$folder/config.dat"
 # A cache left by an older version goes before it could be used.
-printf 'stale' >"$folder/TOWN/stone.DDS"
+printf 'stale' >"$folder/TOWN/grass.DDS"
 
 # Starts the game, waits until it has stored the data version and entered the town by the main menu ("New
 # Game" the first time, "Continue Game" the second; the entry saves the game: the save appears or is renamed

@@ -3,8 +3,9 @@
 # within 2.5 s and the main menu stands within 10 s; without a saved game it offers no "Continue Game";
 # its backdrop moves behind the buttons, which stay as they are;
 # the pointer over "New Game" lights the button; "Credits" shows the credits and their "Done" leads back;
-# "New Game" starts a game, and the pause menu's "Save and Exit" comes back to the main menu, which now
-# offers "Continue Game"; "Quit" ends the program within 5 s with its settings written. The same start in an
+# "New Game" leads by its road (the difficulty, the names, the intro pages) into a game, and the pause
+# menu's "Save and Exit" comes back to the main menu, which now offers "Continue Game"; "Quit" ends the
+# program within 5 s with its settings written. The same start in an
 # 800 x 600 window finds "New Game" at its scaled place. The times are the program's own processor time
 # (a shared machine keeps it waiting for its turn, which no player's machine does); a sanitizer build is
 # given three times as long. The wall-clock times are printed beside them.
@@ -95,6 +96,7 @@ e2e_wait_for_picture "$pid" "$window" "$folder" 120 e2e_shows_new_game >/dev/nul
 
 # A new game by the road of the menus; its level entry saves it.
 e2e_click_virtual "$window" 173 444
+e2e_new_game_road "$pid" "$window" "$folder" Tester Rex || fail "\"New Game\" led to no game"
 e2e_wait_for_file "$pid" "$folder/SAVE/0.DSG" || fail "\"New Game\" started no game"
 # The entry's save is written within the long frame that loads the level, whose keys the game never sees;
 # a picture the game takes is drawn after it, so the key pressed from then on reaches the running game.

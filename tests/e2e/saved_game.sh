@@ -61,9 +61,10 @@ if [ "$from_start" -lt 20000 ]; then
     exit 1
 fi
 
-# A damaged save: the program says so and comes back to the main menu; nothing is
+# A damaged save: its hero reads, so the load screen lists him, but its last byte is
+# gone. Continued, the program says so and comes back to the main menu; nothing is
 # written over it.
-printf 'not a saved game' >"$folder/SAVE/0.DSG"
+truncate -s -1 "$folder/SAVE/0.DSG"
 before=$(sha256sum "$folder/SAVE/0.DSG")
 : >"$log"
 e2e_start_game "$game" "$log"
@@ -71,6 +72,8 @@ pid=$E2E_PID
 window=$(e2e_wait_for_window "$pid")
 e2e_wait_for_picture "$pid" "$window" "$folder" 120 e2e_shows_continue >/dev/null
 e2e_click_virtual "$window" 173 384
+e2e_wait_for_picture "$pid" "$window" "$folder" 30 e2e_shows_continue_playing >/dev/null
+e2e_click_virtual "$window" 828 664
 for _ in $(seq 1 1200); do
     grep -q 'could not be read' "$log" && break
     if ! kill -0 "$pid" 2>/dev/null; then

@@ -89,6 +89,29 @@ TEST_F(SkinnedModelTest, ListsClipsAndKeysInStoredFrames)
     EXPECT_NEAR(0.0f, model->pose->positions[0].x, 1e-6f);
 }
 
+// A crowd of one kind reads its list once; the purge after a level is built forgets it, so the next level
+// sees the list as it is on disk then.
+TEST_F(SkinnedModelTest, ModelsOfOneListShareItsReadingUntilThePurge)
+{
+    WriteClip("a.clp", 4, 0, 1);
+    WriteClip("b.clp", 4, 0, 1);
+    formats::AnimationListWriter first;
+    first.Skinned("IDLE", "a.clp", 30);
+    ASSERT_EQ(1u, Model(first.Str())->clips.size());
+    formats::AnimationListWriter second;
+    second.Skinned("IDLE", "a.clp", 30).Skinned("WALK", "b.clp", 30);
+    world.WriteText("M/animation.dat", second.Str());
+    SkinnedModel* again = Model("");
+    ASSERT_NE(nullptr, again);
+    EXPECT_EQ(1u, again->clips.size());
+    world.cache.ReleaseSkinnedModel(IdOf(again));
+    world.cache.PurgeAll();
+    SkinnedModel* afterPurge = Model("");
+    ASSERT_NE(nullptr, afterPurge);
+    ASSERT_EQ(2u, afterPurge->clips.size());
+    EXPECT_EQ(1, afterPurge->FindAnimation("WALK"));
+}
+
 TEST_F(SkinnedModelTest, AModelWithoutClipsPlaysNothingAndItsTagsRest)
 {
     SkinnedModel* model = Model("");

@@ -461,17 +461,17 @@ TEST_F(BackdropTest, ThePreviewsLetGoOfTheirGlowsBeforeTheManagerDeletesThemAll)
     const auto giveGlows = [&]
     {
         Character::Visuals& visuals = backdrop.HeroPreview()->visuals;
-        visuals.markerGlows.push_back(glows.Spawn(glows.FindByName("TORCH"), Vec3{}, 1.0f));
-        visuals.markerGlowPositions.push_back(Vec3{0.0f, 5.0f, 0.0f});
-        item->markerGlows.push_back(glows.Spawn(glows.FindByName("TORCH"), Vec3{}, 1.0f));
-        item->markerGlowOffsets.push_back(Vec3{});
-        ASSERT_NE(visuals.markerGlows.back(), nullptr);
-        ASSERT_NE(item->markerGlows.back(), nullptr);
+        visuals.attached.markerGlows.push_back(
+            {glows.Spawn(glows.FindByName("TORCH"), Vec3{}, 1.0f), Vec3{0.0f, 5.0f, 0.0f}, 0});
+        item->attached.markerGlows.push_back(
+            {glows.Spawn(glows.FindByName("TORCH"), Vec3{}, 1.0f), Vec3{}, 0});
+        ASSERT_NE(visuals.attached.markerGlows.back().glow, nullptr);
+        ASSERT_NE(item->attached.markerGlows.back().glow, nullptr);
     };
     const auto holdNone = [&]
     {
-        EXPECT_TRUE(backdrop.HeroPreview()->visuals.markerGlows.empty());
-        EXPECT_TRUE(item->markerGlows.empty());
+        EXPECT_TRUE(backdrop.HeroPreview()->visuals.attached.markerGlows.empty());
+        EXPECT_TRUE(item->attached.markerGlows.empty());
     };
     // The backdrop's content read again clears every glow.
     ASSERT_NO_FATAL_FAILURE(giveGlows());

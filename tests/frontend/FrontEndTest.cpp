@@ -2,7 +2,7 @@
 
 #include "FrontEndFixture.h"
 #include "app/Material.h"
-#include "frontend/StandInScreen.h"
+#include "frontend/MenuScreen.h"
 
 #include <gtest/gtest.h>
 

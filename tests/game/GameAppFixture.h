@@ -5,9 +5,11 @@
 
 #include "app/FrameTimer.h"
 #include "frontend/MenuScreen.h"
+#include "frontend/StoryPageScreen.h"
 #include "game/GameApp.h"
 #include "platform/core/MessageBox.h"
 #include "platform/core/Paths.h"
+#include "platform/core/VirtualKeys.h"
 #include "tests/support/FakeSoundLibrary.h"
 #include "tests/support/NullDevice.h"
 #include "tests/support/RecordingDevice.h"
@@ -17,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -78,6 +81,13 @@ struct TestAppOptions
     bool recording = false;
     NullAdapterConfig adapter;
 };
+
+// Whether a test steps the frame timer itself (SteppedTimer); the program's start then leaves it stopped.
+inline bool& SteppedTime()
+{
+    static bool stepped = false;
+    return stepped;
+}
 
 class TestGameApp : public GameApp
 {
@@ -141,6 +151,9 @@ class TestGameApp : public GameApp
     std::vector<LoadingFrame> loadingFrames;
 
   protected:
+    // The start of the program starts the timer; a test that steps it keeps it stopped, or every frame
+    // would last what the machine takes.
+    HResult StartTimer() override { return SteppedTime() ? kResultOk : GameApp::StartTimer(); }
     std::unique_ptr<GraphicsSystem> CreateGraphicsSystem() override
     {
         if (options.recording)
@@ -171,8 +184,16 @@ class TestGameApp : public GameApp
 // after: the menus' fades take their time in frames, not in the test's own seconds.
 struct SteppedTimer
 {
-    SteppedTimer() { FrameTimer(kTimerStop); }
-    ~SteppedTimer() { FrameTimer(kTimerStart); }
+    SteppedTimer()
+    {
+        FrameTimer(kTimerStop);
+        SteppedTime() = true;
+    }
+    ~SteppedTimer()
+    {
+        SteppedTime() = false;
+        FrameTimer(kTimerStart);
+    }
     SteppedTimer(const SteppedTimer&) = delete;
     SteppedTimer& operator=(const SteppedTimer&) = delete;
     void Step() { FrameTimer(kTimerAdvance); }
@@ -182,6 +203,8 @@ struct SteppedTimer
 inline constexpr int kNewGameX = 173, kNewGameY = 444;
 inline constexpr int kContinueX = 173, kContinueY = 384;
 inline constexpr int kQuitX = 173, kQuitY = 624;
+// The load screen's "Continue Playing".
+inline constexpr int kContinuePlayingX = 828, kContinuePlayingY = 664;
 
 // Stepped frames until the test holds or the frames run out; whether it came to hold.
 template <class Test> bool FramesUntil(TestGameApp& app, int limit, Test test)
@@ -196,10 +219,15 @@ template <class Test> bool FramesUntil(TestGameApp& app, int limit, Test test)
     return test();
 }
 
-inline bool InMainMenu(TestGameApp& app)
+inline bool InMenuScreen(TestGameApp& app, int screen)
 {
     return app.GetFrontEnd() && app.GetStateQueue()->currentState == AppStateQueue::kStateMenus &&
-           app.GetFrontEnd()->currentScreen == front_end_screen::kMainMenu;
+           app.GetFrontEnd()->currentScreen == screen;
+}
+
+inline bool InMainMenu(TestGameApp& app)
+{
+    return InMenuScreen(app, front_end_screen::kMainMenu);
 }
 
 inline bool InTheGame(TestGameApp& app)
@@ -226,10 +254,104 @@ inline bool ToMainMenu(TestGameApp& app)
     return FramesUntil(app, 60, [&] { return InMainMenu(app); });
 }
 
-// A button of the main menu clicked, then frames until the game runs.
+// The places of the new game's road on the virtual screen: every screen's Accept in the lower right
+// corner, and the intro pages' "Continue..." below it.
+inline constexpr int kAcceptX = 828, kAcceptY = 604;
+inline constexpr int kContinuePageX = 852, kContinuePageY = 724;
+// The farewell's "Create Descendent", above its "Retire Forever".
+inline constexpr int kCreateDescendantX = 852, kCreateDescendantY = 674;
+
+inline bool ShowsScreen(TestGameApp& app, int screen)
+{
+    return app.GetStateQueue()->currentState == AppStateQueue::kStateMenus &&
+           app.GetFrontEnd()->currentScreen == screen;
+}
+
+// A name typed key by key, a capital with Shift held.
+inline void TypeName(TestGameApp& app, const std::string& name)
+{
+    for (const char c : name)
+    {
+        const bool capital = std::isupper(static_cast<unsigned char>(c)) != 0;
+        const auto code = static_cast<WParam>(std::toupper(static_cast<unsigned char>(c)));
+        if (capital)
+            app.MsgProc(nullptr, msg::kKeyDown, key::kShift, 0);
+        app.MsgProc(nullptr, msg::kKeyDown, code, 0);
+        app.MsgProc(nullptr, msg::kKeyUp, code, 0);
+        if (capital)
+            app.MsgProc(nullptr, msg::kKeyUp, key::kShift, 0);
+    }
+}
+
+// The road a player takes from a difficulty screen into the game: the difficulty as it stands, the hero's
+// name, the dog and its name, and "Continue..." on both intro pages once it shows. Whether the game came to
+// run; a road that stalls says on which screen. A page fades out over 26 frames before the next comes.
+inline bool WalkCreationRoad(TestGameApp& app, int difficultyScreen, int heroScreen, int petScreen,
+                             const std::string& hero, const std::string& pet)
+{
+    namespace screen = front_end_screen;
+    const auto reach = [&](int index)
+    {
+        if (FramesUntil(app, 40, [&] { return ShowsScreen(app, index); }))
+            return true;
+        ADD_FAILURE() << "the road stalled on screen " << app.GetFrontEnd()->currentScreen << " before "
+                      << index;
+        return false;
+    };
+    if (!reach(difficultyScreen))
+        return false;
+    app.ClickMenuAt(kAcceptX, kAcceptY);
+    if (!reach(heroScreen))
+        return false;
+    TypeName(app, hero);
+    app.ClickMenuAt(kAcceptX, kAcceptY);
+    if (!reach(petScreen))
+        return false;
+    TypeName(app, pet);
+    app.ClickMenuAt(kAcceptX, kAcceptY);
+    for (const int page : {screen::kIntroPage, screen::kIntroPage2})
+    {
+        if (!reach(page))
+            return false;
+        const auto* story = static_cast<const StoryPageScreen*>(app.GetFrontEnd()->CurrentScreen());
+        if (!FramesUntil(app, 40, [&] { return story->ContinueShown(); }))
+        {
+            ADD_FAILURE() << "page " << page << " never offered \"Continue...\"";
+            return false;
+        }
+        app.ClickMenuAt(kContinuePageX, kContinuePageY);
+    }
+    return FramesUntil(app, 60, [&] { return InTheGame(app); });
+}
+
+// After "New Game", the new hero's road into the game.
+inline bool WalkNewGameRoad(TestGameApp& app, const std::string& hero = "Tester",
+                            const std::string& pet = "Rex")
+{
+    namespace screen = front_end_screen;
+    return WalkCreationRoad(app, screen::kDifficulty, screen::kHeroCreation, screen::kPetSelection, hero,
+                            pet);
+}
+
+// A button of the main menu clicked, then frames until the game runs; "New Game" goes by its road.
 inline bool EnterFromMainMenu(TestGameApp& app, int x, int y)
 {
     app.ClickMenuAt(x, y);
+    if (x == kNewGameX && y == kNewGameY)
+        return WalkNewGameRoad(app);
+    return FramesUntil(app, 40, [&] { return InTheGame(app); });
+}
+
+// The main menu's "Continue Game", then the load screen's "Continue Playing" for the hero it selects first,
+// then frames until the game runs.
+inline bool ContinueFromMainMenu(TestGameApp& app)
+{
+    app.ClickMenuAt(kContinueX, kContinueY);
+    if (!FramesUntil(app, 20, [&] { return InMenuScreen(app, front_end_screen::kLoadGame); }))
+        return false;
+    // The load screen lays out its rows and "Continue Playing" when it first draws.
+    app.SteppedFrame();
+    app.ClickMenuAt(kContinuePlayingX, kContinuePlayingY);
     return FramesUntil(app, 40, [&] { return InTheGame(app); });
 }
 

@@ -4,13 +4,20 @@
 #include "GameAppFixture.h"
 
 #include "app/FileUtils.h"
+#include "characters/CharacterRecord.h"
 #include "characters/CharacterTables.h"
 #include "characters/Player.h"
+#include "characters/Quest.h"
 #include "data/Inventory.h"
+#include "data/Item.h"
+#include "data/ItemDatabase.h"
+#include "frontend/RetireScreen.h"
 #include "platform/core/Log.h"
 #include "platform/core/MessageBox.h"
 #include "platform/core/Paths.h"
 #include "platform/core/VirtualKeys.h"
+#include "world/client/GameUiServices.h"
+#include "world/client/SaveFile.h"
 #include "world/dungeon/DungeonProp.h"
 #include "world/level/Level.h"
 #include "world/maze/Maze.h"
@@ -92,8 +99,10 @@ class GameSessionTest : public GameAppFixture
     {
         ASSERT_EQ(app.Create(), kResultOk);
         ASSERT_TRUE(ToMainMenu(app));
-        const bool saved = fs::exists(SavePath());
-        EnterFromMainMenu(app, saved ? kContinueX : kNewGameX, saved ? kContinueY : kNewGameY);
+        if (fs::exists(SavePath()))
+            ContinueFromMainMenu(app);
+        else
+            EnterFromMainMenu(app, kNewGameX, kNewGameY);
     }
     void Frames(TestGameApp& app, int count)
     {
@@ -128,6 +137,72 @@ TEST_F(GameSessionTest, FirstStartEntersTheTownWithANewHeroAndSavesIt)
     EXPECT_EQ(app.FpsLabel().rfind(app.GetFpsText() + "\n", 0), 0u);
     // The label is set before the frame is drawn, so it carries the figures of the frame before.
     EXPECT_EQ(app.FpsLabel().find("\nRender Time : "), app.GetFpsText().size());
+    app.MsgProc(nullptr, msg::kClose, 0, 0);
+}
+
+TEST_F(GameSessionTest, TheNewGameRoadHandsTheMenusChoicesToTheHeroAndHisPet)
+{
+    TestGameApp app(LockPath());
+    Start(app);
+    ASSERT_EQ(app.GetStateQueue()->currentState, AppStateQueue::kStateGame);
+    const Player& hero = *app.GetClient()->hero;
+    EXPECT_EQ(hero.identity.name, "Tester");
+    EXPECT_EQ(hero.identity.generation, 0);
+    EXPECT_EQ(hero.identity.difficulty, 1);
+    ASSERT_NE(hero.journey.masterQuest, nullptr);
+    EXPECT_EQ(hero.journey.masterQuest->giverName, "Bremen");
+    ASSERT_FALSE(hero.party.minions.empty());
+    EXPECT_EQ(hero.party.minions.front()->GetTemplateName(), "Terrier");
+    EXPECT_EQ(hero.party.minions.front()->identity.name, "Rex");
+    app.MsgProc(nullptr, msg::kClose, 0, 0);
+}
+
+// A hero who retires with a ring to hand on is bid farewell; "Create Descendent" goes the descendant's road
+// into the town, where the heir of the next generation starts a level up with the fame and the ring, in a
+// save of his own beside the retired hero's.
+TEST_F(GameSessionTest, ARetiredHerosDescendantGoesByItsRoadIntoTheTownWithTheHeirloom)
+{
+    namespace screen = front_end_screen;
+    TestGameApp app(LockPath());
+    Start(app);
+    ASSERT_TRUE(InTheGame(app));
+    Client& game = *app.GetClient();
+    RecordingGameUi& ui = *app.Ui();
+    const ItemTemplate* ring = game.itemTemplates->FindByName("Copper Ring");
+    ASSERT_NE(ring, nullptr);
+    // As the retirement's popup holds it once the player has laid the ring in and answered.
+    ui.state.questionPopupOpen = true;
+    ui.state.questionItem = Item::CreateFromTemplate(game.services, *ring);
+    ui.state.questionItemOwner = game.hero;
+    game.hero->SetState(AiStates::kObjectDialog);
+    ui.state.questionAnswer = UiIds::kRetire;
+    ASSERT_TRUE(FramesUntil(app, 40, [&] { return ShowsScreen(app, screen::kRetirement); }));
+    const auto* farewell = static_cast<const RetireScreen*>(app.GetFrontEnd()->CurrentScreen());
+    ASSERT_TRUE(FramesUntil(app, 40, [&] { return farewell->ChoicesShown(); }));
+    app.ClickMenuAt(kCreateDescendantX, kCreateDescendantY);
+    ASSERT_TRUE(WalkCreationRoad(app, screen::kDescendantDifficulty, screen::kDescendantCreation,
+                                 screen::kDescendantPet, "Heir", "Pup"));
+
+    const Player& heir = *game.hero;
+    EXPECT_EQ(heir.identity.name, "Heir");
+    EXPECT_EQ(heir.identity.generation, 1);
+    EXPECT_EQ(heir.stats.level, 2);
+    EXPECT_EQ(heir.stats.fame, kDescendantFame[2]);
+    int rings = 0;
+    for (const auto& entry : heir.inventory->Entries())
+        rings += entry->item && entry->item->name == "Copper Ring" ? 1 : 0;
+    EXPECT_EQ(rings, 1);
+    ASSERT_FALSE(heir.party.minions.empty());
+    EXPECT_EQ(heir.party.minions.front()->identity.name, "Pup");
+
+    SavedHero retired;
+    ASSERT_TRUE(ReadSavedHeroFile(SavePath().string(), retired));
+    EXPECT_EQ(retired.hero.name, "Tester");
+    EXPECT_EQ(retired.hero.generation, kRetiredGeneration);
+    SavedHero descendant;
+    ASSERT_TRUE(ReadSavedHeroFile((folder / "SAVE" / "1.DSG").string(), descendant));
+    EXPECT_EQ(descendant.hero.name, "Heir");
+    EXPECT_EQ(descendant.hero.generation, 1);
     app.MsgProc(nullptr, msg::kClose, 0, 0);
 }
 
@@ -229,20 +304,42 @@ TEST_F(GameSessionTest, TheDungeonEntranceReachesDepthOneWhereTheNextStartContin
 
 TEST_F(GameSessionTest, UnreadableSaveIsRefusedLeftAsItIsAndTheMainMenuComesBack)
 {
-    for (const std::string& bytes : {std::string("not a saved game"), std::string()})
+    std::string whole;
     {
-        SCOPED_TRACE(bytes.size());
-        Messages().clear();
-        Touch("SAVE/0.DSG", bytes);
         TestGameApp app(LockPath());
         Start(app);
-        EXPECT_FALSE(InTheGame(app));
-        EXPECT_TRUE(FramesUntil(app, 10, [&] { return InMainMenu(app); }));
+        ASSERT_TRUE(InTheGame(app));
+        app.MsgProc(nullptr, msg::kClose, 0, 0);
+        whole = ReadAll(SavePath());
+    }
+    const std::vector<std::string> refused{GameApp::SaveRefusedText("SAVE\\0.DSG")};
+    const struct
+    {
+        std::string bytes;
+        // A save whose hero cannot be read is not listed, so the load screen has nothing to continue; one
+        // whose hero reads but whose levels are cut short is listed, and the game refuses it.
+        int screen;
+        std::vector<std::string> messages;
+    } cases[] = {
+        {"not a saved game", front_end_screen::kLoadGame, {}},
+        {"", front_end_screen::kLoadGame, {}},
+        {whole.substr(0, whole.size() - 1), front_end_screen::kMainMenu, refused},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.bytes.size());
+        Messages().clear();
+        Touch("SAVE/0.DSG", c.bytes);
+        TestGameApp app(LockPath());
+        ASSERT_EQ(app.Create(), kResultOk);
+        ASSERT_TRUE(ToMainMenu(app));
+        EXPECT_FALSE(ContinueFromMainMenu(app));
+        EXPECT_TRUE(FramesUntil(app, 10, [&] { return InMenuScreen(app, c.screen); }));
         EXPECT_FALSE(app.Done());
         EXPECT_EQ(app.GetClient()->hero, nullptr);
-        EXPECT_EQ(Messages(), std::vector<std::string>{GameApp::SaveRefusedText("SAVE\\0.DSG")});
+        EXPECT_EQ(Messages(), c.messages);
         app.MsgProc(nullptr, msg::kClose, 0, 0);
-        EXPECT_EQ(ReadAll(SavePath()), bytes);
+        EXPECT_EQ(ReadAll(SavePath()), c.bytes);
         EXPECT_EQ(fs::directory_iterator(folder / "SAVE")->path().filename(), "0.DSG");
     }
 }

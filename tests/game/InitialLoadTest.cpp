@@ -100,17 +100,17 @@ void ExpectLoadFrames(const std::vector<LoadingFrame>& frames, size_t from)
 TEST_F(InitialLoadTest, FirstStartCompressesEveryPictureOnceAndTheNextStartDoesNothing)
 {
     // A stale cache from an older version and a cube map the game ships.
-    Touch("TOWN/stone.DDS", "stale");
+    Touch("TOWN/grass.DDS", "stale");
     Touch("TOWN/SKY_ENVMAP.DDS", "shipped cube map");
     const std::vector<std::string> pictures = Pictures();
     ASSERT_GE(pictures.size(), 8u);
     auto content = Snapshot(folder);
-    content.erase("TOWN/stone.DDS");
+    content.erase("TOWN/grass.DDS");
 
     {
         TestGameApp app(LockPath());
         // The stale cache goes at construction, before anything could load it.
-        EXPECT_FALSE(fs::exists(folder / "TOWN/stone.DDS"));
+        EXPECT_FALSE(fs::exists(folder / "TOWN/grass.DDS"));
         StartAndLoad(app);
 
         // One frame before the load, one after each picture, then the game data and the front end.
@@ -185,7 +185,7 @@ TEST_F(InitialLoadTest, VideosAndAnimatedStagesMoveWhileTheGameRuns)
     RefManager& cache = *app.GetRefManager();
     // What a screen of the front end asks for: a material showing the video, one with a scrolling stage.
     auto* video = FromId<Material>(cache.AddTexture(app.GetDevice(), "MOVIES/flames.avi", "", false, true));
-    auto* scrolling = FromId<Material>(cache.AddTexture(app.GetDevice(), "TOWN/stone.png", "", false, true));
+    auto* scrolling = FromId<Material>(cache.AddTexture(app.GetDevice(), "TOWN/grass.png", "", false, true));
     ASSERT_NE(video->GetMainVideo(), nullptr);
     ASSERT_TRUE(video->GetMainVideo()->IsOpen());
     scrolling->SetStageScroll(0, 0.5f, 0.0f);

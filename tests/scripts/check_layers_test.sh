@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The layer check passes on the source tree and on a small clean tree, and fails on that
-# tree once any one forbidden include (or a process-wide installer) is added to it.
+# tree once any one forbidden include (or a process-wide installer or setter) is added to it.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 check="$here/../../scripts/check_layers.sh"
@@ -34,10 +34,16 @@ put world/maze/Maze.cpp '#include "platform/core/Random.h"'
 put world/style/LevelStyle.cpp '#include "platform/device/GraphicsDevice.h"'
 put world/style/LevelStyle.cpp '#include "app/RefManager.h"'
 put world/dungeon/DungeonMesh.cpp '#include "world/maze/Maze.h"'
+put world/dungeon/DungeonMesh.cpp '#include "world/style/LevelStyle.h"'
+put world/dungeon/DungeonMesh.cpp '#include "engine/scene/CollisionTree.h"'
 put ui/GameUI.cpp '#include "world/client/GameUiServices.h"'
 put ui/GameUI.cpp '#include "world/level/Level.h"'
 put ui/GameUI.cpp '#include "characters/Character.h"'
 put data/Item.cpp 'Item::Item(const GameServices& services) : services(services) {}'
+put platform/media/SoundLibrary.h 'SoundLibrary* SetSoundLibrary(SoundLibrary* library);'
+put platform/media/SoundLibrary.h '    ~ScopedSoundLibrary() { SetSoundLibrary(previous); }'
+put characters/Character.cpp '    SetName(name);'
+put app/Settings.cpp '    SetInt(id, value);'
 bash "$check" "$tree" >/dev/null || { echo "FAIL: the clean tree was refused"; exit 1; }
 
 failed=0
@@ -69,9 +75,16 @@ forbidden=(
     'world/style/Bad.cpp|#include "characters/Character.h"'
     'world/style/Bad.cpp|#include "world/level/Level.h"'
     'world/style/Bad.cpp|#include "world/client/Client.h"'
+    'world/dungeon/Bad.cpp|#include "world/level/Level.h"'
+    'world/dungeon/Bad.h|#include "characters/Character.h"'
+    'world/dungeon/Bad.cpp|#include "world/client/Client.h"'
     'data/Bad.h|void SetItemModelFactory(ItemModelFactory* factory);'
     'app/Bad.cpp|    RefManager::InstallEngineResources(&engine);'
     'game/Bad.cpp|    AppFramework::SetGraphicsSystemFactory(&CreateGraphicsSystem);'
+    'characters/Bad.cpp|    SetSoundLibrary(&fake);'
+    'world/Bad.cpp|    const SoundLibrary* before = SetSoundLibrary(nullptr);'
+    'app/Bad.cpp|    SetClockSource(&FixedClock);'
+    'ui/Bad.cpp|    SetGraphicsSystem(&system);'
 )
 for case in "${forbidden[@]}"; do
     file="${case%%|*}"

@@ -197,9 +197,11 @@ class RecordingGameUi final : public GameUiServices
     UiSavedSwitches GetSavedSwitches() const override { return switches; }
     void SetSavedSwitches(const UiSavedSwitches& value) override { switches = value; }
     void ToggleAlwaysRun() override { switches.alwaysRun = !switches.alwaysRun; }
-    void Render(GraphicsDevice*, RunningGame&, const Matrix&, const Matrix&) override
+    void Render(GraphicsDevice* device, RunningGame&, const Matrix&, const Matrix&) override
     {
         calls.push_back("Render");
+        if (onRender)
+            onRender(device);
     }
     void RenderRevivalModel(GraphicsDevice*, RunningGame&, const Matrix&, const Matrix&) override
     {
@@ -244,4 +246,6 @@ class RecordingGameUi final : public GameUiServices
     int32_t restoreResult = 0;
     // Runs inside Update as the windows' own logic would, e.g. to take an item onto the cursor.
     std::function<void(RecordingGameUi&)> onUpdate;
+    // Run when the interface draws, with the device as the frame left it.
+    std::function<void(GraphicsDevice*)> onRender;
 };

@@ -64,6 +64,7 @@ struct SampleLevelServices
         services.particles = &particles;
         services.glows = glows.get();
         services.soundEmitters = &emitters;
+        services.sound = &sound;
     }
     ~SampleLevelServices()
     {

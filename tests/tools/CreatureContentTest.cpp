@@ -2,6 +2,11 @@
 #include "app/Material.h"
 #include "app/RefManager.h"
 #include "app/Settings.h"
+#include "data/Attack.h"
+#include "data/GameServices.h"
+#include "data/Item.h"
+#include "data/ItemDatabase.h"
+#include "data/ItemTemplate.h"
 #include "data/MonsterTemplate.h"
 #include "data/MonsterTemplateSet.h"
 #include "engine/EngineLoaders.h"
@@ -29,9 +34,12 @@ namespace
 {
 using KeyCounts = std::map<std::string, int>;
 
-const std::vector<std::string> kHeroAnimations = {"IDLE",     "WALK",     "RUN",      "PUNCH",
-                                                  "DIE1",     "DIE2",     "CAST",     "FASTCAST",
-                                                  "FISHCAST", "FISHIDLE", "FISHBITE", "FISHPULL"};
+const std::vector<std::string> kWeaponSwings = {"LEFTSLASH",    "RIGHTSLASH",    "LEFTSTAB", "RIGHTSTAB",
+                                                "LEFTPIKESTAB", "RIGHTPIKESTAB", "BOW",      "RIGHTCROSSBOW"};
+const std::vector<std::string> kHeroAnimations = {
+    "IDLE",      "WALK",         "RUN",           "PUNCH",    "LEFTSLASH",     "RIGHTSLASH", "LEFTSTAB",
+    "RIGHTSTAB", "LEFTPIKESTAB", "RIGHTPIKESTAB", "BOW",      "RIGHTCROSSBOW", "DIE1",       "DIE2",
+    "CAST",      "FASTCAST",     "FISHCAST",      "FISHIDLE", "FISHBITE",      "FISHPULL"};
 const std::vector<std::string> kHeroTags = {"HEAD", "CHEST", "LEFTHAND", "RIGHTHAND", "LEFTARM", "RIGHTARM"};
 
 class CreatureContentTest : public ::testing::Test
@@ -117,6 +125,14 @@ TEST_F(CreatureContentTest, SkinnedModelsCarryTheirAnimationsKeysAndTags)
          {{"WALK", {{"FOOTSTEP", 2}}},
           {"RUN", {{"FOOTSTEP", 2}}},
           {"PUNCH", {{"HIT", 1}}},
+          {"LEFTSLASH", {{"HIT", 1}}},
+          {"RIGHTSLASH", {{"HIT", 1}}},
+          {"LEFTSTAB", {{"HIT", 1}}},
+          {"RIGHTSTAB", {{"HIT", 1}}},
+          {"LEFTPIKESTAB", {{"HIT", 1}}},
+          {"RIGHTPIKESTAB", {{"HIT", 1}}},
+          {"BOW", {{"HIT", 1}}},
+          {"RIGHTCROSSBOW", {{"HIT", 1}}},
           {"CAST", {{"CAST", 1}}},
           {"FASTCAST", {{"CAST", 1}}},
           {"FISHCAST", {{"CASTSPLASH", 1}}},
@@ -290,6 +306,35 @@ TEST_F(CreatureContentTest, EveryTemplateNamesACollisionBoxAndTheDrawnOnesTheirA
         EXPECT_EQ(static_cast<int32_t>(Alignment::Good), pet->alignment);
         EXPECT_EQ(1000, pet->rarity);
     }
+}
+
+// A hero holding any weapon of the sample items can swing it: the body has the animation of both of the
+// weapon's attacks (a hand the weapon has no swing for names "NONE"). Without it the swing never starts,
+// and a fight with a weapon in hand never lands a blow.
+TEST_F(CreatureContentTest, TheHeroHasTheSwingOfEveryWeapon)
+{
+    const ItemDatabase items("ITEMS\\items.dat");
+    GameServices services;
+    services.cache = &cache;
+    services.settings = &settings;
+    const std::unique_ptr<ModelInstance> body = Model("PLAYER/lower.sms");
+    ASSERT_NE(nullptr, body->GetSkinnedModel());
+    int weapons = 0;
+    for (const auto& source : items.all)
+    {
+        const std::unique_ptr<Item> item = Item::CreateFromTemplate(services, *source);
+        for (const Attack* attack : {item->leftAttack.get(), item->rightAttack.get()})
+        {
+            if (!attack || attack->animationName == "NONE")
+                continue;
+            SCOPED_TRACE(source->name + " " + attack->animationName);
+            ++weapons;
+            EXPECT_GE(body->FindAnimation(attack->animationName), 0);
+        }
+    }
+    EXPECT_GT(weapons, 0);
+    for (const std::string& swing : kWeaponSwings)
+        EXPECT_EQ(1, KeysFired(*body, swing)["HIT"]) << swing;
 }
 
 TEST_F(CreatureContentTest, EachAlignmentRingIsOneQuadWithItsPictureAsSecondTexture)

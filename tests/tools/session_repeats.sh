@@ -1,20 +1,22 @@
 #!/usr/bin/env bash
 # The headless session prints the same event log and save digest on two runs of one seed, enters every
-# depth down to the third, reads back a save holding what the fight earned, tells what the continued game's
-# own save changed (nothing the rules do not explain), and another seed plays another game.
+# depth down to the third, strikes blows, reads back a save holding what the fight earned, tells what the
+# continued game's own save changed (nothing the rules do not explain), and another seed plays another game.
 set -euo pipefail
 session=$1
-# The three plays are independent processes in folders of their own: run side by side, the test takes the
+# The four plays are independent processes in folders of their own: run side by side, the test takes the
 # time of the longest instead of all three, which a sanitizer build on a busy machine needs.
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
-"$session" --seed 6 >"$out/first" &
+"$session" --seed 8 >"$out/first" &
 first_pid=$!
-"$session" --seed 6 >"$out/second" &
+"$session" --seed 8 >"$out/second" &
 second_pid=$!
-"$session" --seed 7 --seconds 0 >"$out/other" &
+"$session" --seed 7 --seconds 10 >"$out/other" &
 other_pid=$!
-for pid in "$first_pid" "$second_pid" "$other_pid"; do
+"$session" --seed 4 --seconds 20 >"$out/walled" &
+walled_pid=$!
+for pid in "$first_pid" "$second_pid" "$other_pid" "$walled_pid"; do
     if ! wait "$pid"; then
         echo "FAIL: a session run failed" >&2
         exit 1
@@ -55,6 +57,26 @@ if [ -n "$unexplained" ] || ! grep -q '^reload changed' <<<"$first"; then
     exit 1
 fi
 other=$(<"$out/other")
+# The fight lands: the hero of this seed strikes, and so does the one of seed 7, who arrives in a room whose
+# nearest foes lie beyond a corner and behind barrels, and once stood before them for good; its short run is
+# also the other seed, which plays another game.
+if ! grep -q '^ *[0-9.]* swing ' <<<"$first"; then
+    echo "FAIL: the hero never struck a blow:" >&2
+    echo "$first" >&2
+    exit 1
+fi
+if ! grep -q '^ *[0-9.]* swing ' <<<"$other"; then
+    echo "FAIL: the hero of seed 7 never struck a blow in ten seconds:" >&2
+    echo "$other" >&2
+    exit 1
+fi
+# The hero of seed 4 arrives in a corridor whose nearest foes lie behind a wall, a long walk round that
+# two barrels shut: he once stood at the wall for good; now he walks round, breaks them and strikes.
+if ! grep -q '^ *[0-9.]* swing [^-]' "$out/walled"; then
+    echo "FAIL: the hero of seed 4 never struck a foe in twenty seconds:" >&2
+    cat "$out/walled" >&2
+    exit 1
+fi
 if [ "$(grep '^enter depth 1 ' <<<"$other")" = "$(grep '^enter depth 1 ' <<<"$first")" ]; then
     echo "FAIL: another seed entered the same first depth" >&2
     exit 1

@@ -271,10 +271,10 @@ TEST_F(RevivalDialogTest, ClosingStopsTheLoopEndsDornsGlowsAndGivesTheSoundsThei
     EXPECT_NE(dialog.ambientChannel, -1);
     dialog.Step({nullptr, kFrame, nullptr, level.get()});
     // The eyes follow their tags in Dorn's place below the level.
-    EXPECT_EQ(dialog.effects.tagGlows[1]->position, (Vec3{1.0f, -99.0f, -25.0f}));
+    EXPECT_EQ(dialog.effects.tagGlows[1].glow->position, (Vec3{1.0f, -99.0f, -25.0f}));
     EXPECT_EQ(f.sound.EffectsMasterVolume(), EffectsMasterVolume(5, 100));
 
-    Glow* eyeGlow = dialog.effects.tagGlows[0];
+    Glow* eyeGlow = dialog.effects.tagGlows[0].glow;
     const int channel = dialog.ambientChannel;
     dialog.SetOpen(false);
     EXPECT_TRUE(eyeGlow->ended);
@@ -301,7 +301,7 @@ TEST_F(RevivalDialogTest, TheGamesManagersComeAfterTheInterfaceAndDornsGlowsEndB
     EXPECT_TRUE(Dialog().effects.tagGlows.empty());
     ui->SetEffectManagers(nullptr, glows.get());
     ASSERT_EQ(Dialog().effects.tagGlows.size(), 2u);
-    Glow* eyeGlow = Dialog().effects.tagGlows[0];
+    Glow* eyeGlow = Dialog().effects.tagGlows[0].glow;
 
     // The game ends its managers while the dialog is still open: the eyes end first, and the dialog goes
     // on without them.

@@ -1,5 +1,7 @@
 #include "tools/content/ContentArt.h"
 
+#include "tools/content/ContentTree.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -113,6 +115,27 @@ formats::RgbaImage StoneFrame(int width, int height, std::uint32_t seed)
             SetPixel(image, x, y, r, g, b);
         }
     return image;
+}
+
+formats::RgbaImage Rows(const formats::RgbaImage& picture, int top, int height)
+{
+    formats::RgbaImage band(picture.width, height);
+    const std::size_t rowBytes = static_cast<std::size_t>(picture.width) * 4;
+    std::copy_n(picture.pixels.begin() + static_cast<std::ptrdiff_t>(top * rowBytes),
+                static_cast<std::ptrdiff_t>(height * rowBytes), band.pixels.begin());
+    return band;
+}
+
+void WriteSidePanel(ContentTree& tree, const formats::RgbaImage& panel, const std::string& stem)
+{
+    if (panel.height != 640)
+    {
+        tree.Fail("The side panel " + stem + " has " + std::to_string(panel.height) + " rows, not 640.");
+        return;
+    }
+    tree.Write("MENUS/" + stem + "top.png", formats::WritePng(Rows(panel, 0, 256), false));
+    tree.Write("MENUS/" + stem + "center.png", formats::WritePng(Rows(panel, 256, 256), false));
+    tree.Write("MENUS/" + stem + "bottom.png", formats::WritePng(Rows(panel, 512, 128), false));
 }
 
 formats::RgbaImage Picture(int width, int height,

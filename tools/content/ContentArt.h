@@ -43,6 +43,13 @@ bool InsidePolygon(float x, float y, const std::vector<std::pair<float, float>>&
 // keyed on opaque magenta outside its rounded corners.
 formats::RgbaImage StoneFrame(int width, int height, std::uint32_t seed);
 
+class ContentTree;
+// A band of a picture's rows, from `top`, as a picture of its own.
+formats::RgbaImage Rows(const formats::RgbaImage& picture, int top, int height);
+// A window's side panel of 640 rows cut as the windows draw it: "MENUS/<stem>top.png" and
+// "MENUS/<stem>center.png" of 256 rows each, then "MENUS/<stem>bottom.png" of the last 128.
+void WriteSidePanel(ContentTree& tree, const formats::RgbaImage& panel, const std::string& stem);
+
 // One face of a box: four corners (clockwise seen from outside), one normal.
 struct Quad
 {

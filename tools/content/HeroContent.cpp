@@ -8,6 +8,8 @@
 #include "tools/content/HeroFigure.h"
 #include "tools/content/Modules.h"
 
+#include "app/StringUtils.h"
+
 #include <cmath>
 
 using namespace formats;
@@ -208,6 +210,41 @@ std::vector<PaintedBox> HairInABun()
     };
 }
 
+// The looks the hero screen offers beyond the first of each: faces of other proportions, and hairstyles
+// that take the three shapes in turn in the three colours, each a little fuller or flatter.
+std::vector<PaintedBox> Scaled(std::vector<PaintedBox> boxes, float sideways, float upwards, int cell)
+{
+    for (PaintedBox& box : boxes)
+    {
+        box.lo.x *= sideways;
+        box.hi.x *= sideways;
+        box.lo.z *= sideways;
+        box.hi.z *= sideways;
+        box.lo.y *= upwards;
+        box.hi.y *= upwards;
+        if (cell >= 0)
+            box.cell = cell;
+    }
+    return boxes;
+}
+
+std::vector<PaintedBox> Face(bool female, int index)
+{
+    const float sideways = 1.0f + 0.05f * static_cast<float>(index % 4 - 1);
+    const float upwards =
+        1.0f + 0.04f * static_cast<float>(index / 4) - 0.02f * static_cast<float>(index % 2);
+    return index == 0 ? Head(female) : Scaled(Head(female), sideways, upwards, -1);
+}
+
+std::vector<PaintedBox> Hairstyle(int index)
+{
+    using Shape = std::vector<PaintedBox> (*)();
+    const Shape shapes[] = {ShortHair, LongHair, HairInABun};
+    const int colours[] = {BrownHairCell, AuburnHairCell, BlondeHairCell};
+    const float fuller = 1.0f + 0.03f * static_cast<float>(index / 9);
+    return Scaled(shapes[index % 3](), fuller, 1.0f, colours[(index / 3) % 3]);
+}
+
 // ---------------------------------------------------------------------------------------------------------
 // Poses
 
@@ -301,6 +338,97 @@ void Punch(float t, Figure::Pose& p)
     SetArms(p, left, right);
     p.turns[Chest] = MatrixRotationY(-0.3f * thrust * (1 - back) + 0.15f * windUp * (1 - thrust));
     SetLeg(p, LeftThigh, 0.2f * windUp * (1 - back), 0.1f * windUp * (1 - back));
+}
+
+// The weapons' swings, one per hand where the weapon is held in either (the main weapon rides in the left
+// hand). Each strikes at its middle, where the clips carry their "HIT" key.
+void OneArm(Figure::Pose& p, bool left, const Arm& arm, const Arm& other)
+{
+    if (left)
+        SetArms(p, arm, other);
+    else
+        SetArms(p, other, arm);
+}
+
+// From over the shoulder down across the body, the chest turning into the cut.
+void Slash(float t, Figure::Pose& p, bool left)
+{
+    const float raise = Ease(Between(t, 0.0f, 0.4f)), cut = Ease(Between(t, 0.4f, 0.6f));
+    const float back = Ease(Between(t, 0.65f, 1.0f));
+    const Arm high{2.5f, 0.9f, 0.35f}, low{0.8f, 0.1f, -0.15f};
+    OneArm(p, left, Lerp(Lerp(Lerp(kIdleArm, high, raise), low, cut), kIdleArm, back), kIdleArm);
+    const float side = left ? 1.0f : -1.0f;
+    p.turns[Chest] = MatrixRotationY(side * (0.3f * raise * (1 - cut) - 0.35f * cut * (1 - back)));
+    Lean(p, 0.15f * cut * (1 - back));
+    SetLeg(p, left ? LeftThigh : RightThigh, 0.25f * cut * (1 - back), 0.15f * cut * (1 - back));
+}
+
+void LeftSlash(float t, Figure::Pose& p)
+{
+    Slash(t, p, true);
+}
+
+void RightSlash(float t, Figure::Pose& p)
+{
+    Slash(t, p, false);
+}
+
+// A thrust straight ahead with a lunge; with both hands on a long shaft for a pike.
+void Stab(float t, Figure::Pose& p, bool left, bool twoHanded)
+{
+    const float draw = Ease(Between(t, 0.0f, 0.35f)), thrust = Ease(Between(t, 0.35f, 0.55f));
+    const float back = Ease(Between(t, 0.6f, 1.0f));
+    const Arm cocked{-0.25f, 1.5f, 0.12f}, out{1.5f, 0.05f, 0.02f};
+    const Arm arm = Lerp(Lerp(Lerp(kIdleArm, cocked, draw), out, thrust), kIdleArm, back);
+    const Arm other =
+        twoHanded ? Lerp(Lerp(Lerp(kIdleArm, {0.4f, 1.2f, -0.1f}, draw), {1.3f, 0.3f, -0.15f}, thrust),
+                         kIdleArm, back)
+                  : kIdleArm;
+    OneArm(p, left, arm, other);
+    Lean(p, 0.2f * thrust * (1 - back));
+    SetLeg(p, left ? LeftThigh : RightThigh, 0.35f * thrust * (1 - back), 0.25f * thrust * (1 - back));
+}
+
+void LeftStab(float t, Figure::Pose& p)
+{
+    Stab(t, p, true, false);
+}
+
+void RightStab(float t, Figure::Pose& p)
+{
+    Stab(t, p, false, false);
+}
+
+void LeftPikeStab(float t, Figure::Pose& p)
+{
+    Stab(t, p, true, true);
+}
+
+void RightPikeStab(float t, Figure::Pose& p)
+{
+    Stab(t, p, false, true);
+}
+
+// The bow held out in the left hand, the string drawn back by the right and loosed.
+void DrawBow(float t, Figure::Pose& p)
+{
+    const float raise = Ease(Between(t, 0.0f, 0.3f)), pull = Ease(Between(t, 0.2f, 0.5f));
+    const float loose = Between(t, 0.5f, 0.6f), back = Ease(Between(t, 0.7f, 1.0f));
+    const Arm held{1.5f, 0.05f, 0.1f}, drawn{1.3f, 2.0f, 0.2f};
+    SetArms(p, Lerp(Lerp(kIdleArm, held, raise), kIdleArm, back),
+            Lerp(Lerp(Lerp(kIdleArm, held, raise), drawn, pull * (1 - loose)), kIdleArm, back));
+    p.turns[Chest] = MatrixRotationY(0.4f * raise * (1 - back));
+}
+
+// The crossbow levelled in both hands; it kicks when it shoots.
+void ShootCrossbow(float t, Figure::Pose& p)
+{
+    const float raise = Ease(Between(t, 0.0f, 0.35f)), kick = std::sin(kPi * Between(t, 0.5f, 0.7f));
+    const float back = Ease(Between(t, 0.75f, 1.0f));
+    const Arm aim{1.35f - 0.3f * kick, 0.5f, 0.05f};
+    const Arm arm = Lerp(Lerp(kIdleArm, aim, raise), kIdleArm, back);
+    SetArms(p, arm, arm);
+    Lean(p, -0.1f * kick);
 }
 
 void FallBackward(float t, Figure::Pose& p)
@@ -399,6 +527,14 @@ const std::vector<FigureClip> kHeroAnimations = {
     {"WALK", "walk.clp", 16, 20, true, Walk, {{4, "FOOTSTEP"}, {12, "FOOTSTEP"}}},
     {"RUN", "run.clp", 12, 20, true, Run, {{3, "FOOTSTEP"}, {9, "FOOTSTEP"}}},
     {"PUNCH", "punch.clp", 12, 24, false, Punch, {{6, "HIT"}}},
+    {"LEFTSLASH", "leftslash.clp", 16, 24, false, LeftSlash, {{9, "HIT"}}},
+    {"RIGHTSLASH", "rightslash.clp", 16, 24, false, RightSlash, {{9, "HIT"}}},
+    {"LEFTSTAB", "leftstab.clp", 14, 24, false, LeftStab, {{8, "HIT"}}},
+    {"RIGHTSTAB", "rightstab.clp", 14, 24, false, RightStab, {{8, "HIT"}}},
+    {"LEFTPIKESTAB", "leftpikestab.clp", 16, 24, false, LeftPikeStab, {{9, "HIT"}}},
+    {"RIGHTPIKESTAB", "rightpikestab.clp", 16, 24, false, RightPikeStab, {{9, "HIT"}}},
+    {"BOW", "bow.clp", 20, 24, false, DrawBow, {{11, "HIT"}}},
+    {"RIGHTCROSSBOW", "rightcrossbow.clp", 16, 24, false, ShootCrossbow, {{9, "HIT"}}},
     {"DIE1", "die1.clp", 20, 20, false, FallBackward, {}},
     {"DIE2", "die2.clp", 20, 20, false, FallForward, {}},
     {"CAST", "cast.clp", 20, 20, false, Cast, {{12, "CAST"}}},
@@ -590,11 +726,27 @@ void BuildHeroContent(ContentTree& tree)
 
     WriteFigureClips(tree, "PLAYER/", hero, kHeroAnimations);
 
-    tree.Write("PLAYER/head1.mdl", WriteStaticMesh(PaintedMesh(Head(false), "hero.png")));
-    tree.Write("PLAYER/headfemale1.mdl", WriteStaticMesh(PaintedMesh(Head(true), "hero.png")));
+    // Every face and hairstyle the hero screen offers: 8 faces each, 13 hairstyles for a man, 19 for a woman.
+    for (int face = 0; face < 8; ++face)
+    {
+        const std::string n = IntToString(face + 1);
+        tree.Write("PLAYER/head" + n + ".mdl", WriteStaticMesh(PaintedMesh(Face(false, face), "hero.png")));
+        tree.Write("PLAYER/headfemale" + n + ".mdl",
+                   WriteStaticMesh(PaintedMesh(Face(true, face), "hero.png")));
+    }
     tree.Write("PLAYER/hair1.mdl", WriteStaticMesh(PaintedMesh(ShortHair(), "hero.png")));
     tree.Write("PLAYER/hairfemale1.mdl", WriteStaticMesh(PaintedMesh(LongHair(), "hero.png")));
     tree.Write("PLAYER/hairfemale3.mdl", WriteStaticMesh(PaintedMesh(HairInABun(), "hero.png")));
+    for (int hair = 1; hair < 19; ++hair)
+    {
+        const std::string n = IntToString(hair + 1);
+        if (hair < 13)
+            tree.Write("PLAYER/hair" + n + ".mdl", WriteStaticMesh(PaintedMesh(Hairstyle(hair), "hero.png")));
+        // A woman's third is the bun, and her first the long hair, as before; the rest come in turn.
+        if (hair != 2)
+            tree.Write("PLAYER/hairfemale" + n + ".mdl",
+                       WriteStaticMesh(PaintedMesh(Hairstyle(hair + 4), "hero.png")));
+    }
 
     // A collision radius of 1.5.
     tree.Write("PLAYER/collision.mdl", WriteStaticMesh(CollisionBoxMesh(2.5f, 6.2f)));

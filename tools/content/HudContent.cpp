@@ -8,8 +8,9 @@
 // from the mana colour, texels (165, 105)-(174, 125)). The bar's menu icons are part of its stone;
 // "MENUS/uibuttons.png" (256 x 256) holds their lit forms where the bar hovers them, the level-up button (and
 // the skills window's small upgrade button at texels (185, 2), lit at (185, 27)), the pet portrait's glow,
-// the send-pet button and the item windows' Close button (normal at texels (1, 1)-(51, 51), lit at (1,
-// 52)-(51, 102)), and a clear texel at (250, 250) and (253, 250). Beside them: the pet panel
+// the send-pet button, the item windows' Close button (normal at texels (1, 1)-(51, 51), lit at (1,
+// 52)-(51, 102)) and the hero screen's gender plates, and a clear texel at (250, 250) and (253, 250);
+// "MENUS/buttons2.png" holds the creation screens' arrows and pets. Beside them: the pet panel
 // "MENUS/petpanel.png" (128 x 128, keyed on opaque magenta), the active-spell frame "MENUS/spellbutton.png"
 // (normal in the top-left quadrant, hovered below it) and the gold bag "MENUS/goldbag.png".
 #include "tools/content/ContentArt.h"
@@ -106,6 +107,12 @@ enum class Icon
     Reveal,
     LevelUp,
     Close,
+    Male,
+    Female,
+    Dog,
+    Cat,
+    Previous,
+    Next,
 };
 
 float IconShape(Icon icon, float u, float v)
@@ -157,6 +164,23 @@ float IconShape(Icon icon, float u, float v)
                         Disc(u, v, 25.5f, 25.5f, 4.5f));
     case Icon::LevelUp:
         return std::max(Segment(u, v, 26, 12, 26, 39, 6), Segment(u, v, 12.5f, 25.5f, 39.5f, 25.5f, 6));
+    case Icon::Male:
+        return std::max({Ring(u, v, 21, 30, 9, 4), Segment(u, v, 27.5f, 23.5f, 38, 13, 4),
+                         Segment(u, v, 30, 13, 38, 13, 4), Segment(u, v, 38, 13, 38, 21, 4)});
+    case Icon::Female:
+        return std::max({Ring(u, v, 25.5f, 19, 9, 4), Segment(u, v, 25.5f, 28, 25.5f, 43, 4),
+                         Segment(u, v, 19, 36, 32, 36, 4)});
+    case Icon::Dog:
+        return std::max({Disc(u, v, 25.5f, 25, 11), Disc(u, v, 13, 26, 5.5f), Disc(u, v, 38, 26, 5.5f),
+                         Disc(u, v, 25.5f, 35, 7)});
+    case Icon::Cat:
+        return std::max({Disc(u, v, 25.5f, 29, 11), Segment(u, v, 16, 24, 16, 11, 5),
+                         Segment(u, v, 16, 11, 23, 19, 4), Segment(u, v, 35, 24, 35, 11, 5),
+                         Segment(u, v, 35, 11, 28, 19, 4)});
+    case Icon::Previous:
+        return std::max(Segment(u, v, 32, 12, 18, 25.5f, 6), Segment(u, v, 18, 25.5f, 32, 39, 6));
+    case Icon::Next:
+        return std::max(Segment(u, v, 19, 12, 33, 25.5f, 6), Segment(u, v, 33, 25.5f, 19, 39, 6));
     }
     return 0.0f;
 }
@@ -368,10 +392,33 @@ void BuildButtons(ContentTree& tree)
     Plate(sheet, 104, 206, 72, 23, Icon::Town, true);
     Plate(sheet, 185, 2, 25, 24, Icon::LevelUp, false);
     Plate(sheet, 185, 27, 25, 24, Icon::LevelUp, true);
+    // The hero screen's gender choice, plain above and lit below.
+    for (const bool lit : {false, true})
+    {
+        Plate(sheet, 155, lit ? 155 : 103, 48, 48, Icon::Male, lit);
+        Plate(sheet, 206, lit ? 155 : 103, 48, 48, Icon::Female, lit);
+    }
     // The item windows' Close button.
     Plate(sheet, 1, 1, 50, 50, Icon::Close, false);
     Plate(sheet, 1, 52, 50, 50, Icon::Close, true);
     sheet.Write(tree, "MENUS/uibuttons.png", "MENUS/uibuttonsa.png");
+}
+
+// "MENUS/buttons2.png" (256 x 256, alpha "MENUS/buttons2a.png"): the hero screen's arrows for the looks,
+// plain in rows 151-202 and lit in 203-254 (previous at columns 1-53, next at 55-106), and the pet screen's
+// dog and cat, plain from row 103 and lit from row 155 (dog at column 155, cat at 206), as on
+// "MENUS/uibuttons.png".
+void BuildChoiceButtons(ContentTree& tree)
+{
+    Canvas sheet(256, 256);
+    for (const bool lit : {false, true})
+    {
+        Plate(sheet, 1, lit ? 203 : 151, 52, 51, Icon::Previous, lit);
+        Plate(sheet, 55, lit ? 203 : 151, 51, 51, Icon::Next, lit);
+        Plate(sheet, 155, lit ? 155 : 103, 48, 48, Icon::Dog, lit);
+        Plate(sheet, 206, lit ? 155 : 103, 48, 48, Icon::Cat, lit);
+    }
+    sheet.Write(tree, "MENUS/buttons2.png", "MENUS/buttons2a.png");
 }
 
 // The pet's panel: a stone plate with the portrait well (where potions are dropped), two small sockets for
@@ -464,6 +511,7 @@ void BuildHudContent(ContentTree& tree)
 {
     BuildBar(tree);
     BuildButtons(tree);
+    BuildChoiceButtons(tree);
     BuildPetPanel(tree);
     BuildSpellButton(tree);
     BuildGoldBag(tree);

@@ -173,21 +173,6 @@ void Grid(RgbaImage& panel, int left, int top, int columns, int rows)
             Well(panel, {left + kCell * c, top + kCell * r, kCell, kCell});
 }
 
-// The panel's three parts, as the windows cut it.
-void WritePanel(ContentTree& tree, RgbaImage& panel, const std::string& stem)
-{
-    const auto part = [&](int top, int height, const std::string& name)
-    {
-        RgbaImage image(kPanelWidth, height);
-        for (int y = 0; y < height; ++y)
-            std::copy_n(panel.At(0, top + y), kPanelWidth * 4, image.At(0, y));
-        tree.Write(name, formats::WritePng(image, false));
-    };
-    part(0, 256, "MENUS/" + stem + "top.png");
-    part(256, 256, "MENUS/" + stem + "center.png");
-    part(512, 128, "MENUS/" + stem + "bottom.png");
-}
-
 void BuildFrames(ContentTree& tree)
 {
     // The hero's slots, from the window's left edge (x 512 on the screen); the two off-hand slots share one.
@@ -198,18 +183,18 @@ void BuildFrames(ContentTree& tree)
     for (const Rect& slot : heroSlots)
         Well(hero, slot);
     Grid(hero, 15, 378, 10, 4);
-    WritePanel(tree, hero, "inventory");
+    WriteSidePanel(tree, hero, "inventory");
 
     // The pet wears a necklace between two rings.
     RgbaImage pet = StoneFrame(kPanelWidth, kPanelHeight, 62);
     for (const Rect& slot : {Rect{236, 128, 48, 48}, Rect{149, 128, 48, 48}, Rect{323, 128, 48, 48}})
         Well(pet, slot);
     Grid(pet, 15, 378, 10, 4);
-    WritePanel(tree, pet, "petinventory");
+    WriteSidePanel(tree, pet, "petinventory");
 
     RgbaImage goods = StoneFrame(kPanelWidth, kPanelHeight, 63);
     Grid(goods, 13, 41, 10, 11);
-    WritePanel(tree, goods, "sell");
+    WriteSidePanel(tree, goods, "sell");
 }
 
 void BuildMarks(ContentTree& tree)

@@ -199,21 +199,6 @@ void Plaque(RgbaImage& panel, int left, int top, int width, int height)
         }
 }
 
-// A side panel of 512 x 640 cut into the top and middle 256 rows and the bottom 128, as the windows draw it.
-void WritePanel(ContentTree& tree, RgbaImage& panel, const std::string& stem)
-{
-    const auto part = [&](int top, int height, const std::string& name)
-    {
-        RgbaImage image(panel.width, height);
-        for (int y = 0; y < height; ++y)
-            std::copy_n(panel.At(0, top + y), panel.width * 4, image.At(0, y));
-        tree.Write(name, formats::WritePng(image, false));
-    };
-    part(0, 256, "MENUS/" + stem + "top.png");
-    part(256, 256, "MENUS/" + stem + "center.png");
-    part(512, 128, "MENUS/" + stem + "bottom.png");
-}
-
 // The quest window's panel, seen from its left edge at x 512: the title's plaque, the well of the rows, the
 // well of the description, the reward's plaque and the well of the rewards; the journal's: its title's
 // plaque and one well for its sixteen rows.
@@ -225,12 +210,12 @@ void BuildSidePanels(ContentTree& tree)
     Well(quests, 103, 252, 330, 154, 73);
     Plaque(quests, 200, 410, 120, 32);
     Well(quests, 123, 446, 284, 98, 74);
-    WritePanel(tree, quests, "quest");
+    WriteSidePanel(tree, quests, "quest");
 
     RgbaImage journal = StoneFrame(512, 640, 75);
     Plaque(journal, 188, 88, 140, 40);
     Well(journal, 120, 166, 283, 380, 76);
-    WritePanel(tree, journal, "journal");
+    WriteSidePanel(tree, journal, "journal");
 }
 
 // The quest marker: an exclamation mark in a dark outline, 64 x 64.

@@ -22,6 +22,7 @@ void BuildMenuContent(ContentTree& tree);
 void BuildInventoryArtContent(ContentTree& tree);
 void BuildHudContent(ContentTree& tree);
 void BuildFrontEndContent(ContentTree& tree);
+void BuildStoryArtContent(ContentTree& tree);
 void BuildSheetArtContent(ContentTree& tree);
 void BuildLevelStyleContent(ContentTree& tree);
 void BuildLevelArtContent(ContentTree& tree);
@@ -42,7 +43,7 @@ inline constexpr ContentModule kContentModules[] = {
     BuildMenuContent,       BuildInventoryArtContent, BuildHudContent,
     BuildLevelStyleContent, BuildLevelArtContent,     BuildSpellEffectContent,
     BuildBackdropContent,   BuildSheetArtContent,     BuildDornContent,
-    BuildFrontEndContent,
+    BuildFrontEndContent,   BuildStoryArtContent,
 };
 
 inline void BuildAllContent(ContentTree& tree)

@@ -123,21 +123,6 @@ RgbaImage Panel(const std::vector<Well>& wells, const std::vector<float>& rules,
     return image;
 }
 
-// The panel's rows from `top`, `height` of them, as a picture of its own.
-RgbaImage Slice(const RgbaImage& panel, int top, int height)
-{
-    RgbaImage piece(kWidth, height);
-    std::copy_n(panel.pixels.begin() + static_cast<std::ptrdiff_t>(top) * kWidth * 4,
-                static_cast<std::ptrdiff_t>(height) * kWidth * 4, piece.pixels.begin());
-    return piece;
-}
-
-void WritePieces(ContentTree& tree, const RgbaImage& panel, const std::string& stem)
-{
-    tree.Write("MENUS/" + stem + "top.png", formats::WritePng(Slice(panel, 0, 256), false));
-    tree.Write("MENUS/" + stem + "center.png", formats::WritePng(Slice(panel, 256, 256), false));
-}
-
 std::vector<Well> StatsWells(bool hero)
 {
     std::vector<Well> wells = {{70, 42, 372, 40}};
@@ -158,11 +143,10 @@ void BuildStatsArt(ContentTree& tree)
     // Rules above and below the fame row and between the progress and the statistics.
     const std::vector<float> rules = {174.0f, 236.0f};
     const RgbaImage hero = Panel(StatsWells(true), rules, 61);
-    WritePieces(tree, hero, "stats");
-    tree.Write("MENUS/statsbottom.png", formats::WritePng(Slice(hero, 512, 128), false));
+    WriteSidePanel(tree, hero, "stats");
     // The pet's sheet shares the upper pieces; its bottom has no points row.
     const RgbaImage pet = Panel(StatsWells(false), rules, 61);
-    tree.Write("MENUS/petstatsbottom.png", formats::WritePng(Slice(pet, 512, 128), false));
+    tree.Write("MENUS/petstatsbottom.png", formats::WritePng(Rows(pet, 512, 128), false));
 }
 
 void BuildSkillsArt(ContentTree& tree)
@@ -176,8 +160,7 @@ void BuildSkillsArt(ContentTree& tree)
     }
     wells.push_back(Around(320, 572, 70));
     const RgbaImage panel = Panel(wells, {}, 62);
-    WritePieces(tree, panel, "skill");
-    tree.Write("MENUS/skillbottom.png", formats::WritePng(Slice(panel, 512, 128), false));
+    WriteSidePanel(tree, panel, "skill");
 }
 
 void BuildSpellArt(ContentTree& tree)
@@ -191,8 +174,7 @@ void BuildSpellArt(ContentTree& tree)
         wells.push_back(Around(381, y - 39, 70));
     }
     const RgbaImage panel = Panel(wells, {210.0f}, 63);
-    WritePieces(tree, panel, "spell");
-    tree.Write("MENUS/spellbottom.png", formats::WritePng(Slice(panel, 512, 128), false));
+    WriteSidePanel(tree, panel, "spell");
 }
 
 // A red cross from corner to corner with soft edges; its alpha image holds the coverage.

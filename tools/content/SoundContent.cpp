@@ -473,5 +473,14 @@ void BuildSoundContent(ContentTree& tree)
         for (int n = 1; n <= line.count; ++n)
             tree.Write(std::string(kNarratorFolder) + std::string(line.stem) + IntToString(n) + ".ogg",
                        formats::WriteOggVorbis(NarratorVoice(line.stem, n), kVoiceRate));
+    // The first intro page's reading: phrases of the same voice with breaths between them.
+    std::vector<std::int16_t> story;
+    for (int phrase = 1; phrase <= 12; ++phrase)
+    {
+        const std::vector<std::int16_t> spoken = NarratorVoice(phrase % 2 == 0 ? "valley" : "story", phrase);
+        story.insert(story.end(), spoken.begin(), spoken.end());
+        story.insert(story.end(), static_cast<std::size_t>(kVoiceRate * (phrase % 4 == 0 ? 0.8 : 0.35)), 0);
+    }
+    tree.Write(std::string(kNarratorFolder) + "intro.ogg", formats::WriteOggVorbis(story, kVoiceRate));
 }
 } // namespace content

@@ -36,15 +36,17 @@ struct Weapon
     int iconCellsHigh;
 };
 
+// The shortest weapons reach as far as the creatures' own blows (6), so whatever bites the hero can be struck
+// back from where it stands.
 const Weapon kWeapons[] = {
     {"SWORD", "Short Sword", "shortsword", 100, 3, 7, "Normal", 6.0f, "STRENGTH", 10, 1, 20, 50, 3},
     {"SWORD", "Broadsword", "broadsword", 340, 6, 13, "Slow", 7.0f, "STRENGTH", 22, 5, 0, 120, 3},
     {"SWORD", "Ember Blade", "emberblade", 900, 9, 17, "Fast", 6.5f, "SKILLSWORD", 3, 10, 0, 400, 3},
-    {"CLUB", "Cudgel", "cudgel", 40, 2, 6, "Normal", 5.0f, "STRENGTH", 8, 1, 8, 20, 2},
-    {"CLUB", "Flanged Mace", "mace", 260, 5, 11, "Slow", 5.5f, "STRENGTH", 20, 4, 0, 150, 2},
-    {"AXE", "Hand Axe", "handaxe", 80, 3, 8, "Normal", 5.5f, "STRENGTH", 12, 1, 14, 60, 2},
+    {"CLUB", "Cudgel", "cudgel", 40, 2, 6, "Normal", 6.0f, "STRENGTH", 8, 1, 8, 20, 2},
+    {"CLUB", "Flanged Mace", "mace", 260, 5, 11, "Slow", 6.0f, "STRENGTH", 20, 4, 0, 150, 2},
+    {"AXE", "Hand Axe", "handaxe", 80, 3, 8, "Normal", 6.0f, "STRENGTH", 12, 1, 14, 60, 2},
     // What every new hero sets out with.
-    {"AXE", "Light Handaxe", "handaxe", 50, 2, 6, "Fast", 5.5f, "STRENGTH", 0, 1, 6, 40, 2},
+    {"AXE", "Light Handaxe", "handaxe", 50, 2, 6, "Fast", 6.0f, "STRENGTH", 0, 1, 6, 40, 2},
     {"AXE", "Bearded Axe", "beardedaxe", 420, 7, 15, "Slowest", 6.5f, "SKILLAXE", 2, 6, 0, 200, 3},
     {"HAMMER", "War Hammer", "warhammer", 500, 8, 16, "Slowest", 6.0f, "STRENGTH", 30, 7, 0, 250, 3},
     {"SPEAR", "Boar Spear", "boarspear", 150, 4, 9, "Normal", 9.0f, "DEXTERITY", 14, 2, 0, 90, 4},
@@ -290,6 +292,8 @@ void WriteOtherItems(BlockTextWriter& w)
         .Line("LAND_SOUND", "SOUNDS/coins_land.wav")
         .Close();
 
+    // A chest never breaks and stays where it stands once opened, so it keeps the footprint of one tile
+    // around it: one five tiles across would close a hall for good.
     const auto chest = [&w](const char* type, const char* name, const char* file, int value)
     {
         w.Open("ITEM")
@@ -304,7 +308,6 @@ void WriteOtherItems(BlockTextWriter& w)
             .Line("FLIES_WHEN_DROPPED", 0)
             .Line("PURCHASEABLE", 0)
             .Line("VALUE", value)
-            .Line("COLLISION_MASK_RADIUS", 2)
             .Line("ACTIVATE_RADIUS", 12.0f)
             .Line("ACTIVATE_SOUND", "SOUNDS/chest_open.wav")
             .Close();
@@ -518,19 +521,21 @@ void WriteMonster(BlockTextWriter& w, const Monster& m)
 }
 
 // The town folk and the hero's pets, never spawned at random (rarity 1000). A new game
-// looks the pets up by the names "Terrier" and "Cat". The town folk keep to where the
-// town's markers stand them: a walking speed of 0 keeps them from roaming off.
+// looks the pets up by the names "Terrier" and "Cat". The folk are neutral, so a click on one
+// talks instead of walking past, and they never walk: each keeps to the stall or door its marker
+// puts it at.
 void WriteTownFolk(BlockTextWriter& w)
 {
     w.Open("MONSTER")
         .Line("FAMILY", "TOWNSFOLK")
         .Line("NAME", "Smith Harl")
-        .Line("ALIGNMENT", "GOOD")
+        .Line("ALIGNMENT", "NEUTRAL")
         .Line("MODEL", MonsterModelPath("townsman"))
         .Line("COLLISION_MODEL", MonsterCollisionPath("townsman"))
+        .Line("WALKING_SPEED", 0)
+        .Line("RUNNING_SPEED", 0)
         .Line("RARITY", 1000)
         .Line("MAXIMUM_DEPTH", 1)
-        .Line("WALKING_SPEED", 0)
         .Line("ANIMATION_PATH", MonsterFolder("townsman"))
         .Line("GREET_MESSAGE", "Steel for sale!\\nBest in \\bEmberford\\b.")
         .Line("GREET_SOUND", "SOUNDS/smith_greet.wav")
@@ -559,9 +564,10 @@ void WriteTownFolk(BlockTextWriter& w)
             .Line("ALIGNMENT", "NEUTRAL")
             .Line("MODEL", MonsterModelPath("townsman"))
             .Line("COLLISION_MODEL", MonsterCollisionPath("townsman"))
+            .Line("WALKING_SPEED", 0)
+            .Line("RUNNING_SPEED", 0)
             .Line("RARITY", 1000)
             .Line("MAXIMUM_DEPTH", 1)
-            .Line("WALKING_SPEED", 0)
             .Line("ANIMATION_PATH", MonsterFolder("townsman"))
             .Line("GREET_MESSAGE", person.greeting)
             .Close();

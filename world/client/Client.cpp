@@ -21,12 +21,14 @@
 #include "engine/render/SceneLighting.h"
 #include "platform/core/Log.h"
 #include "platform/core/Paths.h"
+#include "platform/media/SoundLibrary.h"
 #include "world/level/Level.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <ctime>
+#include <limits>
 #include <set>
 
 namespace
@@ -69,13 +71,30 @@ bool IsSavedGameName(const std::string& name)
     return extension == kSaveExtension;
 }
 
-std::vector<DirectoryEntry> ListSavedGames()
+namespace
+{
+std::vector<DirectoryEntry> ListSavedGamesIn(const std::string& folder)
 {
     std::vector<DirectoryEntry> saves;
-    for (DirectoryEntry& entry : ListDirectory(GetExeDirectory() + kSaveFolder))
+    for (DirectoryEntry& entry : ListDirectory(folder))
         if (!entry.isDirectory && IsSavedGameName(entry.name))
             saves.push_back(std::move(entry));
     return saves;
+}
+
+// The number a saved game's name begins with, as the C library reads it, but held at the largest int
+// instead of overflowing on a long run of digits.
+int SaveNumber(const std::string& stem)
+{
+    const long long number = std::strtoll(stem.c_str(), nullptr, 10);
+    return static_cast<int>(
+        std::clamp<long long>(number, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+} // namespace
+
+std::vector<DirectoryEntry> ListSavedGames()
+{
+    return ListSavedGamesIn(GetExeDirectory() + kSaveFolder);
 }
 
 std::string SavedGamePath(const std::string& name)
@@ -83,16 +102,22 @@ std::string SavedGamePath(const std::string& name)
     return std::string(kSaveFolder) + name;
 }
 
-std::string FindFreeSavePath()
+std::string FindFreeSaveFileName(const std::string& folder)
 {
-    CreateDirectoryChain(GetExeDirectory() + kSaveFolder);
     std::set<int> used;
-    for (const DirectoryEntry& entry : ListSavedGames())
-        used.insert(std::atoi(entry.name.substr(0, entry.name.size() - 4).c_str()));
+    for (const DirectoryEntry& entry : ListSavedGamesIn(folder))
+        used.insert(SaveNumber(entry.name.substr(0, entry.name.size() - 4)));
     int free = 0;
     while (used.count(free) != 0)
         ++free;
-    return std::string(kSaveFolder) + std::to_string(free) + "." + kSaveExtension;
+    return std::to_string(free) + "." + kSaveExtension;
+}
+
+std::string FindFreeSavePath()
+{
+    const std::string folder = GetExeDirectory() + kSaveFolder;
+    CreateDirectoryChain(folder);
+    return SavedGamePath(FindFreeSaveFileName(folder));
 }
 
 bool DeleteSavedGame(const std::string& name)
@@ -122,6 +147,7 @@ Client::Client(GraphicsDevice* device, RefManager* resources, Settings* settings
     services.device = device;
     services.cache = resources;
     services.settings = settings;
+    services.sound = &GetSoundLibrary();
 }
 
 void Client::Init(GraphicsDevice* device)

@@ -77,6 +77,9 @@ bool IsSavedGameName(const std::string& name);
 std::vector<DirectoryEntry> ListSavedGames();
 // The save path of a saved game of that folder, as the game keeps it.
 std::string SavedGamePath(const std::string& name);
+// "<n>.DSG" for the smallest n from 0 that no saved game of the folder (its path ending in a separator) is
+// numbered with; a name not beginning with digits counts as 0. A missing folder gives "0.DSG".
+std::string FindFreeSaveFileName(const std::string& folder);
 // The first free "SAVE\<n>.DSG" of the program folder (n from 0), the folder made when missing.
 std::string FindFreeSavePath();
 // Removes the saved game of exactly that listed name from the program folder's "SAVE\"; a file whose name is
@@ -102,11 +105,8 @@ class Client final : public RunningGame
     static constexpr int32_t kFollowerPathLimit = 800;
     static constexpr int32_t kStartingGold = 250;
     static constexpr int32_t kStartingPotions = 3;
-    static constexpr int32_t kWelcomeNarration = 34;
     // What the player is told when a save was not written (the last one is kept).
     static constexpr const char* kNotSavedText = "The game could not be saved!";
-    // While nothing plays, the frame update asks for music at most this often.
-    static constexpr float kMusicRetrySeconds = 5.0f;
 
     Client(GraphicsDevice* device, RefManager* resources, Settings* settings, AppStateQueue* stateQueue,
            ProgressScreen* loadingScreen, SoundManager* soundManager, GameUiServices& ui,
@@ -118,6 +118,9 @@ class Client final : public RunningGame
     // Every table and service of the game, once.
     void Init(GraphicsDevice* device);
     void SetNewGameDescriptor(const Quest& quest);
+    // A new game's master quest, at a level drawn from 40 to 50 for the chosen difficulty; null when the
+    // monster tables hold nothing to hunt.
+    std::unique_ptr<Quest> GenerateMasterQuest() const;
     void SetSavePath(const std::string& path);
     void ResizeShadowTargets(GraphicsDevice* device);
 
@@ -134,12 +137,10 @@ class Client final : public RunningGame
                             std::vector<std::unique_ptr<Character>>& followers,
                             std::vector<std::unique_ptr<CharacterRecord>>& followerRecords);
 
-    // The music of the current level (ClientMusic.cpp). The candidates are gathered on entering a level and
-    // kept for it.
+    // The music of the current level (ClientMusic.cpp): its tracks looked for afresh and one of them started.
+    // The level entry calls it, and the frame update whenever nothing plays, so a track put in the folder
+    // meanwhile is found.
     void StartMusic();
-    void GatherMusicCandidates();
-    // The frame update's retry while nothing plays: once every kMusicRetrySeconds at most.
-    void RetryMusic(float dt);
 
     // The frame's drawing (ClientRender.cpp): the blur amount during the update, the off-screen maps and
     // the blurred copy before the scene, the world inside it, the interface in the overlay pass.
@@ -251,9 +252,6 @@ class Client final : public RunningGame
     // The services bundle the level, the characters and the items are made with.
     GameServices services;
     CalendarClock clock;
-    // The current level's tracks, in track-number order.
-    std::vector<std::string> musicCandidates;
-    float musicRetryTimer = 0.0f;
 
   private:
     // Orthographic over the town or on a card that cannot project, else a wide perspective.

@@ -23,9 +23,6 @@ constexpr int32_t kObjectAccept = UiIds::kObjectAccept;
 constexpr int32_t kObjectDecline = UiIds::kObjectDecline;
 // The send-pet question shares the objects' accept id.
 constexpr int32_t kPetTripYes = UiIds::kObjectAccept;
-constexpr int32_t kNarratorPortal = 38;
-constexpr int32_t kNarratorRefreshed = 42;
-constexpr int32_t kNarratorLowGold = 46;
 // The portal line is well under way before the loading screen freezes the frame.
 constexpr float kPortalLineLead = 1.0f;
 
@@ -95,7 +92,7 @@ void Refresh(Character& character)
 void Heal(Client& game)
 {
     Player& hero = *game.hero;
-    hero.Say(kNarratorRefreshed, false);
+    hero.Say(NarratorEvents::kRefreshed, false);
     Vec3 above = hero.GetPosition();
     above.y += 6.0f;
     game.level->AddWorldText(&hero, &hero, above, "You Feel Refreshed!", 0.75f, false, 0.6f, false);
@@ -125,7 +122,7 @@ void BuyRenown(Client& game)
         hero.AwardFame(*game.level, nullptr, ceiling - hero.stats.fame, false);
     }
     else
-        hero.Say(kNarratorLowGold, false);
+        hero.Say(NarratorEvents::kLowGold, false);
 }
 
 void AnswerMerchant(Client& game, Character& actor)
@@ -194,7 +191,7 @@ bool AnswerTravel(Client& game, GraphicsDevice* device)
         const bool forced = level.travelImmediately;
         if (byPortal)
         {
-            game.hero->Say(kNarratorPortal, true);
+            game.hero->Say(NarratorEvents::kPortal, true);
             game.hero->UpdateNarrator(kPortalLineLead);
         }
         // The old level goes here; nothing of it is read after.

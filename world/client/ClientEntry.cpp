@@ -69,6 +69,13 @@ void GiveItem(Character& owner, Level& level, const ItemDatabase& items, const s
 }
 } // namespace
 
+std::unique_ptr<Quest> Client::GenerateMasterQuest() const
+{
+    return Quest::Generate(services, RandomInt(kMasterQuestLevelMin, kMasterQuestLevelMax),
+                           static_cast<int32_t>(QuestKind::MasterQuest), nullptr, nullptr, choices.difficulty,
+                           kMasterQuestGiver);
+}
+
 void Client::CompleteNewGameChoices()
 {
     if (choices.heroName.empty() && names)
@@ -76,9 +83,7 @@ void Client::CompleteNewGameChoices()
     if (choices.petName.empty() && names)
         choices.petName = names->MakeHeroName();
     if (!choices.masterQuest)
-        choices.masterQuest = Quest::Generate(services, RandomInt(kMasterQuestLevelMin, kMasterQuestLevelMax),
-                                              static_cast<int32_t>(QuestKind::MasterQuest), nullptr, nullptr,
-                                              choices.difficulty, kMasterQuestGiver);
+        choices.masterQuest = GenerateMasterQuest();
     if (choices.savePath.empty())
         choices.savePath = FindFreeSavePath();
 }
@@ -306,7 +311,6 @@ EnterResult Client::EnterLevel(GraphicsDevice* device, int32_t depth, bool desce
     ShowProgress(device, 100.0f);
 
     BringPartySpellsIn(entry);
-    GatherMusicCandidates();
     StartMusic();
     GreetArrival(entry);
     return EnterResult::Entered;
@@ -498,7 +502,7 @@ void Client::GreetArrival(const LevelEntry& entry)
         level->AddHealingLight(*hero);
     ShowEntryTips(entry.device, entry.newGame);
     if (entry.newGame)
-        hero->Say(kWelcomeNarration, true);
+        hero->Say(NarratorEvents::kJourneyBegins, true);
 }
 
 void Client::EndLevelEffects()

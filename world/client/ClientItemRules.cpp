@@ -11,7 +11,6 @@
 
 namespace
 {
-constexpr int32_t kStatisticQuestsCompleted = 3;
 // Weak heroes still get enchantments worth having.
 constexpr int32_t kMinimumEnchantingPower = 4;
 } // namespace

@@ -37,9 +37,6 @@ constexpr int32_t kDecline = UiIds::kCancel;
 constexpr int32_t kEnchant = UiIds::kEnchant;
 constexpr int32_t kRetire = UiIds::kRetire;
 
-constexpr int32_t kNarratorDornGood = 37;
-constexpr int32_t kNarratorLowGold = 46;
-
 constexpr const char* kNoGems = "There are no \bgems\b in this item!";
 constexpr const char* kNothingHappens = "\b but ... nothing happens!";
 
@@ -192,7 +189,7 @@ void Client::AnswerQuestionPopup(GraphicsDevice* device, Character& actor)
         const uint32_t cost = item->GetEnchantCost();
         if (hero->inventory->GetGold() < cost)
         {
-            hero->Say(kNarratorLowGold, false);
+            hero->Say(NarratorEvents::kLowGold, false);
             ui.ClearQuestionAnswer();
             return;
         }
@@ -202,7 +199,7 @@ void Client::AnswerQuestionPopup(GraphicsDevice* device, Character& actor)
         const Ending ending = Enchant(*item, *names, EnchantingPower(hero->stats.level, difficulty));
         PlayOnFreeChannel(anvilSound);
         if (ending.good && !item->HasNegativeEffect())
-            hero->Say(kNarratorDornGood, false);
+            hero->Say(NarratorEvents::kDornGood, false);
         level->PostMessage("The \bEnchanter\b waves his hands over the \b" + name + ending.text);
         GiveBack(*this);
         hero->inventory->RecomputeEffectTotals();

@@ -4,56 +4,63 @@
 #include "app/FileUtils.h"
 #include "app/RandomUtils.h"
 #include "app/SoundManager.h"
+#include "app/StringUtils.h"
+#include "platform/core/Paths.h"
 #include "world/level/Level.h"
+
+#include <map>
+#include <string>
+#include <vector>
 
 namespace
 {
 constexpr int32_t kTrackNumbers = 100;
-} // namespace
 
-void Client::GatherMusicCandidates()
+// The level's tracks in track-number order, an Ogg Vorbis file before an MP3 file of the same number. The
+// folder is read once for the hundred numbers: the frame update asks again every frame while nothing plays,
+// and two hundred look-ups of names that are not there cost a good part of a frame.
+std::vector<std::string> MusicCandidates(const Level& level)
 {
-    musicCandidates.clear();
-    if (!level)
-        return;
-    const std::string base = level->depth == 0 ? "MUSIC\\town" : "MUSIC\\dungeon";
-    const std::string exe = GetExeDirectory();
+    const std::string folder = GetExeDirectory() + "MUSIC/";
+    std::map<std::string, std::string> files;
+    for (const DirectoryEntry& entry : ListDirectory(folder))
+        if (!entry.isDirectory)
+            files.emplace(StringToUpper(entry.name), entry.name);
+    const auto find = [&files](const std::string& name) -> const std::string*
+    {
+        const auto found = files.find(StringToUpper(name));
+        return found == files.end() ? nullptr : &found->second;
+    };
+    std::vector<std::string> candidates;
+    if (files.empty())
+        return candidates;
+    const std::string base = level.depth == 0 ? "town" : "dungeon";
     for (int32_t n = 1; n <= kTrackNumbers; ++n)
     {
-        for (const char* extension : {".ogg", ".mp3"})
-        {
-            const std::string path = ResolveDataPath(exe, base + std::to_string(n) + extension);
-            if (!path.empty() && FileExists(path))
-            {
-                musicCandidates.push_back(path);
-                break;
-            }
-        }
+        const std::string stem = base + std::to_string(n);
+        const std::string* name = find(stem + ".ogg");
+        if (!name)
+            name = find(stem + ".mp3");
+        if (name)
+            candidates.push_back(folder + *name);
     }
+    return candidates;
 }
+} // namespace
 
 void Client::StartMusic()
 {
     if (!level)
         return;
-    musicRetryTimer = 0.0f;
+    const std::vector<std::string> candidates = MusicCandidates(*level);
     if (soundManager)
         soundManager->Update();
-    if (musicCandidates.empty())
+    if (candidates.empty())
         return;
-    const int32_t count = static_cast<int32_t>(musicCandidates.size());
+    const int32_t count = static_cast<int32_t>(candidates.size());
     int32_t chosen = RandomInt(0, count);
     if (chosen == count)
         chosen = 0;
     if (soundManager)
-        soundManager->PlayMusic(musicCandidates[static_cast<size_t>(chosen)], true);
-}
-
-void Client::RetryMusic(float dt)
-{
-    if (!level || (soundManager && soundManager->IsMusicPlaying()))
-        return;
-    musicRetryTimer += dt;
-    if (musicRetryTimer >= kMusicRetrySeconds)
-        StartMusic();
+        soundManager->PlayMusic(candidates[static_cast<size_t>(chosen)], true);
 }

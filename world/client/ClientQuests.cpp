@@ -17,11 +17,6 @@ namespace
 constexpr int32_t kAcceptOffer = UiIds::kQuestAccept;
 constexpr int32_t kDeclineOffer = UiIds::kQuestDecline;
 constexpr size_t kMaxCarriedQuests = 3;
-constexpr int32_t kNarratorQuestComplete = 30;
-constexpr int32_t kNarratorJourneyComplete = 35;
-constexpr int32_t kNarratorDornGood = 37;
-constexpr int32_t kStatisticQuestsCompleted = 3;
-static_assert(kStatisticNames[kStatisticQuestsCompleted] == "Quests Completed");
 
 const char* const kNoErrands = "I don't have any \berrands\b for you right now... Come back \blater!\b";
 const char* const kBusy = "Please come back when you're not so \bbusy\b and I'll have a task for you...";
@@ -73,7 +68,7 @@ void HandInQuest(Client& game, GraphicsDevice* device, int32_t index)
     if (rewarded)
     {
         if (index < 0)
-            talker.Say(kNarratorDornGood, true);
+            talker.Say(NarratorEvents::kDornGood, true);
         PlayOnFreeChannel(game.rewardSound);
         if (quest.rewardGold > 0)
             PlayOnFreeChannel(game.goldSound);
@@ -125,7 +120,7 @@ void Client::QuestGiverDialog(GraphicsDevice* device)
         Quest& quest = *talker.journey.quests[i];
         if (quest.objectiveMet && !quest.completionAnnounced)
         {
-            talker.Say(kNarratorQuestComplete, true);
+            talker.Say(NarratorEvents::kQuestComplete, true);
             ui.ShowInfo(device,
                         "\bQuest Completed\b! Return to \b" + quest.giverName +
                             "\b to receive your \breward\b!",
@@ -144,7 +139,7 @@ void Client::QuestGiverDialog(GraphicsDevice* device)
     {
         if (master->objectiveMet && !master->completionAnnounced)
         {
-            talker.Say(kNarratorJourneyComplete, true);
+            talker.Say(NarratorEvents::kJourneyComplete, true);
             ui.ShowInfo(device,
                         "Your \bjourney\b is \bcomplete\b! \b" + master->targetName +
                             "\b is at last \bdefeated\b! Return to \b" + master->giverName +

@@ -30,8 +30,6 @@ constexpr float kStepsPerSecond = 100.0f;
 const Vec3 kCameraOffset{0.35f, 0.86f, -0.35f};
 constexpr float kTintRadiusCells = 9.0f;
 
-constexpr int32_t kStatisticFishCaught = 14;
-static_assert(kStatisticNames[kStatisticFishCaught] == "Fish Caught");
 constexpr int32_t kMagicChance = 20;
 constexpr int32_t kSocketChance = 10;
 
@@ -133,7 +131,8 @@ void Client::Update(GraphicsDevice* device, Window* window, float dt)
     if (hero->IsAlive() && !paused())
     {
         QuestGiverDialog(device);
-        RetryMusic(dt);
+        if (soundManager && !soundManager->IsMusicPlaying())
+            StartMusic();
     }
     if (hero->IsAlive() && !paused() && hero->ai.aiState == AiStates::kFishDone)
         CatchFish(*this, device);

@@ -5,7 +5,6 @@
 #include "app/Geometry.h"
 #include "world/dungeon/DungeonMesh.h"
 #include "world/dungeon/MeshBuilding.h"
-#include "world/level/Level.h"
 #include "world/maze/Maze.h"
 #include "world/style/LevelStyle.h"
 
@@ -52,10 +51,11 @@ constexpr float kAtlasEdge = 1.0f / 1024.0f;
 // The cell piece of cell (x, y): its sixteen vertices always, and the triangles of the quadrants the layer
 // takes (belongs(height) says which).
 template <class Belongs>
-void AppendCellPiece(const MeshPatch& patch, Level& level, int32_t x, int32_t y, int32_t m, const Vec3& p,
-                     const Belongs& belongs, std::vector<Vertex36>& vertices, std::vector<uint16_t>& indices)
+void AppendCellPiece(const MeshPatch& patch, const DungeonMeshInput& input, int32_t x, int32_t y, int32_t m,
+                     const Vec3& p, const Belongs& belongs, std::vector<Vertex36>& vertices,
+                     std::vector<uint16_t>& indices)
 {
-    const Maze* maze = level.maze.get();
+    const Maze* maze = input.maze;
     if (!maze || x < 0 || y < 0)
         return;
     const float h = patch.tileHeight;
@@ -80,7 +80,7 @@ void AppendCellPiece(const MeshPatch& patch, Level& level, int32_t x, int32_t y,
         cell->lowered[kNe] = drops(maze->CornerShapeNE(x, y), WallPieceKind::NeSolid);
         cell->lowered[kSw] = drops(maze->CornerShapeSW(x, y), WallPieceKind::SwSolid);
         cell->lowered[kSe] = drops(maze->CornerShapeSE(x, y), WallPieceKind::SeSolid);
-        const FloorField floor(level);
+        const FloorField floor(input);
         for (int a = 0; a < 3; ++a)
             for (int c = 0; c < 3; ++c)
             {
@@ -116,12 +116,12 @@ void AppendCellPiece(const MeshPatch& patch, Level& level, int32_t x, int32_t y,
 }
 } // namespace
 
-void MeshPatch::AddGroundCell(Level& level, int32_t tile, int32_t x, int32_t y,
+void MeshPatch::AddGroundCell(const DungeonMeshInput& input, int32_t tile, int32_t x, int32_t y,
                               std::vector<Vertex36>& vertices, std::vector<uint16_t>& indices, int32_t m,
                               const Vec3& p) const
 {
-    const Maze* maze = level.maze.get();
-    const LevelStyle* style = level.style.get();
+    const Maze* maze = input.maze;
+    const LevelStyle* style = input.style;
     // Floor everywhere; pit bottoms in layer 0, and in the layer its wall set names as its tile level.
     const auto belongs = [&](float h)
     {
@@ -132,20 +132,21 @@ void MeshPatch::AddGroundCell(Level& level, int32_t tile, int32_t x, int32_t y,
         return tile == 0 ||
                (maze && style && tile == style->WallTileLevel(static_cast<int32_t>(maze->GetWallSet(x, y))));
     };
-    AppendCellPiece(*this, level, x, y, m, p, belongs, vertices, indices);
+    AppendCellPiece(*this, input, x, y, m, p, belongs, vertices, indices);
 }
 
-void MeshPatch::AddRaisedCell(Level& level, int32_t x, int32_t y, std::vector<Vertex36>& vertices,
-                              std::vector<uint16_t>& indices, int32_t m, const Vec3& p) const
+void MeshPatch::AddRaisedCell(const DungeonMeshInput& input, int32_t x, int32_t y,
+                              std::vector<Vertex36>& vertices, std::vector<uint16_t>& indices, int32_t m,
+                              const Vec3& p) const
 {
     AppendCellPiece(
-        *this, level, x, y, m, p, [](float h) { return h > 0.0f; }, vertices, indices);
+        *this, input, x, y, m, p, [](float h) { return h > 0.0f; }, vertices, indices);
 }
 
-void MeshPatch::CollectLayer(Level& level, int32_t tile, bool raised, std::vector<Vertex36>& vertices,
-                             std::vector<uint16_t>& indices) const
+void MeshPatch::CollectLayer(const DungeonMeshInput& input, int32_t tile, bool raised,
+                             std::vector<Vertex36>& vertices, std::vector<uint16_t>& indices) const
 {
-    const Maze* maze = level.maze.get();
+    const Maze* maze = input.maze;
     if (!maze)
         return;
     // Layer 0 and the raised layer build every cell of the maze once over all patches: a patch's corner
@@ -180,15 +181,15 @@ void MeshPatch::CollectLayer(Level& level, int32_t tile, bool raised, std::vecto
                 const Vec3 corner{static_cast<float>(x) * tileWidth, origin.y,
                                   -static_cast<float>(y) * tileWidth};
                 if (raised)
-                    AddRaisedCell(level, x, y, vertices, indices, m, corner);
+                    AddRaisedCell(input, x, y, vertices, indices, m, corner);
                 else
-                    AddGroundCell(level, tile, x, y, vertices, indices, m, corner);
+                    AddGroundCell(input, tile, x, y, vertices, indices, m, corner);
                 done[point.p][point.q] = true;
             }
         }
 }
 
-void MeshPatch::BuildTileLayers(Level& level, GraphicsDevice* device)
+void MeshPatch::BuildTileLayers(const DungeonMeshInput& input, GraphicsDevice* device)
 {
     // A patch built on its own keeps the cells it visits: from one before its first column and row.
     LayerFloor* const shared = layerFloor;
@@ -197,21 +198,21 @@ void MeshPatch::BuildTileLayers(Level& level, GraphicsDevice* device)
     if (!shared)
         layerFloor = &own;
     for (uint32_t t = 0; t < groundTileCount; ++t)
-        BuildGroundLayer(static_cast<int32_t>(t), level, device);
-    BuildRaisedLayer(level, device);
+        BuildGroundLayer(static_cast<int32_t>(t), input, device);
+    BuildRaisedLayer(input, device);
     layerFloor = shared;
 }
 
-void MeshPatch::BuildGroundLayer(int32_t tile, Level& level, GraphicsDevice* device)
+void MeshPatch::BuildGroundLayer(int32_t tile, const DungeonMeshInput& input, GraphicsDevice* device)
 {
     if (tile < 0 || static_cast<uint32_t>(tile) >= groundTileCount)
         return;
     std::vector<Vertex36> vertices;
     std::vector<uint16_t> indices;
-    CollectLayer(level, tile, false, vertices, indices);
+    CollectLayer(input, tile, false, vertices, indices);
     if (indices.empty())
         return;
-    const LevelStyle* style = level.style.get();
+    const LevelStyle* style = input.style;
     const float darkStart = style ? style->darkStart : 7.0f;
     const float darkEnd = style ? style->darkEnd : 20.0f;
     for (Vertex36& v : vertices)
@@ -234,12 +235,12 @@ void MeshPatch::BuildGroundLayer(int32_t tile, Level& level, GraphicsDevice* dev
     groundIndexCounts[t] = static_cast<uint32_t>(indices.size());
 }
 
-void MeshPatch::BuildRaisedLayer(Level& level, GraphicsDevice* device)
+void MeshPatch::BuildRaisedLayer(const DungeonMeshInput& input, GraphicsDevice* device)
 {
     std::vector<Vertex36> vertices;
     std::vector<uint16_t> indices;
-    CollectLayer(level, 0, true, vertices, indices);
-    const LevelStyle* style = level.style.get();
+    CollectLayer(input, 0, true, vertices, indices);
+    const LevelStyle* style = input.style;
     const float darkStart = style ? style->darkStart : 7.0f;
     const float darkEnd = style ? style->darkEnd : 20.0f;
     for (Vertex36& v : vertices)

@@ -11,7 +11,6 @@
 #include "engine/scene/BoundingBox.h"
 #include "platform/core/Log.h"
 #include "world/dungeon/MeshBuilding.h"
-#include "world/level/Level.h"
 #include "world/maze/Maze.h"
 #include "world/style/LevelStyle.h"
 #include "world/style/TileModel.h"
@@ -153,8 +152,8 @@ MeshPatch::MeshPatch(RefManager* resourcesIn, Settings* settingsIn, const Vec3& 
 
 MeshPatch::~MeshPatch() = default;
 
-bool MeshPatch::AddWallPiece(Level& level, int32_t wallSet, const Vec3& position, const TileModel& model,
-                             const TileModel* collisionModel)
+bool MeshPatch::AddWallPiece(const DungeonMeshInput& input, int32_t wallSet, const Vec3& position,
+                             const TileModel& model, const TileModel* collisionModel)
 {
     if (wallsFull_ || !IsWellFormed(model, true))
         return false;
@@ -170,7 +169,7 @@ bool MeshPatch::AddWallPiece(Level& level, int32_t wallSet, const Vec3& position
     }
     wallVertexTotal_ += adds;
 
-    const FloorField floor(level);
+    const FloorField floor(input);
     const auto place = [&](const Vec3& v)
     {
         Vec3 q = position + v;
@@ -227,13 +226,13 @@ void MeshPatch::AddCollisionTo(CollisionMesh& mesh) const
                          pointIndices[t.corners[0]] + first, static_cast<uint32_t>(t.wallSet), -1);
 }
 
-void MeshPatch::Build(Level& level, GraphicsDevice* device)
+void MeshPatch::Build(const DungeonMeshInput& input, GraphicsDevice* device)
 {
-    BuildFogGrid(level, device);
+    BuildFogGrid(input, device);
     BuildMapQuads(device);
-    BuildTileLayers(level, device);
-    BuildWallBuffers(level, device);
-    BuildWater(level, device);
+    BuildTileLayers(input, device);
+    BuildWallBuffers(input, device);
+    BuildWater(input, device);
     ClearPieces();
     ComputeBoxCorners();
     GrowBox(drawnMin, drawnMax, boxMin);
@@ -289,14 +288,14 @@ std::vector<Vertex36> MeshPatch::MergeWallCorners(std::vector<uint32_t>& cornerV
     return vertices;
 }
 
-void MeshPatch::BuildWallBuffers(Level& level, GraphicsDevice* device)
+void MeshPatch::BuildWallBuffers(const DungeonMeshInput& input, GraphicsDevice* device)
 {
     if (positions.empty())
         return;
     std::vector<uint32_t> cornerVertices;
     std::vector<Vertex36> vertices = MergeWallCorners(cornerVertices);
-    const FloorField floor(level);
-    const LevelStyle* style = level.style.get();
+    const FloorField floor(input);
+    const LevelStyle* style = input.style;
     const float darkStart = style ? style->darkStart : 7.0f;
     const float darkEnd = style ? style->darkEnd : 20.0f;
     for (Vertex36& v : vertices)
@@ -324,14 +323,14 @@ void MeshPatch::BuildWallBuffers(Level& level, GraphicsDevice* device)
     }
 }
 
-void MeshPatch::BuildFogGrid(Level& level, GraphicsDevice* device)
+void MeshPatch::BuildFogGrid(const DungeonMeshInput& input, GraphicsDevice* device)
 {
-    const int32_t mazeWidth = level.maze ? level.maze->width : 0;
-    const int32_t mazeHeight = level.maze ? level.maze->height : 0;
+    const int32_t mazeWidth = input.maze ? input.maze->width : 0;
+    const int32_t mazeHeight = input.maze ? input.maze->height : 0;
     fogColumns = 4 * firstCellX + 16 >= 4 * mazeWidth ? 17 : 16;
     fogRows = 4 * firstCellY + 16 >= 4 * mazeHeight ? 17 : 16;
 
-    const FloorField floor(level);
+    const FloorField floor(input);
     const float spacing = tileWidth * 0.25f;
     std::vector<Vertex36> vertices((fogColumns + 1) * (fogRows + 1));
     for (uint32_t j = 0; j <= fogRows; ++j)
@@ -413,10 +412,10 @@ void MeshPatch::BuildMapQuads(GraphicsDevice* device)
     mapIndexCount = kMapIndexCount;
 }
 
-void MeshPatch::BuildWater(Level& level, GraphicsDevice* device)
+void MeshPatch::BuildWater(const DungeonMeshInput& input, GraphicsDevice* device)
 {
-    const Maze* maze = level.maze.get();
-    const LevelStyle* style = level.style.get();
+    const Maze* maze = input.maze;
+    const LevelStyle* style = input.style;
     if (!maze || !style)
         return;
     std::vector<Vertex36> vertices;
@@ -424,7 +423,7 @@ void MeshPatch::BuildWater(Level& level, GraphicsDevice* device)
     for (int32_t a = 0; a < kCells; ++a)
         for (int32_t b = 0; b < kCells; ++b)
             if (maze->IsWater(firstCellX + a, firstCellY + b))
-                AddWaterCell(level,
+                AddWaterCell(input,
                              {origin.x + static_cast<float>(a) * tileWidth, origin.y + style->waterDepth,
                               origin.z - static_cast<float>(b) * tileWidth},
                              vertices, indices);
@@ -448,14 +447,14 @@ void MeshPatch::BuildWater(Level& level, GraphicsDevice* device)
     }
 }
 
-void MeshPatch::AddWaterCell(Level& level, const Vec3& corner, std::vector<Vertex36>& vertices,
-                             std::vector<uint16_t>& indices) const
+void MeshPatch::AddWaterCell(const DungeonMeshInput& input, const Vec3& corner,
+                             std::vector<Vertex36>& vertices, std::vector<uint16_t>& indices) const
 {
     // Never in the maze's first column or row, whose border ring stays rock.
     if (!(corner.x > 0.0f && corner.z < 0.0f))
         return;
-    const FloorField floor(level);
-    const uint32_t colour = level.style ? level.style->waterColor : 0xFF404080u;
+    const FloorField floor(input);
+    const uint32_t colour = input.style ? input.style->waterColor : 0xFF404080u;
     const auto b = static_cast<uint16_t>(vertices.size());
     const struct
     {
@@ -554,8 +553,8 @@ MeshPatch* DungeonMesh::Patch(int32_t i, int32_t j) const
     return patches[static_cast<size_t>(i)][static_cast<size_t>(j)].get();
 }
 
-void DungeonMesh::AddCellPiece(Level& level, int32_t wallSet, const Vec3& position, const TileModel& model,
-                               const TileModel* collisionModel)
+void DungeonMesh::AddCellPiece(const DungeonMeshInput& input, int32_t wallSet, const Vec3& position,
+                               const TileModel& model, const TileModel* collisionModel)
 {
     const double side = 4.0 * static_cast<double>(tileWidth);
     const double px = std::floor(static_cast<double>(position.x) / side);
@@ -564,7 +563,7 @@ void DungeonMesh::AddCellPiece(Level& level, int32_t wallSet, const Vec3& positi
     if (!(px >= 0.0 && pz >= 0.0 && px < PatchColumns() && pz < PatchRows()))
         return;
     Patch(static_cast<int32_t>(px), static_cast<int32_t>(pz))
-        ->AddWallPiece(level, wallSet, position, model, collisionModel);
+        ->AddWallPiece(input, wallSet, position, model, collisionModel);
 }
 
 void DungeonMesh::AddCollisionGeometry(CollisionMesh& mesh) const
@@ -574,11 +573,11 @@ void DungeonMesh::AddCollisionGeometry(CollisionMesh& mesh) const
             patch->AddCollisionTo(mesh);
 }
 
-void DungeonMesh::BuildPatchGrid(Level& level, GraphicsDevice* device)
+void DungeonMesh::BuildPatchGrid(const DungeonMeshInput& input, GraphicsDevice* device)
 {
     // Neighbouring patches' layers visit the cells along their seams both: the floor points of every cell
     // are made once for the whole maze.
-    const Maze* maze = level.maze.get();
+    const Maze* maze = input.maze;
     MeshPatch::LayerFloor floor(0, 0, maze ? maze->width : 0, maze ? maze->height : 0);
     const int32_t rows = PatchRows();
     for (int32_t i = 0; i < PatchColumns(); ++i)
@@ -586,7 +585,7 @@ void DungeonMesh::BuildPatchGrid(Level& level, GraphicsDevice* device)
         {
             MeshPatch& patch = *Patch(i, j);
             patch.layerFloor = &floor;
-            patch.Build(level, device);
+            patch.Build(input, device);
             patch.layerFloor = nullptr;
             if (i == 0 && j == 0)
             {

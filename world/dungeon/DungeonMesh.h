@@ -34,8 +34,8 @@
 
 class Camera;
 class CollisionMesh;
+struct DungeonMeshInput;
 class GraphicsDevice;
-class Level;
 class LevelStyle;
 class Material;
 class RefManager;
@@ -104,39 +104,40 @@ class MeshPatch
 
     // One wall piece at the position: the collision model (may be null) to the collision lists, the visible
     // model to the visible lists. False when the piece was dropped.
-    bool AddWallPiece(Level& level, int32_t wallSet, const Vec3& position, const TileModel& model,
-                      const TileModel* collisionModel);
+    bool AddWallPiece(const DungeonMeshInput& input, int32_t wallSet, const Vec3& position,
+                      const TileModel& model, const TileModel* collisionModel);
     // The collision geometry, or the visible geometry when the patch got no collision geometry, with the
     // corners reversed and the wall set as surface id.
     void AddCollisionTo(CollisionMesh& mesh) const;
-    void Build(Level& level, GraphicsDevice* device);
+    void Build(const DungeonMeshInput& input, GraphicsDevice* device);
 
-    void BuildFogGrid(Level& level, GraphicsDevice* device);
+    void BuildFogGrid(const DungeonMeshInput& input, GraphicsDevice* device);
     void BuildMapQuads(GraphicsDevice* device);
     // The floor layers (DungeonFloorLayers.cpp): every ground layer from 0 up, then the raised layer.
-    void BuildTileLayers(Level& level, GraphicsDevice* device);
-    void BuildGroundLayer(int32_t tile, Level& level, GraphicsDevice* device);
-    void BuildRaisedLayer(Level& level, GraphicsDevice* device);
+    void BuildTileLayers(const DungeonMeshInput& input, GraphicsDevice* device);
+    void BuildGroundLayer(int32_t tile, const DungeonMeshInput& input, GraphicsDevice* device);
+    void BuildRaisedLayer(const DungeonMeshInput& input, GraphicsDevice* device);
     // The layers' walk over the patch's corner points: the cell pieces of ground layer `tile`, or of the
     // raised layer, into the two lists.
-    void CollectLayer(Level& level, int32_t tile, bool raised, std::vector<Vertex36>& vertices,
-                      std::vector<uint16_t>& indices) const;
+    void CollectLayer(const DungeonMeshInput& input, int32_t tile, bool raised,
+                      std::vector<Vertex36>& vertices, std::vector<uint16_t>& indices) const;
     // One cell piece of cell (x, y) with atlas tile m and north-west corner p: all sixteen vertices, and the
     // triangles of the quadrants that belong to the layer. Nothing for a cell west or north of the maze.
-    void AddGroundCell(Level& level, int32_t tile, int32_t x, int32_t y, std::vector<Vertex36>& vertices,
+    void AddGroundCell(const DungeonMeshInput& input, int32_t tile, int32_t x, int32_t y,
+                       std::vector<Vertex36>& vertices, std::vector<uint16_t>& indices, int32_t m,
+                       const Vec3& p) const;
+    void AddRaisedCell(const DungeonMeshInput& input, int32_t x, int32_t y, std::vector<Vertex36>& vertices,
                        std::vector<uint16_t>& indices, int32_t m, const Vec3& p) const;
-    void AddRaisedCell(Level& level, int32_t x, int32_t y, std::vector<Vertex36>& vertices,
-                       std::vector<uint16_t>& indices, int32_t m, const Vec3& p) const;
-    void BuildWallBuffers(Level& level, GraphicsDevice* device);
-    void BuildWater(Level& level, GraphicsDevice* device);
-    void AddWaterCell(Level& level, const Vec3& corner, std::vector<Vertex36>& vertices,
+    void BuildWallBuffers(const DungeonMeshInput& input, GraphicsDevice* device);
+    void BuildWater(const DungeonMeshInput& input, GraphicsDevice* device);
+    void AddWaterCell(const DungeonMeshInput& input, const Vec3& corner, std::vector<Vertex36>& vertices,
                       std::vector<uint16_t>& indices) const;
     void ComputeBoxCorners();
 
     // Drawing (DungeonMeshDraw.cpp). The overlays and the water lock their buffer only when something
     // changed; a buffer that cannot be locked keeps what it showed.
-    void UpdateFog(Level& level, GraphicsDevice* device, float dt);
-    void UpdateMap(Level& level);
+    void UpdateFog(const DungeonMeshInput& input, GraphicsDevice* device, float dt);
+    void UpdateMap(const DungeonMeshInput& input);
     void AnimateWater(GraphicsDevice* device, float phase);
     // Each draw is one indexed call, and nothing when its layer has no indices. The caller has set the world
     // transform and the projection.
@@ -146,14 +147,14 @@ class MeshPatch
     void DrawFog(GraphicsDevice* device, const Matrix& view) const;
     // Rewrites the fog indices with the quads that darken anything first (fogShadedIndexCount), and the
     // opaque quads' indices when they changed.
-    void SortFogQuads(const Level& level, GraphicsDevice* device);
+    void SortFogQuads(const DungeonMeshInput& input, GraphicsDevice* device);
     void StoreOpaqueFogQuads(GraphicsDevice* device, const uint16_t* indices, uint32_t count,
                              const FogQuadSet& quads);
     // The opaque fog quads at the nearest depth, nothing else written.
     void DrawFogDepth(GraphicsDevice* device, const Matrix& view) const;
     // Whether the fog pass draws quad (x, y) of this patch's sheet opaque: every corner dark, among the
     // quads the fog indices hold.
-    bool DrawsFogQuadOpaque(const Level& level, uint32_t x, uint32_t y) const;
+    bool DrawsFogQuadOpaque(const DungeonMeshInput& input, uint32_t x, uint32_t y) const;
     void DrawMap(GraphicsDevice* device, const Matrix& view) const;
     void DrawWater(GraphicsDevice* device, const Matrix& view) const;
 
@@ -270,12 +271,12 @@ class DungeonMesh
 
     void CreatePatches();
     // Hands one wall piece to the patch that holds the position.
-    void AddCellPiece(Level& level, int32_t wallSet, const Vec3& position, const TileModel& model,
-                      const TileModel* collisionModel);
+    void AddCellPiece(const DungeonMeshInput& input, int32_t wallSet, const Vec3& position,
+                      const TileModel& model, const TileModel* collisionModel);
     // Every patch's collision triangles, columns first.
     void AddCollisionGeometry(CollisionMesh& mesh) const;
     // Builds every patch and files it in the tree.
-    void BuildPatchGrid(Level& level, GraphicsDevice* device);
+    void BuildPatchGrid(const DungeonMeshInput& input, GraphicsDevice* device);
 
     int32_t PatchColumns() const { return static_cast<int32_t>(patches.size()); }
     int32_t PatchRows() const { return patches.empty() ? 0 : static_cast<int32_t>(patches[0].size()); }
@@ -294,8 +295,8 @@ class DungeonMesh
     // fogFollows: this frame's fog pass comes after everything else drawn on the mesh's patches, so the
     // main pass first lays the fog's depth (LayFogDepth) and the main, projected and water passes leave out
     // the patches the fog will cover whole (MarkHiddenByFog).
-    void Render(Level& level, GraphicsDevice* device, SceneLighting* lighting, const Matrix& view,
-                const Camera* camera, bool fogFollows = false);
+    void Render(const DungeonMeshInput& input, GraphicsDevice* device, SceneLighting* lighting,
+                const Matrix& view, const Camera* camera, bool fogFollows = false);
     void RenderProjected(GraphicsDevice* device, const Matrix& view, const Matrix& projectorView,
                          Material* first, Material* second, bool orthographic);
     void RenderDepth(GraphicsDevice* device, const Matrix& view);
@@ -309,18 +310,19 @@ class DungeonMesh
     // line of sight from the eye through the patch's drawn bounds meets the fog sheet within quads of
     // visible patches that are dark at all four corners (or off the picture). With fogFollows false, or
     // without a camera, none is marked.
-    void MarkHiddenByFog(const Level& level, const Matrix& view, const Camera* camera, bool fogFollows);
+    void MarkHiddenByFog(const DungeonMeshInput& input, const Matrix& view, const Camera* camera,
+                         bool fogFollows);
     // Whether the quads of the whole sheet from (x0, y0) to (x1, y1), both included, in sub-cells, are all
     // drawn opaque this frame or lie off the camera's picture.
-    bool FogCoversQuads(const Level& level, const Camera& camera, int32_t x0, int32_t y0, int32_t x1,
-                        int32_t y1);
+    bool FogCoversQuads(const DungeonMeshInput& input, const Camera& camera, int32_t x0, int32_t y0,
+                        int32_t x1, int32_t y1);
     // Whether a patch's fog sheet lies wholly outside the camera's frustum.
     bool SheetOutOfView(const MeshPatch& patch, const Camera& camera) const;
     // SheetOutOfView of each patch (by i * rows + j) for this frame's camera, asked once a frame and patch
     // however many of its quads the lines of sight cross: -1 not asked yet, else the answer.
     std::vector<int8_t> sheetOutOfView;
     // Every patch's fog jumps to its target and every map tile is recomputed.
-    void RefreshOverlays(Level& level, GraphicsDevice* device);
+    void RefreshOverlays(const DungeonMeshInput& input, GraphicsDevice* device);
 
     RefManager* resources;
     Settings* settings;

@@ -14,9 +14,10 @@
 #include "engine/scene/BoundingBox.h"
 #include "platform/device/GraphicsDevice.h"
 #include "world/dungeon/DrawStates.h"
+#include "world/dungeon/DungeonMeshInput.h"
 #include "world/dungeon/ProjectedLight.h"
-#include "world/level/Level.h"
 #include "world/maze/Maze.h"
+#include "world/maze/MazeSampling.h"
 #include "world/style/LevelStyle.h"
 
 #include <algorithm>
@@ -85,7 +86,7 @@ uint32_t FogVertexColour(int32_t alpha, bool inside)
 }
 } // namespace
 
-void MeshPatch::UpdateFog(Level& level, GraphicsDevice* device, float dt)
+void MeshPatch::UpdateFog(const DungeonMeshInput& input, GraphicsDevice* device, float dt)
 {
     const float k = std::pow(0.01f, dt);
     bool changed = false;
@@ -94,7 +95,7 @@ void MeshPatch::UpdateFog(Level& level, GraphicsDevice* device, float dt)
         {
             const int32_t gx = 4 * firstCellX + static_cast<int32_t>(i);
             const int32_t gy = 4 * firstCellY + static_cast<int32_t>(j);
-            const float wanted = 255.0f * level.FogAt(gx, gy);
+            const float wanted = 255.0f * (input.fog ? input.fog->FogAt(gx, gy) : 0.0f);
             const float target = static_cast<float>(std::clamp(static_cast<int32_t>(wanted), 0, 255));
             float& c = fogLevel[i][j];
             if (c > target)
@@ -116,8 +117,8 @@ void MeshPatch::UpdateFog(Level& level, GraphicsDevice* device, float dt)
     if (!fogVertices || Failed(fogVertices->Lock(0, 0, &data, LockFlag::kNone)) || !data)
         return;
     auto* vertices = reinterpret_cast<Vertex36*>(data);
-    const int32_t mazeWidth = level.maze ? level.maze->width : 0;
-    const int32_t mazeHeight = level.maze ? level.maze->height : 0;
+    const int32_t mazeWidth = input.maze ? input.maze->width : 0;
+    const int32_t mazeHeight = input.maze ? input.maze->height : 0;
     for (uint32_t i = 0; i <= fogColumns; ++i)
         for (uint32_t j = 0; j <= fogRows; ++j)
         {
@@ -132,15 +133,15 @@ void MeshPatch::UpdateFog(Level& level, GraphicsDevice* device, float dt)
             vertices[(fogColumns + 1) * j + i].diffuse = FogVertexColour(alpha, inside);
         }
     fogVertices->Unlock();
-    SortFogQuads(level, device);
+    SortFogQuads(input, device);
 }
 
-void MeshPatch::SortFogQuads(const Level& level, GraphicsDevice* device)
+void MeshPatch::SortFogQuads(const DungeonMeshInput& input, GraphicsDevice* device)
 {
     if (fogClear || fogIndexCount != 6 * fogColumns * fogRows || !fogIndices)
         return;
-    const int32_t mazeWidth = level.maze ? level.maze->width : 0;
-    const int32_t mazeHeight = level.maze ? level.maze->height : 0;
+    const int32_t mazeWidth = input.maze ? input.maze->width : 0;
+    const int32_t mazeHeight = input.maze ? input.maze->height : 0;
     // A point outside the maze carries the opaque border colour whatever its fog level.
     const auto inside = [&](uint32_t i, uint32_t j)
     {
@@ -227,25 +228,23 @@ void MeshPatch::StoreOpaqueFogQuads(GraphicsDevice* device, const uint16_t* indi
     fogOpaqueQuads = quads;
 }
 
-void MeshPatch::UpdateMap(Level& level)
+void MeshPatch::UpdateMap(const DungeonMeshInput& input)
 {
-    const Maze* maze = level.maze.get();
+    const Maze* maze = input.maze;
     if (!maze)
         return;
     // Corner points -1..4 for the locks, -1..3 for the tiles, both stored from index 1.
     bool locked[kCells + 2][kCells + 2] = {};
     int32_t tiles[kCells + 1][kCells + 1] = {};
-    using Corner = int32_t (Level::*)(int32_t, int32_t) const;
+    // The corners toward smaller and larger x and z, in the order of the map quads' corner points.
     struct CornerStep
     {
         int32_t da;
         int32_t db;
-        Corner mask;
+        int32_t dx;
+        int32_t dz;
     };
-    const CornerStep steps[4] = {{0, 0, &Level::CornerMask0},
-                                 {1, 0, &Level::CornerMask1},
-                                 {0, 1, &Level::CornerMask2},
-                                 {1, 1, &Level::CornerMask3}};
+    const CornerStep steps[4] = {{0, 0, -1, -1}, {1, 0, 1, -1}, {0, 1, -1, 1}, {1, 1, 1, 1}};
     for (int32_t a = -1; a <= 3; ++a)
         for (int32_t b = -1; b <= 3; ++b)
         {
@@ -256,7 +255,7 @@ void MeshPatch::UpdateMap(Level& level)
             bool seen = false;
             for (int32_t u = 0; u < 4 && !seen; ++u)
                 for (int32_t v = 0; v < 4 && !seen; ++v)
-                    seen = level.IsExplored(4 * cx - 4 + 4 * u, 4 * cy - 4 + 4 * v);
+                    seen = !input.fog || input.fog->IsExplored(4 * cx - 4 + 4 * u, 4 * cy - 4 + 4 * v);
             if (!seen)
             {
                 value = 0;
@@ -270,7 +269,7 @@ void MeshPatch::UpdateMap(Level& level)
                 if (lock)
                     continue;
                 if (!floor)
-                    value = (level.*step.mask)(cx, cy);
+                    value = MazeCornerMask(*maze, cx, cy, step.dx, step.dz);
                 if (pa <= 3 && pb <= 3)
                     tiles[pa + 1][pb + 1] = value;
                 lock = value != 15;
@@ -374,14 +373,14 @@ void MeshPatch::DrawFogDepth(GraphicsDevice* device, const Matrix& view) const
                 fogVertexCount, fogIndexCount);
 }
 
-bool MeshPatch::DrawsFogQuadOpaque(const Level& level, uint32_t x, uint32_t y) const
+bool MeshPatch::DrawsFogQuadOpaque(const DungeonMeshInput& input, uint32_t x, uint32_t y) const
 {
     // Until the fog first changes, its indices hold every quad as they were built.
     if (fogClear || x >= fogColumns || y >= fogRows ||
         (fogQuadsSorted && !fogShadedQuads.test(y * fogColumns + x)))
         return false;
-    const int32_t mazeWidth = level.maze ? level.maze->width : 0;
-    const int32_t mazeHeight = level.maze ? level.maze->height : 0;
+    const int32_t mazeWidth = input.maze ? input.maze->width : 0;
+    const int32_t mazeHeight = input.maze ? input.maze->height : 0;
     for (const uint32_t i : {x, x + 1})
         for (const uint32_t j : {y, y + 1})
         {
@@ -453,8 +452,8 @@ void DungeonMesh::CollectPatches(const QuadtreeNode& node, const Camera& camera,
             CollectPatches(*child, camera, true, out);
 }
 
-void DungeonMesh::Render(Level& level, GraphicsDevice* device, SceneLighting* lighting, const Matrix& view,
-                         const Camera* camera, bool fogFollows)
+void DungeonMesh::Render(const DungeonMeshInput& input, GraphicsDevice* device, SceneLighting* lighting,
+                         const Matrix& view, const Camera* camera, bool fogFollows)
 {
     if (!device)
         return;
@@ -468,14 +467,14 @@ void DungeonMesh::Render(Level& level, GraphicsDevice* device, SceneLighting* li
 
     for (MeshPatch* patch : visiblePatches)
     {
-        patch->UpdateFog(level, device, frameTime);
-        patch->UpdateMap(level);
+        patch->UpdateFog(input, device, frameTime);
+        patch->UpdateMap(input);
     }
     if (style.hasWater)
         for (MeshPatch* patch : visiblePatches)
             patch->AnimateWater(device, wavePhase);
 
-    MarkHiddenByFog(level, view, camera, fogFollows);
+    MarkHiddenByFog(input, view, camera, fogFollows);
     if (fogFollows)
         LayFogDepth(device, view);
 
@@ -547,8 +546,8 @@ void DungeonMesh::Render(Level& level, GraphicsDevice* device, SceneLighting* li
     SetState(device, RenderState::ZBias, 0);
 }
 
-bool DungeonMesh::FogCoversQuads(const Level& level, const Camera& camera, int32_t x0, int32_t y0, int32_t x1,
-                                 int32_t y1)
+bool DungeonMesh::FogCoversQuads(const DungeonMeshInput& input, const Camera& camera, int32_t x0, int32_t y0,
+                                 int32_t x1, int32_t y1)
 {
     const int32_t columns = PatchColumns();
     const int32_t rows = PatchRows();
@@ -575,7 +574,7 @@ bool DungeonMesh::FogCoversQuads(const Level& level, const Camera& camera, int32
                     return false;
                 continue;
             }
-            if (!patch->DrawsFogQuadOpaque(level, static_cast<uint32_t>(x - kQuads * i),
+            if (!patch->DrawsFogQuadOpaque(input, static_cast<uint32_t>(x - kQuads * i),
                                            static_cast<uint32_t>(y - kQuads * j)))
                 return false;
         }
@@ -595,7 +594,7 @@ bool DungeonMesh::SheetOutOfView(const MeshPatch& patch, const Camera& camera) c
     return BoxInFrustum(camera.frustum.planes, corners) == FrustumResult::Outside;
 }
 
-void DungeonMesh::MarkHiddenByFog(const Level& level, const Matrix& view, const Camera* camera,
+void DungeonMesh::MarkHiddenByFog(const DungeonMeshInput& input, const Matrix& view, const Camera* camera,
                                   bool fogFollows)
 {
     for (MeshPatch* patch : visiblePatches)
@@ -655,7 +654,7 @@ void DungeonMesh::MarkHiddenByFog(const Level& level, const Matrix& view, const 
         const auto x1 = static_cast<int32_t>(std::floor(maxX / spacing)) + margin;
         const auto y0 = static_cast<int32_t>(std::floor(-maxZ / spacing)) - margin;
         const auto y1 = static_cast<int32_t>(std::floor(-minZ / spacing)) + margin;
-        patch->hiddenByFog = FogCoversQuads(level, *camera, x0, y0, x1, y1);
+        patch->hiddenByFog = FogCoversQuads(input, *camera, x0, y0, x1, y1);
     }
 }
 
@@ -825,12 +824,12 @@ void DungeonMesh::RenderMap(GraphicsDevice* device, const Matrix& view)
         patch->DrawMap(device, view);
 }
 
-void DungeonMesh::RefreshOverlays(Level& level, GraphicsDevice* device)
+void DungeonMesh::RefreshOverlays(const DungeonMeshInput& input, GraphicsDevice* device)
 {
     for (const auto& column : patches)
         for (const auto& patch : column)
         {
-            patch->UpdateFog(level, device, 1000.0f);
-            patch->UpdateMap(level);
+            patch->UpdateFog(input, device, 1000.0f);
+            patch->UpdateMap(input);
         }
 }

@@ -27,8 +27,6 @@ namespace
 {
 constexpr float kTwoPi = 2.0f * math::kPi;
 constexpr Color kArtColourKey = 0xFFFF00FFu;
-// A glow on a tag waits out of sight until the first update moves it to its tag.
-const Vec3 kHiddenGlow{0.0f, -10000.0f, 0.0f};
 
 bool StartsWith(const std::string& text, const char* prefix)
 {
@@ -151,44 +149,13 @@ DungeonProp::~DungeonProp()
     }
     model.reset();
     box.reset();
-    for (Glow* glow : tagGlows)
-        glow->ended = true;
-    for (Glow* glow : markerGlows)
-        glow->ended = true;
+    attached.Release();
 }
 
 void DungeonProp::AttachEffects()
 {
-    if (!model)
-        return;
-    GlowManager* glows = services.glows;
-    for (const AttachmentPoint& point : FindAttachmentPoints(*model, services.particles, glows))
-    {
-        if (point.kind == AttachmentKind::Particle && point.marker)
-        {
-            markerParticlePositions.push_back(point.marker->position);
-            markerParticleMatrices.push_back(point.marker->matrix);
-            markerParticleTypes.push_back(point.type);
-        }
-        else if (point.kind == AttachmentKind::Particle)
-        {
-            tagParticleTags.push_back(point.index);
-            tagParticleTypes.push_back(point.type);
-        }
-        else if (point.marker)
-        {
-            if (Glow* glow = glows->Spawn(point.type, point.marker->position, 1.0f))
-            {
-                markerGlowPositions.push_back(point.marker->position);
-                markerGlows.push_back(glow);
-            }
-        }
-        else if (Glow* glow = glows->Spawn(point.type, kHiddenGlow, 1.0f))
-        {
-            tagGlows.push_back(glow);
-            tagGlowTags.push_back(point.index);
-        }
-    }
+    if (model)
+        attached.Attach(*model, services.particles, services.glows);
 }
 
 void DungeonProp::UpdateAttachments()
@@ -197,26 +164,25 @@ void DungeonProp::UpdateAttachments()
         return;
     if (ParticleLookup* particles = services.particles)
     {
-        for (size_t i = 0; i < markerParticleTypes.size(); ++i)
+        for (const AttachedEffects::MarkerParticle& p : attached.markerParticles)
         {
-            Matrix at = markerParticleMatrices[i] * local;
-            SetTranslation(at, Vec3TransformCoord(markerParticlePositions[i], world));
-            particles->EmitAtTransform(markerParticleTypes[i], at, Vec3{}, 1.0f);
+            Matrix at = p.frame * local;
+            SetTranslation(at, Vec3TransformCoord(p.position, world));
+            particles->EmitAtTransform(p.type, at, Vec3{}, 1.0f);
         }
-        for (size_t i = 0; i < tagParticleTypes.size(); ++i)
+        for (const AttachedEffects::TagParticle& p : attached.tagParticles)
         {
             Matrix tag;
-            particles->EmitAtTransform(tagParticleTypes[i],
-                                       model->GetTagTransform(tag, tagParticleTags[i]) * world, Vec3{}, 1.0f);
+            particles->EmitAtTransform(p.type, model->GetTagTransform(tag, p.tag) * world, Vec3{}, 1.0f);
         }
     }
-    for (size_t i = 0; i < tagGlows.size(); ++i)
+    for (const AttachedEffects::TagGlow& g : attached.tagGlows)
     {
         Vec3 tag;
-        tagGlows[i]->position = Vec3TransformCoord(model->GetTagPosition(tag, tagGlowTags[i]), world);
+        g.glow->position = Vec3TransformCoord(model->GetTagPosition(tag, g.tag), world);
     }
-    for (size_t i = 0; i < markerGlows.size(); ++i)
-        markerGlows[i]->position = Vec3TransformCoord(markerGlowPositions[i], world);
+    for (const AttachedEffects::MarkerGlow& g : attached.markerGlows)
+        g.glow->position = Vec3TransformCoord(g.position, world);
 }
 
 void DungeonProp::PlayRandomIdle()

@@ -15,6 +15,7 @@
 // - Without a cache or settings there is no model: the prop has an empty box and never animates.
 
 #include "app/CacheList.h"
+#include "data/ModelAttachments.h"
 #include "engine/scene/BoundingBox.h"
 #include "platform/core/Math.h"
 
@@ -89,15 +90,7 @@ class DungeonProp
     bool open = false;
     bool triggered = false;
     bool structural = false;
-    std::vector<Glow*> tagGlows;
-    std::vector<Glow*> markerGlows;
-    std::vector<int32_t> tagGlowTags;
-    std::vector<Vec3> markerGlowPositions;
-    std::vector<Vec3> markerParticlePositions;
-    std::vector<Matrix> markerParticleMatrices;
-    std::vector<int32_t> markerParticleTypes;
-    std::vector<int32_t> tagParticleTags;
-    std::vector<int32_t> tagParticleTypes;
+    AttachedEffects attached;
     SoundEmitter* ambientEmitter = nullptr;
     ResourceId activateSample = 0;
     ResourceId deactivateSample = 0;

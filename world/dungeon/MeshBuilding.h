@@ -8,7 +8,7 @@
 #include "platform/device/DeviceResources.h"
 #include "platform/device/GraphicsDevice.h"
 #include "world/dungeon/DungeonMesh.h"
-#include "world/level/Level.h"
+#include "world/dungeon/DungeonMeshInput.h"
 #include "world/maze/MazeSampling.h"
 
 #include <algorithm>
@@ -56,7 +56,7 @@ namespace dungeon_mesh
 // their town test. A level without a maze has a flat, undistorted floor.
 struct FloorField
 {
-    explicit FloorField(const Level& level) : maze(level.maze.get()), tileWidth(level.tileWidth) {}
+    explicit FloorField(const DungeonMeshInput& input) : maze(input.maze), tileWidth(input.tileWidth) {}
 
     FloorSample Sample(float x, float z) const
     {

@@ -73,21 +73,29 @@ Level::Level(const GameServices& servicesIn, int32_t difficultyIn, const std::st
     else
     {
         style = std::make_unique<LevelStyle>(device, cache, stylePath);
-        const float perTile = std::floor(style->tileWidth * 0.8333333f);
+        // Numbers no level of the style's size can hold would stop the game in its generation or its walks:
+        // the file is refused whole, and the level is dressed by a style read from nothing.
+        const std::vector<std::string> problems = style->ValueProblems();
+        if (!problems.empty())
+        {
+            LogLine(stylePath + ": " + problems.front() + "; the style is refused");
+            style = std::make_unique<LevelStyle>(device, cache, "");
+        }
         // A cell narrower than one movement cell, or a level without a step height, would divide by 0 and
         // size the grids from nothing; such a style plays with the sizes of a level without one.
-        if (perTile >= 1.0f && perTile < 65536.0f && style->tileHeight > 0.0f)
+        if (style->SizesALevel())
         {
             tileWidth = style->tileWidth;
             tileHeight = style->tileHeight;
-            cellsPerTile = static_cast<uint32_t>(perTile);
+            cellsPerTile = static_cast<uint32_t>(style->TilesPerCell());
             cellSize = tileWidth / static_cast<float>(cellsPerTile);
             mapCellSize = tileWidth * 0.25f;
         }
         else
         {
             cellSize = kNoStyleCellSize;
-            LogLine(stylePath + ": TILEWIDTH or TILEHEIGHT cannot size a level; the level uses 8 by 10");
+            if (problems.empty())
+                LogLine(stylePath + ": TILEWIDTH or TILEHEIGHT cannot size a level; the level uses 8 by 10");
         }
     }
 

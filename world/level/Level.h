@@ -36,6 +36,7 @@
 #include "data/SpellSfx.h"
 #include "engine/scene/CollisionTree.h"
 #include "platform/core/Math.h"
+#include "world/dungeon/DungeonMeshInput.h"
 #include "world/level/SpellInstanceList.h"
 #include "world/maze/Maze.h"
 
@@ -117,7 +118,7 @@ struct ArrowTrail
 // at the position.
 void SteerToward(Matrix& world, const Vec3& position, float turnFactor, const Vec3& direction, float dt);
 
-class Level : public LevelServices
+class Level : public LevelServices, public DungeonFogSource
 {
   public:
     // The screen sizes the level's sprites are laid out on.
@@ -198,17 +199,20 @@ class Level : public LevelServices
     void RemoveOccupant(const Vec3& position) override;
     void ClearOccupancy();
     void RebuildBlockedGrid();
-    bool IsExplored(int32_t ex, int32_t ez) const;
+    bool IsExplored(int32_t ex, int32_t ez) const override;
     void MarkExplored(const Vec3& position, uint8_t value);
     // The last column and row are never written.
     void SetVisibility(int32_t ex, int32_t ez, uint8_t value);
     void ClearVisibility();
-    float FogAt(int32_t ex, int32_t ez) const;
+    float FogAt(int32_t ex, int32_t ez) const override;
     void RevealAround(const Vec3& heroPosition);
     void RevealAll();
     void RefreshExploredDisplay();
     float WaterHeightAt(const Vec3& position) const;
     Vec3 EntryPosition();
+    // What the dungeon's mesh is built and drawn from: the maze, the style, the tile width and this level's
+    // fog.
+    DungeonMeshInput MeshInput() const { return {maze.get(), style.get(), tileWidth, this}; }
     int32_t CornerMask0(int32_t cx, int32_t cz) const;
     int32_t CornerMask1(int32_t cx, int32_t cz) const;
     int32_t CornerMask2(int32_t cx, int32_t cz) const;
@@ -558,8 +562,6 @@ class Level : public LevelServices
     bool TileOf(const Vec3& position, uint32_t& tx, uint32_t& tz) const;
     size_t TileIndex(uint32_t tx, uint32_t tz) const { return static_cast<size_t>(tx) * gridHeight + tz; }
     size_t MapIndex(uint32_t ex, uint32_t ez) const { return static_cast<size_t>(ex) * mapHeight + ez; }
-    // The mask of the 2 x 2 block that meets at the cell's corner toward (dx, dz).
-    int32_t CornerMask(int32_t cx, int32_t cz, int32_t dx, int32_t dz) const;
     // The point's nine-point test, and in a dungeon the door test.
     bool IsSpotClear(const Vec3& point) const;
     bool PassesFivePoint(const Vec3& point) const;

@@ -146,7 +146,7 @@ void Level::GenerateDungeon(ProgressScreen* loading, int32_t seed)
     ShowProgress(loading, 37.0f);
     dungeonMesh->AddCollisionGeometry(*collision->mesh);
     ShowProgress(loading, 40.0f);
-    dungeonMesh->BuildPatchGrid(*this, services.device);
+    dungeonMesh->BuildPatchGrid(MeshInput(), services.device);
     ShowProgress(loading, 42.0f);
     collision->BuildTree();
     ShowProgress(loading, 44.0f);
@@ -197,7 +197,7 @@ void Level::PlaceWallPieces()
                 const TileModel* visible = style->GetWallModel(set, k, v);
                 if (!visible)
                     continue;
-                dungeonMesh->AddCellPiece(*this, set, anchor, *visible,
+                dungeonMesh->AddCellPiece(MeshInput(), set, anchor, *visible,
                                           style->GetWallCollisionModel(set, k, v));
             }
         }

@@ -7,6 +7,7 @@
 #include "engine/scene/CollisionModel.h"
 #include "world/dungeon/LevelCollision.h"
 #include "world/level/VisitedLevel.h"
+#include "world/maze/MazeSampling.h"
 #include "world/style/LevelStyle.h"
 
 #include <cmath>
@@ -408,47 +409,22 @@ Vec3 Level::EntryPosition()
     return FindRandomFreePosition();
 }
 
-int32_t Level::CornerMask(int32_t cx, int32_t cz, int32_t dx, int32_t dz) const
-{
-    if (!maze)
-        return 0;
-    const int32_t own = maze->GetLevel(cx, cz);
-    const int32_t lowX = std::min(cx, cx + dx);
-    const int32_t lowZ = std::min(cz, cz + dz);
-    int32_t mask = 0;
-    bool allEqual = true;
-    for (const int32_t x : {lowX, lowX + 1})
-        for (const int32_t z : {lowZ, lowZ + 1})
-        {
-            const int32_t level = maze->GetLevel(x, z);
-            if (level > 1 || level < -1)
-                return 0;
-            if (level != own)
-            {
-                allEqual = false;
-                continue;
-            }
-            mask |= x == lowX ? (z == lowZ ? 8 : 2) : (z == lowZ ? 4 : 1);
-        }
-    return allEqual ? 0 : mask;
-}
-
 int32_t Level::CornerMask0(int32_t cx, int32_t cz) const
 {
-    return CornerMask(cx, cz, -1, -1);
+    return maze ? MazeCornerMask(*maze, cx, cz, -1, -1) : 0;
 }
 
 int32_t Level::CornerMask1(int32_t cx, int32_t cz) const
 {
-    return CornerMask(cx, cz, 1, -1);
+    return maze ? MazeCornerMask(*maze, cx, cz, 1, -1) : 0;
 }
 
 int32_t Level::CornerMask2(int32_t cx, int32_t cz) const
 {
-    return CornerMask(cx, cz, -1, 1);
+    return maze ? MazeCornerMask(*maze, cx, cz, -1, 1) : 0;
 }
 
 int32_t Level::CornerMask3(int32_t cx, int32_t cz) const
 {
-    return CornerMask(cx, cz, 1, 1);
+    return maze ? MazeCornerMask(*maze, cx, cz, 1, 1) : 0;
 }

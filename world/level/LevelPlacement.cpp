@@ -263,6 +263,11 @@ bool Level::IsStraightPathFree(const Vec3& from, const Vec3& to) const
     // From and to in one point: the start was the only sample (its direction would be no number).
     if (!(length > 0.0f) || !(step > 0.0f))
         return true;
+    // No walk in the level is longer than twice the level across: a longer one, or one whose length is no
+    // number, is never free, and is not walked tile by tile.
+    const float across = std::hypot(static_cast<float>(gridWidth), static_cast<float>(gridHeight)) * cellSize;
+    if (!(length <= 2.0f * across))
+        return false;
     const Vec3 direction = along * (1.0f / length);
     for (int64_t i = 1; static_cast<float>(i) * step <= length; ++i)
         if (!IsTileFree(from + direction * (static_cast<float>(i) * step)))

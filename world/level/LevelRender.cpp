@@ -48,7 +48,7 @@ void Level::UpdateDungeonMesh(float dt)
 void Level::RefreshDungeonMesh()
 {
     if (dungeonMesh)
-        dungeonMesh->RefreshOverlays(*this, services.device);
+        dungeonMesh->RefreshOverlays(MeshInput(), services.device);
 }
 
 bool Level::RenderTargetsUsable() const
@@ -114,7 +114,7 @@ void Level::Render(const Vec3& heroPosition, SceneLighting* lighting, const Matr
     if (services.settings && services.settings->GetInt(IntSetting::ShowFps) != 0)
         BuildStatisticsText(heroPosition);
     MarkPass(device, "dungeon main");
-    dungeonMesh->Render(*this, device, lighting, view, camera,
+    dungeonMesh->Render(MeshInput(), device, lighting, view, camera,
                         fogFollows && renderMode != kRenderNoMeshOverlay);
 
     // Without render targets a card that can still project lays the fixed torch light on everything.

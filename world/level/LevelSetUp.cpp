@@ -14,6 +14,7 @@
 #include "engine/effects/ParticleLookup.h"
 #include "engine/scene/Marker.h"
 #include "engine/scene/Scene.h"
+#include "platform/core/Log.h"
 #include "world/dungeon/DungeonProp.h"
 #include "world/dungeon/LevelCollision.h"
 #include "world/level/MarkerSettings.h"
@@ -112,10 +113,14 @@ void Level::ApplyMarkers()
                 std::string collisionPath;
                 bool collideable = false;
                 bool shadow = false;
+                bool named = false;
                 for (const auto& [key, value] : MarkerSettings(StringToUpper(marker->dataText)))
                 {
                     if (key == "PATH")
+                    {
                         model = DataPathValue(key, value, &log);
+                        named = true;
+                    }
                     else if (key == "COLLISIONPATH")
                         collisionPath = DataPathValue(key, value, &log);
                     else if (key == "COLLIDEABLE")
@@ -123,6 +128,11 @@ void Level::ApplyMarkers()
                     else if (key == "SHADOW")
                         shadow = ReadInt(value) == 1;
                 }
+                // Settings end at the first "#": one written as a heading above them leaves the prop with
+                // nothing to show, which is said rather than passed over in silence.
+                if (!named)
+                    LogLine(std::string(kTownScene) + ": the prop marker " + marker->name +
+                            " names no model (no PATH before a \"#\")");
                 const PropTemplate source("", model, collisionPath, collideable, shadow, false, 1, 1, Vec3{},
                                           Vec3{}, 0.0f, 0.0f);
                 std::unique_ptr<DungeonProp, DungeonPropDeleter> prop(

@@ -299,36 +299,8 @@ void SpellInstance::Strike(Level& level, Character& victim)
 
 void SpellInstance::AttachModelEffects()
 {
-    if (!model)
-        return;
-    for (const AttachmentPoint& point : FindAttachmentPoints(*model, particles, glows))
-    {
-        if (point.kind == AttachmentKind::Particle && point.marker)
-        {
-            markerParticlePositions.push_back(point.marker->position);
-            markerParticleMatrices.push_back(point.marker->matrix);
-            markerParticleTypes.push_back(point.type);
-        }
-        else if (point.kind == AttachmentKind::Particle)
-        {
-            tagParticleTags.push_back(point.index);
-            tagParticleTypes.push_back(point.type);
-        }
-        else if (point.marker)
-        {
-            if (Glow* glow = glows->Spawn(point.type, point.marker->position, 1.0f))
-            {
-                markerGlows.push_back(glow);
-                markerGlowMarkers.push_back(point.index);
-            }
-        }
-        // Out of sight until the first update moves it onto its tag.
-        else if (Glow* glow = glows->Spawn(point.type, {0.0f, -kAwayDrop, 0.0f}, 1.0f))
-        {
-            tagGlows.push_back(glow);
-            tagGlowTags.push_back(point.index);
-        }
-    }
+    if (model)
+        attached.Attach(*model, particles, glows);
 }
 
 void SpellInstance::UpdateAttachedEffects()
@@ -338,36 +310,23 @@ void SpellInstance::UpdateAttachedEffects()
     Matrix tag;
     if (particles)
     {
-        for (size_t i = 0; i < markerParticleTypes.size(); ++i)
+        for (const AttachedEffects::MarkerParticle& p : attached.markerParticles)
         {
-            Matrix at = markerParticleMatrices[i];
-            SetTranslation(at, markerParticlePositions[i]);
-            particles->EmitAtTransform(markerParticleTypes[i], at * world, Vec3{}, 1.0f);
+            Matrix at = p.frame;
+            SetTranslation(at, p.position);
+            particles->EmitAtTransform(p.type, at * world, Vec3{}, 1.0f);
         }
-        for (size_t i = 0; i < tagParticleTypes.size(); ++i)
-            particles->EmitAtTransform(tagParticleTypes[i],
-                                       model->GetTagTransform(tag, tagParticleTags[i]) * world, Vec3{}, 1.0f);
+        for (const AttachedEffects::TagParticle& p : attached.tagParticles)
+            particles->EmitAtTransform(p.type, model->GetTagTransform(tag, p.tag) * world, Vec3{}, 1.0f);
     }
-    for (size_t i = 0; i < tagGlows.size(); ++i)
-        tagGlows[i]->position = TranslationOf(model->GetTagTransform(tag, tagGlowTags[i]) * world);
-    for (size_t i = 0; i < markerGlows.size(); ++i)
-        if (const Marker* marker = model->GetMarker(markerGlowMarkers[i]))
-            markerGlows[i]->position = Vec3TransformCoord(marker->position, world);
+    for (const AttachedEffects::TagGlow& g : attached.tagGlows)
+        g.glow->position = TranslationOf(model->GetTagTransform(tag, g.tag) * world);
+    for (const AttachedEffects::MarkerGlow& g : attached.markerGlows)
+        if (const Marker* marker = model->GetMarker(g.marker))
+            g.glow->position = Vec3TransformCoord(marker->position, world);
 }
 
 void SpellInstance::ReleaseEmitters()
 {
-    for (Glow* glow : tagGlows)
-        glow->ended = true;
-    for (Glow* glow : markerGlows)
-        glow->ended = true;
-    markerParticlePositions.clear();
-    markerParticleMatrices.clear();
-    markerParticleTypes.clear();
-    tagParticleTags.clear();
-    tagParticleTypes.clear();
-    tagGlows.clear();
-    markerGlows.clear();
-    tagGlowTags.clear();
-    markerGlowMarkers.clear();
+    attached.Release();
 }

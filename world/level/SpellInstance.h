@@ -9,6 +9,7 @@
 // leave it, so a missing character is an ordinary state: a follow effect then finishes, a projectile flies
 // on toward the last point it aimed at.
 
+#include "data/ModelAttachments.h"
 #include "data/SpellSfx.h"
 #include "platform/core/Math.h"
 
@@ -84,17 +85,9 @@ class SpellInstance
     bool looping = false;
     // SfxMotion.
     int32_t motionKind = 0;
-    std::vector<Vec3> markerParticlePositions;
-    std::vector<Matrix> markerParticleMatrices;
-    std::vector<int32_t> markerParticleTypes;
-    std::vector<int32_t> tagParticleTags;
-    std::vector<int32_t> tagParticleTypes;
     ParticleLookup* particles = nullptr;
     GlowManager* glows = nullptr;
-    std::vector<Glow*> tagGlows;
-    std::vector<Glow*> markerGlows;
-    std::vector<int32_t> tagGlowTags;
-    std::vector<int32_t> markerGlowMarkers;
+    AttachedEffects attached;
     std::string modelPath;
 
   private:

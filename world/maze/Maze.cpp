@@ -8,6 +8,7 @@
 #include "world/style/LevelStyle.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <limits>
 
@@ -28,14 +29,17 @@ Maze::Maze(LevelStyle& style, int32_t seed, int32_t depth) : style(&style)
     };
     width = side(style.minWidth, style.maxWidth);
     height = side(style.minHeight, style.maxHeight);
-    heightDistortion = style.heightDistortion;
-    xyDistortion = style.xyDistortion;
+    // A distortion that is no number would leave every corner nowhere.
+    heightDistortion = std::isfinite(style.heightDistortion) ? style.heightDistortion : 0.0f;
+    xyDistortion = std::isfinite(style.xyDistortion) ? style.xyDistortion : 0.0f;
     twistiness = RandomInt(style.minTwistiness, style.maxTwistiness);
     connectedness = RandomInt(style.minConnectedness, style.maxConnectedness);
     sparseness = RandomInt(style.minSparseness, style.maxSparseness);
     roundedness = RandomInt(style.minRoundedness, style.maxRoundedness);
-    roomCount = RandomInt(style.minRooms, style.maxRooms);
-    pitCount = RandomInt(style.minPits, style.maxPits);
+    // Every placement scores the whole grid, so the counts stop at what the maze has room for: a room with
+    // its walls takes 5 by 5 cells, a pit with its rim 4 by 4.
+    roomCount = std::min(RandomInt(style.minRooms, style.maxRooms), width * height / 25);
+    pitCount = std::min(RandomInt(style.minPits, style.maxPits), width * height / 16);
 
     // A minimum above what fits would give rooms wider than the maze.
     maxRoomWidth = std::min(style.maxRoomWidth, width - 4);

@@ -2,6 +2,7 @@
 
 #include "world/maze/Maze.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -104,4 +105,27 @@ FloorSample SampleFloor(const Maze& maze, float tileWidth, float x, float z)
     const GridSpot spot = Locate(maze, tileWidth, x, z);
     return {Blend(maze, maze.heightOffsets, spot), Blend(maze, maze.xOffsets, spot),
             Blend(maze, maze.zOffsets, spot)};
+}
+
+int32_t MazeCornerMask(const Maze& maze, int32_t cx, int32_t cz, int32_t dx, int32_t dz)
+{
+    const int32_t own = maze.GetLevel(cx, cz);
+    const int32_t lowX = std::min(cx, cx + dx);
+    const int32_t lowZ = std::min(cz, cz + dz);
+    int32_t mask = 0;
+    bool allEqual = true;
+    for (const int32_t x : {lowX, lowX + 1})
+        for (const int32_t z : {lowZ, lowZ + 1})
+        {
+            const int32_t level = maze.GetLevel(x, z);
+            if (level > 1 || level < -1)
+                return 0;
+            if (level != own)
+            {
+                allEqual = false;
+                continue;
+            }
+            mask |= x == lowX ? (z == lowZ ? 8 : 2) : (z == lowZ ? 4 : 1);
+        }
+    return allEqual ? 0 : mask;
 }

@@ -10,6 +10,8 @@
 
 #include "platform/core/Math.h"
 
+#include <cstdint>
+
 class Maze;
 
 // The unit normal of a height field at (x, z), from its heights one tile away on each side. Ground rising
@@ -65,3 +67,9 @@ inline Vec3 DistortFloorPoint(const Maze& maze, float tileWidth, Vec3 q)
     q.z += SampleOffsetZ(maze, tileWidth, q.x, q.z);
     return q;
 }
+
+// Which cells of the 2 x 2 block meeting at cell (cx, cz)'s corner toward (dx, dz) (each -1 or 1) stand at
+// the cell's own floor level, as bits: 8 the block's cell of smaller x and z, 2 smaller x and larger z, 4
+// larger x and smaller z, 1 larger x and z. 0 when all four stand level, or one lies more than a step away;
+// the map and the floor edges pick their corner pieces by it. A cell outside the maze reads as level 1.
+int32_t MazeCornerMask(const Maze& maze, int32_t cx, int32_t cz, int32_t dx, int32_t dz);

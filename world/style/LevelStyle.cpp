@@ -5,17 +5,29 @@
 #include "app/FileUtils.h"
 #include "app/Material.h"
 #include "app/RefManager.h"
+#include "app/StringUtils.h"
 #include "data/KeyLines.h"
 #include "data/TemplateReading.h"
 #include "world/style/TileModel.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
+#include <tuple>
 #include <utility>
 
 namespace
 {
 constexpr uint32_t kMaxBunch = 10;
+// A cell of the maze holds floor(TILEWIDTH x this) movement tiles to a side.
+constexpr float kTilesPerUnit = 0.8333333f;
+// Bounds of the numbers a level can hold: a step up no taller than this, water and prop heights within this
+// many steps, radii of sounds and lights, how much a prop's size may vary, the per-mille ranges.
+constexpr float kMostTileHeight = 1000.0f;
+constexpr float kMostDepthSteps = 10.0f;
+constexpr float kMostRadius = 10000.0f;
+constexpr float kMostScaleVariation = 10.0f;
+constexpr int32_t kPerMille = 1000;
 
 // 1000 - rarity, never below 0 and never overflowing whatever the file says.
 int32_t WeightOf(int32_t rarity)
@@ -333,9 +345,88 @@ int32_t LevelStyle::WallTileLevel(int32_t set) const
     return wallTileLevels[static_cast<size_t>(set)];
 }
 
-std::vector<std::string> LevelStyle::Validate() const
+bool LevelStyle::SizesALevel() const
+{
+    const float perTile = std::floor(tileWidth * kTilesPerUnit);
+    return perTile >= 1.0f && perTile < 65536.0f && tileHeight > 0.0f;
+}
+
+int32_t LevelStyle::TilesPerCell() const
+{
+    return SizesALevel() ? static_cast<int32_t>(std::floor(tileWidth * kTilesPerUnit)) : 0;
+}
+
+std::vector<std::string> LevelStyle::ValueProblems() const
 {
     std::vector<std::string> problems;
+    const auto problem = [&problems](bool holds, const std::string& text)
+    {
+        if (!holds)
+            problems.push_back(text);
+    };
+    const auto within = [](float value, float bound)
+    { return std::isfinite(value) && std::fabs(value) <= bound; };
+    problem(std::isfinite(tileWidth) && std::isfinite(tileHeight), "TILEWIDTH or TILEHEIGHT is no number");
+    // A style that cannot size a level plays with the sizes of a level without one.
+    const bool sized = SizesALevel();
+    const float width = sized ? tileWidth : 8.0f;
+    const float height = sized ? tileHeight : 10.0f;
+    const auto largest = [](int32_t a, int32_t b)
+    { return std::clamp(std::max(a, b), kMazeSideMin, kMazeSideMax); };
+    const int32_t columns = largest(minWidth, maxWidth);
+    const int32_t rows = largest(minHeight, maxHeight);
+    const float tilesPerCell = std::floor(tileWidth * kTilesPerUnit);
+    problem(!(tilesPerCell >= 1.0f) || static_cast<float>(columns) * tilesPerCell <= kMostGridTilesPerSide,
+            "TILEWIDTH " + FloatToString(tileWidth) + " makes the grids of a maze " +
+                std::to_string(columns) + " cells wide too large");
+    problem(!sized || tileHeight <= kMostTileHeight,
+            "TILEHEIGHT " + FloatToString(tileHeight) + " is above " + FloatToString(kMostTileHeight));
+    problem(within(heightDistortion, height),
+            "HEIGHT_DISTORTION " + FloatToString(heightDistortion) + " is beyond the tile height");
+    problem(within(xyDistortion, width),
+            "XY_DISTORTION " + FloatToString(xyDistortion) + " is beyond the tile width");
+    // Every room with its walls takes at least 5 by 5 cells of the largest maze and every pit with its rim 4
+    // by 4; the shapes are per-mille chances.
+    const int32_t cells = columns * rows;
+    const auto range = [&problem](const char* what, int32_t low, int32_t high, int32_t most)
+    {
+        problem(low >= 0 && high >= 0 && low <= most && high <= most,
+                std::string(what) + " " + std::to_string(low) + " to " + std::to_string(high) +
+                    " is outside 0 to " + std::to_string(most));
+    };
+    range("the rooms", minRooms, maxRooms, cells / 25);
+    range("the pits", minPits, maxPits, cells / 16);
+    range("the room widths", minRoomWidth, maxRoomWidth, kMazeSideMax);
+    range("the room heights", minRoomHeight, maxRoomHeight, kMazeSideMax);
+    for (const auto& [name, low, high] : {std::tuple{"TWISTINESS", minTwistiness, maxTwistiness},
+                                          std::tuple{"CONNECTEDNESS", minConnectedness, maxConnectedness},
+                                          std::tuple{"SPARSENESS", minSparseness, maxSparseness},
+                                          std::tuple{"ROUNDEDNESS", minRoundedness, maxRoundedness}})
+        range(name, low, high, kPerMille);
+    problem(within(waterDepth, kMostDepthSteps * height),
+            "WATER_DEPTH " + FloatToString(waterDepth) + " is beyond the level's depth");
+    problem(std::isfinite(waterSoundRadius) && waterSoundRadius >= 0.0f && waterSoundRadius <= kMostRadius,
+            "WATER_SOUND_RADIUS " + FloatToString(waterSoundRadius) + " is out of range");
+    const auto radius = [](float r) { return std::isfinite(r) && r >= 0.0f && r <= kMostRadius; };
+    for (size_t p = 0; p < props.size(); ++p)
+    {
+        const PropTemplate& prop = *props[p];
+        const auto inCell = [&](const Vec3& v)
+        { return within(v.x, width) && within(v.y, kMostDepthSteps * height) && within(v.z, width); };
+        const bool holds = inCell(prop.minOffset) && inCell(prop.maxOffset) && inCell(prop.placementRay) &&
+                           within(prop.rayHeight, kMostDepthSteps * height) &&
+                           std::isfinite(prop.baseRotation) &&
+                           within(prop.scaleVariation, kMostScaleVariation) && radius(prop.activateRadius) &&
+                           radius(prop.deactivateRadius) && radius(prop.baseSoundRadius) &&
+                           (!prop.hasLight || radius(prop.lightRadius));
+        problem(holds, "PROP " + std::to_string(p) + " has an offset, ray, scale or radius out of range");
+    }
+    return problems;
+}
+
+std::vector<std::string> LevelStyle::Validate() const
+{
+    std::vector<std::string> problems = ValueProblems();
     // 1.2 is the narrowest tile that still holds one movement cell.
     if (!(tileWidth >= 1.2f))
         problems.push_back("TILEWIDTH is missing or below 1.2");

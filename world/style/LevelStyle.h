@@ -12,8 +12,10 @@
 // - Reading never fails: a missing file, block or key keeps the default, a missing model
 //   file leaves an empty tile model in its list, and a file name that is absolute or climbs
 //   with ".." counts as a missing file. Short and unknown lines are skipped and written to
-//   stderr once per file. Whether a style can dress a level is Validate's answer; the maze
-//   generator stays safe on any style.
+//   stderr once per file. Whether a style can dress a level is Validate's answer. A style
+//   whose numbers a level of its size cannot hold (ValueProblems) is refused by the level,
+//   which plays with a style of every default instead; the maze generator stays safe on any
+//   style.
 // - This header names no device and no cache type, so the maze, which reads a style, stays
 //   apart from both.
 
@@ -33,6 +35,9 @@ inline constexpr int32_t kMazeSideMin = 8;
 inline constexpr int32_t kMazeSideMax = 256;
 // Where the water of a level stands when its style names no WATER_DEPTH.
 inline constexpr float kDefaultWaterDepth = -4.0f;
+// The most movement tiles along one side of a level's grids: the grids of the largest maze must fit in
+// memory.
+inline constexpr int32_t kMostGridTilesPerSide = 2048;
 
 class GraphicsDevice;
 class Material;
@@ -64,8 +69,18 @@ class LevelStyle
     // The ground tile that goes with a wall set; 0 when the set gave no TILELEVEL.
     int32_t WallTileLevel(int32_t set) const;
 
-    // What keeps the style from dressing a level, one line each; empty for a usable style.
+    // What keeps the style from dressing a level, one line each; empty for a usable style. It includes the
+    // value problems.
     std::vector<std::string> Validate() const;
+    // The numbers no level of this style's sizes can hold, one line each: one that is no number, counts of
+    // rooms and pits beyond what its largest maze has room for, distortions that move a corner further than
+    // half a cell or a floor further than half a step, a tile so wide that the movement grid of its largest
+    // maze would not fit in memory, and the props' offsets, rays and radii beyond their cells and sounds.
+    std::vector<std::string> ValueProblems() const;
+    // The tile width and height can size a level: at least one movement tile to a cell and a step height.
+    bool SizesALevel() const;
+    // The movement tiles along one side of a cell (0 when the style cannot size a level).
+    int32_t TilesPerCell() const;
 
     RefManager* resources;
     std::vector<PieceLists> wallModels;

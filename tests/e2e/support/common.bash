@@ -398,11 +398,12 @@ e2e_count_windows()
 
 # The window pixel where the camera over a hero standing at ground (x, z) shows
 # the point (px, py, pz): the camera the game puts over the hero (60 units away
-# along (0.35, 0.86, -0.35)) and its 45 degree projection, for the 640 x 480
-# window.
+# along (0.35, 0.86, -0.35)) and its 45 degree projection, for a window of the
+# given width and height (640 x 480 unless given). Prints "x y", either may lie
+# outside the window.
 e2e_window_point()
 {
-    awk -v hx="$1" -v hz="$2" -v px="$3" -v py="$4" -v pz="$5" 'BEGIN {
+    awk -v hx="$1" -v hz="$2" -v px="$3" -v py="$4" -v pz="$5" -v w="${6:-640}" -v h="${7:-480}" 'BEGIN {
         n = sqrt(0.35 * 0.35 + 0.86 * 0.86 + 0.35 * 0.35)
         ox = 0.35 / n * 60; oy = 0.86 / n * 60; oz = -0.35 / n * 60
         # Looking from the hero plus the offset at the hero: forward, right, up.
@@ -411,8 +412,8 @@ e2e_window_point()
         ux = fy * rz; uy = fz * rx - fx * rz; uz = -fy * rx
         dx = px - (hx + ox); dy = py - oy; dz = pz - (hz + oz)
         cx = dx * rx + dz * rz; cy = dx * ux + dy * uy + dz * uz; cz = dx * fx + dy * fy + dz * fz
-        ys = cos(3.14159265 / 8) / sin(3.14159265 / 8); xs = ys * 480 / 640
-        printf "%d %d\n", (xs * cx / cz + 1) / 2 * 640, (1 - ys * cy / cz) / 2 * 480
+        ys = cos(3.14159265 / 8) / sin(3.14159265 / 8); xs = ys * h / w
+        printf "%d %d\n", (xs * cx / cz + 1) / 2 * w, (1 - ys * cy / cz) / 2 * h
     }'
 }
 
@@ -552,6 +553,31 @@ e2e_region_differing()
     { compare -metric AE -fuzz 10% "$1[$box]" "$2[$box]" null: 2>&1 || true; } | awk '{printf "%d\n", $1}'
 }
 
+# Where the yellow ring at the feet of a neutral character stands in a box of the window (centre x, centre
+# y, half width, half height, in pixels) of the first picture: the centre of the pixels that are ring yellow
+# there and not in the second picture, a town whose folk stand elsewhere (so a lamp's yellow head in both
+# does not count). Prints "x y", or nothing when fewer than 40 such pixels show. The town stands its folk
+# anywhere within a few units of their markers, so a script finds them by their rings, not by the markers
+# alone.
+e2e_ring_centre()
+{
+    local a=$1 b=$2 x=$3 y=$4 hw=$5 hh=$6 geometry crops count centre
+    geometry="$((2 * hw))x$((2 * hh))+$((x - hw))+$((y - hh))"
+    crops=$(mktemp -d "${TMPDIR:-/tmp}/dorn_e2e_ring.XXXXXX")
+    convert "$a" -crop "$geometry" +repage "$crops/a.png"
+    convert "$b" -crop "$geometry" +repage "$crops/b.png"
+    convert "$crops/a.png" "$crops/b.png" \
+        -fx '(u.r > 0.8 && u.g > 0.8 && u.b < 0.7) && !(v.r > 0.8 && v.g > 0.8 && v.b < 0.7)' \
+        -colorspace gray "$crops/ring.png"
+    count=$(convert "$crops/ring.png" -format '%[fx:round(mean * w * h)]' info:)
+    centre=$(identify -verbose -moments "$crops/ring.png" | awk -F'[:,]' '/Centroid/ {print $2 + 0, $3 + 0; exit}')
+    rm -rf "$crops"
+    if [ "$count" -ge 40 ] && [ -n "$centre" ]; then
+        awk -v cx="${centre% *}" -v cy="${centre#* }" -v x="$x" -v y="$y" -v hw="$hw" -v hh="$hh" \
+            'BEGIN { printf "%d %d\n", x - hw + cx, y - hh + cy }'
+    fi
+}
+
 # Whether a rectangle of the virtual screen shows the bronze of a menu button (red well above blue).
 e2e_is_bronze()
 {
@@ -561,6 +587,8 @@ e2e_is_bronze()
 # The main menu's buttons, left of their captions: "Continue Game" and "New Game".
 e2e_shows_continue() { e2e_is_bronze "$1" 52 372 40 12; }
 e2e_shows_new_game() { e2e_is_bronze "$1" 52 432 40 12; }
+# The load screen's "Continue Playing", left of its caption (the options' "Done" stands in its place).
+e2e_shows_continue_playing() { e2e_is_bronze "$1" 712 652 40 12; }
 # The pause menu's pop-up above its buttons, in the window frames' stone: dark, and bluer than it is green.
 e2e_shows_pause_menu()
 {
@@ -598,13 +626,10 @@ e2e_wait_for_picture()
 # Whether a picture shows the first screen's title or the main menu.
 e2e_shows_logo_or_menu() { e2e_shows_logo "$1" || e2e_shows_new_game "$1"; }
 
-# From the start of the program to its running game by the menus, as a player goes: the logo is clicked
-# away, then the main menu's button is clicked ("new" for New Game, "continue" for Continue Game); waits
-# until the level entry writes the save given, or writes it anew.
-e2e_enter_game()
+# From the start of the program to its main menu, as a player goes: the logo is clicked away.
+e2e_to_main_menu()
 {
-    local pid=$1 window=$2 folder=$3 button=$4 save=$5 before="" shot
-    [ -e "$save" ] && before=$(stat -c %i "$save")
+    local pid=$1 window=$2 folder=$3 shot
     shot=$(e2e_wait_for_picture "$pid" "$window" "$folder" 120 e2e_shows_logo_or_menu) || {
         echo "FAIL: neither the logo nor the main menu came" >&2
         return 1
@@ -615,12 +640,100 @@ e2e_enter_game()
         echo "FAIL: the main menu never came" >&2
         return 1
     }
+}
+
+# From the start of the program to its running game by the menus: the main menu's button is clicked ("new"
+# for New Game, "continue" for Continue Game, then the load screen's "Continue Playing" for the hero it
+# selects first); waits until the level entry writes the save given, or writes it anew.
+e2e_enter_game()
+{
+    local pid=$1 window=$2 folder=$3 button=$4 save=$5 before=""
+    [ -e "$save" ] && before=$(stat -c %i "$save")
+    e2e_to_main_menu "$pid" "$window" "$folder" || return 1
     if [ "$button" = continue ]; then
         e2e_click_virtual "$window" 173 384
+        e2e_wait_for_picture "$pid" "$window" "$folder" 30 e2e_shows_continue_playing >/dev/null || {
+            echo "FAIL: the load screen offered no \"Continue Playing\"" >&2
+            return 1
+        }
+        e2e_click_virtual "$window" 828 664
     else
         e2e_click_virtual "$window" 173 444
+        e2e_new_game_road "$pid" "$window" "$folder" "${6:-Tester}" "${7:-Rex}" || return 1
     fi
     e2e_wait_for_file "$pid" "$save" "$before"
+}
+
+# The screens of the new game's road, by the plain bronze beside their buttons' captions over the backdrop's
+# dark ground (the difficulty's "Page", the creation screens' "Random Name", the intro pages' "Continue..."),
+# and the hero's screen apart from the pet's by a spot of the left icon: the bronze plate inside the male
+# sign's ring on the hero's, the dog's head in gold on the pet's.
+e2e_left_icon_gold() { e2e_region_colour "$1" 469 545 4 4 | awk '{ exit !($2 > 0.6) }'; }
+e2e_shows_difficulty() { e2e_is_bronze "$1" 392 345 30 12 && ! e2e_is_bronze "$1" 392 715 30 12; }
+e2e_shows_hero_creation() { e2e_is_bronze "$1" 392 715 30 12 && e2e_is_bronze "$1" 469 545 4 4; }
+e2e_shows_pet_selection() { e2e_is_bronze "$1" 392 715 30 12 && e2e_left_icon_gold "$1"; }
+e2e_shows_story_page() { e2e_is_bronze "$1" 731 712 30 12 && ! e2e_is_bronze "$1" 392 715 30 12; }
+
+# A name typed into the game's window key by key, a capital with Shift held, each key held a moment.
+e2e_type_name()
+{
+    local window=$1 name=$2 i c
+    for ((i = 0; i < ${#name}; i++)); do
+        c=${name:i:1}
+        if [[ $c =~ [A-Z] ]]; then
+            xdotool keydown --window "$window" Shift_L
+            sleep 0.1
+        fi
+        xdotool keydown --window "$window" "${c,,}"
+        sleep 0.15
+        xdotool keyup --window "$window" "${c,,}"
+        if [[ $c =~ [A-Z] ]]; then
+            xdotool keyup --window "$window" Shift_L
+        fi
+        sleep 0.1
+    done
+}
+
+# After "New Game", the road a player takes into the game by clicks and typing: Accept on the difficulty,
+# the hero's name and Accept, the dog and its name and Accept, and "Continue..." on both intro pages once
+# each shows it.
+e2e_new_game_road()
+{
+    local pid=$1 window=$2 folder=$3 hero=$4 pet=$5 step taken
+    for step in difficulty hero_creation pet_selection story_page story_page; do
+        e2e_wait_for_picture "$pid" "$window" "$folder" 120 "e2e_shows_$step" >/dev/null || {
+            echo "FAIL: the new game's road did not come to its ${step//_/ } screen" >&2
+            return 1
+        }
+        case $step in
+        difficulty) e2e_click_virtual "$window" 828 604 ;;
+        hero_creation)
+            e2e_type_name "$window" "$hero"
+            e2e_click_virtual "$window" 828 604
+            ;;
+        pet_selection)
+            e2e_click_virtual "$window" 472 540
+            e2e_type_name "$window" "$pet"
+            e2e_click_virtual "$window" 828 604
+            ;;
+        story_page)
+            e2e_click_virtual "$window" 852 724
+            # The page fades out before the next comes; its button goes the moment the click is taken, so
+            # it shows only on a picture a slow game was already asked for before.
+            taken=""
+            for _ in 1 2 3 4 5; do
+                e2e_shows_story_page "$(e2e_screenshot "$pid" "$window" "$folder")" || {
+                    taken=1
+                    break
+                }
+            done
+            [ -n "$taken" ] || {
+                echo "FAIL: the intro page did not take the click on \"Continue...\"" >&2
+                return 1
+            }
+            ;;
+        esac
+    done
 }
 
 # Starts the game of a program folder and goes by the main menu into its game: "Continue Game" when the

@@ -31,6 +31,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -209,8 +210,8 @@ TEST_F(ClientTest, ANewGameStartsInTownWithTheKitThePetAndTheSave)
     EXPECT_EQ(ui.tipsShown[0], game.tips->GetContextTip(TipContext::Welcome));
     EXPECT_TRUE(game.tips->shown[static_cast<size_t>(TipContext::Welcome)]);
     const auto& said = hero.narrator.narratorQueue;
-    EXPECT_TRUE(hero.narrator.lastNarratorEvent == Client::kWelcomeNarration ||
-                std::find(said.begin(), said.end(), Client::kWelcomeNarration) != said.end());
+    EXPECT_TRUE(hero.narrator.lastNarratorEvent == NarratorEvents::kJourneyBegins ||
+                std::find(said.begin(), said.end(), NarratorEvents::kJourneyBegins) != said.end());
 
     // The entry's own steps; generation writes its own between 20 and 50.
     const std::vector<float> steps{5, 10, 15, 20, 50, 53, 55, 60, 70, 75, 80, 85, 90, 95, 100};
@@ -401,27 +402,30 @@ TEST_F(ClientTest, MusicDrawsFromTheNumberedTracksOfTheLevel)
         folder->Write(name, "");
     Client& game = MakeClient();
     ASSERT_EQ(game.EnterLevel(device, 0, true, false, false), EnterResult::Entered);
-    ASSERT_EQ(game.musicCandidates.size(), 3u);
-    EXPECT_NE(game.musicCandidates[0].find("town1.ogg"), std::string::npos);
-    EXPECT_NE(game.musicCandidates[1].find("town2.mp3"), std::string::npos);
-    EXPECT_NE(game.musicCandidates[2].find("town5.ogg"), std::string::npos);
     EXPECT_TRUE(music->IsMusicPlaying());
 
-    GameSrand(2024);
-    int first = 0;
-    for (int i = 0; i < 4000; ++i)
+    // The tracks played, by the name of their file: the first of three comes twice as often as the others.
+    const auto play = [&](int times)
     {
-        game.StartMusic();
-        const FakeSoundLibrary::Call* opened = sample->sound.LastCall("OpenStream");
-        ASSERT_NE(opened, nullptr);
-        if (opened->path.find("town1.ogg") != std::string::npos)
-            ++first;
-    }
-    EXPECT_NEAR(first / 4000.0, 0.5, 0.03);
+        std::map<std::string, int> played;
+        for (int i = 0; i < times; ++i)
+        {
+            game.StartMusic();
+            const FakeSoundLibrary::Call* opened = sample->sound.LastCall("OpenStream");
+            if (!opened)
+                return std::map<std::string, int>{};
+            ++played[std::filesystem::path(opened->path).filename().string()];
+        }
+        return played;
+    };
+    GameSrand(2024);
+    const std::map<std::string, int> town = play(4000);
+    ASSERT_EQ(town.size(), 3u);
+    ASSERT_TRUE(town.count("town1.ogg") && town.count("town2.mp3") && town.count("town5.ogg"));
+    EXPECT_NEAR(town.at("town1.ogg") / 4000.0, 0.5, 0.03);
 
     ASSERT_EQ(game.EnterLevel(device, 1, true, false, false), EnterResult::Entered);
-    ASSERT_EQ(game.musicCandidates.size(), 1u);
-    EXPECT_NE(game.musicCandidates[0].find("dungeon3.ogg"), std::string::npos);
+    EXPECT_EQ(play(20), (std::map<std::string, int>{{"dungeon3.ogg", 20}}));
 }
 
 TEST_F(ClientTest, ASnapshotBringsBackItsMonstersAndItems)
@@ -503,20 +507,33 @@ TEST_F(ClientTest, ASnapshotBringsBackItsMonstersAndItems)
 
 TEST_F(ClientTest, ADescendantStartsWithFameALevelAndTheHeirloom)
 {
-    for (const auto& [generation, fame] : {std::pair{1, 1000}, std::pair{9, 100000}, std::pair{12, 100000}})
+    // Only a descendant whose forebear handed an heirloom on inherits: a new hero while the record is still
+    // held (after "Retire Forever" and "New Game") and a descendant left nothing start as any new hero.
+    const struct
     {
-        SCOPED_TRACE(generation);
+        int32_t generation;
+        bool heirloom;
+        int32_t fame;
+        int32_t level;
+    } cases[] = {
+        {1, true, 1000, 2}, {9, true, 100000, 2}, {12, true, 100000, 2}, {0, true, 0, 1}, {1, false, 0, 1}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.generation) + (c.heirloom ? " with the heirloom" : " without"));
         Client& game = MakeClient();
         const ItemTemplate* ring = game.itemTemplates->FindByName("Copper Ring");
         ASSERT_NE(ring, nullptr);
-        game.heirloom = std::make_unique<ItemRecord>();
-        Item::CreateFromTemplate(game.services, *ring)->FillRecord(*game.heirloom, 0, 0);
-        game.choices.generation = generation;
+        if (c.heirloom)
+        {
+            game.heirloom = std::make_unique<ItemRecord>();
+            Item::CreateFromTemplate(game.services, *ring)->FillRecord(*game.heirloom, 0, 0);
+        }
+        game.choices.generation = c.generation;
         ASSERT_EQ(game.EnterLevel(device, 0, true, false, false), EnterResult::Entered);
-        EXPECT_EQ(game.hero->stats.fame, fame);
-        EXPECT_EQ(game.hero->stats.level, 2);
-        EXPECT_EQ(game.hero->identity.generation, generation);
-        EXPECT_EQ(CountNamed(*game.hero, "Copper Ring"), 1);
+        EXPECT_EQ(game.hero->stats.fame, c.fame);
+        EXPECT_EQ(game.hero->stats.level, c.level);
+        EXPECT_EQ(game.hero->identity.generation, c.generation);
+        EXPECT_EQ(CountNamed(*game.hero, "Copper Ring"), c.fame > 0 ? 1 : 0);
         client.reset();
         std::filesystem::remove_all(folder->Path() + "SAVE");
     }
@@ -551,21 +568,4 @@ TEST_F(ClientTest, EffectsOnTheHeroTravelButProjectilesStayBehind)
     EXPECT_TRUE(std::find(carried.begin(), carried.end(), onPet) != carried.end());
     EXPECT_EQ(onHero->caster, nullptr);
     EXPECT_EQ(onPet->caster, hero);
-}
-
-TEST_F(ClientTest, WithoutMusicTheRetryWaitsFiveSeconds)
-{
-    Client& game = MakeClient();
-    ASSERT_EQ(game.EnterLevel(device, 0, true, false, false), EnterResult::Entered);
-    folder->Write("MUSIC/town7.ogg", "");
-    game.GatherMusicCandidates();
-    sample->sound.ClearCalls();
-    game.RetryMusic(4.9f);
-    EXPECT_EQ(sample->sound.CountCalls("OpenStream"), 0);
-    game.RetryMusic(0.2f);
-    EXPECT_EQ(sample->sound.CountCalls("OpenStream"), 1);
-    EXPECT_TRUE(music->IsMusicPlaying());
-    game.RetryMusic(10.0f);
-    EXPECT_EQ(sample->sound.CountCalls("OpenStream"), 1);
-    std::filesystem::remove_all(folder->Path() + "MUSIC");
 }

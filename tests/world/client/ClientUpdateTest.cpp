@@ -3,12 +3,16 @@
 #include "tests/world/client/ClientFixtures.h"
 
 #include "app/AppStateQueue.h"
+#include "app/CacheList.h"
+#include "app/Material.h"
+#include "app/RefManager.h"
 #include "app/SoundEmitterList.h"
 #include "characters/CharacterTables.h"
 #include "characters/Player.h"
 #include "data/Inventory.h"
 #include "data/Item.h"
 #include "data/ItemDatabase.h"
+#include "world/client/GameFrame.h"
 #include "world/level/Level.h"
 
 #include <algorithm>
@@ -83,6 +87,50 @@ class ClientUpdateTest : public ClientTest
 
     AppStateQueue queue;
 };
+
+// While nothing plays, every frame looks for the level's tracks afresh: one put in the folder after the level
+// was entered starts on the next frame, and once it plays no frame looks again.
+TEST_F(ClientUpdateTest, WithoutMusicTheNextFrameLooksForTracksAgain)
+{
+    EnterTown();
+    ASSERT_FALSE(music->IsMusicPlaying());
+    sample->sound.ClearCalls();
+    Frame();
+    EXPECT_EQ(sample->sound.CountCalls("OpenStream"), 0);
+    folder->Write("MUSIC/town7.ogg", "");
+    Frame();
+    EXPECT_EQ(sample->sound.CountCalls("OpenStream"), 1);
+    EXPECT_TRUE(music->IsMusicPlaying());
+    Frame();
+    EXPECT_EQ(sample->sound.CountCalls("OpenStream"), 1);
+    std::filesystem::remove_all(folder->Path() + "MUSIC");
+}
+
+// The frame a headless tool runs is the application's in-game frame: the cache steps its animated texture
+// stages before the game's update, and the interface draws on the orthographic screen without depth.
+TEST_F(ClientUpdateTest, TheToolsFrameStepsTheCacheAndDrawsTheInterfaceInTheOverlayPass)
+{
+    Client& game = EnterTown();
+    Material* grass = FromId<Material>(sample->cache.AddTexture(device, "TOWN/grass.png", "", false, true));
+    ASSERT_NE(grass, nullptr);
+    grass->SetStageScroll(0, 1.0f, 0.0f);
+    Matrix projection;
+    uint32_t depthTest = 1;
+    ui.onRender = [&](GraphicsDevice* drawing)
+    {
+        drawing->GetTransform(TransformType::Projection, projection);
+        drawing->GetRenderState(RenderState::ZEnable, depthTest);
+    };
+    game_frame::Run(game, &sample->cache, device, 0.25f, 1024, 768);
+    EXPECT_FLOAT_EQ(grass->stages[0].offsetU, 0.25f);
+    EXPECT_EQ(Count("Render"), 1);
+    const Matrix screen = MatrixOrthoLH(1024.0f, 768.0f, 1.0f, 10.0f);
+    for (int row = 0; row < 4; ++row)
+        for (int column = 0; column < 4; ++column)
+            EXPECT_FLOAT_EQ(projection.m[row][column], screen.m[row][column]);
+    EXPECT_EQ(depthTest, 0u);
+    sample->cache.ReleaseTexture(IdOf(grass));
+}
 
 TEST_F(ClientUpdateTest, TheWorldAdvancesInOneToFiveEqualSteps)
 {

@@ -90,9 +90,9 @@ class DrawTest : public ::testing::Test
         piece->cornerUVs = {0, 0, 0};
         piece->normals = {{0.0f, 0.0f, -1.0f}};
         piece->cornerNormals = {0, 0, 0};
-        level->dungeonMesh->AddCellPiece(*level, 0, {4.0f, 0.0f, -4.0f}, *piece, nullptr);
-        level->dungeonMesh->AddCellPiece(*level, 1, {12.0f, 0.0f, -12.0f}, *piece, nullptr);
-        level->dungeonMesh->BuildPatchGrid(*level, world.device);
+        level->dungeonMesh->AddCellPiece(level->MeshInput(), 0, {4.0f, 0.0f, -4.0f}, *piece, nullptr);
+        level->dungeonMesh->AddCellPiece(level->MeshInput(), 1, {12.0f, 0.0f, -12.0f}, *piece, nullptr);
+        level->dungeonMesh->BuildPatchGrid(level->MeshInput(), world.device);
         world.device->ClearLog();
     }
 

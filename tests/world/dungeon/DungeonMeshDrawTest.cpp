@@ -59,7 +59,7 @@ TEST_F(DungeonMeshDrawTest, WaveClockWrapsPastOneTurnOnly)
 TEST_F(DungeonMeshDrawTest, MainPassDrawsEachGroundTileWithItsWallSets)
 {
     world.settings.SetInt(IntSetting::AlphaWrite, 1);
-    Mesh().Render(*level, world.device, nullptr, MatrixIdentity(), nullptr);
+    Mesh().Render(level->MeshInput(), world.device, nullptr, MatrixIdentity(), nullptr);
     const std::string ground0 = Tag(meshStyle->groundMaterials[0]);
     const std::string ground1 = Tag(meshStyle->groundMaterials[1]);
     const std::string wall0 = Tag(meshStyle->wallTextures[0]);
@@ -88,7 +88,7 @@ TEST_F(DungeonMeshDrawTest, MainPassDrawsEachGroundTileWithItsWallSets)
     EXPECT_TRUE(LogsEqual(Decisions(), expected));
 
     world.settings.SetInt(IntSetting::AlphaWrite, 0);
-    Mesh().Render(*level, world.device, nullptr, MatrixIdentity(), nullptr);
+    Mesh().Render(level->MeshInput(), world.device, nullptr, MatrixIdentity(), nullptr);
     EXPECT_EQ(CountLogLines(world.device->TakeLog(), "SetRenderState AlphaTestEnable"), 0u);
 }
 
@@ -110,7 +110,7 @@ TEST_F(DungeonMeshDrawTest, WithTheFogToFollowTheMainPassFirstLaysItsOpaqueQuads
     {
         Mesh().visiblePatches = {inner};
         world.device->TakeLog();
-        Mesh().Render(*level, world.device, nullptr, MatrixIdentity(), nullptr, true);
+        Mesh().Render(level->MeshInput(), world.device, nullptr, MatrixIdentity(), nullptr, true);
         std::vector<std::string> kept;
         for (const std::string& line : world.device->TakeLog())
         {
@@ -152,7 +152,7 @@ TEST_F(DungeonMeshDrawTest, WithTheFogToFollowTheMainPassFirstLaysItsOpaqueQuads
     for (int32_t x = 0; x < 24; ++x)
         for (int32_t z = 0; z < 48; ++z)
             level->SetVisibility(x, z, 1);
-    Mesh().RefreshOverlays(*level, world.device);
+    Mesh().RefreshOverlays(level->MeshInput(), world.device);
     uint32_t opaque = 0;
     for (uint32_t y = 0; y < inner->fogRows; ++y)
         for (uint32_t x = 0; x < inner->fogColumns; ++x)
@@ -172,7 +172,7 @@ TEST_F(DungeonMeshDrawTest, MainPassRefreshesTheVisiblePatchesForItsCamera)
     camera.target = {32.0f, 0.0f, -31.0f};
     camera.Update();
     Mesh().visiblePatches.clear();
-    Mesh().Render(*level, world.device, nullptr, camera.view, &camera);
+    Mesh().Render(level->MeshInput(), world.device, nullptr, camera.view, &camera);
     EXPECT_EQ(Mesh().visiblePatches.size(), 9u);
 
     // Looking away from the level finds nothing; without a camera the list stays.
@@ -296,6 +296,20 @@ TEST_F(DungeonMeshDrawTest, MapPassLeavesTheDepthTestAndWritesOff)
                                         Rs("Lighting", 0), Tag(map), "Draw"}));
 }
 
+// The mesh reads the fog it is handed, not a level's: a source of the test's own darkens every point alike.
+TEST_F(DungeonMeshDrawTest, FogComesFromTheSourceTheMeshIsHanded)
+{
+    struct EvenFog : DungeonFogSource
+    {
+        bool IsExplored(int32_t, int32_t) const override { return true; }
+        float FogAt(int32_t, int32_t) const override { return 0.5f; }
+    } even;
+    DungeonMeshInput input = level->MeshInput();
+    input.fog = &even;
+    Mesh().RefreshOverlays(input, world.device);
+    ForEachFogPoint([&](uint32_t i, uint32_t j) { EXPECT_EQ(patch->fogAlpha[i][j], 127) << i << " " << j; });
+}
+
 TEST_F(DungeonMeshDrawTest, FogFadesAtItsRateAndJumpsOnRefresh)
 {
     // Everything around the first patch in sight.
@@ -303,14 +317,14 @@ TEST_F(DungeonMeshDrawTest, FogFadesAtItsRateAndJumpsOnRefresh)
         for (int32_t z = 0; z < 20; ++z)
             level->SetVisibility(x, z, 1);
     const auto before = patch->fogAlpha;
-    patch->UpdateFog(*level, world.device, 0.0f);
+    patch->UpdateFog(level->MeshInput(), world.device, 0.0f);
     EXPECT_EQ(patch->fogAlpha, before);
 
-    patch->UpdateFog(*level, world.device, 0.5f);
+    patch->UpdateFog(level->MeshInput(), world.device, 0.5f);
     // Fully seen points fade by a factor of 0.1 in half a second.
     EXPECT_EQ(patch->fogAlpha[8][8], static_cast<int32_t>(255.0f * std::pow(0.01f, 0.5f)));
 
-    Mesh().RefreshOverlays(*level, world.device);
+    Mesh().RefreshOverlays(level->MeshInput(), world.device);
     ForEachFogPoint(
         [&](uint32_t i, uint32_t j)
         {
@@ -331,13 +345,13 @@ TEST_F(DungeonMeshDrawTest, AFullySeenPatchIsClearAndAnUnseenOneOpaque)
     for (int32_t x = 0; x < 48; ++x)
         for (int32_t z = 0; z < 48; ++z)
             level->SetVisibility(x, z, 1);
-    Mesh().RefreshOverlays(*level, world.device);
+    Mesh().RefreshOverlays(level->MeshInput(), world.device);
     EXPECT_TRUE(inner->fogClear);
     Mesh().RenderFog(world.device, MatrixIdentity());
     EXPECT_EQ(CountLogLines(world.device->TakeLog(), "DrawIndexedPrimitive"), 0u);
 
     level->ClearVisibility();
-    Mesh().RefreshOverlays(*level, world.device);
+    Mesh().RefreshOverlays(level->MeshInput(), world.device);
     EXPECT_TRUE(inner->fogOpaque);
     EXPECT_FALSE(inner->fogClear);
 }
@@ -365,7 +379,7 @@ TEST_F(DungeonMeshDrawTest, FogQuadsClearAtEveryCornerAreLeftOutOfTheDraw)
     for (int32_t x = 0; x < 24; ++x)
         for (int32_t z = 0; z < 48; ++z)
             level->SetVisibility(x, z, 1);
-    Mesh().RefreshOverlays(*level, world.device);
+    Mesh().RefreshOverlays(level->MeshInput(), world.device);
     ASSERT_FALSE(inner->fogClear);
     ASSERT_FALSE(inner->fogOpaque);
     std::vector<int> wanted(static_cast<size_t>(quads), 0);
@@ -396,7 +410,7 @@ TEST_F(DungeonMeshDrawTest, FogQuadsClearAtEveryCornerAreLeftOutOfTheDraw)
 
     // Dark again: the whole sheet comes back.
     level->ClearVisibility();
-    Mesh().RefreshOverlays(*level, world.device);
+    Mesh().RefreshOverlays(level->MeshInput(), world.device);
     EXPECT_EQ(drawnTriangles(), 2ul * quads);
 
     // Faded back a frame at a time, the quads drawn end as they did after the jump.
@@ -404,14 +418,14 @@ TEST_F(DungeonMeshDrawTest, FogQuadsClearAtEveryCornerAreLeftOutOfTheDraw)
         for (int32_t z = 0; z < 48; ++z)
             level->SetVisibility(x, z, 1);
     for (int frame = 0; frame < 200; ++frame)
-        inner->UpdateFog(*level, world.device, 1.0f / 30.0f);
+        inner->UpdateFog(level->MeshInput(), world.device, 1.0f / 30.0f);
     EXPECT_EQ(drawnTriangles(), 2ul * shaded);
 }
 
 TEST_F(DungeonMeshDrawTest, WithoutAnExploredMapTheFogIsClearAndTheMapSeen)
 {
     level->exploredMap.reset();
-    Mesh().RefreshOverlays(*level, world.device);
+    Mesh().RefreshOverlays(level->MeshInput(), world.device);
     for (int i = 0; i < 2; ++i)
         for (int j = 0; j < 2; ++j)
         {
@@ -425,13 +439,13 @@ TEST_F(DungeonMeshDrawTest, WithoutAnExploredMapTheFogIsClearAndTheMapSeen)
 TEST_F(DungeonMeshDrawTest, MapTilesFollowTheCornerMasksOfSeenCells)
 {
     // Nothing explored: every corner shows tile 0.
-    Mesh().RefreshOverlays(*level, world.device);
+    Mesh().RefreshOverlays(level->MeshInput(), world.device);
     for (const auto& column : patch->mapTiles)
         for (const int32_t tile : column)
             EXPECT_EQ(tile, 0);
 
     level->exploredMap->Fill();
-    Mesh().RefreshOverlays(*level, world.device);
+    Mesh().RefreshOverlays(level->MeshInput(), world.device);
     // The corner between rock (0, 0) and floor (1, 1) takes the mask of the rock, met first.
     const int32_t corner = patch->mapTiles[2][2];
     EXPECT_EQ(corner, level->CornerMask3(0, 0));
@@ -441,7 +455,7 @@ TEST_F(DungeonMeshDrawTest, MapTilesFollowTheCornerMasksOfSeenCells)
 
     // Inner rock (level 2) gives tile 0 at the corners it touches.
     level->maze->SetLevel(2, 2, 2);
-    Mesh().RefreshOverlays(*level, world.device);
+    Mesh().RefreshOverlays(level->MeshInput(), world.device);
     EXPECT_EQ(patch->mapTiles[3][3], 0);
 }
 

@@ -101,7 +101,7 @@ TEST_F(DungeonMeshTest, AFourWideMazeHasOnePatchColumnWhoseFogReachesPastTheMaze
 {
     std::unique_ptr<Level> level = Maze(Floor(4, 8));
     std::unique_ptr<DungeonMesh> mesh = Mesh(*level);
-    mesh->BuildPatchGrid(*level, world.device);
+    mesh->BuildPatchGrid(level->MeshInput(), world.device);
     ASSERT_EQ(mesh->PatchColumns(), 1);
     ASSERT_EQ(mesh->PatchRows(), 2);
     EXPECT_EQ(mesh->Patch(0, 0)->fogColumns, 17u);
@@ -127,7 +127,7 @@ TEST_F(DungeonMeshTest, MapQuadsAreSixteenCellQuadsWithTheAtlasCoordinatesOfThei
 {
     std::unique_ptr<Level> level = Maze(Floor(4, 4));
     std::unique_ptr<DungeonMesh> mesh = Mesh(*level);
-    mesh->BuildPatchGrid(*level, world.device);
+    mesh->BuildPatchGrid(level->MeshInput(), world.device);
     const MeshPatch& patch = *mesh->Patch(0, 0);
     EXPECT_EQ(patch.mapVertexCount, 64u);
     EXPECT_EQ(patch.mapIndexCount, 96u);
@@ -163,7 +163,7 @@ TEST_F(DungeonMeshTest, WaterCellsGetAQuadAtTheWaterDepthButNeverInTheFirstColum
     for (const auto& [x, y] : {std::pair{0, 2}, {2, 0}, {1, 1}, {3, 2}})
         level->maze->waterCells[static_cast<size_t>(y * 4 + x)] = 1;
     std::unique_ptr<DungeonMesh> mesh = Mesh(*level);
-    mesh->BuildPatchGrid(*level, world.device);
+    mesh->BuildPatchGrid(level->MeshInput(), world.device);
     const MeshPatch& patch = *mesh->Patch(0, 0);
     ASSERT_EQ(patch.waterVertexCount, 8u);
     EXPECT_EQ(patch.waterIndexCount, 12u);
@@ -174,7 +174,7 @@ TEST_F(DungeonMeshTest, WaterCellsGetAQuadAtTheWaterDepthButNeverInTheFirstColum
 
     std::unique_ptr<Level> dry = Maze(Floor(4, 4));
     std::unique_ptr<DungeonMesh> dryMesh = Mesh(*dry);
-    dryMesh->BuildPatchGrid(*dry, world.device);
+    dryMesh->BuildPatchGrid(dry->MeshInput(), world.device);
     EXPECT_EQ(dryMesh->waterMaterial, 0u);
     EXPECT_EQ(dryMesh->Patch(0, 0)->waterVertexCount, 0u);
 }
@@ -203,9 +203,9 @@ TEST_F(DungeonMeshTest, TwoWallSetsShareOneVertexBufferWithAnIndexBufferEach)
     std::unique_ptr<DungeonMesh> mesh = Mesh(*level);
     const std::unique_ptr<TileModel> top = QuadPiece(1, {0, 0.81f, -0.5864f});
     const std::unique_ptr<TileModel> steep = QuadPiece(1, {0, 0.8f, -0.6f});
-    mesh->AddCellPiece(*level, 0, {4, 0, -4}, *top, nullptr);
-    mesh->AddCellPiece(*level, 1, {4, 0, -12}, *steep, nullptr);
-    mesh->BuildPatchGrid(*level, world.device);
+    mesh->AddCellPiece(level->MeshInput(), 0, {4, 0, -4}, *top, nullptr);
+    mesh->AddCellPiece(level->MeshInput(), 1, {4, 0, -12}, *steep, nullptr);
+    mesh->BuildPatchGrid(level->MeshInput(), world.device);
     const MeshPatch& patch = *mesh->Patch(0, 0);
     ASSERT_EQ(patch.wallVertexCount, 8u);
     EXPECT_EQ(patch.wallIndexCounts, (std::vector<uint32_t>{6, 6}));
@@ -231,8 +231,8 @@ TEST_F(DungeonMeshTest, ACornerMetAgainWithAnotherNormalBecomesAVertexOfItsOwn)
     // One position at the origin shared by two corners with different texture coordinates.
     std::unique_ptr<TileModel> piece = QuadPiece();
     piece->cornerUVs[3] = 3;
-    mesh->AddCellPiece(*level, 0, {0.001f, 0, -0.001f}, *piece, nullptr);
-    mesh->BuildPatchGrid(*level, world.device);
+    mesh->AddCellPiece(level->MeshInput(), 0, {0.001f, 0, -0.001f}, *piece, nullptr);
+    mesh->BuildPatchGrid(level->MeshInput(), world.device);
     EXPECT_EQ(mesh->Patch(0, 0)->wallVertexCount, 5u);
 }
 
@@ -242,8 +242,8 @@ TEST_F(DungeonMeshTest, PiecesSnapToHundredthsSoTheirSeamsMeetExactly)
     std::unique_ptr<DungeonMesh> mesh = Mesh(*level);
     const std::unique_ptr<TileModel> west = QuadPiece(1, {0, 0, -1}, 0.0031f);
     const std::unique_ptr<TileModel> east = QuadPiece(1, {0, 0, -1}, -0.9968f);
-    mesh->AddCellPiece(*level, 0, {5, 0, -4}, *west, nullptr);
-    mesh->AddCellPiece(*level, 0, {7, 0, -4}, *east, nullptr);
+    mesh->AddCellPiece(level->MeshInput(), 0, {5, 0, -4}, *west, nullptr);
+    mesh->AddCellPiece(level->MeshInput(), 0, {7, 0, -4}, *east, nullptr);
     const MeshPatch& patch = *mesh->Patch(0, 0);
     ASSERT_EQ(patch.positions.size(), 8u);
     // The west piece's east edge and the east piece's west edge.
@@ -259,11 +259,11 @@ TEST_F(DungeonMeshTest, PiecesOffThePatchGridOnAnySideAreDropped)
     const std::unique_ptr<TileModel> piece = QuadPiece();
     for (const Vec3& at :
          {Vec3{-1, 0, -4}, Vec3{4, 0, 1}, Vec3{64.5f, 0, -4}, Vec3{4, 0, -64.5f}, Vec3{NAN, 0, -4}})
-        mesh->AddCellPiece(*level, 0, at, *piece, nullptr);
+        mesh->AddCellPiece(level->MeshInput(), 0, at, *piece, nullptr);
     for (int32_t i = 0; i < 2; ++i)
         for (int32_t j = 0; j < 2; ++j)
             EXPECT_TRUE(mesh->Patch(i, j)->positions.empty());
-    mesh->AddCellPiece(*level, 0, {63.5f, 0, -63.5f}, *piece, nullptr);
+    mesh->AddCellPiece(level->MeshInput(), 0, {63.5f, 0, -63.5f}, *piece, nullptr);
     EXPECT_EQ(mesh->Patch(1, 1)->positions.size(), 4u);
 }
 
@@ -276,11 +276,11 @@ TEST_F(DungeonMeshTest, APatchTakesWallPiecesWhileTheirVerticesFitSixteenBitIndi
     MeshPatch& patch = *mesh->Patch(0, 0);
     int taken = 0;
     for (int k = 0; k < 5; ++k)
-        taken += patch.AddWallPiece(*level, 0, {4, 0, -4}, *big, nullptr) ? 1 : 0;
+        taken += patch.AddWallPiece(level->MeshInput(), 0, {4, 0, -4}, *big, nullptr) ? 1 : 0;
     EXPECT_EQ(taken, 3);
     // Once full, even a small piece stays out, so the walls are whole pieces.
-    EXPECT_FALSE(patch.AddWallPiece(*level, 0, {4, 0, -4}, *QuadPiece(), nullptr));
-    mesh->BuildPatchGrid(*level, world.device);
+    EXPECT_FALSE(patch.AddWallPiece(level->MeshInput(), 0, {4, 0, -4}, *QuadPiece(), nullptr));
+    mesh->BuildPatchGrid(level->MeshInput(), world.device);
     EXPECT_EQ(patch.wallVertexCount, 60000u);
     EXPECT_EQ(patch.wallIndexCounts[0], 90000u);
     const std::vector<uint16_t> indices = ReadIndices(patch.wallIndices[0].Get(), 90000);
@@ -295,8 +295,8 @@ TEST_F(DungeonMeshTest, CollisionIsHandedOffReversedWithTheWallSetAsSurface)
     const std::unique_ptr<TileModel> visible = QuadPiece();
     const std::unique_ptr<TileModel> blocker = QuadPiece(2);
     // Patch (0, 0) collides with its own collision model, patch (1, 0) with the visible geometry.
-    mesh->AddCellPiece(*level, 1, {4, 0, -4}, *visible, blocker.get());
-    mesh->AddCellPiece(*level, 0, {36, 0, -4}, *visible, nullptr);
+    mesh->AddCellPiece(level->MeshInput(), 1, {4, 0, -4}, *visible, blocker.get());
+    mesh->AddCellPiece(level->MeshInput(), 0, {36, 0, -4}, *visible, nullptr);
     CollisionMesh collision;
     mesh->AddCollisionGeometry(collision);
     ASSERT_EQ(collision.GetVertexCount(), 8u + 4u);
@@ -324,7 +324,7 @@ TEST_F(DungeonMeshTest, TheGroundLayerBuildsEveryFloorCellOnceWithEightTriangles
 {
     std::unique_ptr<Level> level = Maze(Floor(8, 8));
     std::unique_ptr<DungeonMesh> mesh = Mesh(*level);
-    mesh->BuildPatchGrid(*level, world.device);
+    mesh->BuildPatchGrid(level->MeshInput(), world.device);
     uint32_t vertices = 0, indices = 0;
     for (int32_t i = 0; i < 2; ++i)
         for (int32_t j = 0; j < 2; ++j)
@@ -344,11 +344,11 @@ TEST_F(DungeonMeshTest, TheGroundLayerBuildsEveryFloorCellOnceWithEightTriangles
     for (const auto& [x, y] : {std::pair{5, 1}, {6, 1}, {5, 2}, {6, 2}})
         level->maze->SetLevel(x, y, 1);
     std::unique_ptr<DungeonMesh> bumpy = Mesh(*level);
-    bumpy->BuildPatchGrid(*level, world.device);
+    bumpy->BuildPatchGrid(level->MeshInput(), world.device);
     const MeshPatch& patch = *bumpy->Patch(1, 0);
     std::vector<Vertex36> alone;
     std::vector<uint16_t> aloneIndices;
-    patch.CollectLayer(*level, 0, true, alone, aloneIndices);
+    patch.CollectLayer(level->MeshInput(), 0, true, alone, aloneIndices);
     ASSERT_GT(patch.raisedIndexCount, 0u);
     ASSERT_EQ(alone.size(), patch.raisedVertexCount);
     const std::vector<Vertex36> built =
@@ -371,8 +371,8 @@ TEST_F(DungeonMeshTest, RockWithFloorAlongItsSouthDropsItsSouthQuadrantsIntoTheG
     std::vector<uint16_t> ground;
     std::vector<uint16_t> raised;
     // Cell (3, 2): rock to the west, east and north, floor to the south.
-    patch.AddGroundCell(*level, 0, 3, 2, vertices, ground, 0, {24, 0, -16});
-    patch.AddRaisedCell(*level, 3, 2, vertices, raised, 0, {24, 0, -16});
+    patch.AddGroundCell(level->MeshInput(), 0, 3, 2, vertices, ground, 0, {24, 0, -16});
+    patch.AddRaisedCell(level->MeshInput(), 3, 2, vertices, raised, 0, {24, 0, -16});
     ASSERT_EQ(vertices.size(), 32u);
     // SW and SE in the ground, NW and NE raised.
     EXPECT_EQ(ground, (std::vector<uint16_t>{8, 9, 12, 12, 9, 13, 10, 15, 14, 10, 11, 15}));
@@ -391,7 +391,7 @@ TEST_F(DungeonMeshTest, APitAmongPitsLiesOneTileHeightDown)
     std::unique_ptr<DungeonMesh> mesh = Mesh(*level);
     std::vector<Vertex36> vertices;
     std::vector<uint16_t> indices;
-    mesh->Patch(0, 0)->AddGroundCell(*level, 0, 2, 2, vertices, indices, 0, {16, 0, -16});
+    mesh->Patch(0, 0)->AddGroundCell(level->MeshInput(), 0, 2, 2, vertices, indices, 0, {16, 0, -16});
     ASSERT_EQ(vertices.size(), 16u);
     for (const Vertex36& v : vertices)
         EXPECT_EQ(v.position.y, -10.0f);
@@ -405,7 +405,7 @@ TEST_F(DungeonMeshTest, AHigherGroundTileBlendsThroughItsAtlasAndAnUnusedOneStay
     MeshPatch& patch = *mesh->Patch(1, 1);
     ASSERT_EQ(patch.groundTileCount, 2u);
     // Nothing of tile 1 yet.
-    mesh->BuildPatchGrid(*level, world.device);
+    mesh->BuildPatchGrid(level->MeshInput(), world.device);
     for (int32_t i = 0; i < 2; ++i)
         for (int32_t j = 0; j < 2; ++j)
             EXPECT_EQ(mesh->Patch(i, j)->groundIndexCounts[1], 0u);
@@ -414,7 +414,7 @@ TEST_F(DungeonMeshTest, AHigherGroundTileBlendsThroughItsAtlasAndAnUnusedOneStay
     level->maze->groundTiles[5 * 8 + 5] = 1;
     std::vector<Vertex36> vertices;
     std::vector<uint16_t> indices;
-    patch.CollectLayer(*level, 1, false, vertices, indices);
+    patch.CollectLayer(level->MeshInput(), 1, false, vertices, indices);
     // The four cells around the cell's corners, north-west first: the first sees tile 1 only to its south-
     // east (atlas tile 1), the last is the cell itself with its three neighbours apart (atlas tile 8).
     ASSERT_EQ(vertices.size(), 4u * 16u);

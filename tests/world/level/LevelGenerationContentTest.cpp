@@ -289,12 +289,17 @@ TEST_F(SampleLevelTest, TheTownGeneratesFromItsSceneWithItsMarkersAndAFreeStart)
     EXPECT_GT(level->gridWidth, 0u);
     EXPECT_TRUE(level->IsTileFree(level->startPosition));
     EXPECT_TRUE(level->IsTileFree(level->FindFreePositionNear(level->ArrivalPosition(), 12.0f)));
-    // The crate, its twin and the chest; the crates collide.
-    ASSERT_EQ(level->props.size(), 3u);
+    // The crypt over the entrance, the pond, the crate and its twin, the chest, the well, four stalls and six
+    // lamp posts; all but the chest collide, and every one has its model.
+    ASSERT_EQ(level->props.size(), 16u);
     int colliding = 0;
     for (const auto& prop : level->props)
+    {
         colliding += prop->inCollisionWorld ? 1 : 0;
-    EXPECT_EQ(colliding, 2);
+        ASSERT_NE(prop->box, nullptr);
+        EXPECT_GT(prop->box->worldMaximum.y, prop->box->worldMinimum.y);
+    }
+    EXPECT_EQ(colliding, 15);
     ExpectPropsBlock(*level);
     int entrances = 0, holes = 0;
     for (auto* node = level->items.Head(); node; node = node->next)

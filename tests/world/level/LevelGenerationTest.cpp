@@ -5,6 +5,7 @@
 #include "data/Item.h"
 #include "data/ItemTemplate.h"
 #include "engine/mesh/CollisionMesh.h"
+#include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "tests/support/MazeStyles.h"
 #include "tests/world/level/LevelFixtures.h"
@@ -22,6 +23,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace
 {
@@ -150,6 +155,42 @@ TEST_F(LevelGenerationTest, TheTownTakesItsMarkersByTheirFirstWordsAndReportsIts
     }
 }
 
+namespace
+{
+std::vector<std::string>& HeardLines()
+{
+    static std::vector<std::string> lines;
+    return lines;
+}
+void HearLine(std::string_view line)
+{
+    HeardLines().emplace_back(line);
+}
+} // namespace
+
+// Settings end at the first "#", so a heading written above them leaves a prop without its model; the log
+// says so, once for each such marker, and a prop that names one is not mentioned.
+TEST_F(LevelGenerationTest, APropMarkerThatNamesNoModelIsLogged)
+{
+    BoxModel();
+    WriteTown({
+        Marker("PROPNAMED", {10, 0, 10}, "PATH=TESTS/box.mdl # a box"),
+        Marker("PROPHEADED", {-10, 0, 10}, "# a box\nPATH=TESTS/box.mdl"),
+        Marker("PROPBARE", {-10, 0, -10}, "SHADOW=1"),
+    });
+    HeardLines().clear();
+    SetLogHook(&HearLine);
+    std::unique_ptr<Level> level = Generate(0, "", nullptr);
+    SetLogHook(nullptr);
+    std::vector<std::string> told;
+    for (const std::string& line : HeardLines())
+        if (line.find("names no model") != std::string::npos)
+            told.push_back(line.substr(0, line.find(" names")));
+    EXPECT_EQ(told, (std::vector<std::string>{"TOWN/town.scn: the prop marker PROPHEADED",
+                                              "TOWN/town.scn: the prop marker PROPBARE"}));
+    EXPECT_EQ(level->props.size(), 3u);
+}
+
 TEST_F(LevelGenerationTest, ATownWithoutAnEntranceArrivesAtTheCentreAndOneWithoutCollisionIsAnEmptyBox)
 {
     WriteTown({Marker("START", {1, 0, 1})});
@@ -182,6 +223,70 @@ TEST_F(LevelGenerationTest, ADungeonReportsItsNineStepsAndBuildsEveryPartFromIts
     EXPECT_EQ(level->gridHeight, static_cast<uint32_t>(level->maze->height) * level->cellsPerTile);
     EXPECT_EQ(level->exploredMap->height, level->maze->height * 4);
     EXPECT_EQ(level->props.size(), level->maze->props.size());
+}
+
+// Numbers a style file may hold that no level of its size can: each would stop the game in the level's
+// generation or its walks (a count that scores the whole grid once per room or pit, a floor moved to no
+// number or far off, corners pulled across the level, grids too large to hold). The file is refused whole:
+// the level plays with a style read from nothing, says so, and its walks come to an answer.
+TEST_F(LevelGenerationTest, AStyleWithNumbersNoLevelCanHoldIsRefused)
+{
+    const char* const kMost = "2147483647";
+    struct Case
+    {
+        const char* key;
+        const char* value;
+    };
+    const Case cases[] = {
+        {"MAXIMUMPITS", kMost},       {"MINIMUMROOMS", kMost},       {"MAXIMUMROOMS", kMost},
+        {"HEIGHT_DISTORTION", "nan"}, {"HEIGHT_DISTORTION", "1e30"}, {"XY_DISTORTION", kMost},
+        {"TILEWIDTH", "1e6"},         {"TILEHEIGHT", "inf"},         {"WATER_DEPTH", "-1e30"},
+        {"MINIMUMTWISTINESS", "-5"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.key) + " " + c.value);
+        formats::LevelStyleFile file = maze_styles::MinimalStyle();
+        bool replaced = false;
+        for (formats::StyleLines::Line& line : file.keys.lines)
+            if (line.key == c.key)
+            {
+                line.values = {c.value};
+                replaced = true;
+            }
+        if (!replaced)
+            file.keys.Set(c.key, c.value);
+        const std::string path = WriteStyle(file);
+        HeardLines().clear();
+        SetLogHook(&HearLine);
+        std::unique_ptr<Level> level = Generate(1, path);
+        SetLogHook(nullptr);
+        ASSERT_NE(level->style, nullptr);
+        EXPECT_EQ(level->style->WallSetCount(), 0);
+        EXPECT_TRUE(level->style->ValueProblems().empty());
+        ASSERT_FALSE(HeardLines().empty());
+        EXPECT_NE(HeardLines().front().find("the style is refused"), std::string::npos)
+            << HeardLines().front();
+        ASSERT_NE(level->maze, nullptr);
+        const Vec3 entry = level->EntryPosition();
+        EXPECT_TRUE(std::isfinite(entry.x) && std::isfinite(entry.y) && std::isfinite(entry.z));
+    }
+    // A good style is kept.
+    std::unique_ptr<Level> kept = Generate(1, WriteStyle(maze_styles::MinimalStyle()));
+    EXPECT_EQ(kept->style->WallSetCount(), 2);
+}
+
+// The straight-walk check walks no further than twice the level across: a segment from a floor far off in
+// height (a style's distortion gone wrong) is no free way, and is answered at once.
+TEST_F(LevelGenerationTest, AStraightWalkLongerThanTheLevelIsNeverFree)
+{
+    std::unique_ptr<Level> level = Generate(1, WriteStyle(maze_styles::MinimalStyle()));
+    const Vec3 entry = level->EntryPosition();
+    ASSERT_TRUE(level->IsTileFree(entry));
+    EXPECT_FALSE(level->IsStraightPathFree(entry, entry + Vec3{0.0f, 1e30f, 0.0f}));
+    EXPECT_FALSE(
+        level->IsStraightPathFree(entry, entry + Vec3{0.0f, std::numeric_limits<float>::infinity(), 0.0f}));
+    EXPECT_TRUE(level->IsStraightPathFree(entry, entry + Vec3{0.0f, 1.0f, 0.0f}));
 }
 
 TEST_F(LevelGenerationTest, AStyleWithoutPropsHasNeitherPropsNorFishingHoles)

@@ -366,12 +366,14 @@ TEST_F(SpellAttachmentTest, MarkersOfAStaticMeshAttachByTheirNamesAndKnownTypes)
         level->AddSpellInstance(Visual(SfxMotion::Stationary, 5.0f, true, 0.0f, "SPELLS/marked.mdl"), nullptr,
                                 nullptr, {20, 0, -20}, {}, 0.0f, nullptr);
     ASSERT_NE(s->model->GetStaticMesh(), nullptr);
-    ASSERT_EQ(s->markerParticleTypes, std::vector<int32_t>{3}) << "lower case counts, unknown types do not";
-    EXPECT_EQ(s->markerParticlePositions[0], (Vec3{1, 2, 3}));
-    ASSERT_EQ(s->markerGlows.size(), 1u) << "GLO is too short, GLOWTIP is a glow";
-    EXPECT_EQ(s->markerGlowMarkers, std::vector<int32_t>{2});
-    EXPECT_TRUE(s->tagParticleTags.empty());
-    EXPECT_TRUE(s->tagGlows.empty());
+    const AttachedEffects& attached = s->attached;
+    ASSERT_EQ(attached.markerParticles.size(), 1u) << "lower case counts, unknown types do not";
+    EXPECT_EQ(attached.markerParticles[0].type, 3);
+    EXPECT_EQ(attached.markerParticles[0].position, (Vec3{1, 2, 3}));
+    ASSERT_EQ(attached.markerGlows.size(), 1u) << "GLO is too short, GLOWTIP is a glow";
+    EXPECT_EQ(attached.markerGlows[0].marker, 2);
+    EXPECT_TRUE(attached.tagParticles.empty());
+    EXPECT_TRUE(attached.tagGlows.empty());
 
     level->UpdateSpellInstances(0.1f);
     ASSERT_EQ(world.particles.emitted.size(), 1u);
@@ -379,9 +381,9 @@ TEST_F(SpellAttachmentTest, MarkersOfAStaticMeshAttachByTheirNamesAndKnownTypes)
     EXPECT_EQ(world.particles.emitted[0].rate, 1.0f);
     EXPECT_FLOAT_EQ(world.particles.emitted[0].transform.m[3][0], 21.0f);
     EXPECT_FLOAT_EQ(world.particles.emitted[0].transform.m[3][2], -17.0f);
-    EXPECT_EQ(s->markerGlows[0]->position, (Vec3{24, 0, -20}));
+    EXPECT_EQ(attached.markerGlows[0].glow->position, (Vec3{24, 0, -20}));
 
-    Glow* glow = s->markerGlows[0];
+    Glow* glow = attached.markerGlows[0].glow;
     level->ClearSpellInstances();
     EXPECT_TRUE(glow->ended) << "the instance ends its glows when it goes";
     world.services.glows = nullptr;
@@ -396,18 +398,18 @@ TEST_F(SpellAttachmentTest, TagsOfAnAnimatedModelAttachWithTheirGlowsOutOfSight)
     auto* s = level->AddSpellInstance(Visual(SfxMotion::Stationary, 5.0f, true, 0.0f, "SPELLS/tagged.sms"),
                                       nullptr, nullptr, {20, 0, -20}, {}, 0.0f, nullptr);
     ASSERT_NE(s->model->GetSkinnedModel(), nullptr);
-    EXPECT_EQ(s->tagParticleTags, std::vector<int32_t>{0});
-    EXPECT_EQ(s->tagParticleTypes, std::vector<int32_t>{3});
-    ASSERT_EQ(s->tagGlows.size(), 1u);
-    EXPECT_EQ(s->tagGlowTags, std::vector<int32_t>{2});
-    EXPECT_EQ(s->tagGlows[0]->position.y, -SpellInstance::kAwayDrop);
-    EXPECT_TRUE(s->markerParticleTypes.empty());
-    EXPECT_TRUE(s->markerGlows.empty());
+    const AttachedEffects& attached = s->attached;
+    EXPECT_EQ(attached.tagParticles, (std::vector<AttachedEffects::TagParticle>{{0, 3}}));
+    ASSERT_EQ(attached.tagGlows.size(), 1u);
+    EXPECT_EQ(attached.tagGlows[0].tag, 2);
+    EXPECT_EQ(attached.tagGlows[0].glow->position, AttachedEffects::kHiddenGlow);
+    EXPECT_TRUE(attached.markerParticles.empty());
+    EXPECT_TRUE(attached.markerGlows.empty());
 
-    Glow* glow = s->tagGlows[0];
+    Glow* glow = attached.tagGlows[0].glow;
     s->ReleaseEmitters();
     EXPECT_TRUE(glow->ended);
-    EXPECT_TRUE(s->tagGlows.empty() && s->tagParticleTags.empty());
+    EXPECT_TRUE(attached.tagGlows.empty() && attached.tagParticles.empty());
     level->ClearSpellInstances();
     world.services.glows = nullptr;
 }
