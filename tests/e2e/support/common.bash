@@ -439,13 +439,11 @@ e2e_wait_until_still()
     return 1
 }
 
-# A key held for a few frames in the window, as a hand does, and a moment after.
+# A key held in the window of the game started last until it has drawn a frame that saw it held
+# (e2e_press_seen): a fixed hold can end before a busy game's next frame begins.
 e2e_press()
 {
-    xdotool keydown --window "$1" "$2"
-    sleep 0.4
-    xdotool keyup --window "$1" "$2"
-    sleep 0.6
+    e2e_press_seen "$E2E_PID" "$1" "$E2E_FOLDER" "$2" >/dev/null
 }
 
 # The mean colour of a box of a screenshot of the 640 x 480 window, as "R G B" of

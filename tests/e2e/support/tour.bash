@@ -97,7 +97,9 @@ tour_click()
 # The same at a pixel of the window, with the button given third (1 unless given; 3 is the right one).
 tour_click_pixel()
 {
-    xdotool mousemove --window "$E2E_WINDOW" "$1" "$2"
+    # The server has the pointer there before the press: it may serve a later call of another connection
+    # first.
+    e2e_point_window "$E2E_WINDOW" "$1" "$2" >&2 || tour_fail "$1,$2 (window)" "the pointer did not get there"
     tour_shot
     xdotool mousedown "${3:-1}"
     tour_shot
