@@ -16,8 +16,9 @@
 // The second form plays half an hour (or the seconds given) through the town and ten depths on the real
 // interface: trades, fights, saves and reloads (LongSession below). The third form plays nothing: it
 // describes a saved game, leaving the file as it is. It prints the depth, game seed, gold and place of the
-// hero as the file holds them, his life, experience and fame, the quests he carries, his name, generation and
-// difficulty and each follower's template and name, then what the game builds when it continues that save:
+// hero as the file holds them, his life, experience, fame and count of monsters defeated, the quests he
+// carries, the spell on each quick slot he filled (F1 is slot 1), his name, generation and difficulty and
+// each follower's template and name, then what the game builds when it continues that save:
 // the depth entered, a digest of its layout (its cells with their floor levels and where its props stand, all
 // made from the seed), how far the hero stands from that depth's way in from above and whether the ground
 // under him is open there; then every item the hero carries, one a line with its inventory slot and its value
@@ -34,6 +35,7 @@
 #include "data/Inventory.h"
 #include "data/Item.h"
 #include "data/ItemTemplate.h"
+#include "data/PlayStatistics.h"
 #include "engine/EngineLoaders.h"
 #include "platform/core/Fnv.h"
 #include "platform/core/Paths.h"
@@ -599,12 +601,15 @@ int DescribeSave(const std::string& folder, const fs::path& save)
     std::printf("save depth %d seed %u gold %d hero %.2f %.2f\n", hero.depth, hero.gameSeed, hero.gold,
                 static_cast<double>(hero.position.x), static_cast<double>(hero.position.z));
     std::printf("save quests %zu\n", hero.quests.size());
+    for (size_t slot = 0; slot < record.switches.quickSlots.size(); ++slot)
+        if (!record.switches.quickSlots[slot].empty())
+            std::printf("save quick slot %zu %s\n", slot + 1, record.switches.quickSlots[slot].c_str());
     // The hero's sheet as the file holds it: what the statistics windows change.
     std::printf("sheet level %d strength %d dexterity %d vitality %d magic %d points %d skill points %d\n",
                 hero.level, hero.strength, hero.dexterity, hero.vitality, hero.magic, hero.statPoints,
                 hero.skillPoints);
-    std::printf("save life %.0f experience %d fame %d\n", static_cast<double>(hero.life), hero.experience,
-                hero.fame);
+    std::printf("save life %.0f experience %d fame %d defeated %d\n", static_cast<double>(hero.life),
+                hero.experience, hero.fame, hero.statistics[kStatisticMonstersDefeated]);
     std::printf("save hero \"%s\" generation %d difficulty %d\n", hero.name.c_str(), hero.generation,
                 hero.difficulty);
     for (const auto& follower : record.followers)

@@ -114,6 +114,34 @@ TEST_F(GameUIConsoleTest, CommandsAreCaseBlindButExactAndAnyOtherLineNamesATempl
     EXPECT_EQ(hero.stats.fame, INT32_MAX);
 }
 
+TEST_F(GameUIConsoleTest, AnItemNameSpawnsThatItemAndASpaceStandsForALineBreak)
+{
+    const struct
+    {
+        const char* line;
+        const char* spawned; // null: nothing
+    } cases[] = {
+        {"health potion", "Health Potion"},
+        {"Spell Scroll of Spark", "Spell Scroll\nof Spark"},
+        {"spell scroll  of spark", nullptr},
+        {"Spell Scrollof Spark", nullptr},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.line);
+        const int before = CountItems(*level);
+        Run(c.line);
+        if (!c.spawned)
+        {
+            EXPECT_EQ(CountItems(*level), before);
+            continue;
+        }
+        ASSERT_EQ(CountItems(*level), before + 1);
+        const Item& made = *level->items.Head()->element;
+        EXPECT_EQ(made.name, c.spawned);
+    }
+}
+
 TEST_F(GameUIConsoleTest, EnterOnAnEmptyLineLeavesTheConsoleOpen)
 {
     Press(key::kBackquote, {key::kControl, key::kShift});
