@@ -78,7 +78,7 @@ std::string WriteDungeonStyle(const std::string& folder, const Options& options)
 
 void LayDungeon(Level& level, const std::vector<std::string>& rows, int32_t depth)
 {
-    level.depth = level.targetDepth = depth;
+    level.depth = level.travel.targetDepth = depth;
     const auto height = static_cast<int32_t>(rows.size());
     const auto width = static_cast<int32_t>(rows.empty() ? 0 : rows[0].size());
     level.maze = Maze::Blank(*level.style, width, height);
@@ -110,7 +110,7 @@ std::unique_ptr<Level> Generated(const GameServices& services, const std::string
                                  int32_t depth, int32_t difficulty)
 {
     auto level = std::make_unique<Level>(services, difficulty, stylePath);
-    level->depth = level->targetDepth = depth;
+    level->depth = level->travel.targetDepth = depth;
     level->maze = std::make_unique<Maze>(*level->style, seed, depth);
     FinishDungeon(*level);
     return level;
@@ -133,8 +133,8 @@ std::unique_ptr<Level> Town(const GameServices& services, const std::string& fol
     formats::SaveBytes(folder + name, formats::WriteCollision(file));
 
     auto level = std::make_unique<Level>(services, difficulty, "");
-    level->depth = level->targetDepth = 0;
-    level->torchLit = false;
+    level->depth = level->travel.targetDepth = 0;
+    level->render.torchLit = false;
     level->cellSize = Level::kNoStyleCellSize;
     level->mapCellSize = 16.0f;
     level->collision = std::make_unique<LevelCollision>();

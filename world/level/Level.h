@@ -130,6 +130,87 @@ class Level : public LevelServices, public DungeonFogSource
     static constexpr float kNoStyleTileHeight = 10.0f;
     static constexpr float kNoStyleCellSize = 1.2f;
 
+    // The tip, message and questions waiting for the interface, and what they show.
+    struct Prompts
+    {
+        bool tipPending = false;
+        bool messagePending = false;
+        bool questionPending = false;
+        bool placementQuestionPending = false;
+        Vec3 placementPosition;
+        std::deque<std::string> tipQueue;
+        std::string messageText;
+        std::string acceptLabel;
+        std::string declineLabel;
+    };
+
+    // The travel asked for and its question.
+    struct Travel
+    {
+        // Differs from depth exactly while a travel question is pending.
+        int32_t targetDepth = 0;
+        bool travelImmediately = false;
+        bool travelByPortal = false;
+        std::string travelPrompt;
+    };
+
+    // What monsters, loot, containers, rewards and merchants' stock are drawn from, for the hero's level.
+    struct SpawnTables
+    {
+        WeightedTable potionTable;
+        WeightedTable containerTable;
+        WeightedTable chestTable;
+        WeightedTable monsterTable;
+        WeightedTable deepMonsterTable;
+        WeightedTable questRewardTable;
+        WeightedTable lootTable;
+        WeightedTable deepLootTable;
+        WeightedTable deepWeaponTable;
+        WeightedTable weaponTable;
+        WeightedTable fixtureTable;
+        WeightedTable armorTable;
+        WeightedTable shieldTable;
+        WeightedTable deepShieldTable;
+        WeightedTable fishTable;
+        WeightedTable jewelTable;
+        WeightedTable gemTable;
+        WeightedTable gemStockTable;
+    };
+
+    // The art the level's own passes draw with (the torch, the named monsters' glow, trails, map icons) and
+    // how they draw.
+    struct RenderResources
+    {
+        bool torchLit = true;
+        // Projected coordinates to the texels of a 256-texel light texture.
+        Matrix projectionBias;
+        ResourceId torchLightMaterial = 0;
+        ResourceId redLightTexture = 0;
+        ResourceId redShadowTexture = 0;
+        ResourceId shadowFadeTexture = 0;
+        // Radians in [0, 2 pi).
+        float flickerPhase = 0.0f;
+        std::unique_ptr<UiImage> torchSprite;
+        ResourceId arrowTrailMesh = 0;
+        ResourceId arrowTrailMaterial = 0;
+        std::unique_ptr<UiImage> mapIconSprite;
+        // Character, neutral, portal, ascend, descend, quest giver, quest giver done.
+        std::array<ResourceId, kMapIconCount> mapIcons{};
+        // 1: creatures are not drawn; 6: the dungeon mesh's extra pass is skipped.
+        int32_t renderMode = 0;
+    };
+
+    // What the last frame drew and what the level has done, for the statistics display and the checks.
+    struct Counters
+    {
+        int32_t propsDrawn = 0;
+        int32_t charactersDrawn = 0;
+        int32_t itemsDrawn = 0;
+        std::string statisticsText;
+        // How many times the level has gained its visitors (AddVisitors) since it was made.
+        int32_t visitorCalls = 0;
+    };
+
     // Binds the level to the game's services and reads its style (none for an empty path); loads the level's
     // own art through the cache. A style too small to hold one movement cell, or without a step height, gives
     // the values of a level without a style.
@@ -433,45 +514,16 @@ class Level : public LevelServices, public DungeonFogSource
     // 0 still reads as a free tile.
     std::vector<int16_t> occupancyGrid;
     std::unique_ptr<VisitedLevel> exploredMap;
-    bool tipPending = false;
-    bool messagePending = false;
-    bool questionPending = false;
-    bool placementQuestionPending = false;
-    Vec3 placementPosition;
-    std::deque<std::string> tipQueue;
-    std::string messageText;
-    std::string acceptLabel;
-    std::string declineLabel;
     uint32_t gridWidth = 0;
     uint32_t gridHeight = 0;
     uint32_t mapWidth = 0;
     uint32_t mapHeight = 0;
     uint32_t cellsPerTile = 0;
     int32_t depth = 0;
-    // Differs from depth exactly while a travel question is pending.
-    int32_t targetDepth = 0;
-    bool travelImmediately = false;
-    bool travelByPortal = false;
     // Holds the explored cell of the last reveal.
     Vec3 lastRevealPosition{-999.0f, -999.0f, -999.0f};
-    bool torchLit = true;
     float tileWidth = kNoStyleTileWidth;
     float tileHeight = kNoStyleTileHeight;
-    int32_t propsDrawn = 0;
-    int32_t charactersDrawn = 0;
-    int32_t itemsDrawn = 0;
-    // Projected coordinates to the texels of a 256-texel light texture.
-    Matrix projectionBias;
-    ResourceId torchLightMaterial = 0;
-    ResourceId redLightTexture = 0;
-    ResourceId redShadowTexture = 0;
-    ResourceId shadowFadeTexture = 0;
-    // Radians in [0, 2 pi).
-    float flickerPhase = 0.0f;
-    std::unique_ptr<UiImage> torchSprite;
-    ResourceId arrowTrailMesh = 0;
-    ResourceId arrowTrailMaterial = 0;
-    std::string statisticsText;
     PointerList<Character> characters;
     PointerList<Item> items;
     PointerList<Item> itemsInView;
@@ -479,44 +531,23 @@ class Level : public LevelServices, public DungeonFogSource
     PointerList<ArrowTrail> trails;
     PointerList<WorldText> worldTexts;
     SpellInstanceList spellInstances;
-    WeightedTable potionTable;
-    WeightedTable containerTable;
-    WeightedTable chestTable;
-    WeightedTable monsterTable;
-    WeightedTable deepMonsterTable;
-    WeightedTable questRewardTable;
-    WeightedTable lootTable;
-    WeightedTable deepLootTable;
-    WeightedTable deepWeaponTable;
-    WeightedTable weaponTable;
-    WeightedTable fixtureTable;
-    WeightedTable armorTable;
-    WeightedTable shieldTable;
-    WeightedTable deepShieldTable;
-    WeightedTable fishTable;
-    WeightedTable jewelTable;
-    WeightedTable gemTable;
-    WeightedTable gemStockTable;
     // The town's marker particle emitters, three lists of one length.
     std::vector<Vec3> emitterPositions;
     std::vector<Matrix> emitterTransforms;
     std::vector<int32_t> emitterTypes;
-    std::string travelPrompt;
-    std::unique_ptr<UiImage> mapIconSprite;
-    // Character, neutral, portal, ascend, descend, quest giver, quest giver done.
-    std::array<ResourceId, kMapIconCount> mapIcons{};
     std::vector<uint8_t> visibleCells;
     int32_t difficulty = 0;
     // The town's START marker, where a new hero begins.
     Vec3 startPosition;
     // 1 when the last RevealAround recomputed the visible cells, 0 when it stopped early.
     uint8_t revealChanged = 0;
-    // 1: creatures are not drawn; 6: the dungeon mesh's extra pass is skipped.
-    int32_t renderMode = 0;
     static constexpr int32_t kRenderNoCreatures = 1;
     static constexpr int32_t kRenderNoMeshOverlay = 6;
-    // How many times the level has gained its visitors (AddVisitors) since it was made.
-    int32_t visitorCalls = 0;
+    Prompts prompts;
+    Travel travel;
+    SpawnTables tables;
+    RenderResources render;
+    Counters counters;
 
   private:
     template <class T> using Node = typename PointerList<T>::Node;

@@ -60,7 +60,7 @@ void Level::Generate(ProgressScreen* loading, int32_t seed, int32_t newDepth)
     propTree.reset();
     maze.reset();
     depth = newDepth;
-    targetDepth = newDepth;
+    travel.targetDepth = newDepth;
     if (depth == 0)
         GenerateTown(loading);
     else
@@ -74,11 +74,11 @@ void Level::GenerateTown(ProgressScreen* loading)
     GraphicsDevice* device = services.device;
     if (cache)
     {
-        cache->ReleaseTexture(shadowFadeTexture);
-        shadowFadeTexture =
+        cache->ReleaseTexture(render.shadowFadeTexture);
+        render.shadowFadeTexture =
             cache->AddTexture(device, "IMAGES//dayshadowfade.png", "IMAGES//dayshadowfadea.png", false, true);
     }
-    torchLit = false;
+    render.torchLit = false;
     // The town's grids count one cell per 1.2 units, whatever the style the town was constructed with.
     cellSize = kNoStyleCellSize;
     mapCellSize = 16.0f;

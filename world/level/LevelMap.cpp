@@ -41,7 +41,7 @@ void Level::DrawMap(const Matrix& mapTransform, const Character* hero)
     GraphicsDevice* device = services.device;
     if (dungeonMesh)
         dungeonMesh->RenderMap(device, mapTransform);
-    if (!device || !mapIconSprite)
+    if (!device || !render.mapIconSprite)
         return;
 
     // Flat on the ground and turned by 45 degrees.
@@ -54,9 +54,10 @@ void Level::DrawMap(const Matrix& mapTransform, const Character* hero)
     };
     const auto draw = [&](int32_t icon, const Vec3& p)
     {
-        const Material* texture = FromId<Material>(mapIcons[static_cast<size_t>(icon)]);
+        const Material* texture = FromId<Material>(render.mapIcons[static_cast<size_t>(icon)]);
         device->SetTexture(0, texture ? texture->GetTexture() : nullptr);
-        mapIconSprite->RenderUntextured(device, flat * MatrixTranslation(p.x, 0.0f, p.z) * mapTransform);
+        render.mapIconSprite->RenderUntextured(device,
+                                               flat * MatrixTranslation(p.x, 0.0f, p.z) * mapTransform);
     };
 
     for (auto* node = characters.Head(); node; node = node->next)

@@ -218,7 +218,7 @@ TEST_F(LevelGenerationTest, ADungeonReportsItsNineStepsAndBuildsEveryPartFromIts
     ASSERT_NE(level->maze, nullptr);
     ASSERT_NE(level->dungeonMesh, nullptr);
     EXPECT_EQ(level->depth, 2);
-    EXPECT_EQ(level->targetDepth, 2);
+    EXPECT_EQ(level->travel.targetDepth, 2);
     EXPECT_EQ(level->dungeonMesh->PatchColumns(), level->maze->width / 4);
     EXPECT_EQ(level->gridHeight, static_cast<uint32_t>(level->maze->height) * level->cellsPerTile);
     EXPECT_EQ(level->exploredMap->height, level->maze->height * 4);

@@ -103,7 +103,7 @@ TEST_F(LevelRenderTest, DungeonProjectsTheTargetsTheTorchOrNothing)
     LookDownOnTheLevel(camera);
     Material* shadow = Picture("TARGETS/shadow.png");
     Material* light = Picture("TARGETS/light.png");
-    const std::string torch = Tag(FromId<Material>(level->torchLightMaterial));
+    const std::string torch = Tag(FromId<Material>(level->render.torchLightMaterial));
     struct Case
     {
         const char* name;
@@ -144,16 +144,16 @@ TEST_F(LevelRenderTest, DungeonStatisticsNameTheHeroCellAndTheCache)
     LookDownOnTheLevel(camera);
     world.settings.SetInt(IntSetting::ShowFps, 0);
     level->Render({12.0f, 0.0f, -12.0f}, nullptr, camera.view, &camera, MatrixIdentity(), nullptr, nullptr);
-    EXPECT_EQ(level->statisticsText, "");
+    EXPECT_EQ(level->counters.statisticsText, "");
     // The text shows the counts of the frame before, which the passes left.
-    level->itemsDrawn = 3;
-    level->charactersDrawn = 5;
+    level->counters.itemsDrawn = 3;
+    level->counters.charactersDrawn = 5;
 
     world.settings.SetInt(IntSetting::ShowFps, 1);
     // Cell (1, 1): rock to the north and the west.
     level->Render({12.0f, 0.0f, -12.0f}, nullptr, camera.view, &camera, MatrixIdentity(), nullptr, nullptr);
     const auto n = [](size_t count) { return std::to_string(count); };
-    EXPECT_EQ(level->statisticsText,
+    EXPECT_EQ(level->counters.statisticsText,
               "\nSeed: 4321\nROOM\n0\nItems - 3\nCharacters - 5\nN - 1\nS - 0\nE - 0\nW - 1\nModels - " +
                   n(cache.StaticMeshes().Size()) + "\nAnimated Models - " + n(cache.AnimatedModels().Size()) +
                   "\nAnimated Geometries - " + n(cache.AnimatedMeshes().Size()) + "\nSkinned Models - " +
@@ -175,7 +175,7 @@ TEST_F(LevelRenderTest, PropsOutOfViewKeepTheirTintAndStructuralOnesStayLit)
     for (DungeonProp* prop : {near, structural, away})
         prop->tint = {0.3f, 0.3f, 0.3f};
     level->DrawProps({20.0f, 0.0f, -26.0f}, nullptr, camera.view, &camera);
-    EXPECT_EQ(level->propsDrawn, 2);
+    EXPECT_EQ(level->counters.propsDrawn, 2);
     EXPECT_TRUE(near->visible);
     EXPECT_FALSE(away->visible);
     EXPECT_EQ(away->tint.x, 0.3f);
@@ -184,7 +184,7 @@ TEST_F(LevelRenderTest, PropsOutOfViewKeepTheirTintAndStructuralOnesStayLit)
     EXPECT_FLOAT_EQ(near->tint.x, 1.0f - (6.0f / 18.0f) * (6.0f / 18.0f));
 
     // Without the torch every drawn prop is fully lit.
-    level->torchLit = false;
+    level->render.torchLit = false;
     level->DrawProps({20.0f, 0.0f, -26.0f}, nullptr, camera.view, &camera);
     EXPECT_EQ(near->tint.x, 1.0f);
 }
@@ -259,7 +259,7 @@ TEST_F(LevelDrawTest, TheRingPassAddsBehindGeometryAndRestoresTheDepthTest)
 {
     Character* seen = AddCreature({20.0f, 0.0f, -20.0f});
     level->DrawCharacters(nullptr, camera.view, &camera);
-    EXPECT_EQ(level->charactersDrawn, 1);
+    EXPECT_EQ(level->counters.charactersDrawn, 1);
     EXPECT_TRUE(seen->visuals.drawnThisFrame);
     world.device->ClearLog();
     level->DrawAlignmentRings(nullptr, camera.view, &camera);
@@ -276,17 +276,17 @@ TEST_F(LevelDrawTest, RenderModeOneDrawsNoCreaturesAndNoRings)
 {
     AddCreature({20.0f, 0.0f, -20.0f});
     world.device->ClearLog();
-    level->charactersDrawn = 7;
-    level->renderMode = 1;
+    level->counters.charactersDrawn = 7;
+    level->render.renderMode = 1;
     level->DrawCharacters(nullptr, camera.view, &camera);
     level->DrawAlignmentRings(nullptr, camera.view, &camera);
-    EXPECT_EQ(level->charactersDrawn, 0);
+    EXPECT_EQ(level->counters.charactersDrawn, 0);
     EXPECT_TRUE(world.device->TakeLog().empty());
 
-    level->renderMode = 0;
+    level->render.renderMode = 0;
     AddCreature({900.0f, 0.0f, -900.0f});
     level->DrawCharacters(nullptr, camera.view, &camera);
-    EXPECT_EQ(level->charactersDrawn, 1) << "the one out of view is not counted";
+    EXPECT_EQ(level->counters.charactersDrawn, 1) << "the one out of view is not counted";
 }
 
 TEST_F(LevelDrawTest, ProjectedPropsTakeTheLightMapOnlyOnTheStructuralOnes)
@@ -374,12 +374,12 @@ TEST_F(LevelDrawTest, DaylightCoversTheShadowTargetOnlyInTheTown)
 {
     level->DrawDaylight();
     EXPECT_TRUE(world.device->TakeLog().empty()) << "a dungeon burns the torch";
-    cache.ReleaseTexture(level->shadowFadeTexture);
-    level->shadowFadeTexture = cache.AddTexture(world.device, "TARGETS/shadow.png", "", false, false);
-    level->torchLit = false;
+    cache.ReleaseTexture(level->render.shadowFadeTexture);
+    level->render.shadowFadeTexture = cache.AddTexture(world.device, "TARGETS/shadow.png", "", false, false);
+    level->render.torchLit = false;
     level->DrawDaylight();
-    EXPECT_TRUE(LogsEqual(
-        Decisions(), {Tag(FromId<Material>(level->shadowFadeTexture)), "DrawPrimitive TriangleFan 0 2"}));
+    EXPECT_TRUE(LogsEqual(Decisions(), {Tag(FromId<Material>(level->render.shadowFadeTexture)),
+                                        "DrawPrimitive TriangleFan 0 2"}));
 }
 
 TEST_F(LevelDrawTest, LightsAndShadowsOfCreaturesFollowTheirLightAndTheirName)
@@ -408,10 +408,12 @@ TEST_F(LevelDrawTest, LightsAndShadowsOfCreaturesFollowTheirLightAndTheirName)
     const auto tag = [&](ResourceId id) { return Tag(FromId<Material>(id)); };
     level->DrawCharacterLights(MatrixIdentity());
     // The newest creature comes first.
-    EXPECT_EQ(textures(world.device->TakeLog()),
-              (std::vector<std::string>{tag(level->redLightTexture), tag(torchBearer->light.lightTexture)}));
+    EXPECT_EQ(
+        textures(world.device->TakeLog()),
+        (std::vector<std::string>{tag(level->render.redLightTexture), tag(torchBearer->light.lightTexture)}));
     level->DrawNamedShadows(MatrixIdentity());
-    EXPECT_EQ(textures(world.device->TakeLog()), (std::vector<std::string>{tag(level->redShadowTexture)}));
+    EXPECT_EQ(textures(world.device->TakeLog()),
+              (std::vector<std::string>{tag(level->render.redShadowTexture)}));
     cache.ReleaseTexture(torchBearer->light.lightTexture);
     torchBearer->light.lightTexture = 0;
 }
@@ -422,7 +424,7 @@ TEST_F(LevelDrawTest, TheFogOverlayIsSkippedInRenderModeSix)
     level->DrawMeshOverlay(camera.view);
     const size_t fog = CountLogLines(world.device->TakeLog(), "Draw");
     EXPECT_GT(fog, 0u);
-    level->renderMode = 6;
+    level->render.renderMode = 6;
     level->DrawMeshOverlay(camera.view);
     EXPECT_TRUE(world.device->TakeLog().empty());
 }
@@ -515,7 +517,7 @@ TEST_F(LevelTownRenderTest, TheScenesOpaqueHalfThenItsShadowWhenProjected)
         EXPECT_EQ(CountLogLines(log, Rs("ZBias", 16)), c.projected ? 1u : 0u);
         EXPECT_GT(CountLogLines(log, "DrawIndexedPrimitive"), 0u);
         EXPECT_TRUE(scene->drawBlended);
-        EXPECT_EQ(level->statisticsText, "");
+        EXPECT_EQ(level->counters.statisticsText, "");
     }
 }
 
@@ -552,7 +554,7 @@ class LevelMapTest : public LevelRenderTest
                 continue;
             int found = -1;
             for (int k = 0; k < Level::kMapIconCount; ++k)
-                if (log[i] == Tag(FromId<Material>(level->mapIcons[static_cast<size_t>(k)])))
+                if (log[i] == Tag(FromId<Material>(level->render.mapIcons[static_cast<size_t>(k)])))
                     found = k;
             icons.push_back(found);
         }
