@@ -49,7 +49,7 @@ std::unique_ptr<Level> FlatGround(const GameServices& services)
 {
     auto level = std::make_unique<Level>(services, 1, "");
     level->depth = level->travel.targetDepth = 1;
-    level->cellSize = Level::kNoStyleCellSize;
+    level->grids.cellSize = Level::kNoStyleCellSize;
     level->collision = std::make_unique<LevelCollision>();
     level->collision->CreateMesh();
     CollisionMesh& mesh = *level->collision->mesh;

@@ -204,8 +204,8 @@ class WalkMap
     void From(const Level& level, const Vec3& start)
     {
         level_ = &level;
-        width_ = static_cast<int32_t>(level.gridWidth);
-        height_ = static_cast<int32_t>(level.gridHeight);
+        width_ = static_cast<int32_t>(level.grids.gridWidth);
+        height_ = static_cast<int32_t>(level.grids.gridHeight);
         steps_.assign(static_cast<size_t>(width_) * static_cast<size_t>(height_), kUnreached);
         from_.assign(steps_.size(), -1);
         int32_t x = 0, y = 0;
@@ -247,7 +247,7 @@ class WalkMap
         int32_t at = Index(x, y);
         while (steps_[static_cast<size_t>(at)] > steps)
             at = from_[static_cast<size_t>(at)];
-        const float c = level_->cellSize;
+        const float c = level_->grids.cellSize;
         return {level_->GridOriginX() + (static_cast<float>(at / height_) + 0.5f) * c, 0.0f,
                 level_->GridOriginZ() - (static_cast<float>(at % height_) + 0.5f) * c};
     }
@@ -259,7 +259,7 @@ class WalkMap
     {
         if (!level_)
             return false;
-        const float c = level_->cellSize;
+        const float c = level_->grids.cellSize;
         const float fx = std::floor((point.x - level_->GridOriginX()) / c);
         const float fy = std::floor((level_->GridOriginZ() - point.z) / c);
         if (!(fx >= 0.0f && fy >= 0.0f && fx < static_cast<float>(width_) &&
@@ -273,7 +273,7 @@ class WalkMap
     bool Free(int32_t x, int32_t y) const
     {
         return x >= 0 && y >= 0 && x < width_ && y < height_ &&
-               level_->blockedGrid[static_cast<size_t>(Index(x, y))] != 1;
+               level_->grids.blockedGrid[static_cast<size_t>(Index(x, y))] != 1;
     }
 
     bool CanStep(int32_t x, int32_t y, int32_t dx, int32_t dy) const

@@ -184,7 +184,7 @@ TEST_F(RevivalDialogTest, EachOfferHealsTakesItsPriceAndSendsTheHeroWhereItSays)
         EXPECT_EQ(SpellInstances(*level), c.lights);
         if (c.offer == 2)
         {
-            EXPECT_EQ(level->exploredMap->timeStamp, 1234.0f);
+            EXPECT_EQ(level->grids.exploredMap->timeStamp, 1234.0f);
         }
 
         // The buttons are gone at once and the dialog closes with the fade.

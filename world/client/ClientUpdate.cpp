@@ -214,7 +214,7 @@ void Client::Update(GraphicsDevice* device, Window* window, float dt)
         for (int32_t i = 0; i < steps; ++i)
             level->UpdateCharacters(hero->GetPosition(), step);
     level->AnimateCharacters(t);
-    level->UpdateTints(hero->GetPosition(), t, level->mapCellSize * kTintRadiusCells);
+    level->UpdateTints(hero->GetPosition(), t, level->grids.mapCellSize * kTintRadiusCells);
 
     const Vec3 at = hero->GetPosition();
     camera->target = Vec3{at.x, 0.0f, at.z};

@@ -68,7 +68,7 @@ Level::Level(const GameServices& servicesIn, int32_t difficultyIn, const std::st
 
     if (stylePath.empty())
     {
-        cellSize = kNoStyleCellSize;
+        grids.cellSize = kNoStyleCellSize;
     }
     else
     {
@@ -87,13 +87,13 @@ Level::Level(const GameServices& servicesIn, int32_t difficultyIn, const std::st
         {
             tileWidth = style->tileWidth;
             tileHeight = style->tileHeight;
-            cellsPerTile = static_cast<uint32_t>(style->TilesPerCell());
-            cellSize = tileWidth / static_cast<float>(cellsPerTile);
-            mapCellSize = tileWidth * 0.25f;
+            grids.cellsPerTile = static_cast<uint32_t>(style->TilesPerCell());
+            grids.cellSize = tileWidth / static_cast<float>(grids.cellsPerTile);
+            grids.mapCellSize = tileWidth * 0.25f;
         }
         else
         {
-            cellSize = kNoStyleCellSize;
+            grids.cellSize = kNoStyleCellSize;
             if (problems.empty())
                 LogLine(stylePath + ": TILEWIDTH or TILEHEIGHT cannot size a level; the level uses 8 by 10");
         }
@@ -131,7 +131,7 @@ Level::Level(const GameServices& servicesIn, int32_t difficultyIn, const std::st
 
 Level::~Level()
 {
-    visibleCells.clear();
+    grids.visibleCells.clear();
     itemsInView.UnlinkAll();
     charactersInView.UnlinkAll();
     render.mapIconSprite.reset();
@@ -160,16 +160,16 @@ Level::~Level()
 
     if (RefManager* cache = services.cache)
     {
-        cache->ReleaseScene(townScene);
-        cache->ReleaseCollisionModel(IdOf(townCollision));
+        cache->ReleaseScene(town.townScene);
+        cache->ReleaseCollisionModel(IdOf(town.townCollision));
     }
-    townScene = 0;
-    townCollision = nullptr;
+    town.townScene = 0;
+    town.townCollision = nullptr;
     dungeonMesh.reset();
 
-    blockedGrid.clear();
-    occupancyGrid.clear();
-    exploredMap.reset();
+    grids.blockedGrid.clear();
+    grids.occupancyGrid.clear();
+    grids.exploredMap.reset();
 
     maze.reset();
     style.reset();
@@ -199,14 +199,15 @@ void Level::UpdateEmitters()
 {
     if (!services.particles)
         return;
-    const size_t count = std::min({emitterPositions.size(), emitterTransforms.size(), emitterTypes.size()});
+    const size_t count =
+        std::min({town.emitterPositions.size(), town.emitterTransforms.size(), town.emitterTypes.size()});
     for (size_t i = 0; i < count; ++i)
     {
-        Matrix transform = emitterTransforms[i];
-        transform.m[3][0] = emitterPositions[i].x;
-        transform.m[3][1] = emitterPositions[i].y;
-        transform.m[3][2] = emitterPositions[i].z;
-        services.particles->EmitAtTransform(emitterTypes[i], transform, Vec3{}, 1.0f);
+        Matrix transform = town.emitterTransforms[i];
+        transform.m[3][0] = town.emitterPositions[i].x;
+        transform.m[3][1] = town.emitterPositions[i].y;
+        transform.m[3][2] = town.emitterPositions[i].z;
+        services.particles->EmitAtTransform(town.emitterTypes[i], transform, Vec3{}, 1.0f);
     }
 }
 
@@ -298,21 +299,21 @@ void Level::DumpMaze() const
 
 void Level::AllocateTileGrids(uint32_t width, uint32_t height)
 {
-    gridWidth = width;
-    gridHeight = height;
+    grids.gridWidth = width;
+    grids.gridHeight = height;
     const size_t cells = static_cast<size_t>(width) * height;
-    blockedGrid.assign(cells, 0);
-    occupancyGrid.assign(cells, 0);
+    grids.blockedGrid.assign(cells, 0);
+    grids.occupancyGrid.assign(cells, 0);
 }
 
 void Level::AllocateExploredMap(uint32_t width, uint32_t height)
 {
-    mapWidth = width;
-    mapHeight = height;
-    exploredMap =
+    grids.mapWidth = width;
+    grids.mapHeight = height;
+    grids.exploredMap =
         std::make_unique<VisitedLevel>(depth, static_cast<int32_t>(std::min<uint32_t>(width, INT32_MAX)),
                                        static_cast<int32_t>(std::min<uint32_t>(height, INT32_MAX)));
-    visibleCells.assign(static_cast<size_t>(width) * height, 0);
+    grids.visibleCells.assign(static_cast<size_t>(width) * height, 0);
 }
 
 void Level::DestroyDeferred()

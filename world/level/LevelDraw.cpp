@@ -98,7 +98,7 @@ void EndAdditiveEffects(GraphicsDevice* device)
 void Level::DrawTownScene(const Matrix& view, const Camera* camera)
 {
     GraphicsDevice* device = services.device;
-    Scene* scene = FromId<Scene>(townScene);
+    Scene* scene = FromId<Scene>(town.townScene);
     if (dungeonMesh || !scene || !device)
         return;
     if (camera)
@@ -118,7 +118,7 @@ void Level::DrawOffscreenWorld(const Matrix& view)
         return;
     if (dungeonMesh)
         dungeonMesh->RenderDepth(device, view);
-    else if (Scene* scene = FromId<Scene>(townScene))
+    else if (Scene* scene = FromId<Scene>(town.townScene))
         scene->DrawOffscreenPass(device, view, false);
 }
 
@@ -134,7 +134,7 @@ void Level::UpdateVisibility(const Camera* camera)
         return;
     if (dungeonMesh)
         dungeonMesh->CollectVisiblePatches(camera);
-    else if (Scene* scene = FromId<Scene>(townScene))
+    else if (Scene* scene = FromId<Scene>(town.townScene))
         scene->CollectVisibleParts(camera->frustum);
 }
 

@@ -46,11 +46,11 @@ void Level::DrawMap(const Matrix& mapTransform, const Character* hero)
 
     // Flat on the ground and turned by 45 degrees.
     const Matrix flat = MatrixRotationY(-0.7853982f) * MatrixRotationX(math::kPi * 0.5f);
-    const bool mapped = exploredMap && !exploredMap->cells.empty();
+    const bool mapped = grids.exploredMap && !grids.exploredMap->cells.empty();
     const auto cellOf = [&](const Vec3& p, int32_t& ex, int32_t& ez)
     {
-        ex = static_cast<int32_t>(p.x / mapCellSize);
-        ez = static_cast<int32_t>(-p.z / mapCellSize);
+        ex = static_cast<int32_t>(p.x / grids.mapCellSize);
+        ez = static_cast<int32_t>(-p.z / grids.mapCellSize);
     };
     const auto draw = [&](int32_t icon, const Vec3& p)
     {

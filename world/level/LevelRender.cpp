@@ -75,7 +75,7 @@ void Level::Render(const Vec3& heroPosition, SceneLighting* lighting, const Matr
     if (!dungeonMesh)
     {
         MarkPass(device, "town");
-        Scene* scene = FromId<Scene>(townScene);
+        Scene* scene = FromId<Scene>(town.townScene);
         if (scene && camera)
             scene->CollectVisibleParts(camera->frustum);
         if (device)
@@ -207,7 +207,7 @@ void Level::DrawProps(const Vec3& heroPosition, SceneLighting* lighting, const M
         if (!prop->visible)
             continue;
         // The tint the prop's next draw uses.
-        prop->DistanceFalloff(render.torchLit, heroPosition, mapCellSize * kFalloffCells);
+        prop->DistanceFalloff(render.torchLit, heroPosition, grids.mapCellSize * kFalloffCells);
         ++counters.propsDrawn;
     }
 }

@@ -475,8 +475,8 @@ class LevelTownRenderTest : public LevelRenderTest
         ASSERT_TRUE(tree.Ok());
         level = test_level::Town(world.services, world.folder.Path(), {-12.0f, 0.0f, -12.0f},
                                  {12.0f, 0.0f, 12.0f});
-        level->townScene = cache.AddScene(world.device, "TOWN/town.scn", "", true, false, 1, false);
-        ASSERT_NE(FromId<Scene>(level->townScene), nullptr);
+        level->town.townScene = cache.AddScene(world.device, "TOWN/town.scn", "", true, false, 1, false);
+        ASSERT_NE(FromId<Scene>(level->town.townScene), nullptr);
         camera.eye = {0.0f, 80.0f, -40.0f};
         camera.target = {0.0f, 0.0f, 0.0f};
         camera.Update();
@@ -502,7 +502,7 @@ TEST_F(LevelTownRenderTest, TheScenesOpaqueHalfThenItsShadowWhenProjected)
         {"shadow detail 0", 0, 1, true, false},
         {"no target", 1, 1, false, false},
     };
-    Scene* scene = FromId<Scene>(level->townScene);
+    Scene* scene = FromId<Scene>(level->town.townScene);
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
@@ -523,7 +523,7 @@ TEST_F(LevelTownRenderTest, TheScenesOpaqueHalfThenItsShadowWhenProjected)
 
 TEST_F(LevelTownRenderTest, TheBlendedHalfComesAfterTheCharactersUnlitAndAlone)
 {
-    Scene* scene = FromId<Scene>(level->townScene);
+    Scene* scene = FromId<Scene>(level->town.townScene);
     level->DrawTownScene(camera.view, &camera);
     const std::vector<std::string> log = world.device->TakeLog();
     ASSERT_FALSE(log.empty());
@@ -567,11 +567,11 @@ TEST_F(LevelMapTest, DungeonIconsShowWhatTheHeroHasSeen)
     Build(kRooms);
     Character hero(world.services);
     hero.identity.headIndex = 0;
-    level->exploredMap->Clear();
+    level->grids.exploredMap->Clear();
     // Explored cells are 2 units: (5, 5) is explored and (7, 7), beside (8, 7); (8, 8) and its neighbours
     // not.
-    level->exploredMap->Set(5, 5, 1);
-    level->exploredMap->Set(7, 7, 1);
+    level->grids.exploredMap->Set(5, 5, 1);
+    level->grids.exploredMap->Set(7, 7, 1);
     const Vec3 seen{11.0f, 0.0f, -11.0f};
     const Vec3 unseen{17.0f, 0.0f, -17.0f};
     const Vec3 besideSeen{17.0f, 0.0f, -15.0f};

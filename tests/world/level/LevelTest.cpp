@@ -106,9 +106,9 @@ TEST_F(LevelTest, PostsWaitUntilAcknowledgedAndTipsLeaveInOrder)
 TEST_F(LevelTest, UpdateOfNoTimeChangesNothingAndATimeStepRunsEveryPass)
 {
     auto level = Dungeon({"###", "#.#", "###"});
-    level->emitterPositions = {{5, 6, 7}};
-    level->emitterTransforms = {MatrixTranslation(100, 100, 100)};
-    level->emitterTypes = {3};
+    level->town.emitterPositions = {{5, 6, 7}};
+    level->town.emitterTransforms = {MatrixTranslation(100, 100, 100)};
+    level->town.emitterTypes = {3};
     level->AddArrowTrail({4, 1, -4}, {10, 1, -4});
     level->render.flickerPhase = 1.0f;
 
@@ -162,18 +162,18 @@ TEST_F(LevelTest, TheStyleSizesTheCellsUnlessItCannot)
         ASSERT_NE(level.style, nullptr);
         EXPECT_FLOAT_EQ(level.tileWidth, c.width);
         EXPECT_FLOAT_EQ(level.tileHeight, c.height);
-        EXPECT_FLOAT_EQ(level.cellSize, c.cell);
-        EXPECT_FLOAT_EQ(level.mapCellSize, c.mapCell);
-        EXPECT_EQ(level.cellsPerTile, c.perTile);
+        EXPECT_FLOAT_EQ(level.grids.cellSize, c.cell);
+        EXPECT_FLOAT_EQ(level.grids.mapCellSize, c.mapCell);
+        EXPECT_EQ(level.grids.cellsPerTile, c.perTile);
     }
     const Level none(world.services, 1, "");
     EXPECT_EQ(none.style, nullptr);
     EXPECT_FLOAT_EQ(none.tileWidth, 8.0f);
     EXPECT_FLOAT_EQ(none.tileHeight, 10.0f);
-    EXPECT_FLOAT_EQ(none.cellSize, 1.2f);
-    EXPECT_FLOAT_EQ(none.mapCellSize, 16.0f);
+    EXPECT_FLOAT_EQ(none.grids.cellSize, 1.2f);
+    EXPECT_FLOAT_EQ(none.grids.mapCellSize, 16.0f);
     EXPECT_TRUE(none.render.torchLit);
-    EXPECT_EQ(none.lastRevealPosition, (Vec3{-999, -999, -999}));
+    EXPECT_EQ(none.grids.lastRevealPosition, (Vec3{-999, -999, -999}));
     EXPECT_FLOAT_EQ(none.render.projectionBias.m[1][1], -0.5f);
     EXPECT_FLOAT_EQ(none.render.projectionBias.m[3][0], 0.501953125f);
 }
