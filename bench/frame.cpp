@@ -416,7 +416,7 @@ void RunGameFrames(benchmark::State& state, const char* name, int32_t depth, int
         }
     TimeFrames(state, *gl->device, [&] { game.Frame(); });
     state.counters["monsters"] = static_cast<double>(game.CountMonsters());
-    state.counters["characters drawn"] = static_cast<double>(game.client->level->charactersDrawn);
+    state.counters["characters drawn"] = static_cast<double>(game.client->level->counters.charactersDrawn);
     state.counters["motion blur"] = static_cast<double>(game.settings.GetInt(IntSetting::MotionBlur));
     state.counters["shadow detail"] = static_cast<double>(game.settings.GetInt(IntSetting::ShadowDetail));
     state.counters["samples"] = static_cast<double>(gl->device->GetPresentParameters().multiSampleType);

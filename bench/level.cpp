@@ -269,11 +269,11 @@ void BM_RebuildBlockedGrid(benchmark::State& state)
     for (auto _ : state)
     {
         level.RebuildBlockedGrid();
-        benchmark::DoNotOptimize(level.blockedGrid.data());
+        benchmark::DoNotOptimize(level.grids.blockedGrid.data());
     }
-    state.counters["tiles"] = static_cast<double>(level.blockedGrid.size());
-    state.counters["blocked"] =
-        static_cast<double>(std::accumulate(level.blockedGrid.begin(), level.blockedGrid.end(), 0u));
+    state.counters["tiles"] = static_cast<double>(level.grids.blockedGrid.size());
+    state.counters["blocked"] = static_cast<double>(
+        std::accumulate(level.grids.blockedGrid.begin(), level.grids.blockedGrid.end(), 0u));
     state.counters["triangles"] = static_cast<double>(level.collision->mesh->GetTriangleCount());
 }
 BENCHMARK(BM_RebuildBlockedGrid)->Unit(benchmark::kMillisecond);

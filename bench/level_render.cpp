@@ -121,7 +121,7 @@ void CountOneFrame(benchmark::State& state)
         state.counters["device calls besides draws"] = static_cast<double>(states);
         state.counters["visible patches"] =
             static_cast<double>(frame.level->dungeonMesh->visiblePatches.size());
-        state.counters["props drawn"] = static_cast<double>(frame.level->propsDrawn);
+        state.counters["props drawn"] = static_cast<double>(frame.level->counters.propsDrawn);
     }
     recorder->Release();
 }

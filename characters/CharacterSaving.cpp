@@ -325,9 +325,9 @@ void Character::StoreVisitedLevel(const Level& level)
         snapshots.erase(old);
     }
 
-    if (level.exploredMap)
+    if (level.grids.exploredMap)
     {
-        auto snapshot = std::make_unique<VisitedLevel>(*level.exploredMap);
+        auto snapshot = std::make_unique<VisitedLevel>(*level.grids.exploredMap);
         // The hero looks snapshots up by the level's depth, whatever the map was made with.
         snapshot->depth = level.depth;
         snapshot->timeStamp = firstStamp.value_or(age);

@@ -48,8 +48,8 @@ constexpr const char* kRatName = "Cellar Rat";
 std::unique_ptr<Level> FlatGround(const GameServices& services)
 {
     auto level = std::make_unique<Level>(services, 1, "");
-    level->depth = level->targetDepth = 1;
-    level->cellSize = Level::kNoStyleCellSize;
+    level->depth = level->travel.targetDepth = 1;
+    level->grids.cellSize = Level::kNoStyleCellSize;
     level->collision = std::make_unique<LevelCollision>();
     level->collision->CreateMesh();
     CollisionMesh& mesh = *level->collision->mesh;

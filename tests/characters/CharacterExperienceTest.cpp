@@ -154,8 +154,8 @@ TEST(CharacterExperienceTest, FameRanks)
     EXPECT_EQ(8, n.hero.stats.skillPoints);
     EXPECT_EQ("Your \bFame\b has increased! You have attained the rank of \bUnremarkable\b. You receive "
               "\bextra Skill Points to spend!\b",
-              n.level.messageText);
-    EXPECT_TRUE(n.level.messagePending);
+              n.level.prompts.messageText);
+    EXPECT_TRUE(n.level.prompts.messagePending);
     ASSERT_NE(nullptr, n.LastText());
     EXPECT_EQ("+1500 FAME", n.LastText()->text);
 

@@ -93,9 +93,9 @@ class MovementTest : public ::testing::Test
     std::vector<std::array<int32_t, 3>> Occupied() const
     {
         std::vector<std::array<int32_t, 3>> tiles;
-        for (uint32_t x = 0; x < level->gridWidth; ++x)
-            for (uint32_t y = 0; y < level->gridHeight; ++y)
-                if (const int16_t n = level->occupancyGrid[x * level->gridHeight + y])
+        for (uint32_t x = 0; x < level->grids.gridWidth; ++x)
+            for (uint32_t y = 0; y < level->grids.gridHeight; ++y)
+                if (const int16_t n = level->grids.occupancyGrid[x * level->grids.gridHeight + y])
                     tiles.push_back({static_cast<int32_t>(x), static_cast<int32_t>(y), n});
         return tiles;
     }

@@ -72,9 +72,9 @@ TEST_F(GameUIConsoleTest, JourneysReadTheirNumberWhereTheRuleSaysAndEndAtTheDeep
     {
         SCOPED_TRACE(c.line);
         level->depth = c.from;
-        level->targetDepth = c.from;
+        level->travel.targetDepth = c.from;
         Run(c.line);
-        EXPECT_EQ(level->targetDepth, c.to);
+        EXPECT_EQ(level->travel.targetDepth, c.to);
         EXPECT_FALSE(ui->IsConsoleOpen());
         EXPECT_EQ(ui->consoleText, "");
     }

@@ -418,7 +418,7 @@ Vec3 Client::ArrivalPoint(const LevelEntry& entry) const
 {
     const Character& entering = *entry.travelling;
     if (entry.newGame)
-        return level->startPosition;
+        return level->town.startPosition;
     if (entry.loaded)
         return entering.placement.position;
     Vec3 point;
@@ -452,8 +452,8 @@ void Client::PrepareArrival(LevelEntry& entry)
     ShowProgress(entry.device, 55.0f);
     level->BuildSpawnTables(hero->stats.level);
     entry.snapshot = hero->FindVisitedLevel(entry.depth);
-    if (entry.snapshot && level->exploredMap)
-        level->exploredMap->CopyCells(*entry.snapshot);
+    if (entry.snapshot && level->grids.exploredMap)
+        level->grids.exploredMap->CopyCells(*entry.snapshot);
     if (entry.byPortal && entry.depth > 0)
         hero->journey.portalOpen = false;
     hero->SpawnPortal(*level);

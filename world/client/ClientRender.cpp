@@ -241,8 +241,8 @@ void Client::BuildStatisticsText()
     statisticsText = "Render Time : " + FloatToString(renderTime * 100.0f) +
                      "\nEvent Time : " + FloatToString(updateTime * 100.0f) +
                      "\nPatches : " + IntToString(static_cast<int>(patches)) + "\n" +
-                     "Props : " + IntToString(level->propsDrawn) + "\n" +
-                     "Item Seed : " + std::to_string(clockSeed) + level->statisticsText;
+                     "Props : " + IntToString(level->counters.propsDrawn) + "\n" +
+                     "Item Seed : " + std::to_string(clockSeed) + level->counters.statisticsText;
 }
 
 void Client::RenderUI(GraphicsDevice* device)

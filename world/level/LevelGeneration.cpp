@@ -60,7 +60,7 @@ void Level::Generate(ProgressScreen* loading, int32_t seed, int32_t newDepth)
     propTree.reset();
     maze.reset();
     depth = newDepth;
-    targetDepth = newDepth;
+    travel.targetDepth = newDepth;
     if (depth == 0)
         GenerateTown(loading);
     else
@@ -74,33 +74,33 @@ void Level::GenerateTown(ProgressScreen* loading)
     GraphicsDevice* device = services.device;
     if (cache)
     {
-        cache->ReleaseTexture(shadowFadeTexture);
-        shadowFadeTexture =
+        cache->ReleaseTexture(render.shadowFadeTexture);
+        render.shadowFadeTexture =
             cache->AddTexture(device, "IMAGES//dayshadowfade.png", "IMAGES//dayshadowfadea.png", false, true);
     }
-    torchLit = false;
+    render.torchLit = false;
     // The town's grids count one cell per 1.2 units, whatever the style the town was constructed with.
-    cellSize = kNoStyleCellSize;
-    mapCellSize = 16.0f;
+    grids.cellSize = kNoStyleCellSize;
+    grids.mapCellSize = 16.0f;
 
     collision = std::make_unique<LevelCollision>();
     collision->CreateMesh();
     AllocateExploredMap(0, 0);
     if (cache)
-        townScene = cache->AddScene(device, "TOWN/town.scn", "", true, false, 1, false);
+        town.townScene = cache->AddScene(device, "TOWN/town.scn", "", true, false, 1, false);
     ShowProgress(loading, 25.0f);
     if (cache)
-        townCollision = FromId<CollisionModel>(cache->AddCollisionModel("TOWN/town.col", 1, false));
+        town.townCollision = FromId<CollisionModel>(cache->AddCollisionModel("TOWN/town.col", 1, false));
     ShowProgress(loading, 30.0f);
 
     Vec3 low;
     Vec3 high;
-    if (townCollision)
+    if (town.townCollision)
     {
-        if (townCollision->mesh)
-            collision->AddMesh(*townCollision->mesh, MatrixIdentity(), -1);
-        low = townCollision->boundsMinimum;
-        high = townCollision->boundsMaximum;
+        if (town.townCollision->mesh)
+            collision->AddMesh(*town.townCollision->mesh, MatrixIdentity(), -1);
+        low = town.townCollision->boundsMinimum;
+        high = town.townCollision->boundsMaximum;
     }
     collision->BuildTree();
     AllocateTileGrids(TownCells(high.x - low.x), TownCells(high.z - low.z));
@@ -131,7 +131,7 @@ void Level::GenerateDungeon(ProgressScreen* loading, int32_t seed)
     collision->Build(*maze, tileWidth, tileHeight);
     const auto width = static_cast<uint32_t>(maze->width);
     const auto height = static_cast<uint32_t>(maze->height);
-    AllocateTileGrids(width * cellsPerTile, height * cellsPerTile);
+    AllocateTileGrids(width * grids.cellsPerTile, height * grids.cellsPerTile);
     AllocateExploredMap(width * 4, height * 4);
     props.clear();
     const float t = tileWidth;

@@ -226,8 +226,9 @@ void Level::UpdateItems(float dt)
 void Level::UpdateTints(const Vec3& lightPosition, float dt, float radius)
 {
     Walk(characters, characterWalks_,
-         [&](Character* c) { c->UpdateLightTint(torchLit, dt, lightPosition, radius); });
-    Walk(items, itemWalks_, [&](Item* item) { item->UpdateDistanceTint(torchLit, lightPosition, radius); });
+         [&](Character* c) { c->UpdateLightTint(render.torchLit, dt, lightPosition, radius); });
+    Walk(items, itemWalks_,
+         [&](Item* item) { item->UpdateDistanceTint(render.torchLit, lightPosition, radius); });
 }
 
 bool Level::MerchantStockBefore(const Item* a, const Item* b)

@@ -75,7 +75,7 @@ void Level::Render(const Vec3& heroPosition, SceneLighting* lighting, const Matr
     if (!dungeonMesh)
     {
         MarkPass(device, "town");
-        Scene* scene = FromId<Scene>(townScene);
+        Scene* scene = FromId<Scene>(town.townScene);
         if (scene && camera)
             scene->CollectVisibleParts(camera->frustum);
         if (device)
@@ -115,13 +115,13 @@ void Level::Render(const Vec3& heroPosition, SceneLighting* lighting, const Matr
         BuildStatisticsText(heroPosition);
     MarkPass(device, "dungeon main");
     dungeonMesh->Render(MeshInput(), device, lighting, view, camera,
-                        fogFollows && renderMode != kRenderNoMeshOverlay);
+                        fogFollows && render.renderMode != kRenderNoMeshOverlay);
 
     // Without render targets a card that can still project lays the fixed torch light on everything.
     const bool usable = RenderTargetsUsable();
     const HardwareInfo* hardware = services.cache ? services.cache->GetHardware() : nullptr;
     const bool fallback = !usable && hardware && hardware->HasCap(Cap::ShadowsWithoutProjection);
-    Material* torchLight = FromId<Material>(torchLightMaterial);
+    Material* torchLight = FromId<Material>(render.torchLightMaterial);
     MarkPass(device, "dungeon light");
     if (usable && projected)
         dungeonMesh->RenderProjected(device, view, lightView, shadowTarget, lightTarget, false);
@@ -153,8 +153,8 @@ void Level::BuildStatisticsText(const Vec3& heroPosition)
     std::string text = "\nSeed: " + IntToString(maze->seed);
     text += "\n" + std::string(CellKindName(maze->GetCellKind(x, y)));
     text += "\n" + level(x, y);
-    text += "\nItems - " + IntToString(itemsDrawn);
-    text += "\nCharacters - " + IntToString(charactersDrawn);
+    text += "\nItems - " + IntToString(counters.itemsDrawn);
+    text += "\nCharacters - " + IntToString(counters.charactersDrawn);
     text += "\nN - " + level(x, y - 1);
     text += "\nS - " + level(x, y + 1);
     text += "\nE - " + level(x + 1, y);
@@ -177,7 +177,7 @@ void Level::BuildStatisticsText(const Vec3& heroPosition)
                                  "Skinned Geometries", "Skinned Animations", "Scenes", "Samples", "Movies"})
             text += "\n" + std::string(name) + " - 0";
     }
-    statisticsText = std::move(text);
+    counters.statisticsText = std::move(text);
 }
 
 void Level::CollectPropsInBox(const Vec3& minimum, const Vec3& maximum)
@@ -200,15 +200,15 @@ void Level::DrawProps(const Vec3& heroPosition, SceneLighting* lighting, const M
     visibleProps.clear();
     if (camera)
         CollectPropsInBox(camera->frustum.boxMinimum, camera->frustum.boxMaximum);
-    propsDrawn = 0;
+    counters.propsDrawn = 0;
     for (DungeonProp* prop : visibleProps)
     {
         prop->Draw(services.device, lighting, view, camera);
         if (!prop->visible)
             continue;
         // The tint the prop's next draw uses.
-        prop->DistanceFalloff(torchLit, heroPosition, mapCellSize * kFalloffCells);
-        ++propsDrawn;
+        prop->DistanceFalloff(render.torchLit, heroPosition, grids.mapCellSize * kFalloffCells);
+        ++counters.propsDrawn;
     }
 }
 

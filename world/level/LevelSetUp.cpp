@@ -85,7 +85,7 @@ void Level::ApplyMarkers()
 {
     const float t = tileWidth;
     const float h = tileHeight;
-    if (const Scene* scene = TownSceneOf(townScene))
+    if (const Scene* scene = TownSceneOf(town.townScene))
     {
         DataReadLog log(kTownScene);
         for (const auto& marker : scene->markers)
@@ -94,7 +94,7 @@ void Level::ApplyMarkers()
             const Vec3& at = marker->position;
             if (HasPrefix(name, "START"))
             {
-                startPosition = at;
+                town.startPosition = at;
             }
             else if (HasPrefix(name, "DUNGEONENTRANCE"))
             {
@@ -214,7 +214,7 @@ void Level::AddPlacedProp(const PropPlacement& placement, Vec3 position)
 
 void Level::AddMarkerEffects()
 {
-    const Scene* scene = TownSceneOf(townScene);
+    const Scene* scene = TownSceneOf(town.townScene);
     if (!scene)
         return;
     for (const auto& marker : scene->markers)
@@ -225,9 +225,9 @@ void Level::AddMarkerEffects()
             const int32_t type = services.particles ? services.particles->FindByName(marker->dataText) : -1;
             if (type < 0)
                 continue;
-            emitterPositions.push_back(marker->position);
-            emitterTransforms.push_back(marker->matrix);
-            emitterTypes.push_back(type);
+            town.emitterPositions.push_back(marker->position);
+            town.emitterTransforms.push_back(marker->matrix);
+            town.emitterTypes.push_back(type);
         }
         else if (HasPrefix(name, "GLOW") && services.glows)
         {
@@ -254,7 +254,7 @@ void Level::AddAmbientSounds()
                           maze->soundNames[i], 255, maze->soundRadii[i]);
         }
     }
-    const Scene* scene = TownSceneOf(townScene);
+    const Scene* scene = TownSceneOf(town.townScene);
     if (!scene)
         return;
     DataReadLog log(kTownScene);

@@ -54,7 +54,7 @@ int32_t DeepestVisited(const Character* hero)
 
 void Level::PlaceTownNPCs(const Character* hero)
 {
-    const Scene* scene = FromId<Scene>(townScene);
+    const Scene* scene = FromId<Scene>(town.townScene);
     const MonsterTemplateSet* monsters = services.monsterTemplates;
     if (!scene || !monsters)
         return;

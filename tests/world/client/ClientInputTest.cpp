@@ -567,10 +567,10 @@ TEST_F(ClientInputTest, GoldOnScreenIsTakenBelowSixUnitsAndNeverOffScreen)
 
     // Pending level change, then a dead hero: nothing is taken.
     level.CollectItemsOnScreen(game.camera->view, game.camera->projection);
-    level.targetDepth = level.depth + 1;
+    level.travel.targetDepth = level.depth + 1;
     game.PickUpNearby();
     EXPECT_TRUE(level.ContainsItem(inReach));
-    level.targetDepth = level.depth;
+    level.travel.targetDepth = level.depth;
     hero.ai.aiState = AiStates::kDead;
     game.PickUpNearby();
     EXPECT_TRUE(level.ContainsItem(inReach));

@@ -252,8 +252,8 @@ TEST_F(ClientSavesTest, ASaveThatCannotBeWrittenSaysSo)
     EXPECT_TRUE(FileText(SavePath()) == before);
 
     ASSERT_EQ(game.EnterLevel(device, 1, true, false, false), EnterResult::Entered);
-    EXPECT_TRUE(game.level->messagePending);
-    EXPECT_EQ(game.level->messageText, Client::kNotSavedText);
+    EXPECT_TRUE(game.level->prompts.messagePending);
+    EXPECT_EQ(game.level->prompts.messageText, Client::kNotSavedText);
     EXPECT_TRUE(FileText(SavePath()) == before);
 
     game.hero->ai.aiState = AiStates::kDead;

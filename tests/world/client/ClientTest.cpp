@@ -201,8 +201,8 @@ TEST_F(ClientTest, ANewGameStartsInTownWithTheKitThePetAndTheSave)
     ASSERT_TRUE(game.level && game.hero);
     const Player& hero = *game.hero;
     EXPECT_EQ(game.level->depth, 0);
-    EXPECT_FLOAT_EQ(hero.placement.position.x, game.level->startPosition.x);
-    EXPECT_FLOAT_EQ(hero.placement.position.z, game.level->startPosition.z);
+    EXPECT_FLOAT_EQ(hero.placement.position.x, game.level->town.startPosition.x);
+    EXPECT_FLOAT_EQ(hero.placement.position.z, game.level->town.startPosition.z);
     EXPECT_EQ(game.gameSeed, FixedClockValue());
     EXPECT_EQ(game.clockSeed, FixedClockValue());
     EXPECT_EQ(hero.inventory->GetGold(), 250u);
@@ -321,8 +321,8 @@ TEST_F(ClientTest, ArrivalByTheWayTheHeroCame)
     ASSERT_EQ(game.EnterLevel(device, 2, true, false, false), EnterResult::Entered);
     const Vec3 stairs = game.level->EntryPosition();
     EXPECT_TRUE(near(stairs));
-    EXPECT_TRUE(game.level->IsExplored(static_cast<int32_t>(stairs.x / game.level->mapCellSize),
-                                       static_cast<int32_t>(-stairs.z / game.level->mapCellSize)));
+    EXPECT_TRUE(game.level->IsExplored(static_cast<int32_t>(stairs.x / game.level->grids.mapCellSize),
+                                       static_cast<int32_t>(-stairs.z / game.level->grids.mapCellSize)));
     // The pet comes along and follows the hero again.
     ASSERT_EQ(game.hero->party.minions.size(), 1u);
     EXPECT_TRUE(game.hero->party.minions[0]->party.isPet);

@@ -424,7 +424,7 @@ TEST_F(DungeonMeshDrawTest, FogQuadsClearAtEveryCornerAreLeftOutOfTheDraw)
 
 TEST_F(DungeonMeshDrawTest, WithoutAnExploredMapTheFogIsClearAndTheMapSeen)
 {
-    level->exploredMap.reset();
+    level->grids.exploredMap.reset();
     Mesh().RefreshOverlays(level->MeshInput(), world.device);
     for (int i = 0; i < 2; ++i)
         for (int j = 0; j < 2; ++j)
@@ -444,7 +444,7 @@ TEST_F(DungeonMeshDrawTest, MapTilesFollowTheCornerMasksOfSeenCells)
         for (const int32_t tile : column)
             EXPECT_EQ(tile, 0);
 
-    level->exploredMap->Fill();
+    level->grids.exploredMap->Fill();
     Mesh().RefreshOverlays(level->MeshInput(), world.device);
     // The corner between rock (0, 0) and floor (1, 1) takes the mask of the rock, met first.
     const int32_t corner = patch->mapTiles[2][2];

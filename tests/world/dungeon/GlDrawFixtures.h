@@ -111,8 +111,8 @@ template <uint32_t Width, uint32_t Height> class GlDrawTestOf : public ::testing
         EXPECT_TRUE(tree.Ok());
         level = test_level::Town(world.services, world.folder.Path(), {-40.0f, 0.0f, -40.0f},
                                  {40.0f, 0.0f, 40.0f});
-        level->townScene = cache.AddScene(gl.device, "TOWN/town.scn", "", true, false, 1, false);
-        EXPECT_NE(FromId<Scene>(level->townScene), nullptr);
+        level->town.townScene = cache.AddScene(gl.device, "TOWN/town.scn", "", true, false, 1, false);
+        EXPECT_NE(FromId<Scene>(level->town.townScene), nullptr);
         SampleTown town;
         town.hero = AddCharacter("PLAYER/lower.sms", "PLAYER/upper.sms", "PLAYER/head1.mdl",
                                  "PLAYER/hair1.mdl", "PLAYER/collision.mdl", {0.0f, 0.0f, 0.0f});

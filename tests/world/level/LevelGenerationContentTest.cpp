@@ -54,8 +54,8 @@ class SampleLevelTest : public ::testing::Test
     // the tiles' far corners).
     static void ExpectPropsBlock(const Level& level)
     {
-        const float size = level.cellSize;
-        const float shift = level.townCollision ? size * 0.5f : 0.0f;
+        const float size = level.grids.cellSize;
+        const float shift = level.town.townCollision ? size * 0.5f : 0.0f;
         for (const auto& prop : level.props)
         {
             if (!prop->inCollisionWorld)
@@ -64,9 +64,9 @@ class SampleLevelTest : public ::testing::Test
             const float tz = std::floor(-(prop->position.z - level.GridOriginZ() + shift) / size);
             ASSERT_GE(tx, 0.0f);
             ASSERT_GE(tz, 0.0f);
-            const size_t tile = static_cast<size_t>(tx) * level.gridHeight + static_cast<size_t>(tz);
-            ASSERT_LT(tile, level.blockedGrid.size());
-            EXPECT_NE(level.blockedGrid[tile], 0) << prop->position.x << ", " << prop->position.z;
+            const size_t tile = static_cast<size_t>(tx) * level.grids.gridHeight + static_cast<size_t>(tz);
+            ASSERT_LT(tile, level.grids.blockedGrid.size());
+            EXPECT_NE(level.grids.blockedGrid[tile], 0) << prop->position.x << ", " << prop->position.z;
         }
     }
 
@@ -111,7 +111,7 @@ class SampleLevelTest : public ::testing::Test
     static Fingerprint Take(Level& level)
     {
         Fingerprint print;
-        for (const uint16_t tile : level.blockedGrid)
+        for (const uint16_t tile : level.grids.blockedGrid)
         {
             FoldNumber(print.blocked, tile);
             print.blockedTiles += tile != 0 ? 1 : 0;
@@ -163,7 +163,7 @@ class SampleLevelTest : public ::testing::Test
             }
         for (const auto& prop : level.props)
             FoldPoint(print.props, prop->position);
-        Fold(print.explored, level.exploredMap->cells.data(), level.exploredMap->cells.size());
+        Fold(print.explored, level.grids.exploredMap->cells.data(), level.grids.exploredMap->cells.size());
         return print;
     }
 
@@ -185,8 +185,9 @@ TEST_F(SampleLevelTest, EveryStyleGeneratesItsFirstFiveDepthsWithAFreeStartAndBl
             ASSERT_NE(level->maze, nullptr);
             ASSERT_NE(level->dungeonMesh, nullptr);
             EXPECT_GT(level->dungeonMesh->PatchColumns(), 0);
-            EXPECT_EQ(level->gridWidth, static_cast<uint32_t>(level->maze->width) * level->cellsPerTile);
-            EXPECT_EQ(level->exploredMap->width, level->maze->width * 4);
+            EXPECT_EQ(level->grids.gridWidth,
+                      static_cast<uint32_t>(level->maze->width) * level->grids.cellsPerTile);
+            EXPECT_EQ(level->grids.exploredMap->width, level->maze->width * 4);
             EXPECT_FALSE(level->props.empty());
             // Where the hero comes down, and up, moved to a free spot as the level entry moves him.
             EXPECT_TRUE(level->IsTileFree(level->FindFreePositionNear(level->EntryPosition(), 12.0f)));
@@ -283,11 +284,11 @@ TEST_F(SampleLevelTest, TheTownGeneratesFromItsSceneWithItsMarkersAndAFreeStart)
     const TemplateManifest manifest(folder->Path() + "TEMPLATES/manifest.dat");
     ASSERT_GT(manifest.Count(), 0);
     std::unique_ptr<Level> level = Make(manifest.Entries()[0], 11, 0);
-    ASSERT_NE(level->townCollision, nullptr);
-    EXPECT_EQ(level->exploredMap->width, 0);
-    EXPECT_EQ(level->exploredMap->height, 0);
-    EXPECT_GT(level->gridWidth, 0u);
-    EXPECT_TRUE(level->IsTileFree(level->startPosition));
+    ASSERT_NE(level->town.townCollision, nullptr);
+    EXPECT_EQ(level->grids.exploredMap->width, 0);
+    EXPECT_EQ(level->grids.exploredMap->height, 0);
+    EXPECT_GT(level->grids.gridWidth, 0u);
+    EXPECT_TRUE(level->IsTileFree(level->town.startPosition));
     EXPECT_TRUE(level->IsTileFree(level->FindFreePositionNear(level->ArrivalPosition(), 12.0f)));
     // The crypt over the entrance, the pond, the crate and its twin, the chest, the well, four stalls and six
     // lamp posts; all but the chest collide, and every one has its model.
@@ -311,7 +312,7 @@ TEST_F(SampleLevelTest, TheTownGeneratesFromItsSceneWithItsMarkersAndAFreeStart)
     EXPECT_EQ(holes, 1);
     EXPECT_FALSE(level->spellInstances.IsEmpty());
     EXPECT_EQ(level->spellInstances.Head()->next, nullptr);
-    EXPECT_EQ(level->emitterTypes, std::vector<int32_t>{1});
+    EXPECT_EQ(level->town.emitterTypes, std::vector<int32_t>{1});
     int waterLoads = 0;
     for (const FakeSoundLibrary::Call& call : sample->sound.Calls())
         waterLoads += call.name == "LoadSample" && call.path.ends_with("water.wav") ? 1 : 0;

@@ -116,14 +116,14 @@ TEST_F(LevelGenerationTest, TheTownTakesItsMarkersByTheirFirstWordsAndReportsIts
     EXPECT_EQ(progress.steps, (std::vector<float>{25, 30, 32, 35, 37, 40, 45}));
     // The SOUND marker without a PATH loops nothing.
     EXPECT_EQ(world.LoadedSamples(), std::vector<std::string>{});
-    ASSERT_NE(level->townCollision, nullptr);
-    EXPECT_EQ(level->cellSize, 1.2f);
-    EXPECT_EQ(level->mapCellSize, 16.0f);
-    EXPECT_EQ(level->gridWidth, 66u);
-    EXPECT_EQ(level->exploredMap->width, 0);
-    EXPECT_EQ(level->exploredMap->height, 0);
+    ASSERT_NE(level->town.townCollision, nullptr);
+    EXPECT_EQ(level->grids.cellSize, 1.2f);
+    EXPECT_EQ(level->grids.mapCellSize, 16.0f);
+    EXPECT_EQ(level->grids.gridWidth, 66u);
+    EXPECT_EQ(level->grids.exploredMap->width, 0);
+    EXPECT_EQ(level->grids.exploredMap->height, 0);
     // The later START marker wins.
-    EXPECT_EQ(level->startPosition, (Vec3{5, 0, -6}));
+    EXPECT_EQ(level->town.startPosition, (Vec3{5, 0, -6}));
     EXPECT_EQ(CountItems(*level, "Descend Into Dungeon"), 1);
     EXPECT_EQ(CountItems(*level, "Go Fishing!"), 1);
     ASSERT_EQ(test_level::Instances(*level).size(), 1u);
@@ -201,12 +201,12 @@ TEST_F(LevelGenerationTest, ATownWithoutAnEntranceArrivesAtTheCentreAndOneWithou
     world.cache.ClearAll();
     world.folder.Write("TOWN/town.col", "broken");
     level = Generate(0);
-    ASSERT_NE(level->townCollision, nullptr);
-    EXPECT_EQ(level->gridWidth, 0u);
-    EXPECT_EQ(level->gridHeight, 0u);
+    ASSERT_NE(level->town.townCollision, nullptr);
+    EXPECT_EQ(level->grids.gridWidth, 0u);
+    EXPECT_EQ(level->grids.gridHeight, 0u);
     EXPECT_EQ(level->ArrivalPosition(), (Vec3{0, 0, 0}));
     EXPECT_EQ(level->FindRandomFreePosition().y, 0.0f);
-    EXPECT_EQ(level->startPosition, (Vec3{1, 0, 1}));
+    EXPECT_EQ(level->town.startPosition, (Vec3{1, 0, 1}));
 }
 
 TEST_F(LevelGenerationTest, ADungeonReportsItsNineStepsAndBuildsEveryPartFromItsStyle)
@@ -218,10 +218,11 @@ TEST_F(LevelGenerationTest, ADungeonReportsItsNineStepsAndBuildsEveryPartFromIts
     ASSERT_NE(level->maze, nullptr);
     ASSERT_NE(level->dungeonMesh, nullptr);
     EXPECT_EQ(level->depth, 2);
-    EXPECT_EQ(level->targetDepth, 2);
+    EXPECT_EQ(level->travel.targetDepth, 2);
     EXPECT_EQ(level->dungeonMesh->PatchColumns(), level->maze->width / 4);
-    EXPECT_EQ(level->gridHeight, static_cast<uint32_t>(level->maze->height) * level->cellsPerTile);
-    EXPECT_EQ(level->exploredMap->height, level->maze->height * 4);
+    EXPECT_EQ(level->grids.gridHeight,
+              static_cast<uint32_t>(level->maze->height) * level->grids.cellsPerTile);
+    EXPECT_EQ(level->grids.exploredMap->height, level->maze->height * 4);
     EXPECT_EQ(level->props.size(), level->maze->props.size());
 }
 

@@ -12,7 +12,7 @@ namespace
 {
 uint32_t Occupied(const Level& level)
 {
-    return std::accumulate(level.occupancyGrid.begin(), level.occupancyGrid.end(), 0u);
+    return std::accumulate(level.grids.occupancyGrid.begin(), level.grids.occupancyGrid.end(), 0u);
 }
 
 template <class T> bool Holds(const PointerList<T>& list, const T* element)

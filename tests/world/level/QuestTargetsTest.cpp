@@ -241,7 +241,7 @@ TEST_F(QuestTargetsTest, TheHerosQuestsOfTheDepthArePlaced)
     EXPECT_EQ(Characters().size(), 2u);
     EXPECT_FALSE(hero.journey.quests[2]->targetPlaced);
     EXPECT_FALSE(hero.journey.masterQuest->targetPlaced);
-    EXPECT_EQ(first.visitorCalls, 0);
+    EXPECT_EQ(first.counters.visitorCalls, 0);
 
     RecordingLevel& restored = Enter(4);
     PlaceQuestTargets(hero, restored, true);
@@ -253,11 +253,11 @@ TEST_F(QuestTargetsTest, TheHerosQuestsOfTheDepthArePlaced)
     // The visitors the level gains come beside the two targets.
     EXPECT_NE(Named("Grubnak"), nullptr);
     EXPECT_NE(Named("Ulfang"), nullptr);
-    EXPECT_EQ(rebuilt.visitorCalls, 1);
+    EXPECT_EQ(rebuilt.counters.visitorCalls, 1);
 
     RecordingLevel& restoredAgain = Enter(4);
     PlaceQuestTargets(hero, restoredAgain, true);
-    EXPECT_EQ(restoredAgain.visitorCalls, 0);
+    EXPECT_EQ(restoredAgain.counters.visitorCalls, 0);
 }
 
 TEST_F(QuestTargetsTest, AHuntPlacesPlainMonstersEachAtItsOwnPoint)
