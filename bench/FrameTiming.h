@@ -126,3 +126,14 @@ inline void TimeFrames(benchmark::State& state, GlDevice& device, const std::fun
     }
     CountOneFrame(state, device, frame);
 }
+
+// Runs the program's benchmarks with the arguments left once the program took out its own.
+inline int RunBenchmarks(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

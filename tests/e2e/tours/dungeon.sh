@@ -85,8 +85,7 @@ sleep 3.5
 tour_expect "Dorn's revival" covered black $dark_box
 tour_click 136 512
 entry=$(stat -c %i "$save")
-e2e_close_game "$E2E_PID" "$E2E_WINDOW" || tour_fail "the whole window" "the game did not end with exit code 0"
-E2E_PID=""
+tour_close_game
 [ "$(stat -c %i "$save")" != "$entry" ] || tour_fail "none" "closing the window wrote no save: the hero was not alive"
 description=$("$E2E_SESSION" --save "$save") || tour_fail "none" "the last save does not read"
 life=$(sed -n 's/^save life \([0-9]*\) .*/\1/p' <<<"$description")
