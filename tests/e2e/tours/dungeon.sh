@@ -66,12 +66,26 @@ tour_step "clay golems from the console kill the hero and the death notice comes
 for _ in 1 2 3 4; do
     tour_console "clay golem"
 done
+# The death notice's one button, "OK", stands in the middle below its line, where the question to go up
+# (the swept clicks may have walked the hero onto the stairs) has the gap between its "Yes" and "No".
+readonly ok_box="496 452 32 12"
+readonly no_box="584 452 32 12"
+button()
+{
+    local r g b
+    read -r r g b <<<"$1"
+    [ "$r" -gt 90 ] && [ "$r" -gt $((b + 30)) ]
+}
 noticed=""
 for second in $(seq 1 60); do
     tour_shot
     if e2e_is_stone "$(e2e_mean_colour "$TOUR_SHOT" $popup_box)"; then
-        noticed=yes
-        break
+        if button "$(e2e_mean_colour "$TOUR_SHOT" $ok_box)"; then
+            noticed=yes
+            break
+        fi
+        # Not the notice: the hero stays down here.
+        button "$(e2e_mean_colour "$TOUR_SHOT" $no_box)" && tour_click 600 460
     fi
     [ $((second % 15)) -eq 0 ] && tour_console "clay golem"
     sleep 0.5
