@@ -21,6 +21,7 @@
 // their own, against the bare SDL and GL program and against the same process drawing clear-and-swap frames
 // only, beside the heap each holds after its last frame.
 #include "FrameBench.h"
+#include "FrameTiming.h"
 #include "app/HardwareInfo.h"
 #include "app/RefManager.h"
 #include "app/Settings.h"
@@ -227,115 +228,6 @@ MultiSampleType FirstStartSamples(const std::string& programFolder)
     return samples;
 }
 
-// Draws, state changes and streamed bytes of one more frame.
-void CountOneFrame(benchmark::State& state, GlDevice& device, const std::function<void()>& frame)
-{
-    const uint64_t draws = device.GetDrawCount();
-    const uint64_t changes = device.GetStateChangeCount();
-    const uint64_t streamed = device.GetStreamedBytes();
-    const uint64_t textures = device.GetTextureChangeCount();
-    const uint64_t programs = device.GetProgramSwitchCount();
-    const uint64_t updates = device.GetBufferUpdateCount();
-    const uint64_t uploads = device.GetTextureUploadCount();
-    const uint64_t primitives = device.GetPrimitiveCount();
-    frame();
-    state.counters["draws"] = static_cast<double>(device.GetDrawCount() - draws);
-    state.counters["state changes"] = static_cast<double>(device.GetStateChangeCount() - changes);
-    state.counters["texture changes"] = static_cast<double>(device.GetTextureChangeCount() - textures);
-    state.counters["program switches"] = static_cast<double>(device.GetProgramSwitchCount() - programs);
-    state.counters["buffer updates"] = static_cast<double>(device.GetBufferUpdateCount() - updates);
-    state.counters["texture uploads"] = static_cast<double>(device.GetTextureUploadCount() - uploads);
-    state.counters["primitives"] = static_cast<double>(device.GetPrimitiveCount() - primitives);
-    state.counters["streamed KB"] = static_cast<double>(device.GetStreamedBytes() - streamed) / 1024.0;
-    state.counters["programs made"] = static_cast<double>(device.GetProgramCount());
-    state.counters["fps"] =
-        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-}
-
-// The processor time of the calling thread so far, in ms.
-double ThreadCpuMilliseconds()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
-}
-
-// The time from each pass mark to the next, the renderer waited for at both: what the draws between them
-// cost, not what queueing them did; and the main thread's own processor time over the same stretch (the
-// renderer prepares the vertices there, before its threads fill the pixels).
-class PassClock final : public PassListener
-{
-  public:
-    explicit PassClock(GlDevice& deviceIn) : device(deviceIn) {}
-    void OnPass(const char* name) override
-    {
-        device.Finish();
-        const auto now = std::chrono::steady_clock::now();
-        const double cpu = ThreadCpuMilliseconds();
-        const uint64_t primitives = device.GetPrimitiveCount();
-        const uint64_t draws = device.GetDrawCount();
-        if (!current.empty())
-        {
-            milliseconds[current] += std::chrono::duration<double, std::milli>(now - since).count();
-            mainCpu[current] += cpu - cpuSince;
-            primitivesDrawn[current] += static_cast<double>(primitives - primitivesSince);
-            drawsMade[current] += static_cast<double>(draws - drawsSince);
-        }
-        current = name;
-        since = now;
-        cpuSince = cpu;
-        primitivesSince = primitives;
-        drawsSince = draws;
-    }
-    // Closes the frame's last pass.
-    void EndFrame()
-    {
-        OnPass("");
-        current.clear();
-    }
-
-    GlDevice& device;
-    std::map<std::string, double> milliseconds;
-    std::map<std::string, double> mainCpu;
-    std::map<std::string, double> primitivesDrawn;
-    std::map<std::string, double> drawsMade;
-    std::string current;
-    std::chrono::steady_clock::time_point since;
-    double cpuSince = 0.0;
-    uint64_t primitivesSince = 0;
-    uint64_t drawsSince = 0;
-};
-
-// Frames timed, then one more counted; with the pass shares, each pass's time a frame and its share.
-void TimeFrames(benchmark::State& state, GlDevice& device, const std::function<void()>& frame)
-{
-    PassClock clock(device);
-    if (passShares)
-        device.SetPassListener(&clock);
-    const double cpuBefore = ProcessCpuSeconds();
-    for (auto _ : state)
-    {
-        frame();
-        if (passShares)
-            clock.EndFrame();
-    }
-    device.SetPassListener(nullptr);
-    const auto frames = static_cast<double>(state.iterations());
-    state.counters["all threads cpu ms"] = 1000.0 * (ProcessCpuSeconds() - cpuBefore) / frames;
-    double total = 0.0;
-    for (const auto& [name, ms] : clock.milliseconds)
-        total += ms;
-    for (const auto& [name, ms] : clock.milliseconds)
-    {
-        state.counters[name + " ms"] = ms / frames;
-        state.counters[name + " %"] = total > 0.0 ? 100.0 * ms / total : 0.0;
-        state.counters[name + " main cpu ms"] = clock.mainCpu[name] / frames;
-        state.counters[name + " primitives"] = clock.primitivesDrawn[name] / frames;
-        state.counters[name + " draws"] = clock.drawsMade[name] / frames;
-    }
-    CountOneFrame(state, device, frame);
-}
-
 // The device a frame benchmark draws on, made as a first start makes it over the sample content; null, the
 // benchmark skipped, when the content or the device could not be made.
 std::unique_ptr<GlTestDevice> FrameDevice(benchmark::State& state, bool antialiased = false)
@@ -361,7 +253,8 @@ void BM_ClearAndSwap(benchmark::State& state)
 {
     std::unique_ptr<GlTestDevice> gl = FrameDevice(state);
     if (gl)
-        TimeFrames(state, *gl->device, [&] { ClearAndSwap(gl->device); });
+        TimeFrames(
+            state, *gl->device, [&] { ClearAndSwap(gl->device); }, passShares);
 }
 BENCHMARK(BM_ClearAndSwap)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -414,7 +307,8 @@ void RunGameFrames(benchmark::State& state, const char* name, int32_t depth, int
             KeepPicture(
                 *gl, [&] { game.Frame(true); }, std::string(name) + "-" + std::to_string(picture));
         }
-    TimeFrames(state, *gl->device, [&] { game.Frame(); });
+    TimeFrames(
+        state, *gl->device, [&] { game.Frame(); }, passShares);
     state.counters["monsters"] = static_cast<double>(game.CountMonsters());
     state.counters["characters drawn"] = static_cast<double>(game.client->level->counters.charactersDrawn);
     state.counters["motion blur"] = static_cast<double>(game.settings.GetInt(IntSetting::MotionBlur));
@@ -505,7 +399,8 @@ void BM_InterfaceWorstCase(benchmark::State& state)
     if (!picturesFolder.empty())
         KeepPicture(
             *gl, [&] { game.Frame(true); }, "interface_worst_case-" + std::to_string(state.range(0)));
-    TimeFrames(state, *gl->device, [&] { game.Frame(); });
+    TimeFrames(
+        state, *gl->device, [&] { game.Frame(); }, passShares);
     int32_t lying = 0;
     for (auto* node = level.items.Head(); node; node = node->next)
         ++lying;
@@ -676,11 +571,5 @@ int main(int argc, char** argv)
         else
             argv[kept++] = argv[i];
     }
-    argc = kept;
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(kept, argv);
 }

@@ -126,6 +126,14 @@ tour_hold_button()
     cp "$TOUR_SHOT" "$TOUR_OUTPUT/last.bmp"
 }
 
+# Closes the game's window the way a window manager would; the tour fails unless the game ends with exit
+# code 0.
+tour_close_game()
+{
+    e2e_close_game "$E2E_PID" "$E2E_WINDOW" || tour_fail "the whole window" "the game did not end with exit code 0"
+    E2E_PID=""
+}
+
 # A line typed into the debug console and run (e2e_console).
 tour_console()
 {

@@ -91,7 +91,6 @@ done
     tour_fail "none" "the continued game holds depth and gold $(depth_and_gold "$save"), not 1 $gold"
 [ "$(find "$TOUR_FOLDER/SAVE" -name '*.DSG' | wc -l)" = 1 ] || tour_fail "none" "the game left other saves: $(ls "$TOUR_FOLDER/SAVE")"
 tour_shot
-e2e_close_game "$E2E_PID" "$E2E_WINDOW" || tour_fail "the whole window" "the game did not end with exit code 0"
-E2E_PID=""
+tour_close_game
 e2e_expect_no_missing_files "$TOUR_FOLDER/game.log" || tour_fail "none" "files missing"
 echo "PASS: depth 1 with $gold gold saved and exited, listed beside a retired copy, which was deleted alone, and continued at depth 1 with $gold gold"

@@ -68,12 +68,26 @@ tour_step "clay golems from the console kill the hero and the death notice comes
 for _ in 1 2 3 4; do
     tour_console "clay golem"
 done
+# The death notice's one button, "OK", stands in the middle below its line, where the question to go up
+# (the swept clicks may have walked the hero onto the stairs) has the gap between its "Yes" and "No".
+readonly ok_box="496 452 32 12"
+readonly no_box="584 452 32 12"
+button()
+{
+    local r g b
+    read -r r g b <<<"$1"
+    [ "$r" -gt 90 ] && [ "$r" -gt $((b + 30)) ]
+}
 noticed=""
 for second in $(seq 1 60); do
     tour_shot
     if e2e_shows_popup "$TOUR_SHOT"; then
-        noticed=yes
-        break
+        if button "$(e2e_mean_colour "$TOUR_SHOT" $ok_box)"; then
+            noticed=yes
+            break
+        fi
+        # Not the notice: the hero stays down here.
+        button "$(e2e_mean_colour "$TOUR_SHOT" $no_box)" && tour_click 600 460
     fi
     [ $((second % 15)) -eq 0 ] && tour_console "clay golem"
     sleep 0.5
@@ -87,8 +101,7 @@ tour_click 512 460
 tour_wait_until "Dorn's revival" "16,140 180x300 and 72,500 30x16" e2e_shows_revival
 tour_click 136 512
 entry=$(stat -c %i "$save")
-e2e_close_game "$E2E_PID" "$E2E_WINDOW" || tour_fail "the whole window" "the game did not end with exit code 0"
-E2E_PID=""
+tour_close_game
 [ "$(stat -c %i "$save")" != "$entry" ] || tour_fail "none" "closing the window wrote no save: the hero was not alive"
 description=$("$E2E_SESSION" --save "$save") || tour_fail "none" "the last save does not read"
 life=$(sed -n 's/^save life \([0-9]*\) .*/\1/p' <<<"$description")

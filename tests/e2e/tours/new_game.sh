@@ -75,6 +75,5 @@ grep -q '^save hero "Tester" generation 0 difficulty 1$' <<<"$description" ||
 grep -m 1 '^save follower ' <<<"$description" | grep -q '^save follower "TERRIER" "Rex"$' ||
     tour_fail "none" "the first follower is not the terrier Rex: $description"
 e2e_expect_no_missing_files "$TOUR_FOLDER/game.log" || tour_fail "none" "files missing"
-e2e_close_game "$E2E_PID" "$E2E_WINDOW" || tour_fail "the whole window" "the game did not end with exit code 0"
-E2E_PID=""
+tour_close_game
 echo "PASS: the road into the town by clicks and typing, the hair stepped on the preview and back, the save's hero and dog"

@@ -69,8 +69,7 @@ tour_start_game
 [ "$(e2e_window_size "$E2E_WINDOW")" = "640x480" ] ||
     tour_fail "the whole window" "the window is $(e2e_window_size "$E2E_WINDOW"), not 640x480"
 e2e_to_main_menu "$E2E_PID" "$E2E_WINDOW" "$TOUR_FOLDER" || tour_fail "52,432 40x12" "no main menu"
-e2e_close_game "$E2E_PID" "$E2E_WINDOW" || tour_fail "the whole window" "the game did not end with exit code 0"
-E2E_PID=""
+tour_close_game
 
 tour_step "a start with the size set to 800 x 600 opens an 800 x 600 window"
 sed -i 's/^SCREENWIDTH:.*/SCREENWIDTH:800\r/; s/^SCREENHEIGHT:.*/SCREENHEIGHT:600\r/' "$settings"
@@ -90,8 +89,7 @@ for _ in 1 2 3 4 5; do
     tour_shot
     ! shows_tip "$TOUR_SHOT" || tour_fail "300,270 424x60" "a tip shows with \"Display Tips\" unticked"
 done
-e2e_close_game "$E2E_PID" "$E2E_WINDOW" || tour_fail "the whole window" "the game did not end with exit code 0"
-E2E_PID=""
+tour_close_game
 description=$("$E2E_SESSION" --save "$TOUR_FOLDER/SAVE/0.DSG") || tour_fail "none" "the save does not read"
 grep -q '^save hero "Tester" ' <<<"$description" || tour_fail "none" "the save holds another hero: $description"
 e2e_expect_no_missing_files "$TOUR_FOLDER/game.log" || tour_fail "none" "files missing"
