@@ -140,7 +140,7 @@ struct RunningGame
     int32_t CountMonsters() const
     {
         int32_t monsters = 0;
-        for (auto* node = client->level->characters.Head(); node; node = node->next)
+        for (auto* node = client->level->contents.characters.Head(); node; node = node->next)
             monsters += node->element->GetAlignment() == Alignment::Evil ? 1 : 0;
         return monsters;
     }
@@ -149,7 +149,7 @@ struct RunningGame
     // hero: a fight about to start.
     void FillWithMonsters(int32_t wanted)
     {
-        for (auto* node = client->level->characters.Head(); node;)
+        for (auto* node = client->level->contents.characters.Head(); node;)
         {
             Character* character = node->element;
             node = node->next;
@@ -402,7 +402,7 @@ void BM_InterfaceWorstCase(benchmark::State& state)
     TimeFrames(
         state, *gl->device, [&] { game.Frame(); }, passShares);
     int32_t lying = 0;
-    for (auto* node = level.items.Head(); node; node = node->next)
+    for (auto* node = level.contents.items.Head(); node; node = node->next)
         ++lying;
     state.counters["items lying"] = static_cast<double>(lying);
 }

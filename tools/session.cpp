@@ -130,9 +130,9 @@ uint64_t Digest(const fs::path& path)
 uint64_t LayoutDigest(const Level& level)
 {
     std::string text;
-    if (level.maze)
+    if (level.geometry.maze)
     {
-        const Maze& maze = *level.maze;
+        const Maze& maze = *level.geometry.maze;
         text += std::to_string(maze.width) + "x" + std::to_string(maze.height) + ":";
         for (int32_t x = 0; x < maze.width; ++x)
             for (int32_t z = 0; z < maze.height; ++z)
@@ -140,7 +140,7 @@ uint64_t LayoutDigest(const Level& level)
                         std::to_string(maze.GetLevel(x, z)) + ";";
     }
     char point[96];
-    for (const auto& prop : level.props)
+    for (const auto& prop : level.geometry.props)
     {
         std::snprintf(point, sizeof point, "%.3f %.3f %.3f;", static_cast<double>(prop->position.x),
                       static_cast<double>(prop->position.y), static_cast<double>(prop->position.z));
@@ -167,7 +167,7 @@ void RunFrame(Client& client, GraphicsDevice* device, float step = kStep, bool d
 int32_t CountAlive(const Level& level, Alignment alignment)
 {
     int32_t count = 0;
-    for (auto* node = level.characters.Head(); node; node = node->next)
+    for (auto* node = level.contents.characters.Head(); node; node = node->next)
         if (node->element->IsAlive() && node->element->GetAlignment() == alignment)
             ++count;
     return count;
@@ -294,7 +294,7 @@ class WalkMap
 // Whether the character is still one of the level's: a fallen foe goes from the list in time.
 bool Holds(const Level& level, const Character* character)
 {
-    for (auto* node = level.characters.Head(); node; node = node->next)
+    for (auto* node = level.contents.characters.Head(); node; node = node->next)
         if (node->element == character)
             return true;
     return false;
@@ -305,7 +305,7 @@ Item* NearestBreakable(const Level& level, const WalkMap& walks)
 {
     Item* nearest = nullptr;
     int32_t nearestSteps = 0;
-    for (auto* node = level.items.Head(); node; node = node->next)
+    for (auto* node = level.contents.items.Head(); node; node = node->next)
     {
         Item* item = node->element;
         const int32_t steps = walks.StepsTo(item->position);
@@ -328,7 +328,7 @@ Character* ChooseFoe(const Level& level, const WalkMap& walks, const Character& 
     Character* nearest = nullptr;
     Character* nearestFighting = nullptr;
     int32_t nearestSteps = 0, fightingSteps = 0;
-    for (auto* node = level.characters.Head(); node; node = node->next)
+    for (auto* node = level.contents.characters.Head(); node; node = node->next)
     {
         Character* other = node->element;
         if (other == &hero || !other->IsAlive() || other->GetAlignment() != Alignment::Evil)
@@ -435,7 +435,7 @@ void Fight(Client& client, GraphicsDevice* device, float seconds)
 {
     const auto frames = static_cast<int32_t>(seconds / kStep + 0.5f);
     std::map<const Character*, bool> alive;
-    for (auto* node = client.level->characters.Head(); node; node = node->next)
+    for (auto* node = client.level->contents.characters.Head(); node; node = node->next)
         alive[node->element] = node->element->IsAlive();
     int32_t heroLevel = client.hero->stats.level;
     uint32_t gold = client.hero->inventory->GetGold();
@@ -448,7 +448,7 @@ void Fight(Client& client, GraphicsDevice* device, float seconds)
         RunFrame(client, device);
         if (!client.hero || !client.level)
             break;
-        for (auto* node = client.level->characters.Head(); node; node = node->next)
+        for (auto* node = client.level->contents.characters.Head(); node; node = node->next)
         {
             const Character* character = node->element;
             const auto seen = alive.find(character);
@@ -826,7 +826,7 @@ class LongSession
         // The potion seller, else the one who sells goods of every kind, else any who sells.
         Character* seller = nullptr;
         int32_t rank = 0;
-        for (auto* node = level.characters.Head(); node; node = node->next)
+        for (auto* node = level.contents.characters.Head(); node; node = node->next)
         {
             const Character& other = *node->element;
             const int32_t kind = other.party.merchantKind;

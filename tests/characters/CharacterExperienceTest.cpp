@@ -48,7 +48,7 @@ TEST(CharacterExperienceTest, OneLevelPerAward)
     // A sum past the range stays at its top instead of wrapping round to nothing.
     EXPECT_EQ(INT32_MAX, d.stats.experience);
     // Silent levels: no show for a character the hero does not own.
-    EXPECT_TRUE(m.level.spellInstances.IsEmpty());
+    EXPECT_TRUE(m.level.contents.spellInstances.IsEmpty());
 }
 
 // The master keeps a minion's whole kill and hands half back to every minion fit to take it.

@@ -170,7 +170,7 @@ TEST_F(CharacterQuestsTest, ARewardItemForAFullPackLandsAtTheFeet)
     quest.rewardItem = std::make_unique<ItemRecord>();
     n.Make("Gold Ring")->FillRecord(*quest.rewardItem, 0, 0);
     n.hero.GrantQuestReward(quest, n.level);
-    auto* node = n.level.items.Head();
+    auto* node = n.level.contents.items.Head();
     ASSERT_NE(node, nullptr);
     EXPECT_EQ(node->element->name, "Gold Ring");
 }

@@ -72,7 +72,7 @@ class CharacterTemptingTest : public ::testing::Test
     std::vector<const Item*> ItemsNamed(const std::string& name) const
     {
         std::vector<const Item*> found;
-        for (auto* node = n.level.items.Head(); node; node = node->next)
+        for (auto* node = n.level.contents.items.Head(); node; node = node->next)
             if (node->element->name == name)
                 found.push_back(node->element);
         return found;
@@ -299,7 +299,7 @@ TEST_F(CharacterTemptingTest, TheStatueCallsUpAGuardian)
         ScopedRandScript script({50});
         Answer();
     }
-    auto* node = n.level.characters.Head();
+    auto* node = n.level.contents.characters.Head();
     ASSERT_NE(node, nullptr);
     EXPECT_EQ(node->element->GetTemplateName(), "Bone Guard");
     EXPECT_EQ(n.level.prompts.messageText,
@@ -324,7 +324,7 @@ TEST_F(CharacterTemptingTest, EmptyTablesLeaveNothingHappening)
         }
         EXPECT_EQ(n.level.prompts.messageText, "Nothing happens!");
         EXPECT_EQ(ObjectWorld::Said(n.hero, kDornGoodVoice), draw == 0);
-        EXPECT_EQ(n.level.characters.Head(), nullptr);
+        EXPECT_EQ(n.level.contents.characters.Head(), nullptr);
     }
 }
 

@@ -21,7 +21,7 @@
 inline void AddQuad(Level& level, const Vec3& a, const Vec3& b, const Vec3& c, const Vec3& d,
                     const Vec3& front)
 {
-    CollisionMesh& mesh = *level.collision->mesh;
+    CollisionMesh& mesh = *level.geometry.collision->mesh;
     const auto base = static_cast<uint32_t>(mesh.GetVertexCount());
     for (const Vec3& corner : {a, b, c, d})
         mesh.SetVertex(corner, -1);

@@ -261,15 +261,15 @@ TEST_F(GameSessionTest, LosingFocusInTheGameOpensThePauseMenuUnlessAModalWindowI
 std::string LevelLayout(const Level& level)
 {
     std::ostringstream out;
-    if (level.maze)
+    if (level.geometry.maze)
     {
-        out << level.maze->width << 'x' << level.maze->height << ':';
-        for (int32_t x = 0; x < level.maze->width; ++x)
-            for (int32_t z = 0; z < level.maze->height; ++z)
-                out << static_cast<int>(level.maze->GetCellKind(x, z)) << ',' << level.maze->GetLevel(x, z)
-                    << ';';
+        out << level.geometry.maze->width << 'x' << level.geometry.maze->height << ':';
+        for (int32_t x = 0; x < level.geometry.maze->width; ++x)
+            for (int32_t z = 0; z < level.geometry.maze->height; ++z)
+                out << static_cast<int>(level.geometry.maze->GetCellKind(x, z)) << ','
+                    << level.geometry.maze->GetLevel(x, z) << ';';
     }
-    for (const auto& prop : level.props)
+    for (const auto& prop : level.geometry.props)
         out << prop->position.x << ' ' << prop->position.y << ' ' << prop->position.z << ';';
     return out.str();
 }

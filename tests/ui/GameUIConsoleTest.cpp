@@ -47,7 +47,7 @@ class GameUIConsoleTest : public InterfaceTest
     int CharactersNamed(const std::string& name) const
     {
         int count = 0;
-        for (auto* node = level->characters.Head(); node; node = node->next)
+        for (auto* node = level->contents.characters.Head(); node; node = node->next)
             if (node->element->identity.name == name &&
                 HorizontalDistance(node->element->GetPosition(), hero.GetPosition()) <= 12.0f)
                 ++count;

@@ -67,7 +67,7 @@ class RevivalDialogTest : public InterfaceTest
     static int SpellInstances(const Level& level)
     {
         int count = 0;
-        for (auto* node = level.spellInstances.Head(); node; node = node->next)
+        for (auto* node = level.contents.spellInstances.Head(); node; node = node->next)
             ++count;
         return count;
     }

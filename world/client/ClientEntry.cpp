@@ -324,7 +324,7 @@ void Client::CarryPartySpells(LevelEntry& entry)
     level->FinishAllDying();
     if (!hero)
         return;
-    for (auto* node = level->spellInstances.Head(); node;)
+    for (auto* node = level->contents.spellInstances.Head(); node;)
     {
         auto* next = node->next;
         SpellInstance* instance = node->element;
@@ -333,7 +333,7 @@ void Client::CarryPartySpells(LevelEntry& entry)
             if (!IsOfParty(instance->caster, *hero))
                 instance->caster = nullptr;
             instance->ReleaseEmitters();
-            level->spellInstances.Unlink(node);
+            level->contents.spellInstances.Unlink(node);
             entry.carried.AddToFront(instance);
         }
         node = next;
@@ -494,7 +494,7 @@ void Client::BringPartySpellsIn(LevelEntry& entry)
     {
         SpellInstance* instance = node->element;
         entry.carried.Unlink(node);
-        level->spellInstances.AddToFront(instance);
+        level->contents.spellInstances.AddToFront(instance);
         instance->AttachModelEffects();
     }
 }

@@ -337,7 +337,7 @@ void Client::PickUpNearby()
         return;
     // Taking an item unlinks it from the list of items on screen, so the piles are gathered first.
     std::vector<Item*> piles;
-    for (auto* node = level->itemsInView.Head(); node; node = node->next)
+    for (auto* node = level->contents.itemsInView.Head(); node; node = node->next)
     {
         Item* item = node->element;
         if (HasCategory(*item, ItemCategory::Gold) &&

@@ -72,24 +72,24 @@ Level::Level(const GameServices& servicesIn, int32_t difficultyIn, const std::st
     }
     else
     {
-        style = std::make_unique<LevelStyle>(device, cache, stylePath);
+        geometry.style = std::make_unique<LevelStyle>(device, cache, stylePath);
         // Numbers no level of the style's size can hold would stop the game in its generation or its walks:
         // the file is refused whole, and the level is dressed by a style read from nothing.
-        const std::vector<std::string> problems = style->ValueProblems();
+        const std::vector<std::string> problems = geometry.style->ValueProblems();
         if (!problems.empty())
         {
             LogLine(stylePath + ": " + problems.front() + "; the style is refused");
-            style = std::make_unique<LevelStyle>(device, cache, "");
+            geometry.style = std::make_unique<LevelStyle>(device, cache, "");
         }
         // A cell narrower than one movement cell, or a level without a step height, would divide by 0 and
         // size the grids from nothing; such a style plays with the sizes of a level without one.
-        if (style->SizesALevel())
+        if (geometry.style->SizesALevel())
         {
-            tileWidth = style->tileWidth;
-            tileHeight = style->tileHeight;
-            grids.cellsPerTile = static_cast<uint32_t>(style->TilesPerCell());
-            grids.cellSize = tileWidth / static_cast<float>(grids.cellsPerTile);
-            grids.mapCellSize = tileWidth * 0.25f;
+            geometry.tileWidth = geometry.style->tileWidth;
+            geometry.tileHeight = geometry.style->tileHeight;
+            grids.cellsPerTile = static_cast<uint32_t>(geometry.style->TilesPerCell());
+            grids.cellSize = geometry.tileWidth / static_cast<float>(grids.cellsPerTile);
+            grids.mapCellSize = geometry.tileWidth * 0.25f;
         }
         else
         {
@@ -132,15 +132,15 @@ Level::Level(const GameServices& servicesIn, int32_t difficultyIn, const std::st
 Level::~Level()
 {
     grids.visibleCells.clear();
-    itemsInView.UnlinkAll();
-    charactersInView.UnlinkAll();
+    contents.itemsInView.UnlinkAll();
+    contents.charactersInView.UnlinkAll();
     render.mapIconSprite.reset();
 
-    worldTexts.Clear();
+    contents.worldTexts.Clear();
     ClearSpellInstances();
-    trails.Clear();
-    characters.Clear();
-    items.Clear();
+    contents.trails.Clear();
+    contents.characters.Clear();
+    contents.items.Clear();
     DestroyDeferred();
 
     if (RefManager* cache = services.cache)
@@ -155,8 +155,8 @@ Level::~Level()
     }
     render.torchSprite.reset();
 
-    props.clear();
-    visibleProps.clear();
+    geometry.props.clear();
+    geometry.visibleProps.clear();
 
     if (RefManager* cache = services.cache)
     {
@@ -165,16 +165,16 @@ Level::~Level()
     }
     town.townScene = 0;
     town.townCollision = nullptr;
-    dungeonMesh.reset();
+    geometry.dungeonMesh.reset();
 
     grids.blockedGrid.clear();
     grids.occupancyGrid.clear();
     grids.exploredMap.reset();
 
-    maze.reset();
-    style.reset();
-    propTree.reset();
-    collision.reset();
+    geometry.maze.reset();
+    geometry.style.reset();
+    geometry.propTree.reset();
+    geometry.collision.reset();
 }
 
 void Level::Update(float dt)
@@ -288,13 +288,13 @@ void Level::ConfirmTravelText(int32_t step, bool immediate)
 
 void Level::ClearWorldTexts()
 {
-    worldTexts.Clear();
+    contents.worldTexts.Clear();
 }
 
 void Level::DumpMaze() const
 {
-    if (maze)
-        maze->WriteDebugText(ProgramDirectory() + "//maze.txt");
+    if (geometry.maze)
+        geometry.maze->WriteDebugText(ProgramDirectory() + "//maze.txt");
 }
 
 void Level::AllocateTileGrids(uint32_t width, uint32_t height)

@@ -130,6 +130,33 @@ class Level : public LevelServices, public DungeonFogSource
     static constexpr float kNoStyleTileHeight = 10.0f;
     static constexpr float kNoStyleCellSize = 1.2f;
 
+    // What the level is built of: its style and maze, the dungeon's mesh, the collision world and the props.
+    struct Geometry
+    {
+        std::unique_ptr<LevelStyle> style;
+        std::unique_ptr<Maze> maze;
+        std::unique_ptr<DungeonMesh, DungeonMeshDeleter> dungeonMesh;
+        std::unique_ptr<LevelCollision> collision;
+        float tileWidth = kNoStyleTileWidth;
+        float tileHeight = kNoStyleTileHeight;
+        // Its items are indexes into `props`.
+        std::unique_ptr<Quadtree> propTree;
+        std::vector<std::unique_ptr<DungeonProp, DungeonPropDeleter>> props;
+        std::vector<DungeonProp*> visibleProps;
+    };
+
+    // Everything that lives in the level, and the two lists of what the last frame saw.
+    struct Contents
+    {
+        PointerList<Character> characters;
+        PointerList<Item> items;
+        PointerList<Item> itemsInView;
+        PointerList<Character> charactersInView;
+        PointerList<ArrowTrail> trails;
+        PointerList<WorldText> worldTexts;
+        SpellInstanceList spellInstances;
+    };
+
     // The movement tiles (what blocks them, who stands on them), the explored map and the cells in view.
     struct Grids
     {
@@ -332,7 +359,10 @@ class Level : public LevelServices, public DungeonFogSource
     Vec3 EntryPosition();
     // What the dungeon's mesh is built and drawn from: the maze, the style, the tile width and this level's
     // fog.
-    DungeonMeshInput MeshInput() const { return {maze.get(), style.get(), tileWidth, this}; }
+    DungeonMeshInput MeshInput() const
+    {
+        return {geometry.maze.get(), geometry.style.get(), geometry.tileWidth, this};
+    }
     int32_t CornerMask0(int32_t cx, int32_t cz) const;
     int32_t CornerMask1(int32_t cx, int32_t cz) const;
     int32_t CornerMask2(int32_t cx, int32_t cz) const;
@@ -532,27 +562,12 @@ class Level : public LevelServices, public DungeonFogSource
 
     // The device, the cache, settings, particles, glows, sound emitters, databases, names and tips.
     const GameServices& services;
-    std::unique_ptr<LevelStyle> style;
-    std::unique_ptr<Maze> maze;
-    std::unique_ptr<DungeonMesh, DungeonMeshDeleter> dungeonMesh;
-    std::unique_ptr<LevelCollision> collision;
-    // Its items are indexes into `props`.
-    std::unique_ptr<Quadtree> propTree;
-    std::vector<std::unique_ptr<DungeonProp, DungeonPropDeleter>> props;
-    std::vector<DungeonProp*> visibleProps;
     int32_t depth = 0;
-    float tileWidth = kNoStyleTileWidth;
-    float tileHeight = kNoStyleTileHeight;
-    PointerList<Character> characters;
-    PointerList<Item> items;
-    PointerList<Item> itemsInView;
-    PointerList<Character> charactersInView;
-    PointerList<ArrowTrail> trails;
-    PointerList<WorldText> worldTexts;
-    SpellInstanceList spellInstances;
     int32_t difficulty = 0;
     static constexpr int32_t kRenderNoCreatures = 1;
     static constexpr int32_t kRenderNoMeshOverlay = 6;
+    Geometry geometry;
+    Contents contents;
     Grids grids;
     Town town;
     Prompts prompts;

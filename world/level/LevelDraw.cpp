@@ -99,7 +99,7 @@ void Level::DrawTownScene(const Matrix& view, const Camera* camera)
 {
     GraphicsDevice* device = services.device;
     Scene* scene = FromId<Scene>(town.townScene);
-    if (dungeonMesh || !scene || !device)
+    if (geometry.dungeonMesh || !scene || !device)
         return;
     if (camera)
         scene->CollectVisibleParts(camera->frustum);
@@ -116,24 +116,24 @@ void Level::DrawOffscreenWorld(const Matrix& view)
     GraphicsDevice* device = services.device;
     if (!device)
         return;
-    if (dungeonMesh)
-        dungeonMesh->RenderDepth(device, view);
+    if (geometry.dungeonMesh)
+        geometry.dungeonMesh->RenderDepth(device, view);
     else if (Scene* scene = FromId<Scene>(town.townScene))
         scene->DrawOffscreenPass(device, view, false);
 }
 
 void Level::DrawMeshOverlay(const Matrix& view)
 {
-    if (dungeonMesh && services.device && render.renderMode != kRenderNoMeshOverlay)
-        dungeonMesh->RenderFog(services.device, view);
+    if (geometry.dungeonMesh && services.device && render.renderMode != kRenderNoMeshOverlay)
+        geometry.dungeonMesh->RenderFog(services.device, view);
 }
 
 void Level::UpdateVisibility(const Camera* camera)
 {
     if (!camera)
         return;
-    if (dungeonMesh)
-        dungeonMesh->CollectVisiblePatches(camera);
+    if (geometry.dungeonMesh)
+        geometry.dungeonMesh->CollectVisiblePatches(camera);
     else if (Scene* scene = FromId<Scene>(town.townScene))
         scene->CollectVisibleParts(camera->frustum);
 }
@@ -144,7 +144,7 @@ void Level::DrawCharacters(SceneLighting* lighting, const Matrix& view, const Ca
     GraphicsDevice* device = services.device;
     if (render.renderMode == kRenderNoCreatures || !device)
         return;
-    Walk(characters, characterWalks_,
+    Walk(contents.characters, characterWalks_,
          [&](Character* character)
          {
              character->visuals.drawnThisFrame = false;
@@ -166,7 +166,7 @@ void Level::DrawAlignmentRings(SceneLighting* lighting, const Matrix& view, cons
     device->SetRenderState(RenderState::ZEnable, ZBufferType::kTrue);
     device->SetRenderState(RenderState::ZFunc, CompareValue(CompareFunc::Greater));
     SetBlend(device, Blend::One, Blend::One);
-    Walk(characters, characterWalks_,
+    Walk(contents.characters, characterWalks_,
          [&](Character* character)
          { character->DrawAlignmentRing(device, lighting, view, FrustumOf(camera)); });
     SetBlend(device, Blend::Zero, Blend::One);
@@ -180,7 +180,7 @@ void Level::DrawAlignmentRings(SceneLighting* lighting, const Matrix& view, cons
 void Level::DrawCharacterShadows(const Matrix& shadow, const Frustum* frustum)
 {
     if (GraphicsDevice* device = services.device)
-        Walk(characters, characterWalks_,
+        Walk(contents.characters, characterWalks_,
              [&](Character* character) { character->RenderShadow(device, shadow, frustum); });
 }
 
@@ -190,7 +190,7 @@ void Level::DrawItems(SceneLighting* lighting, const Matrix& view, const Camera*
     GraphicsDevice* device = services.device;
     if (!device)
         return;
-    Walk(items, itemWalks_,
+    Walk(contents.items, itemWalks_,
          [&](Item* item)
          {
              item->drawn = false;
@@ -203,7 +203,7 @@ void Level::DrawItems(SceneLighting* lighting, const Matrix& view, const Camera*
 void Level::DrawItemShadows(const Matrix& shadow, const Camera* camera)
 {
     if (GraphicsDevice* device = services.device)
-        Walk(items, itemWalks_,
+        Walk(contents.items, itemWalks_,
              [&](Item* item)
              {
                  if (item->shadow)
@@ -239,7 +239,7 @@ void Level::DrawTorchGlow()
 
 void Level::DrawItemLights(const Matrix& projection)
 {
-    Walk(items, itemWalks_,
+    Walk(contents.items, itemWalks_,
          [&](Item* item)
          {
              if (item->lightOn && item->lightTexture)
@@ -256,7 +256,7 @@ float Level::CreatureLightSize(const Character& character) const
 
 void Level::DrawCharacterLights(const Matrix& projection)
 {
-    Walk(characters, characterWalks_,
+    Walk(contents.characters, characterWalks_,
          [&](Character* character)
          {
              const bool carries = character->light.hasLight;
@@ -272,7 +272,7 @@ void Level::DrawCharacterLights(const Matrix& projection)
 
 void Level::DrawNamedShadows(const Matrix& projection)
 {
-    Walk(characters, characterWalks_,
+    Walk(contents.characters, characterWalks_,
          [&](Character* character)
          {
              if (!character->IsAlive() || !character->ai.active || !character->identity.isBoss)
@@ -307,7 +307,7 @@ void Level::DrawPropsProjected(const Matrix& view, const Matrix& lightView, Mate
     BeginProjectedLight(device, ProjectedTexture(target), view, lightView, render.projectionBias,
                         orthographic, wide);
     // The plain draw binds no texture of its own, so the light map stays on stage 0.
-    for (DungeonProp* prop : visibleProps)
+    for (DungeonProp* prop : geometry.visibleProps)
         if (prop->structural)
             prop->DrawPlain(device, view, FrustumOf(camera));
     EndProjectedLight(device);
@@ -317,7 +317,7 @@ void Level::DrawTrails(const Matrix& view, const Camera* camera)
 {
     GraphicsDevice* device = services.device;
     StaticMesh* mesh = FromId<StaticMesh>(render.arrowTrailMesh);
-    if (!device || !mesh || !trails.Head())
+    if (!device || !mesh || !contents.trails.Head())
         return;
     const bool fade = services.settings && services.settings->GetInt(IntSetting::AlphaFade) != 0;
     BeginAdditiveEffects(device);
@@ -328,7 +328,7 @@ void Level::DrawTrails(const Matrix& view, const Camera* camera)
     }
     const Material* material = FromId<Material>(render.arrowTrailMaterial);
     device->SetTexture(0, material ? material->GetSecondTexture() : nullptr);
-    for (auto* node = trails.Head(); node; node = node->next)
+    for (auto* node = contents.trails.Head(); node; node = node->next)
     {
         const ArrowTrail* trail = node->element;
         if (!InFrustum(camera, trail->bounds.get()))
@@ -346,10 +346,10 @@ void Level::DrawTrails(const Matrix& view, const Camera* camera)
 void Level::DrawSpellInstances(const Camera* camera, const Matrix& view)
 {
     GraphicsDevice* device = services.device;
-    if (!device || !spellInstances.Head())
+    if (!device || !contents.spellInstances.Head())
         return;
     BeginAdditiveEffects(device);
-    for (auto* node = spellInstances.Head(); node; node = node->next)
+    for (auto* node = contents.spellInstances.Head(); node; node = node->next)
     {
         SpellInstance* instance = node->element;
         if (instance->model && InFrustum(camera, instance->box.get()))

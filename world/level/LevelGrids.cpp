@@ -86,19 +86,19 @@ void Level::GetGridBounds(Vec3& minimum, Vec3& maximum) const
 
 Vec3 Level::CellCentre(int32_t cx, int32_t cz) const
 {
-    return {(static_cast<float>(cx) + 0.5f) * tileWidth, 0.0f,
-            -(static_cast<float>(cz) * tileWidth) - 0.5f * tileWidth};
+    return {(static_cast<float>(cx) + 0.5f) * geometry.tileWidth, 0.0f,
+            -(static_cast<float>(cz) * geometry.tileWidth) - 0.5f * geometry.tileWidth};
 }
 
 MazeCellKind Level::CellKindAt(const Vec3& position) const
 {
-    if (!maze)
+    if (!geometry.maze)
         return MazeCellKind::Solid;
-    const int32_t cx = FloorCell(position.x / tileWidth);
-    const int32_t cz = FloorCell(-(position.z / tileWidth));
-    if (cx < 0 || cz < 0 || cx >= maze->width || cz >= maze->height)
+    const int32_t cx = FloorCell(position.x / geometry.tileWidth);
+    const int32_t cz = FloorCell(-(position.z / geometry.tileWidth));
+    if (cx < 0 || cz < 0 || cx >= geometry.maze->width || cz >= geometry.maze->height)
         return MazeCellKind::Solid;
-    return maze->GetCellKind(cx, cz);
+    return geometry.maze->GetCellKind(cx, cz);
 }
 
 bool Level::TileOf(const Vec3& position, uint32_t& tx, uint32_t& tz) const
@@ -159,7 +159,7 @@ void Level::RebuildBlockedGrid()
     // its box holds, gives every probe its own few in that order.
     const auto probeX = [&](uint32_t tx) { return ox + static_cast<float>(tx) * size + half; };
     const auto probeZ = [&](uint32_t tz) { return oz - static_cast<float>(tz) * size - half; };
-    const CollisionMesh* mesh = collision ? collision->mesh.get() : nullptr;
+    const CollisionMesh* mesh = geometry.collision ? geometry.collision->mesh.get() : nullptr;
     std::vector<std::pair<uint32_t, uint32_t>> filed;
     // Each triangle's verdict, read once rather than once for every probe it reaches.
     std::vector<HitVerdict> verdicts;
@@ -177,8 +177,8 @@ void Level::RebuildBlockedGrid()
             return true;
         };
         verdicts.resize(mesh->GetTriangleCount(), HitVerdict::Either);
-        filed.reserve(collision->candidates.size() * 4);
-        for (const uint32_t triangle : collision->candidates)
+        filed.reserve(geometry.collision->candidates.size() * 4);
+        for (const uint32_t triangle : geometry.collision->candidates)
         {
             if (triangle >= mesh->GetTriangleCount())
                 continue;
@@ -239,12 +239,13 @@ void Level::RebuildBlockedGrid()
             // What a probe that hits nothing gives: the town and a level without a maze are closed there, a
             // dungeon falls back on its maze cell.
             bool missBlocked = true;
-            if (!inTown && maze)
+            if (!inTown && geometry.maze)
             {
-                const int32_t cx = FloorCell(px / tileWidth);
-                const int32_t cz = FloorCell(-(pz / tileWidth));
-                missBlocked = !(cx >= 0 && cz >= 0 && cx < maze->width && cz < maze->height) ||
-                              maze->GetLevel(cx, cz) != 0;
+                const int32_t cx = FloorCell(px / geometry.tileWidth);
+                const int32_t cz = FloorCell(-(pz / geometry.tileWidth));
+                missBlocked =
+                    !(cx >= 0 && cz >= 0 && cx < geometry.maze->width && cz < geometry.maze->height) ||
+                    geometry.maze->GetLevel(cx, cz) != 0;
             }
             // Where every triangle the probe reaches gives the same answer as a miss, the ray need not be
             // cast.
@@ -265,8 +266,8 @@ void Level::RebuildBlockedGrid()
             uint32_t surface = 0;
             if (!decided)
                 reached.assign(first, last);
-            if (!decided && collision->SegmentTestTriangles(reached, {px, 50.0f, pz}, {px, -50.0f, pz}, point,
-                                                            normal, surface, colour))
+            if (!decided && geometry.collision->SegmentTestTriangles(
+                                reached, {px, 50.0f, pz}, {px, -50.0f, pz}, point, normal, surface, colour))
             {
                 const auto material = static_cast<int32_t>(surface);
                 const bool floor = material == static_cast<int32_t>(LevelCollision::kFloorSurface);
@@ -335,7 +336,7 @@ void Level::RevealAround(const Vec3& heroPosition)
 {
     // The maze marks a dungeon here as the mesh does: generation makes both, and a level built by hand
     // without a mesh still reveals.
-    if (!maze || !collision)
+    if (!geometry.maze || !geometry.collision)
         return;
     const Vec3 cell{std::floor(heroPosition.x / grids.mapCellSize), 0.0f,
                     std::floor(-(heroPosition.z / grids.mapCellSize))};
@@ -348,7 +349,7 @@ void Level::RevealAround(const Vec3& heroPosition)
     grids.lastRevealPosition = cell;
     grids.revealChanged = 1;
 
-    const Vec3 start{heroPosition.x, tileHeight * 0.5f, heroPosition.z};
+    const Vec3 start{heroPosition.x, geometry.tileHeight * 0.5f, heroPosition.z};
     Vec3 reach{0.0f, 0.0f, kRevealReach * grids.mapCellSize};
     const Matrix turn = MatrixRotationY(kRevealTurn);
     for (int32_t ray = 0; ray < kRevealRays; ++ray)
@@ -356,7 +357,7 @@ void Level::RevealAround(const Vec3& heroPosition)
         Vec3 end = start + reach;
         Vec3 point, normal, colour;
         uint32_t surface = 0;
-        if (collision->Raycast(start, end, point, normal, surface, colour))
+        if (geometry.collision->Raycast(start, end, point, normal, surface, colour))
             end = point;
         const Vec3 along = end - start;
         const float length = Vec3Length(along);
@@ -376,13 +377,13 @@ void Level::RevealAll()
 {
     if (grids.exploredMap)
         grids.exploredMap->Fill();
-    if (maze)
+    if (geometry.maze)
         RefreshDungeonMesh();
 }
 
 void Level::RefreshExploredDisplay()
 {
-    if (maze)
+    if (geometry.maze)
         RefreshDungeonMesh();
 }
 
@@ -391,7 +392,7 @@ float Level::WaterHeightAt(const Vec3& position) const
     if (IsTown())
         return kTownWaterHeight;
     const float phase = WaterPhase();
-    const float depthOfWater = style ? style->waterDepth : kDefaultWaterDepth;
+    const float depthOfWater = geometry.style ? geometry.style->waterDepth : kDefaultWaterDepth;
     return depthOfWater + std::sin(position.x * 1.5f + phase) + std::cos(position.z * 1.5f + phase);
 }
 
@@ -403,30 +404,30 @@ Vec3 Level::EntryPosition()
         const Vec3& high = town.townCollision->boundsMaximum;
         return {(low.x + high.x) * 0.5f, 0.0f, (low.z + high.z) * 0.5f};
     }
-    if (maze)
-        for (int32_t x = 0; x < maze->width; ++x)
-            for (int32_t y = 0; y < maze->height; ++y)
-                if (maze->GetCellKind(x, y) == MazeCellKind::StairUp)
+    if (geometry.maze)
+        for (int32_t x = 0; x < geometry.maze->width; ++x)
+            for (int32_t y = 0; y < geometry.maze->height; ++y)
+                if (geometry.maze->GetCellKind(x, y) == MazeCellKind::StairUp)
                     return CellCentre(x, y);
     return FindRandomFreePosition();
 }
 
 int32_t Level::CornerMask0(int32_t cx, int32_t cz) const
 {
-    return maze ? MazeCornerMask(*maze, cx, cz, -1, -1) : 0;
+    return geometry.maze ? MazeCornerMask(*geometry.maze, cx, cz, -1, -1) : 0;
 }
 
 int32_t Level::CornerMask1(int32_t cx, int32_t cz) const
 {
-    return maze ? MazeCornerMask(*maze, cx, cz, 1, -1) : 0;
+    return geometry.maze ? MazeCornerMask(*geometry.maze, cx, cz, 1, -1) : 0;
 }
 
 int32_t Level::CornerMask2(int32_t cx, int32_t cz) const
 {
-    return maze ? MazeCornerMask(*maze, cx, cz, -1, 1) : 0;
+    return geometry.maze ? MazeCornerMask(*geometry.maze, cx, cz, -1, 1) : 0;
 }
 
 int32_t Level::CornerMask3(int32_t cx, int32_t cz) const
 {
-    return maze ? MazeCornerMask(*maze, cx, cz, 1, 1) : 0;
+    return geometry.maze ? MazeCornerMask(*geometry.maze, cx, cz, 1, 1) : 0;
 }

@@ -39,8 +39,8 @@ bool HasFulfilledQuestFrom(const Character* hero, const std::string& giver)
 void Level::DrawMap(const Matrix& mapTransform, const Character* hero)
 {
     GraphicsDevice* device = services.device;
-    if (dungeonMesh)
-        dungeonMesh->RenderMap(device, mapTransform);
+    if (geometry.dungeonMesh)
+        geometry.dungeonMesh->RenderMap(device, mapTransform);
     if (!device || !render.mapIconSprite)
         return;
 
@@ -60,7 +60,7 @@ void Level::DrawMap(const Matrix& mapTransform, const Character* hero)
                                                flat * MatrixTranslation(p.x, 0.0f, p.z) * mapTransform);
     };
 
-    for (auto* node = characters.Head(); node; node = node->next)
+    for (auto* node = contents.characters.Head(); node; node = node->next)
     {
         const Character* creature = node->element;
         if (!creature || creature == hero || !creature->IsAlive() ||
@@ -87,7 +87,7 @@ void Level::DrawMap(const Matrix& mapTransform, const Character* hero)
         draw(icon, p);
     }
 
-    for (auto* node = items.Head(); node; node = node->next)
+    for (auto* node = contents.items.Head(); node; node = node->next)
     {
         const Item* item = node->element;
         if (!item)

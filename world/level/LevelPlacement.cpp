@@ -41,7 +41,7 @@ bool Level::PassesFivePoint(const Vec3& point) const
 
 bool Level::IsDoorFree(const Vec3& point) const
 {
-    if (!maze)
+    if (!geometry.maze)
         return true;
     const MazeCellKind kind = CellKindAt(point);
     return kind != MazeCellKind::NsDoor && kind != MazeCellKind::EwDoor;
@@ -64,10 +64,10 @@ Vec3 Level::RandomAreaPoint() const
         const float z = RandomFloat(low.z, high.z);
         return {RandomFloat(low.x, high.x), 0.0f, z};
     }
-    if (maze)
+    if (geometry.maze)
     {
-        const float z = RandomFloat(0.0f, -(static_cast<float>(maze->height) * tileWidth));
-        return {RandomFloat(0.0f, static_cast<float>(maze->width) * tileWidth), 0.0f, z};
+        const float z = RandomFloat(0.0f, -(static_cast<float>(geometry.maze->height) * geometry.tileWidth));
+        return {RandomFloat(0.0f, static_cast<float>(geometry.maze->width) * geometry.tileWidth), 0.0f, z};
     }
     Vec3 low, high;
     GetGridBounds(low, high);
@@ -80,9 +80,9 @@ Vec3 Level::AreaCentre() const
     if (IsTown())
         return {(town.townCollision->boundsMinimum.x + town.townCollision->boundsMaximum.x) * 0.5f, 0.0f,
                 (town.townCollision->boundsMinimum.z + town.townCollision->boundsMaximum.z) * 0.5f};
-    if (maze)
-        return {static_cast<float>(maze->width) * tileWidth * 0.5f, 0.0f,
-                -static_cast<float>(maze->height) * tileWidth * 0.5f};
+    if (geometry.maze)
+        return {static_cast<float>(geometry.maze->width) * geometry.tileWidth * 0.5f, 0.0f,
+                -static_cast<float>(geometry.maze->height) * geometry.tileWidth * 0.5f};
     Vec3 low, high;
     GetGridBounds(low, high);
     return {(low.x + high.x) * 0.5f, 0.0f, (low.z + high.z) * 0.5f};
@@ -133,10 +133,10 @@ void Level::GetExtent(Vec3& low, Vec3& high) const
         low = town.townCollision->boundsMinimum;
         high = town.townCollision->boundsMaximum;
     }
-    else if (maze)
+    else if (geometry.maze)
     {
-        low = {0.0f, 0.0f, -static_cast<float>(maze->height) * tileWidth};
-        high = {static_cast<float>(maze->width) * tileWidth, 0.0f, 0.0f};
+        low = {0.0f, 0.0f, -static_cast<float>(geometry.maze->height) * geometry.tileWidth};
+        high = {static_cast<float>(geometry.maze->width) * geometry.tileWidth, 0.0f, 0.0f};
     }
 }
 
@@ -206,9 +206,9 @@ Vec3 Level::RandomOpenPointNear(const Vec3& centre, float halfSize)
 
 bool Level::IsWallSpot(const Vec3& point) const
 {
-    if (!maze)
+    if (!geometry.maze)
         return PassesFivePoint(point);
-    const float t = tileWidth;
+    const float t = geometry.tileWidth;
     // Outside the maze the kind reads SOLID, so neither test below holds there.
     const MazeCellKind kind = CellKindAt(point);
     bool beside = kind == MazeCellKind::Hall;
@@ -226,14 +226,14 @@ Vec3 Level::FindWallSpot()
 
 bool Level::IsRoomInteriorSpot(const Vec3& point) const
 {
-    if (!maze)
+    if (!geometry.maze)
         return PassesFivePoint(point);
-    const float t = tileWidth;
+    const float t = geometry.tileWidth;
     if (CellKindAt(point) != MazeCellKind::Room)
         return false;
     const int32_t cx = static_cast<int32_t>(std::floor(point.x / t));
     const int32_t cz = static_cast<int32_t>(std::floor(-(point.z / t)));
-    if (maze->HasProp(cx, cz))
+    if (geometry.maze->HasProp(cx, cz))
         return false;
     for (const Vec3& step :
          {Vec3{t, 0.0f, 0.0f}, Vec3{-t, 0.0f, 0.0f}, Vec3{0.0f, 0.0f, t}, Vec3{0.0f, 0.0f, -t}})
@@ -282,7 +282,7 @@ void Level::HideItemInContainer(std::unique_ptr<Item> item)
     if (!item)
         return;
     int32_t intact = 0;
-    for (auto* node = items.Head(); node && item; node = node->next)
+    for (auto* node = contents.items.Head(); node && item; node = node->next)
     {
         if (!IsIntactContainer(*node->element))
             continue;
@@ -298,7 +298,7 @@ void Level::HideItemInContainer(std::unique_ptr<Item> item)
         AddItem(std::move(item), spot);
         return;
     }
-    for (auto* node = items.Head(); node; node = node->next)
+    for (auto* node = contents.items.Head(); node; node = node->next)
         if (IsIntactContainer(*node->element))
         {
             node->element->AddContent(std::move(item));

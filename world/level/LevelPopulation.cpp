@@ -148,7 +148,7 @@ class LevelPopulation
     {
         if (lists.containers.empty())
             return;
-        const int32_t area = level.maze->width * level.maze->height;
+        const int32_t area = level.geometry.maze->width * level.geometry.maze->height;
         const int32_t clusters = RandomInt(area / 40, area / 30);
         for (int32_t n = 0; n < clusters; ++n)
         {
@@ -246,8 +246,8 @@ class LevelPopulation
 
     void PlaceRoomGroups()
     {
-        const Maze& maze = *level.maze;
-        const float t = level.tileWidth;
+        const Maze& maze = *level.geometry.maze;
+        const float t = level.geometry.tileWidth;
         for (int32_t room = 0; room < maze.roomCount; ++room)
         {
             const size_t i = static_cast<size_t>(room);
@@ -329,7 +329,7 @@ class LevelPopulation
 
 void Level::Populate()
 {
-    if (depth <= 0 || !maze || !services.itemTemplates)
+    if (depth <= 0 || !geometry.maze || !services.itemTemplates)
         return;
     LevelPopulation(*this, *services.itemTemplates).Run();
 }
@@ -511,7 +511,7 @@ void Level::AddVisitors()
 {
     ++counters.visitorCalls;
     const MonsterTemplateSet* monsters = services.monsterTemplates;
-    if (depth <= 0 || !maze || !monsters || monsters->allTemplates.empty())
+    if (depth <= 0 || !geometry.maze || !monsters || monsters->allTemplates.empty())
         return;
     if (RandomFloat(0.0f, 100.0f) < 30.0f)
         if (const MonsterTemplate* t = monsters->FindByName(kTravelingMerchant))
@@ -521,10 +521,10 @@ void Level::AddVisitors()
             CreateMerchant(*t, FindRoomInteriorSpot(), MerchantKinds::kFish, depth);
 
     const Vec3 entry = EntryPosition();
-    const int32_t area = maze->width * maze->height;
+    const int32_t area = geometry.maze->width * geometry.maze->height;
     const int32_t target = RandomInt(area / 30, area / 20);
     int32_t present = 0;
-    for (auto* node = characters.Head(); node; node = node->next)
+    for (auto* node = contents.characters.Head(); node; node = node->next)
         ++present;
     const int32_t wanted = target - present;
     const float bossChance = MonsterDepthFactorByDifficulty[DifficultyIndex(difficulty)] * 10.0f;

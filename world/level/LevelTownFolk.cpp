@@ -35,7 +35,7 @@ int32_t MerchantKindOf(const std::string& name)
 
 bool HoldsStash(const Level& level)
 {
-    for (auto* node = level.characters.Head(); node; node = node->next)
+    for (auto* node = level.contents.characters.Head(); node; node = node->next)
         if (node->element->IsMerchant() && node->element->party.merchantKind == MerchantKinds::kStash)
             return true;
     return false;

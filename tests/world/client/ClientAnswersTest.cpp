@@ -155,7 +155,7 @@ TEST_F(ClientAnswersTest, TheHealerRefreshesAndCuresHeroAndPet)
     }
     EXPECT_FLOAT_EQ(hero->GetStaminaFloat(), static_cast<float>(hero->GetMaxStamina()));
     EXPECT_EQ(hero->inventory->GetGold(), gold);
-    ASSERT_NE(client->level->worldTexts.Head(), nullptr);
+    ASSERT_NE(client->level->contents.worldTexts.Head(), nullptr);
     ExpectConversationEnded(*hero, AiStates::kIdle);
 }
 

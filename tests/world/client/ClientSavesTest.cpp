@@ -107,7 +107,7 @@ TEST_F(ClientSavesTest, CreaturesAboveLevel99AreSaved)
     ASSERT_EQ(game.EnterLevel(device, 0, true, false, false), EnterResult::Entered);
     ASSERT_EQ(game.EnterLevel(device, 49, true, false, false), EnterResult::Entered);
     int32_t highest = 0;
-    for (auto* node = game.level->characters.Head(); node; node = node->next)
+    for (auto* node = game.level->contents.characters.Head(); node; node = node->next)
         if (node->element != game.hero)
             highest = std::max(highest, node->element->stats.level);
     ASSERT_GT(highest, kMaxCharacterLevel);

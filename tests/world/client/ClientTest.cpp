@@ -58,9 +58,9 @@ int CountNamed(const Character& character, const std::string& name)
 std::vector<int32_t> MazeCells(const Level& level)
 {
     std::vector<int32_t> cells;
-    for (int32_t x = 0; x < static_cast<int32_t>(level.maze->width); ++x)
-        for (int32_t z = 0; z < static_cast<int32_t>(level.maze->height); ++z)
-            cells.push_back(static_cast<int32_t>(level.maze->GetCellKind(x, z)));
+    for (int32_t x = 0; x < static_cast<int32_t>(level.geometry.maze->width); ++x)
+        for (int32_t z = 0; z < static_cast<int32_t>(level.geometry.maze->height); ++z)
+            cells.push_back(static_cast<int32_t>(level.geometry.maze->GetCellKind(x, z)));
     return cells;
 }
 
@@ -70,13 +70,13 @@ std::vector<std::string> Population(const Client& game)
     std::vector<std::string> found;
     const auto place = [&found](const std::string& name, const Vec3& at)
     { found.push_back(name + " " + std::to_string(at.x) + " " + std::to_string(at.z)); };
-    for (auto* node = game.level->characters.Head(); node; node = node->next)
+    for (auto* node = game.level->contents.characters.Head(); node; node = node->next)
     {
         const Character* c = node->element;
         if (c != game.hero && c->party.master != game.hero)
             place(c->GetTemplateName(), c->placement.position);
     }
-    for (auto* node = game.level->items.Head(); node; node = node->next)
+    for (auto* node = game.level->contents.items.Head(); node; node = node->next)
         place(node->element->name, node->element->position);
     return found;
 }
@@ -495,7 +495,7 @@ TEST_F(ClientTest, ASnapshotBringsBackItsMonstersAndItems)
     int rats = 0;
     int leaders = 0;
     int masterless = 0;
-    for (auto* node = game.level->characters.Head(); node; node = node->next)
+    for (auto* node = game.level->contents.characters.Head(); node; node = node->next)
     {
         const Character& c = *node->element;
         EXPECT_NE(c.identity.name, "Lost Leader");
@@ -515,7 +515,7 @@ TEST_F(ClientTest, ASnapshotBringsBackItsMonstersAndItems)
     int piles77 = 0;
     int piles55 = 0;
     int unknown = 0;
-    for (auto* node = game.level->items.Head(); node; node = node->next)
+    for (auto* node = game.level->contents.items.Head(); node; node = node->next)
     {
         const Item& item = *node->element;
         if (item.name == "Gold" && item.value == 77)
@@ -586,7 +586,7 @@ TEST_F(ClientTest, EffectsOnTheHeroTravelButProjectilesStayBehind)
 
     ASSERT_EQ(game.EnterLevel(device, 1, true, false, false), EnterResult::Entered);
     std::vector<SpellInstance*> carried;
-    for (auto* node = game.level->spellInstances.Head(); node; node = node->next)
+    for (auto* node = game.level->contents.spellInstances.Head(); node; node = node->next)
         carried.push_back(node->element);
     ASSERT_EQ(carried.size(), 2u);
     EXPECT_TRUE(std::find(carried.begin(), carried.end(), onHero) != carried.end());

@@ -27,7 +27,7 @@ namespace
 size_t CountItems(const Level& level)
 {
     size_t count = 0;
-    for (auto* node = level.items.Head(); node; node = node->next)
+    for (auto* node = level.contents.items.Head(); node; node = node->next)
         ++count;
     return count;
 }
@@ -65,7 +65,7 @@ class ClientUpdateTest : public ClientTest
     {
         auto* recorder = new StepRecorder(client->services);
         recorder->placement.position = client->hero->GetPosition();
-        client->level->characters.AddToFront(recorder);
+        client->level->contents.characters.AddToFront(recorder);
         return recorder;
     }
 
@@ -614,7 +614,7 @@ TEST_F(ClientUpdateTest, SaveAndExitRunsAfterTheInterfacesUpdateAndPutsTheHeldIt
     // The dying finish before the save, so none of them is saved half dead.
     Character* dying = new Character(game.services);
     dying->ai.aiState = AiStates::kDying;
-    game.level->characters.AddToFront(dying);
+    game.level->contents.characters.AddToFront(dying);
     bool requestedDuringUpdate = false;
     ui.state.holdingItem = true;
     ui.onUpdate = [&](RecordingGameUi& self)

@@ -454,7 +454,7 @@ TEST_F(DungeonMeshDrawTest, MapTilesFollowTheCornerMasksOfSeenCells)
     EXPECT_EQ(patch->mapTiles[3][3], 15);
 
     // Inner rock (level 2) gives tile 0 at the corners it touches.
-    level->maze->SetLevel(2, 2, 2);
+    level->geometry.maze->SetLevel(2, 2, 2);
     Mesh().RefreshOverlays(level->MeshInput(), world.device);
     EXPECT_EQ(patch->mapTiles[3][3], 0);
 }

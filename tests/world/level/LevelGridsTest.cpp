@@ -40,9 +40,9 @@ TEST_F(LevelTest, TheBlockedGridOfAHandSetMaze)
     ASSERT_EQ(level->grids.gridWidth, 6u);
     // A pillar of the props' surface on tile (0, 4); a step of another surface 3 up on tile (5, 0), inside
     // the floor band, and one 4.5 up on tile (5, 5), above it.
-    level->collision->AddMesh(Square(0.1f, -5.1f, 1.1f, -6.1f, 3.0f), MatrixIdentity(), 1000);
-    level->collision->AddMesh(Square(6.35f, -0.1f, 7.35f, -1.1f, 3.0f), MatrixIdentity(), 7);
-    level->collision->AddMesh(Square(6.35f, -6.35f, 7.35f, -7.35f, 4.5f), MatrixIdentity(), 7);
+    level->geometry.collision->AddMesh(Square(0.1f, -5.1f, 1.1f, -6.1f, 3.0f), MatrixIdentity(), 1000);
+    level->geometry.collision->AddMesh(Square(6.35f, -0.1f, 7.35f, -1.1f, 3.0f), MatrixIdentity(), 7);
+    level->geometry.collision->AddMesh(Square(6.35f, -6.35f, 7.35f, -7.35f, 4.5f), MatrixIdentity(), 7);
     test_level::Rebuild(*level);
 
     // The pit and every floor quadrant at its rim sit at -1 with the ground's surface, so they block.
@@ -60,8 +60,8 @@ TEST_F(LevelTest, ATownTileWithoutGroundIsBlocked)
     auto town = Town(6.0f);
     ASSERT_EQ(town->grids.gridWidth, 10u);
     EXPECT_TRUE(Bitmap(*town) == std::vector<std::string>(10, std::string(10, '.')));
-    town->collision = std::make_unique<LevelCollision>();
-    town->collision->CreateMesh();
+    town->geometry.collision = std::make_unique<LevelCollision>();
+    town->geometry.collision->CreateMesh();
     test_level::Rebuild(*town);
     EXPECT_TRUE(Bitmap(*town) == std::vector<std::string>(10, std::string(10, 'X')));
 }
@@ -121,8 +121,8 @@ TEST_F(LevelTest, RevealingTheExploredMap)
         wall.SetVertex(p, -1);
     wall.AddTriangle(0, 1, 2, 3, -1);
     wall.AddTriangle(0, 2, 3, 3, -1);
-    level->collision->AddMesh(wall, MatrixIdentity(), 3);
-    level->collision->BuildTree();
+    level->geometry.collision->AddMesh(wall, MatrixIdentity(), 3);
+    level->geometry.collision->BuildTree();
     const Vec3 hero{28.0f, 0.0f, -20.0f};
     level->RevealAround(hero);
     EXPECT_EQ(level->grids.revealChanged, 1);

@@ -69,12 +69,12 @@ class LevelRenderTest : public DrawTest
         source.structural = structural;
         std::unique_ptr<DungeonProp, DungeonPropDeleter> prop(
             new DungeonProp(world.services, source, at, 1.0f, 0.0f));
-        if (level->propTree && prop->box)
-            level->propTree->Root()->Insert(static_cast<uint32_t>(level->props.size()),
-                                            prop->box->worldMinimum, prop->box->worldMaximum,
-                                            level->propTree->MinimumSize());
-        level->props.push_back(std::move(prop));
-        return level->props.back().get();
+        if (level->geometry.propTree && prop->box)
+            level->geometry.propTree->Root()->Insert(static_cast<uint32_t>(level->geometry.props.size()),
+                                                     prop->box->worldMinimum, prop->box->worldMaximum,
+                                                     level->geometry.propTree->MinimumSize());
+        level->geometry.props.push_back(std::move(prop));
+        return level->geometry.props.back().get();
     }
 
     // A creature at the point in the level's list; with a body model it stands there to be drawn.
@@ -88,7 +88,7 @@ class LevelRenderTest : public DrawTest
         c->placement.groundPoint = at;
         c->party.alignment = c->party.baseAlignment = alignment;
         c->identity.name = name;
-        level->characters.AddToFront(c);
+        level->contents.characters.AddToFront(c);
         return c;
     }
 
@@ -139,7 +139,7 @@ TEST_F(LevelRenderTest, DungeonProjectsTheTargetsTheTorchOrNothing)
 TEST_F(LevelRenderTest, DungeonStatisticsNameTheHeroCellAndTheCache)
 {
     Build(kRooms);
-    level->maze->seed = 4321;
+    level->geometry.maze->seed = 4321;
     Camera camera(&world.settings);
     LookDownOnTheLevel(camera);
     world.settings.SetInt(IntSetting::ShowFps, 0);
@@ -541,7 +541,7 @@ class LevelMapTest : public LevelRenderTest
     {
         std::unique_ptr<Item> object = Item::CreatePortal(world.services, "OBJECT", at, {-1.0f, 0.0f, -1.0f},
                                                           {1.0f, 2.0f, 1.0f}, static_cast<int32_t>(type));
-        return level->items.AddToFront(object.release());
+        return level->contents.items.AddToFront(object.release());
     }
     // The icon index each drawn icon bound, in drawing order.
     std::vector<int> Icons()
@@ -592,7 +592,7 @@ TEST_F(LevelMapTest, DungeonIconsShowWhatTheHeroHasSeen)
     hero.journey.quests.push_back(std::move(fulfilled));
     Character* away = AddCreature(seen, Alignment::Good);
     away->ai.aiState = AiStates::kInTown;
-    level->characters.AddToFront(&hero);
+    level->contents.characters.AddToFront(&hero);
 
     AddObject(ItemType::StairsDown, besideSeen);
     AddObject(ItemType::StairsUp, besideSeen);
@@ -602,7 +602,7 @@ TEST_F(LevelMapTest, DungeonIconsShowWhatTheHeroHasSeen)
     world.device->ClearLog();
     level->DrawMap(MatrixIdentity(), &hero);
     // The hero is the test's own.
-    level->characters.Unlink(level->characters.Head());
+    level->contents.characters.Unlink(level->contents.characters.Head());
     // The map quads leave the depth test off for the icons.
     EXPECT_EQ(CountLogLines(world.device->GetLog(), "SetRenderState ZEnable 0"), 1u);
     // Newest first: the owed giver, the spent one, the one with quests, the friend; then stairs down on a

@@ -116,7 +116,7 @@ TEST_F(LevelTest, UpdateOfNoTimeChangesNothingAndATimeStepRunsEveryPass)
     level->Update(0.0f);
     EXPECT_EQ(level->render.flickerPhase, 1.0f);
     EXPECT_TRUE(world.particles.emitted.empty());
-    EXPECT_EQ(level->trails.Head()->element->alpha, 255.0f);
+    EXPECT_EQ(level->contents.trails.Head()->element->alpha, 255.0f);
     const int next = GameRand();
     GameSrand(77);
     EXPECT_EQ(GameRand(), next) << "a paused update draws nothing";
@@ -125,7 +125,7 @@ TEST_F(LevelTest, UpdateOfNoTimeChangesNothingAndATimeStepRunsEveryPass)
         level->Update(0.5f);
     EXPECT_GE(level->render.flickerPhase, 0.0f);
     EXPECT_LT(level->render.flickerPhase, 2.0f * math::kPi);
-    EXPECT_TRUE(level->trails.IsEmpty());
+    EXPECT_TRUE(level->contents.trails.IsEmpty());
     ASSERT_EQ(world.particles.emitted.size(), 50u);
     const TableParticles::Emitted& emitted = world.particles.emitted[0];
     EXPECT_EQ(emitted.type, 3);
@@ -159,17 +159,17 @@ TEST_F(LevelTest, TheStyleSizesTheCellsUnlessItCannot)
         const std::string path =
             world.folder.Write("TEMPLATES/sized.dat", formats::WriteLevelStyle(file).Str());
         const Level level(world.services, 1, path);
-        ASSERT_NE(level.style, nullptr);
-        EXPECT_FLOAT_EQ(level.tileWidth, c.width);
-        EXPECT_FLOAT_EQ(level.tileHeight, c.height);
+        ASSERT_NE(level.geometry.style, nullptr);
+        EXPECT_FLOAT_EQ(level.geometry.tileWidth, c.width);
+        EXPECT_FLOAT_EQ(level.geometry.tileHeight, c.height);
         EXPECT_FLOAT_EQ(level.grids.cellSize, c.cell);
         EXPECT_FLOAT_EQ(level.grids.mapCellSize, c.mapCell);
         EXPECT_EQ(level.grids.cellsPerTile, c.perTile);
     }
     const Level none(world.services, 1, "");
-    EXPECT_EQ(none.style, nullptr);
-    EXPECT_FLOAT_EQ(none.tileWidth, 8.0f);
-    EXPECT_FLOAT_EQ(none.tileHeight, 10.0f);
+    EXPECT_EQ(none.geometry.style, nullptr);
+    EXPECT_FLOAT_EQ(none.geometry.tileWidth, 8.0f);
+    EXPECT_FLOAT_EQ(none.geometry.tileHeight, 10.0f);
     EXPECT_FLOAT_EQ(none.grids.cellSize, 1.2f);
     EXPECT_FLOAT_EQ(none.grids.mapCellSize, 16.0f);
     EXPECT_TRUE(none.render.torchLit);
@@ -230,19 +230,19 @@ TEST_F(LevelTest, WorldTextsLastUntilCleared)
     Character hero(world.services);
     const WorldText* text = level.AddWorldText(&hero, nullptr, {1, 2, 3}, "+5 XP", 1.0f, true, 0.5f, false);
     level.AddWorldText("TRAPPED!", {0, 10, 0});
-    ASSERT_EQ(level.worldTexts.Head()->next->element, text);
+    ASSERT_EQ(level.contents.worldTexts.Head()->next->element, text);
     EXPECT_EQ(text->alpha, 255.0f);
     EXPECT_EQ(text->label, nullptr);
     EXPECT_EQ(text->subject, &hero);
     EXPECT_EQ(text->subjectOwner, nullptr);
     EXPECT_TRUE(text->highlighted);
     EXPECT_EQ(text->fadeRate, 0.5f);
-    const WorldText* trap = level.worldTexts.Head()->element;
+    const WorldText* trap = level.contents.worldTexts.Head()->element;
     EXPECT_EQ(trap->text, "TRAPPED!");
     EXPECT_EQ(trap->scale, 0.75f);
     EXPECT_EQ(trap->fadeRate, 1.0f);
     EXPECT_FALSE(trap->highlighted || trap->largeFont);
     level.ClearWorldTexts();
-    EXPECT_TRUE(level.worldTexts.IsEmpty());
+    EXPECT_TRUE(level.contents.worldTexts.IsEmpty());
 }
 } // namespace

@@ -129,7 +129,7 @@ class QuestTargetsTest : public LevelTest
     std::vector<Character*> Characters() const
     {
         std::vector<Character*> found;
-        for (auto* node = level->characters.Head(); node; node = node->next)
+        for (auto* node = level->contents.characters.Head(); node; node = node->next)
             found.push_back(node->element);
         return found;
     }
@@ -296,7 +296,7 @@ TEST_F(QuestTargetsTest, TheTargetCarriesTheWantedItem)
     Character* target = Named("Grubnak");
     ASSERT_NE(target, nullptr);
     EXPECT_TRUE(CarriesIdol(*target));
-    EXPECT_EQ(l.items.Head(), nullptr);
+    EXPECT_EQ(l.contents.items.Head(), nullptr);
 }
 
 // The item stays on the floor at the spot on a draw of 0 in 0..50, and is hidden in a container otherwise.
@@ -314,7 +314,7 @@ TEST_F(QuestTargetsTest, AFoundItemLiesOnTheFloorOrInAContainer)
             ScopedRandScript script({draw, draw, draw, draw, draw, draw, draw, draw, draw, draw});
             quest.PlaceTargets(l);
         }
-        auto* node = l.items.Head();
+        auto* node = l.contents.items.Head();
         ASSERT_NE(node, nullptr);
         if (draw == 0)
         {
