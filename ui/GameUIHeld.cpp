@@ -192,7 +192,7 @@ void GameUI::ReturnHeldItem(Level* level, Character* character)
         heldOwner->inventory->UnequipUnusable(*level);
         return;
     }
-    if (player && heldOwner == player->ai.target && IsSellingMerchant(heldOwner))
+    if (IsSellingMerchant(heldOwner))
     {
         heldItem.reset();
         return;
@@ -204,7 +204,9 @@ void GameUI::DropHeldItem(Level* level, Character* character)
 {
     if (!heldItem || !level)
         return;
-    if (player && heldOwner == player->ai.target && IsSellingMerchant(heldOwner))
+    // A merchant's piece is his until it is paid for, whoever the hero or the pet faces by now: it goes
+    // back to his shelf, never onto the ground for nothing.
+    if (IsSellingMerchant(heldOwner))
     {
         ReturnHeldItem(level, heldOwner);
         return;

@@ -136,6 +136,54 @@ TEST_F(GameUIHeldTest, AnItemWhoseSlotIsTakenFallsAtTheFeetAndMerchantStockVanis
     hero.ai.target = nullptr;
 }
 
+// Whatever the hero or the pet faces when a merchant's piece on the cursor is dropped in the world, it is
+// still his until paid for: it goes back to his shelf, never onto the ground for nothing.
+TEST_F(GameUIHeldTest, AMerchantsPieceDroppedInTheWorldGoesBackToHimWhoeverTheTradersFace)
+{
+    Character merchant(services);
+    merchant.SetMerchant(true);
+    merchant.SetMerchantKind(MerchantKinds::kWeapons);
+    Character stranger(services);
+    const struct
+    {
+        const char* name;
+        Character* heroFaces;
+        Character* petFaces;
+        bool slotTaken;
+    } cases[] = {
+        {"the hero's target was cleared", nullptr, nullptr, false},
+        {"the hero faces someone else", &stranger, nullptr, false},
+        {"the pet trades with him alone", nullptr, &merchant, false},
+        {"his shelf was filled meanwhile", nullptr, nullptr, true},
+    };
+    const int32_t slot = Slots::kFirstBackpack;
+    const uint32_t gold = hero.inventory->GetGold();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        merchant.inventory->DeleteAllItems();
+        hero.ai.target = &merchant;
+        Item* potion = Give(merchant, Potion(), slot);
+        ui->PickUpItem(level.get(), &merchant, SlotCodes::kMerchant + slot);
+        ASSERT_TRUE(ui->IsHoldingItem());
+        hero.ai.target = c.heroFaces;
+        pet.ai.target = c.petFaces;
+        if (c.slotTaken)
+            Give(merchant, Potion(), slot);
+        const int before = ItemsInLevel();
+        ui->DropHeldItem(level.get(), nullptr);
+        EXPECT_FALSE(ui->IsHoldingItem());
+        EXPECT_EQ(ItemsInLevel(), before);
+        if (!c.slotTaken)
+        {
+            EXPECT_EQ(merchant.inventory->ItemAt(slot), potion);
+        }
+        EXPECT_EQ(hero.inventory->GetGold(), gold);
+    }
+    hero.ai.target = nullptr;
+    pet.ai.target = nullptr;
+}
+
 TEST_F(GameUIHeldTest, ItemsUsedOnCharactersKeepTheirRulesAndRefusals)
 {
     const struct
