@@ -137,7 +137,7 @@ TEST_F(GameUIConsoleTest, AnItemNameSpawnsThatItemAndASpaceStandsForALineBreak)
             continue;
         }
         ASSERT_EQ(CountItems(*level), before + 1);
-        const Item& made = *level->items.Head()->element;
+        const Item& made = *level->contents.items.Head()->element;
         EXPECT_EQ(made.name, c.spawned);
     }
 }

@@ -164,8 +164,8 @@ TEST_F(ClientTest, TheTownKeepsTheDungeonsPicturesForTheNextDungeonToShare)
     ASSERT_EQ(game.EnterLevel(device, 0, true, false, false), EnterResult::Entered);
     EXPECT_TRUE(game.heldDungeonArt.empty()) << "a new game's town has no dungeon behind it";
     ASSERT_EQ(game.EnterLevel(device, 1, true, false, false), EnterResult::Entered);
-    ASSERT_TRUE(game.level->style && !game.level->style->wallTextures.empty());
-    const ResourceId wall = IdOf(game.level->style->wallTextures[0]);
+    ASSERT_TRUE(game.level->geometry.style && !game.level->geometry.style->wallTextures.empty());
+    const ResourceId wall = IdOf(game.level->geometry.style->wallTextures[0]);
     ASSERT_NE(wall, 0u);
 
     ASSERT_EQ(game.EnterLevel(device, 0, false, false, false), EnterResult::Entered);
@@ -173,7 +173,7 @@ TEST_F(ClientTest, TheTownKeepsTheDungeonsPicturesForTheNextDungeonToShare)
               game.heldDungeonArt.end());
     EXPECT_NE(sample->cache.Materials().FindId(wall), nullptr) << "kept through the town's purge";
     ASSERT_EQ(game.EnterLevel(device, 1, true, false, false), EnterResult::Entered);
-    EXPECT_EQ(IdOf(game.level->style->wallTextures[0]), wall) << "shared, not decoded again";
+    EXPECT_EQ(IdOf(game.level->geometry.style->wallTextures[0]), wall) << "shared, not decoded again";
     EXPECT_TRUE(game.heldDungeonArt.empty()) << "the dungeon holds its own again";
 
     ASSERT_EQ(game.EnterLevel(device, 0, false, false, true), EnterResult::Entered);
