@@ -1,4 +1,4 @@
-// The icons the sample tables name: pictures of what the things are, at the size their lines give.
+// The icons the sample tables name: pictures of what the things and spells are, at the size their lines give.
 #include "tools/content/Modules.h"
 
 #include "platform/image/Image.h"
@@ -38,10 +38,14 @@ TEST(ItemIconContentTest, EveryIconIsAPictureOfItsStatedSizeInsideItsOwnSilhouet
     content::BuildItemArtContent(tree);
     ASSERT_TRUE(tree.Ok());
     const std::regex icon(R"(<ICON>:([^:\r\n]+):([^:\r\n]+)(?::(\d+):(\d+))?)");
-    const auto bytes = FileBytes(folder.Path() + "ITEMS/items.dat");
-    const std::string text(bytes.begin(), bytes.end());
+    std::string text;
+    for (const char* table : {"ITEMS/items.dat", "SPELLS/spells.dat"})
+    {
+        const auto bytes = FileBytes(folder.Path() + table);
+        text.append(bytes.begin(), bytes.end());
+    }
     std::set<std::string> seen;
-    std::set<std::vector<std::uint8_t>> pictures;
+    std::set<std::vector<std::uint8_t>> pictures, masks;
     for (auto it = std::sregex_iterator(text.begin(), text.end(), icon); it != std::sregex_iterator(); ++it)
     {
         const std::string name = (*it)[1];
@@ -72,6 +76,9 @@ TEST(ItemIconContentTest, EveryIconIsAPictureOfItsStatedSizeInsideItsOwnSilhouet
         EXPECT_LT(covered, width * height * 4 / 5);
         // Variants of one kind are told apart: no two icons are the same picture.
         EXPECT_TRUE(pictures.insert(pictureBytes).second);
+        masks.insert(maskBytes);
     }
-    EXPECT_GT(seen.size(), 35u);
+    EXPECT_GT(seen.size(), 45u);
+    // Things of one shape (potions of each colour) share a silhouette; a shared token for all would not.
+    EXPECT_GT(masks.size(), seen.size() * 3 / 4);
 }

@@ -180,6 +180,12 @@ void IconCanvas::Add(IconShape shape, IconLook look)
     pieces.push_back({std::move(shape), std::move(look), placement});
 }
 
+void IconCanvas::Halo(Colour colour, float reach)
+{
+    haloColour = colour;
+    haloReach = reach;
+}
+
 IconPoint IconCanvas::ToDrawing(const Placement& at, float x, float y) const
 {
     if (!at.placed)
@@ -243,7 +249,16 @@ IconPictures IconCanvas::Finish() const
                 }
                 colour = Mix(colour, c, cover);
             }
-            const float alpha = std::clamp(0.5f - (nearest - kOutline), 0.0f, 1.0f);
+            float alpha = std::clamp(0.5f - (nearest - kOutline), 0.0f, 1.0f);
+            if (haloReach > 0 && alpha < 1)
+            {
+                const float fade = std::clamp(1 - (nearest - kOutline) / haloReach, 0.0f, 1.0f);
+                const float glow = 0.8f * fade * fade;
+                // The outline stays dark over the glow; past it the glow's colour shows.
+                if (alpha <= 0)
+                    colour = haloColour;
+                alpha = std::max(alpha, glow);
+            }
             SetPixel(out.picture, x, y, colour.r, colour.g, colour.b);
             SetPixel(out.mask, x, y, alpha, alpha, alpha);
         }

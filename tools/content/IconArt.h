@@ -72,6 +72,8 @@ class IconCanvas
     void View(IconPoint centre, float degrees, float scale = 1);
     // Paints the piece over the ones added before it, in the view set now.
     void Add(IconShape shape, IconLook look);
+    // A soft light round the whole outline, fading out `reach` pixels beyond it: a spell's glow.
+    void Halo(Colour colour, float reach);
     // The picture (the outline's dark colour outside the pieces) and its grey alpha image.
     IconPictures Finish() const;
 
@@ -95,5 +97,7 @@ class IconCanvas
     int width, height;
     Placement placement;
     std::vector<Piece> pieces;
+    Colour haloColour;
+    float haloReach = 0;
 };
 } // namespace content
