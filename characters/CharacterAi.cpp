@@ -9,8 +9,6 @@
 #include "data/ItemTemplate.h"
 #include "world/level/Level.h"
 
-#include <algorithm>
-
 namespace
 {
 // A target that moved less than this from the planned goal keeps the plan.
@@ -244,11 +242,7 @@ void Character::UpdateApproach(float, Level& level)
     const bool reach = InReach();
     if (!(reach && sight) && !placement.faceDestination && placement.sincePathRequest > placement.repathDelay)
     {
-        // The walk is planned anew once the foe stands out of reach of where it ends: a foe that moved less
-        // than the old tolerance but more than the reach left the hero at the end of his walk, short of
-        // him, with no blow to strike.
-        const float tolerance = std::min(kReplanDistance, AttackReach());
-        if (!placement.moving || HorizontalDistance(goal, placement.destinationPoint) >= tolerance)
+        if (!placement.moving || HorizontalDistance(goal, placement.destinationPoint) >= kReplanDistance)
             AttackTarget(ai.target, level);
         if (!placement.moving)
         {

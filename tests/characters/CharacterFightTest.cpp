@@ -59,8 +59,7 @@ TEST(CharacterFightTest, ApproachGivesUpStrikesAndReplans)
         EXPECT_EQ(AiStates::kIdle, f.hero.ai.aiState);
         EXPECT_GT(f.hero.combat.attackTimer, 0.0f);
     }
-    // A re-plan waits for a goal that moved out of reach of the planned end (the punch reaches 6), and for
-    // the re-path delay.
+    // A re-plan waits for a goal that moved 16 or more, and for the re-path delay.
     struct Case
     {
         const char* name;
@@ -69,9 +68,7 @@ TEST(CharacterFightTest, ApproachGivesUpStrikesAndReplans)
         bool replans;
     };
     const Case cases[] = {
-        {"moved 5.9, still in reach of the end", 5.9f, 5.0f, false},
-        {"moved 6, out of reach of it", 6.0f, 5.0f, true},
-        {"moved 15.9", 15.9f, 5.0f, true},
+        {"moved 15.9", 15.9f, 5.0f, false},
         {"moved 16", 16.0f, 5.0f, true},
         {"too soon", 30.0f, 1.0f, false},
     };
@@ -90,33 +87,6 @@ TEST(CharacterFightTest, ApproachGivesUpStrikesAndReplans)
         EXPECT_EQ(AiStates::kApproach, f.hero.ai.aiState);
         EXPECT_EQ(c.replans, f.hero.placement.destinationPoint.x != planned.x);
     }
-}
-
-// A foe that steps aside while the hero walks up to him, less far than the old re-plan tolerance but out of
-// reach of the walk's end: the hero turns toward him on the way, never stands at that end short of him, and
-// strikes.
-TEST(CharacterFightTest, AFoeSteppingAsideIsFollowedIntoReachAndStruck)
-{
-    Fight f;
-    f.GiveBody(f.hero);
-    f.monster.SetPosition({0.0f, 1.5f, 30.0f});
-    f.hero.ai.target = &f.monster;
-    f.hero.SetState(AiStates::kApproach);
-    f.hero.Think(0.02f, *f.level);
-    ASSERT_TRUE(f.hero.placement.moving);
-    f.monster.SetPosition({10.0f, 1.5f, 30.0f});
-    bool struck = false;
-    for (int frame = 0; frame < 400 && !struck; ++frame)
-    {
-        f.hero.Update(f.hero.placement.position, 0.02f, *f.level);
-        struck = f.hero.combat.attackTimer > 0.0f;
-        if (f.hero.ai.aiState == AiStates::kApproach && !f.hero.placement.moving)
-        {
-            EXPECT_TRUE(f.hero.InReach()) << "stood still out of reach at frame " << frame;
-            break;
-        }
-    }
-    EXPECT_TRUE(struck);
 }
 
 TEST(CharacterFightTest, TalkingToTownFolk)

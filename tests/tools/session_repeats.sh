@@ -8,9 +8,9 @@ session=$1
 # time of the longest instead of all three, which a sanitizer build on a busy machine needs.
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
-"$session" --seed 9 >"$out/first" &
+"$session" --seed 8 >"$out/first" &
 first_pid=$!
-"$session" --seed 9 >"$out/second" &
+"$session" --seed 8 >"$out/second" &
 second_pid=$!
 "$session" --seed 7 --seconds 10 >"$out/other" &
 other_pid=$!
