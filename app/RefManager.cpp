@@ -62,6 +62,19 @@ std::string RefManager::CanonicalName(const std::string& name) const
     return canonical;
 }
 
+std::string RefManager::KeptDataPath(const std::string& base, const std::string& name) const
+{
+    std::string key = base;
+    key.push_back('\0');
+    key += name;
+    const auto known = dataPaths.find(key);
+    if (known != dataPaths.end())
+        return known->second;
+    std::string path = ResolveDataPath(base, name);
+    dataPaths.emplace(std::move(key), path);
+    return path;
+}
+
 const RefManager::ListedLines* RefManager::FindListedLines(const std::string& path) const
 {
     const auto kept = listedLines.find(path);
@@ -280,11 +293,34 @@ ResourceId RefManager::AddAnimationClip(const std::string& clipName, std::string
                               key);
 }
 
+std::vector<ResourceId> RefManager::HoldMaterialsInUse()
+{
+    std::vector<ResourceId> held;
+    materials.ForEach(
+        [&](auto& entry)
+        {
+            // An entry below 0 is never purged anyway, and one at 0 is nobody's.
+            if (entry.count > 0)
+            {
+                ++entry.count;
+                held.push_back(entry.id);
+            }
+        });
+    return held;
+}
+
+void RefManager::ReleaseTextures(const std::vector<ResourceId>& ids)
+{
+    for (const ResourceId id : ids)
+        materials.Release(id);
+}
+
 // Owners come before what they hold, so whatever a purged model gives back reaches 0 in time to go in the
 // same pass.
 void RefManager::PurgeAll()
 {
     canonicalNames.clear();
+    dataPaths.clear();
     listedLines.clear();
     staticMeshes.Purge();
     scenes.Purge();
@@ -304,6 +340,7 @@ void RefManager::PurgeAll()
 void RefManager::ClearAll()
 {
     canonicalNames.clear();
+    dataPaths.clear();
     listedLines.clear();
     staticMeshes.Clear();
     scenes.Clear();

@@ -63,6 +63,10 @@ class RefManager
     // something cached costs no file-system call.
     std::string CanonicalName(const std::string& name) const;
 
+    // ResolveDataPath(base, name), remembered like the canonical names until the next PurgeAll or
+    // ClearAll: the models of a level's crowd name the same files relative to their own folders.
+    std::string KeptDataPath(const std::string& base, const std::string& name) const;
+
     // A text file the models read again for every instance made of them (a model's animation list), split
     // into the fields of its lines by the reader that keeps it; found is false when there was no file.
     struct ListedLines
@@ -118,6 +122,12 @@ class RefManager
     void ReleaseCubeTexture(ResourceId id) { cubeTextures.Release(id); }
     void ReleaseSample(ResourceId id) { samples.Release(id); }
 
+    // One more reference on every material something holds now, returned by id: no purge deletes them
+    // until the ids are given back with ReleaseTextures. What a level leaves behind stays decoded across a
+    // stay elsewhere, for the next level that asks for it to share.
+    std::vector<ResourceId> HoldMaterialsInUse();
+    void ReleaseTextures(const std::vector<ResourceId>& ids);
+
     // Deletes every entry whose count is exactly 0.
     void PurgeAll();
     // Deletes every entry.
@@ -155,6 +165,8 @@ class RefManager
     std::string programFolder;
     EngineResources* engineResources = nullptr;
     mutable std::unordered_map<std::string, std::string> canonicalNames;
+    // By base, a zero byte, then name.
+    mutable std::unordered_map<std::string, std::string> dataPaths;
     std::unordered_map<std::string, ListedLines> listedLines;
     CacheList<StaticMesh> staticMeshes;
     CacheList<Scene> scenes;

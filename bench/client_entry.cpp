@@ -5,9 +5,14 @@
 // between two entries is not timed). The level benchmark times every style at those depths; the entry's
 // whole budget is 50 ms. The sample content is built once and the cache stays warm across entries, as in a
 // running game.
+// The first visits are timed twice: on a card without compressed textures, every picture decoded from its
+// file, and on one that takes them (as the software renderer here does, and so the game on this machine),
+// the pictures read from the compressed copies a first load writes beside them; that first load, which
+// the game's first start makes under its loading screen, is not timed.
 
 #include <benchmark/benchmark.h>
 
+#include "app/HardwareInfo.h"
 #include "app/Settings.h"
 #include "app/SoundManager.h"
 #include "characters/Player.h"
@@ -50,8 +55,27 @@ uint32_t BenchClock()
     return 424242u;
 }
 
+class CompressingCard : public HardwareInfo
+{
+  public:
+    CompressingCard()
+    {
+        detected = true;
+        caps[Cap::Dxt1Textures] = true;
+        caps[Cap::Dxt3Textures] = true;
+    }
+};
+
+// Back to town with the depth's snapshot forgotten, so the next entry of the depth is a first visit.
+void ForgetDepth(Client& client, GraphicsDevice* device, int32_t depth)
+{
+    client.EnterLevel(device, 0, true, false, false);
+    std::erase_if(client.hero->journey.visitedLevels,
+                  [&](const std::unique_ptr<VisitedLevel>& seen) { return seen->depth == depth; });
+}
+
 // firstVisit: before each timed entry the hero goes back to town and forgets the depth's snapshot.
-void EnterLevels(benchmark::State& state, bool firstVisit)
+void EnterLevels(benchmark::State& state, bool firstVisit, bool compressed = false)
 {
     SampleGame& game = SampleGame::Get();
     if (!game.ok)
@@ -61,7 +85,8 @@ void EnterLevels(benchmark::State& state, bool firstVisit)
     }
     NullDevice* device = NullDevice::CreateStandalone();
     {
-        SampleLevelServices sample(game.folder.Path(), device);
+        CompressingCard card;
+        SampleLevelServices sample(game.folder.Path(), device, compressed ? &card : nullptr);
         sample.OpenSound();
         sample.settings.SetInt(IntSetting::DungeonSeed, 1234);
         SoundManager music(sample.settings, game.folder.Path());
@@ -71,15 +96,14 @@ void EnterLevels(benchmark::State& state, bool firstVisit)
         const int32_t depth = static_cast<int32_t>(state.range(0));
         if (client.EnterLevel(device, 0, true, false, false) != EnterResult::Entered)
             state.SkipWithError("no new game");
+        if (compressed)
+            client.EnterLevel(device, depth, true, false, false);
         for (auto _ : state)
         {
             if (firstVisit)
             {
                 state.PauseTiming();
-                client.EnterLevel(device, 0, true, false, false);
-                std::erase_if(client.hero->journey.visitedLevels,
-                              [&](const std::unique_ptr<VisitedLevel>& seen)
-                              { return seen->depth == depth; });
+                ForgetDepth(client, device, depth);
                 state.ResumeTiming();
             }
             client.EnterLevel(device, depth, true, false, false);
@@ -101,4 +125,10 @@ void BM_EnterLevelFirstVisit(benchmark::State& state)
     EnterLevels(state, true);
 }
 BENCHMARK(BM_EnterLevelFirstVisit)->Arg(1)->Arg(5)->Arg(20)->Unit(benchmark::kMillisecond);
+
+void BM_EnterLevelFirstVisitCompressed(benchmark::State& state)
+{
+    EnterLevels(state, true, true);
+}
+BENCHMARK(BM_EnterLevelFirstVisitCompressed)->Arg(1)->Arg(5)->Arg(20)->Unit(benchmark::kMillisecond);
 } // namespace

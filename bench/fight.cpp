@@ -213,7 +213,7 @@ void BM_FightFrames(benchmark::State& state)
     int64_t frames = 0;
     for (auto _ : state)
     {
-        const uint64_t raysBefore = melee.level->collision->raysCast;
+        const uint64_t raysBefore = melee.level->geometry.collision->raysCast;
         for (int f = 0; f < kFrames; ++f)
         {
             const auto start = std::chrono::steady_clock::now();
@@ -221,10 +221,10 @@ void BM_FightFrames(benchmark::State& state)
             frameSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             for (const Character* c : melee.fighters)
                 chanting += c->IsCasting();
-            for (auto* node = melee.level->spellInstances.Head(); node; node = node->next)
+            for (auto* node = melee.level->contents.spellInstances.Head(); node; node = node->next)
                 ++instances;
         }
-        rays += melee.level->collision->raysCast - raysBefore;
+        rays += melee.level->geometry.collision->raysCast - raysBefore;
         frames += kFrames;
     }
     state.counters["ms_per_frame"] = frameSeconds * 1000.0 / static_cast<double>(frames);

@@ -17,9 +17,11 @@
 // own included (steadier than the wall time on a shared machine). With --pass-shares the device waits for
 // the renderer at every pass the drawing code marks, and each pass's share of the frame and its time are
 // counters too (the waits slow the frame down: its time is then no figure of speed). The peak memory of a
-// town session and of a dungeon session is measured in a process of their own, against the bare SDL and GL
-// program and against the same process drawing clear-and-swap frames only.
+// town session, of a dungeon session and of the town again after that dungeon is measured in a process of
+// their own, against the bare SDL and GL program and against the same process drawing clear-and-swap frames
+// only, beside the heap each holds after its last frame.
 #include "FrameBench.h"
+#include "FrameTiming.h"
 #include "app/HardwareInfo.h"
 #include "app/RefManager.h"
 #include "app/Settings.h"
@@ -37,6 +39,7 @@
 #include "platform/core/Paths.h"
 #include "tests/support/FakeSoundLibrary.h"
 #include "tests/support/GlTestDevice.h"
+#include "tests/support/HeapInUse.h"
 #include "tests/support/TextureFixtures.h"
 #include "ui/GameUI.h"
 #include "ui/InventoryWindow.h"
@@ -46,6 +49,8 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -135,7 +140,7 @@ struct RunningGame
     int32_t CountMonsters() const
     {
         int32_t monsters = 0;
-        for (auto* node = client->level->characters.Head(); node; node = node->next)
+        for (auto* node = client->level->contents.characters.Head(); node; node = node->next)
             monsters += node->element->GetAlignment() == Alignment::Evil ? 1 : 0;
         return monsters;
     }
@@ -144,7 +149,7 @@ struct RunningGame
     // hero: a fight about to start.
     void FillWithMonsters(int32_t wanted)
     {
-        for (auto* node = client->level->characters.Head(); node;)
+        for (auto* node = client->level->contents.characters.Head(); node;)
         {
             Character* character = node->element;
             node = node->next;
@@ -223,115 +228,6 @@ MultiSampleType FirstStartSamples(const std::string& programFolder)
     return samples;
 }
 
-// Draws, state changes and streamed bytes of one more frame.
-void CountOneFrame(benchmark::State& state, GlDevice& device, const std::function<void()>& frame)
-{
-    const uint64_t draws = device.GetDrawCount();
-    const uint64_t changes = device.GetStateChangeCount();
-    const uint64_t streamed = device.GetStreamedBytes();
-    const uint64_t textures = device.GetTextureChangeCount();
-    const uint64_t programs = device.GetProgramSwitchCount();
-    const uint64_t updates = device.GetBufferUpdateCount();
-    const uint64_t uploads = device.GetTextureUploadCount();
-    const uint64_t primitives = device.GetPrimitiveCount();
-    frame();
-    state.counters["draws"] = static_cast<double>(device.GetDrawCount() - draws);
-    state.counters["state changes"] = static_cast<double>(device.GetStateChangeCount() - changes);
-    state.counters["texture changes"] = static_cast<double>(device.GetTextureChangeCount() - textures);
-    state.counters["program switches"] = static_cast<double>(device.GetProgramSwitchCount() - programs);
-    state.counters["buffer updates"] = static_cast<double>(device.GetBufferUpdateCount() - updates);
-    state.counters["texture uploads"] = static_cast<double>(device.GetTextureUploadCount() - uploads);
-    state.counters["primitives"] = static_cast<double>(device.GetPrimitiveCount() - primitives);
-    state.counters["streamed KB"] = static_cast<double>(device.GetStreamedBytes() - streamed) / 1024.0;
-    state.counters["programs made"] = static_cast<double>(device.GetProgramCount());
-    state.counters["fps"] =
-        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-}
-
-// The processor time of the calling thread so far, in ms.
-double ThreadCpuMilliseconds()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
-}
-
-// The time from each pass mark to the next, the renderer waited for at both: what the draws between them
-// cost, not what queueing them did; and the main thread's own processor time over the same stretch (the
-// renderer prepares the vertices there, before its threads fill the pixels).
-class PassClock final : public PassListener
-{
-  public:
-    explicit PassClock(GlDevice& deviceIn) : device(deviceIn) {}
-    void OnPass(const char* name) override
-    {
-        device.Finish();
-        const auto now = std::chrono::steady_clock::now();
-        const double cpu = ThreadCpuMilliseconds();
-        const uint64_t primitives = device.GetPrimitiveCount();
-        const uint64_t draws = device.GetDrawCount();
-        if (!current.empty())
-        {
-            milliseconds[current] += std::chrono::duration<double, std::milli>(now - since).count();
-            mainCpu[current] += cpu - cpuSince;
-            primitivesDrawn[current] += static_cast<double>(primitives - primitivesSince);
-            drawsMade[current] += static_cast<double>(draws - drawsSince);
-        }
-        current = name;
-        since = now;
-        cpuSince = cpu;
-        primitivesSince = primitives;
-        drawsSince = draws;
-    }
-    // Closes the frame's last pass.
-    void EndFrame()
-    {
-        OnPass("");
-        current.clear();
-    }
-
-    GlDevice& device;
-    std::map<std::string, double> milliseconds;
-    std::map<std::string, double> mainCpu;
-    std::map<std::string, double> primitivesDrawn;
-    std::map<std::string, double> drawsMade;
-    std::string current;
-    std::chrono::steady_clock::time_point since;
-    double cpuSince = 0.0;
-    uint64_t primitivesSince = 0;
-    uint64_t drawsSince = 0;
-};
-
-// Frames timed, then one more counted; with the pass shares, each pass's time a frame and its share.
-void TimeFrames(benchmark::State& state, GlDevice& device, const std::function<void()>& frame)
-{
-    PassClock clock(device);
-    if (passShares)
-        device.SetPassListener(&clock);
-    const double cpuBefore = ProcessCpuSeconds();
-    for (auto _ : state)
-    {
-        frame();
-        if (passShares)
-            clock.EndFrame();
-    }
-    device.SetPassListener(nullptr);
-    const auto frames = static_cast<double>(state.iterations());
-    state.counters["all threads cpu ms"] = 1000.0 * (ProcessCpuSeconds() - cpuBefore) / frames;
-    double total = 0.0;
-    for (const auto& [name, ms] : clock.milliseconds)
-        total += ms;
-    for (const auto& [name, ms] : clock.milliseconds)
-    {
-        state.counters[name + " ms"] = ms / frames;
-        state.counters[name + " %"] = total > 0.0 ? 100.0 * ms / total : 0.0;
-        state.counters[name + " main cpu ms"] = clock.mainCpu[name] / frames;
-        state.counters[name + " primitives"] = clock.primitivesDrawn[name] / frames;
-        state.counters[name + " draws"] = clock.drawsMade[name] / frames;
-    }
-    CountOneFrame(state, device, frame);
-}
-
 // The device a frame benchmark draws on, made as a first start makes it over the sample content; null, the
 // benchmark skipped, when the content or the device could not be made.
 std::unique_ptr<GlTestDevice> FrameDevice(benchmark::State& state, bool antialiased = false)
@@ -357,7 +253,8 @@ void BM_ClearAndSwap(benchmark::State& state)
 {
     std::unique_ptr<GlTestDevice> gl = FrameDevice(state);
     if (gl)
-        TimeFrames(state, *gl->device, [&] { ClearAndSwap(gl->device); });
+        TimeFrames(
+            state, *gl->device, [&] { ClearAndSwap(gl->device); }, passShares);
 }
 BENCHMARK(BM_ClearAndSwap)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -410,9 +307,10 @@ void RunGameFrames(benchmark::State& state, const char* name, int32_t depth, int
             KeepPicture(
                 *gl, [&] { game.Frame(true); }, std::string(name) + "-" + std::to_string(picture));
         }
-    TimeFrames(state, *gl->device, [&] { game.Frame(); });
+    TimeFrames(
+        state, *gl->device, [&] { game.Frame(); }, passShares);
     state.counters["monsters"] = static_cast<double>(game.CountMonsters());
-    state.counters["characters drawn"] = static_cast<double>(game.client->level->charactersDrawn);
+    state.counters["characters drawn"] = static_cast<double>(game.client->level->counters.charactersDrawn);
     state.counters["motion blur"] = static_cast<double>(game.settings.GetInt(IntSetting::MotionBlur));
     state.counters["shadow detail"] = static_cast<double>(game.settings.GetInt(IntSetting::ShadowDetail));
     state.counters["samples"] = static_cast<double>(gl->device->GetPresentParameters().multiSampleType);
@@ -501,9 +399,10 @@ void BM_InterfaceWorstCase(benchmark::State& state)
     if (!picturesFolder.empty())
         KeepPicture(
             *gl, [&] { game.Frame(true); }, "interface_worst_case-" + std::to_string(state.range(0)));
-    TimeFrames(state, *gl->device, [&] { game.Frame(); });
+    TimeFrames(
+        state, *gl->device, [&] { game.Frame(); }, passShares);
     int32_t lying = 0;
-    for (auto* node = level.items.Head(); node; node = node->next)
+    for (auto* node = level.contents.items.Head(); node; node = node->next)
         ++lying;
     state.counters["items lying"] = static_cast<double>(lying);
 }
@@ -526,16 +425,39 @@ double PeakOfChild(pid_t child)
     return static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
-// This program run again for one session ("town", "dungeon" or "clear"), drawing over the content folder.
-double PeakOfSession(const char* kind, const std::string& folder)
+struct SessionMemory
 {
+    double peakMb = 0.0;
+    // What the heap held once the session's last frame was drawn.
+    double heapAtEndMb = 0.0;
+};
+
+// This program run again for one session ("town", "dungeon", "town-after-dungeon" or "clear"), drawing
+// over the content folder; it writes its heap at the end into a pipe.
+SessionMemory MemoryOfSession(const char* kind, const std::string& folder)
+{
+    SessionMemory figures;
+    int ends[2];
+    if (pipe(ends) != 0)
+        return figures;
     const pid_t child = fork();
     if (child == 0)
     {
-        execl("/proc/self/exe", "frame", kSessionSwitch, kind, folder.c_str(), static_cast<char*>(nullptr));
+        close(ends[0]);
+        const std::string end = std::to_string(ends[1]);
+        execl("/proc/self/exe", "frame", kSessionSwitch, kind, folder.c_str(), end.c_str(),
+              static_cast<char*>(nullptr));
         _exit(1);
     }
-    return PeakOfChild(child);
+    close(ends[1]);
+    std::string said;
+    char buffer[64];
+    for (ssize_t got = 0; child > 0 && (got = read(ends[0], buffer, sizeof buffer)) > 0;)
+        said.append(buffer, static_cast<size_t>(got));
+    close(ends[0]);
+    figures.peakMb = PeakOfChild(child);
+    figures.heapAtEndMb = std::atof(said.c_str());
+    return figures;
 }
 
 // The bare SDL and GL program in a window of the same size, clearing and swapping for a few seconds.
@@ -552,7 +474,8 @@ double PeakOfBareProgram()
     return PeakOfChild(child);
 }
 
-// Argument 0: the town of a new game; 1: depth 1 with 30 monsters.
+// Argument 0: the town of a new game; 1: depth 1 with 30 monsters; 2: the town again after depth 1 with its
+// monsters (what the dungeon leaves held across a stay in town).
 void BM_SessionPeakMemory(benchmark::State& state)
 {
     SampleContent& content = SampleContent::Get();
@@ -561,28 +484,36 @@ void BM_SessionPeakMemory(benchmark::State& state)
         state.SkipWithError("the sample content was not built");
         return;
     }
-    const char* kind = state.range(0) == 0 ? "town" : "dungeon";
-    double game = 0.0;
+    static const char* const kinds[] = {"town", "dungeon", "town-after-dungeon"};
+    const char* kind = kinds[state.range(0)];
+    SessionMemory game;
     double clear = 0.0;
     double bare = 0.0;
     for (auto _ : state)
     {
-        game = PeakOfSession(kind, content.folder.Path());
-        clear = PeakOfSession("clear", content.folder.Path());
+        game = MemoryOfSession(kind, content.folder.Path());
+        clear = MemoryOfSession("clear", content.folder.Path()).peakMb;
         bare = PeakOfBareProgram();
     }
-    if (game == 0.0 || clear == 0.0 || bare == 0.0)
+    if (game.peakMb == 0.0 || clear == 0.0 || bare == 0.0)
         state.SkipWithError("a session failed");
-    state.counters["session_mb"] = game;
+    state.counters["session_mb"] = game.peakMb;
+    state.counters["heap_at_end_mb"] = game.heapAtEndMb;
     state.counters["clear_swap_mb"] = clear;
     state.counters["bare_mb"] = bare;
-    state.counters["ratio"] = bare > 0.0 ? game / bare : 0.0;
+    state.counters["ratio"] = bare > 0.0 ? game.peakMb / bare : 0.0;
 }
-BENCHMARK(BM_SessionPeakMemory)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SessionPeakMemory)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
-// The child's part of the peak-memory figure: a new game's town, depth 1 with its monsters, or
-// clear-and-swap frames alone.
-int RunSession(const std::string& kind, const std::string& folder)
+// A new game's town, depth 1 with its monsters, the town after that depth, or clear-and-swap frames alone;
+// heapAtEnd is what the heap holds after the last frame, the game still running.
+int DrawSession(const std::string& kind, const std::string& folder, size_t& heapAtEnd)
 {
     GlTestDevice gl(kWidth, kHeight, PixelFormat::D24S8, FirstStartSamples(folder), false, true);
     if (!gl.Ok())
@@ -591,24 +522,44 @@ int RunSession(const std::string& kind, const std::string& folder)
     {
         for (int32_t i = 0; i < kSessionFrames; ++i)
             ClearAndSwap(gl.device);
+        heapAtEnd = HeapInUse();
         return 0;
     }
     RunningGame game(folder, gl);
-    const bool dungeon = kind == "dungeon";
+    const bool dungeon = kind != "town";
     if (!game.Enter(dungeon ? kDungeonDepth : 0))
         return 1;
     if (dungeon)
         game.FillWithMonsters(kDungeonMonsters);
     for (int32_t i = 0; i < kSessionFrames; ++i)
         game.Frame();
+    if (kind == "town-after-dungeon")
+    {
+        if (game.client->EnterLevel(gl.device, 0, false, false, false) != EnterResult::Entered)
+            return 1;
+        for (int32_t i = 0; i < kSessionFrames; ++i)
+            game.Frame();
+    }
+    heapAtEnd = HeapInUse();
     return 0;
 }
+
+// The child's part of the memory figures; its heap at the end goes into the pipe's end.
+int RunSession(const std::string& kind, const std::string& folder, int end)
+{
+    size_t heapAtEnd = 0;
+    const int result = DrawSession(kind, folder, heapAtEnd);
+    dprintf(end, "%f\n", static_cast<double>(heapAtEnd) / (1024.0 * 1024.0));
+    close(end);
+    return result;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc == 4 && std::strcmp(argv[1], kSessionSwitch) == 0)
-        return RunSession(argv[2], argv[3]);
+    if (argc == 5 && std::strcmp(argv[1], kSessionSwitch) == 0)
+        return RunSession(argv[2], argv[3], std::atoi(argv[4]));
     // Ours, taken out before the library reads the rest.
     int kept = 1;
     for (int i = 1; i < argc; ++i)
@@ -620,11 +571,5 @@ int main(int argc, char** argv)
         else
             argv[kept++] = argv[i];
     }
-    argc = kept;
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(kept, argv);
 }

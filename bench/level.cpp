@@ -215,7 +215,7 @@ void BM_LargeSampleLevelBuffers(benchmark::State& state)
             buffers += 1.0;
             bytes += static_cast<double>(elements) * size;
         };
-        const DungeonMesh& mesh = *level->dungeonMesh;
+        const DungeonMesh& mesh = *level->geometry.dungeonMesh;
         for (int32_t i = 0; i < mesh.PatchColumns(); ++i)
             for (int32_t j = 0; j < mesh.PatchRows(); ++j)
             {
@@ -237,11 +237,12 @@ void BM_LargeSampleLevelBuffers(benchmark::State& state)
                 count(static_cast<bool>(p.waterVertices), p.waterVertexCount, sizeof(Vertex36));
                 count(static_cast<bool>(p.waterIndices), p.waterIndexCount, 2);
             }
-        state.counters["maze_width"] = level->maze->width;
+        state.counters["maze_width"] = level->geometry.maze->width;
         state.counters["buffers"] = buffers;
         state.counters["buffer_kib"] = bytes / 1024.0;
-        state.counters["props"] = static_cast<double>(level->props.size());
-        state.counters["triangles"] = static_cast<double>(level->collision->mesh->GetTriangleCount());
+        state.counters["props"] = static_cast<double>(level->geometry.props.size());
+        state.counters["triangles"] =
+            static_cast<double>(level->geometry.collision->mesh->GetTriangleCount());
         level.reset();
     }
     device->Release();
@@ -269,12 +270,12 @@ void BM_RebuildBlockedGrid(benchmark::State& state)
     for (auto _ : state)
     {
         level.RebuildBlockedGrid();
-        benchmark::DoNotOptimize(level.blockedGrid.data());
+        benchmark::DoNotOptimize(level.grids.blockedGrid.data());
     }
-    state.counters["tiles"] = static_cast<double>(level.blockedGrid.size());
-    state.counters["blocked"] =
-        static_cast<double>(std::accumulate(level.blockedGrid.begin(), level.blockedGrid.end(), 0u));
-    state.counters["triangles"] = static_cast<double>(level.collision->mesh->GetTriangleCount());
+    state.counters["tiles"] = static_cast<double>(level.grids.blockedGrid.size());
+    state.counters["blocked"] = static_cast<double>(
+        std::accumulate(level.grids.blockedGrid.begin(), level.grids.blockedGrid.end(), 0u));
+    state.counters["triangles"] = static_cast<double>(level.geometry.collision->mesh->GetTriangleCount());
 }
 BENCHMARK(BM_RebuildBlockedGrid)->Unit(benchmark::kMillisecond);
 
@@ -360,14 +361,14 @@ void BM_PopulateLargeSampleLevel(benchmark::State& state)
             state.PauseTiming();
             std::unique_ptr<Level> level = sample.Generate("TEMPLATES/large48.dat", 1234, 5);
             level->BuildSpawnTables(8);
-            const double before = CountOf(level->items);
+            const double before = CountOf(level->contents.items);
             GameSrand(static_cast<unsigned>(state.iterations()));
             state.ResumeTiming();
             level->Populate();
             level->AddVisitors();
             state.PauseTiming();
-            characters += CountOf(level->characters);
-            items += CountOf(level->items) - before;
+            characters += CountOf(level->contents.characters);
+            items += CountOf(level->contents.items) - before;
             level.reset();
             state.ResumeTiming();
         }
@@ -401,7 +402,7 @@ void BM_PlaceSampleTownFolk(benchmark::State& state)
             state.ResumeTiming();
             level->PlaceTownNPCs(&hero);
             state.PauseTiming();
-            for (auto* node = level->characters.Head(); node; node = node->next)
+            for (auto* node = level->contents.characters.Head(); node; node = node->next)
                 stocked += static_cast<double>(node->element->inventory->Entries().size());
             level.reset();
             state.ResumeTiming();

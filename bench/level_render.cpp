@@ -90,7 +90,7 @@ struct DungeonFrame
         device->BeginScene();
         device->Clear(0, nullptr, ClearFlag::kTarget | ClearFlag::kZBuffer, 0xFF000000u, 1.0f, 0);
         level->Render(hero, &lighting, camera.view, &camera, MatrixIdentity(), nullptr, nullptr);
-        level->dungeonMesh->RenderFog(device, camera.view);
+        level->geometry.dungeonMesh->RenderFog(device, camera.view);
         device->EndScene();
     }
 
@@ -120,8 +120,8 @@ void CountOneFrame(benchmark::State& state)
         state.counters["draws per frame"] = static_cast<double>(draws);
         state.counters["device calls besides draws"] = static_cast<double>(states);
         state.counters["visible patches"] =
-            static_cast<double>(frame.level->dungeonMesh->visiblePatches.size());
-        state.counters["props drawn"] = static_cast<double>(frame.level->propsDrawn);
+            static_cast<double>(frame.level->geometry.dungeonMesh->visiblePatches.size());
+        state.counters["props drawn"] = static_cast<double>(frame.level->counters.propsDrawn);
     }
     recorder->Release();
 }

@@ -5,10 +5,11 @@
 // shadows each on and off, beside a plain clear-and-swap frame on the same device. The target is 60 frames
 // a second with both on.
 //
-// Counters of one frame: draws and primitives (what reached the GL device); frames a second; and the
-// processor time of every thread a frame, the software renderer's own included (steadier than the wall time
-// on a shared machine).
+// Counters of one frame: draws, primitives and state changes (what reached the GL device); frames a second;
+// and the processor time of every thread a frame, the software renderer's own included (steadier than the
+// wall time on a shared machine). With --pass-shares, each pass's time and share of the frame as well.
 #include "FrameBench.h"
+#include "FrameTiming.h"
 #include "app/HardwareInfo.h"
 #include "app/RefManager.h"
 #include "app/Settings.h"
@@ -24,6 +25,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -32,6 +34,8 @@ namespace
 constexpr uint32_t kWidth = 1024;
 constexpr uint32_t kHeight = 768;
 constexpr float kFrameSeconds = 1.0f / 60.0f;
+const char* const kPassSharesSwitch = "--pass-shares";
+bool passShares = false;
 
 uint32_t BenchClock()
 {
@@ -85,6 +89,7 @@ struct Menus
         backdrop->AnimatePreviews(kFrameSeconds);
         backdrop->Update(kFrameSeconds);
         backdrop->RenderOffscreen(device, true);
+        device->MarkPass("clear");
         BeginClearedFrame(device, kWidth, kHeight);
         backdrop->RenderBackdrop(device, true);
         device->EndScene();
@@ -103,23 +108,6 @@ struct Menus
     std::unique_ptr<Client> client;
     std::unique_ptr<FrontEndBackdrop> backdrop;
 };
-
-// Frames timed, then one more counted.
-template <class Frame> void TimeFrames(benchmark::State& state, GlDevice& device, Frame frame)
-{
-    const double cpuBefore = ProcessCpuSeconds();
-    for (auto _ : state)
-        frame();
-    state.counters["all threads cpu ms"] =
-        1000.0 * (ProcessCpuSeconds() - cpuBefore) / static_cast<double>(state.iterations());
-    state.counters["fps"] =
-        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-    const uint64_t draws = device.GetDrawCount();
-    const uint64_t primitives = device.GetPrimitiveCount();
-    frame();
-    state.counters["draws"] = static_cast<double>(device.GetDrawCount() - draws);
-    state.counters["primitives"] = static_cast<double>(device.GetPrimitiveCount() - primitives);
-}
 
 // The device of a figure; null, the benchmark skipped, when the content or the device could not be made.
 std::unique_ptr<GlTestDevice> MenuDevice(benchmark::State& state)
@@ -144,7 +132,8 @@ void BM_ClearAndSwap(benchmark::State& state)
     if (!gl)
         return;
     GraphicsDevice* device = gl->device;
-    TimeFrames(state, *gl->device, [device] { ClearAndSwap(device); });
+    TimeFrames(
+        state, *gl->device, [device] { ClearAndSwap(device); }, passShares);
 }
 BENCHMARK(BM_ClearAndSwap)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -158,7 +147,8 @@ void BM_MenuBackdrop(benchmark::State& state)
     // The first frames load what the cache still lacks and build the GL programs.
     for (int i = 0; i < 5; ++i)
         menus.Frame();
-    TimeFrames(state, *gl->device, [&menus] { menus.Frame(); });
+    TimeFrames(
+        state, *gl->device, [&menus] { menus.Frame(); }, passShares);
     state.counters["motion blur"] = static_cast<double>(menus.settings.GetInt(IntSetting::MotionBlur));
     state.counters["shadow detail"] =
         static_cast<double>(menus.settings.GetInt(IntSetting::ProjectedShadows) != 0
@@ -174,3 +164,17 @@ BENCHMARK(BM_MenuBackdrop)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 } // namespace
+
+int main(int argc, char** argv)
+{
+    // Ours, taken out before the library reads the rest.
+    int kept = 1;
+    for (int i = 1; i < argc; ++i)
+    {
+        if (std::strcmp(argv[i], kPassSharesSwitch) == 0)
+            passShares = true;
+        else
+            argv[kept++] = argv[i];
+    }
+    return RunBenchmarks(kept, argv);
+}

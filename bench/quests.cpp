@@ -101,7 +101,7 @@ void BM_PlaceQuestTargetsOfADepth(benchmark::State& state)
         PlaceQuestTargets(*world.hero, *world.level, false);
         state.PauseTiming();
         std::vector<Character*> made;
-        for (auto* node = world.level->characters.Head(); node; node = node->next)
+        for (auto* node = world.level->contents.characters.Head(); node; node = node->next)
             made.push_back(node->element);
         placed += made.size();
         for (Character* c : made)

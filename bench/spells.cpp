@@ -34,9 +34,9 @@ struct SpellLevel
             auto* c = new Character(services);
             c->placement.position = level->FindRandomFreePosition();
             c->party.alignment = i % 2 ? Alignment::Evil : Alignment::Good;
-            level->characters.AddToFront(c);
+            level->contents.characters.AddToFront(c);
         }
-        caster = level->characters.Head()->element;
+        caster = level->contents.characters.Head()->element;
         spell = std::make_unique<SpellTemplate>(nullptr, nullptr, nullptr, "BLAST", 0, 0,
                                                 static_cast<int32_t>(SpellTargetKind::Area),
                                                 static_cast<int32_t>(Alignment::All), 12.0f, 0, 0.0f);
@@ -45,7 +45,7 @@ struct SpellLevel
     int32_t Count() const
     {
         int32_t n = 0;
-        for (auto* node = level->spellInstances.Head(); node; node = node->next)
+        for (auto* node = level->contents.spellInstances.Head(); node; node = node->next)
             ++n;
         return n;
     }

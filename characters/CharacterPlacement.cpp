@@ -34,7 +34,7 @@ bool FloorBelow(Level& level, const Vec3& at, Vec3& hit)
 // stepping by the tile size could land two samples in one tile.
 template <class Visit> void ForEachBlockTile(const Level& level, const Vec3& at, Visit visit)
 {
-    const float size = level.cellSize;
+    const float size = level.grids.cellSize;
     const float originX = level.GridOriginX();
     const float originZ = level.GridOriginZ();
     const float tileX = std::floor((at.x - originX) / size);
@@ -140,22 +140,22 @@ void Character::CreatePathGrid(Level& level)
     p.pathGrid.reset();
     p.blockedColumns.clear();
     p.occupancyColumns.clear();
-    const size_t width = level.gridWidth;
-    const size_t height = level.gridHeight;
-    const bool whole = width > 0 && height > 0 && level.blockedGrid.size() >= width * height &&
-                       level.occupancyGrid.size() >= width * height;
+    const size_t width = level.grids.gridWidth;
+    const size_t height = level.grids.gridHeight;
+    const bool whole = width > 0 && height > 0 && level.grids.blockedGrid.size() >= width * height &&
+                       level.grids.occupancyGrid.size() >= width * height;
     if (whole)
     {
         for (size_t x = 0; x < width; ++x)
         {
-            p.blockedColumns.push_back(level.blockedGrid.data() + x * height);
-            p.occupancyColumns.push_back(level.occupancyGrid.data() + x * height);
+            p.blockedColumns.push_back(level.grids.blockedGrid.data() + x * height);
+            p.occupancyColumns.push_back(level.grids.occupancyGrid.data() + x * height);
         }
     }
-    p.pathGrid =
-        std::make_unique<PathGrid>(level.GridOriginX(), level.GridOriginZ(), whole ? level.gridWidth : 0,
-                                   whole ? level.gridHeight : 0, whole ? p.blockedColumns.data() : nullptr,
-                                   whole ? p.occupancyColumns.data() : nullptr, level.cellSize);
+    p.pathGrid = std::make_unique<PathGrid>(
+        level.GridOriginX(), level.GridOriginZ(), whole ? level.grids.gridWidth : 0,
+        whole ? level.grids.gridHeight : 0, whole ? p.blockedColumns.data() : nullptr,
+        whole ? p.occupancyColumns.data() : nullptr, level.grids.cellSize);
     p.pathAnchor = p.position;
     p.moving = false;
 }

@@ -27,7 +27,7 @@ constexpr float kStaminaPerRecharge = 0.016666668f;
 // The level's character that an effect names as its source, if it is still there.
 Character* FindInLevel(Level& level, const CharacterServices* wanted)
 {
-    for (auto* node = level.characters.Head(); node; node = node->next)
+    for (auto* node = level.contents.characters.Head(); node; node = node->next)
         if (static_cast<const CharacterServices*>(node->element) == wanted)
             return node->element;
     return nullptr;

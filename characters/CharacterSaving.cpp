@@ -325,22 +325,22 @@ void Character::StoreVisitedLevel(const Level& level)
         snapshots.erase(old);
     }
 
-    if (level.exploredMap)
+    if (level.grids.exploredMap)
     {
-        auto snapshot = std::make_unique<VisitedLevel>(*level.exploredMap);
+        auto snapshot = std::make_unique<VisitedLevel>(*level.grids.exploredMap);
         // The hero looks snapshots up by the level's depth, whatever the map was made with.
         snapshot->depth = level.depth;
         snapshot->timeStamp = firstStamp.value_or(age);
         const bool town = level.depth == 0;
         if (!town)
-            for (auto* node = level.items.Head(); node; node = node->next)
+            for (auto* node = level.contents.items.Head(); node; node = node->next)
                 if (node->element->category != 0)
                     snapshot->AddItemRecord(*node->element);
 
         // Leaders go first, so that a minion's record can name its master's, which it follows again when
         // the level is rebuilt; `recorded` runs beside the records of the first pass.
         std::vector<const Character*> recorded;
-        for (auto* node = level.characters.Head(); node; node = node->next)
+        for (auto* node = level.contents.characters.Head(); node; node = node->next)
         {
             const Character& other = *node->element;
             if (&other == this || other.party.master || other.party.isQuestGiver || IsDyingOrDead(other))
@@ -350,7 +350,7 @@ void Character::StoreVisitedLevel(const Level& level)
             snapshot->AddMonsterRecord(other, level);
             recorded.push_back(&other);
         }
-        for (auto* node = level.characters.Head(); node; node = node->next)
+        for (auto* node = level.contents.characters.Head(); node; node = node->next)
         {
             const Character& other = *node->element;
             if (&other == this || !other.party.master || other.party.master == this ||

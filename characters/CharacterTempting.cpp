@@ -78,9 +78,9 @@ Outcome Pry(Level& level, const Item& statue)
     {
         outcome.good = true;
         const ItemDatabase* database = level.services.itemTemplates;
-        if (!database || !CanPick(level.gemStockTable))
+        if (!database || !CanPick(level.tables.gemStockTable))
             return outcome;
-        const int index = level.gemStockTable.Pick();
+        const int index = level.tables.gemStockTable.Pick();
         const std::vector<ItemTemplate*>& goods = database->takeableGoods;
         if (index < 0 || static_cast<size_t>(index) >= goods.size())
             return outcome;
@@ -96,9 +96,9 @@ Outcome Pry(Level& level, const Item& statue)
         return outcome;
     }
     const MonsterTemplateSet* monsters = level.services.monsterTemplates;
-    if (!monsters || !CanPick(level.deepMonsterTable))
+    if (!monsters || !CanPick(level.tables.deepMonsterTable))
         return outcome;
-    const int index = level.deepMonsterTable.Pick();
+    const int index = level.tables.deepMonsterTable.Pick();
     if (index < 0 || static_cast<size_t>(index) >= monsters->allTemplates.size())
         return outcome;
     const MonsterTemplate& source = *monsters->allTemplates[index];

@@ -311,6 +311,7 @@ void FrontEndBackdrop::RenderShadowPass(GraphicsDevice* device, const Matrix& li
 {
     if (!loaded_ || !shown || !ShadowsOn())
         return;
+    device->MarkPass("shadow map");
     Material* target = game_->shadowTarget;
     target->BeginRenderTarget();
     device->Clear(0, nullptr, ClearFlag::kTarget | ClearFlag::kZBuffer, kShadowClear, 1.0f, 0);
@@ -335,6 +336,7 @@ void FrontEndBackdrop::RenderBlurPass(GraphicsDevice* device, bool shown)
     if (!shown || !BlurOn() || !game_->blurTarget->IsAvailable() ||
         !RenderTarget::TakePassInterval(blurClock_))
         return;
+    device->MarkPass("blur copy");
     RenderTarget& target = *game_->blurTarget;
     device->SetRenderState(RenderState::Lighting, 0);
     target.Begin(device);
@@ -368,10 +370,12 @@ bool FrontEndBackdrop::RenderBackdrop(GraphicsDevice* device, bool shown)
     device->SetRenderState(RenderState::Lighting, 0);
     if (scene)
     {
+        device->MarkPass("backdrop");
         scene->Draw(device, view, nullptr);
         // The previews' shadow laid on the ground.
         if (ShadowsOn())
         {
+            device->MarkPass("projected shadow");
             device->SetRenderState(RenderState::ZBias, kShadowDepthBias);
             device->SetTexture(0, game_->shadowTarget->GetRenderTargetTexture());
             scene->DrawProjected(device, view, lightView_, nullptr, true);
@@ -379,6 +383,7 @@ bool FrontEndBackdrop::RenderBackdrop(GraphicsDevice* device, bool shown)
         }
     }
 
+    device->MarkPass("previews");
     device->SetRenderState(RenderState::Lighting, 1);
     SceneLighting* lighting = game_ ? game_->lighting.get() : nullptr;
     if (heroPreview_)
@@ -394,12 +399,16 @@ bool FrontEndBackdrop::RenderBackdrop(GraphicsDevice* device, bool shown)
         petPreview_->Render(device, lighting, view, &camera_->frustum);
     }
 
+    device->MarkPass("effects");
     device->SetRenderState(RenderState::Lighting, 0);
     if (game_ && game_->particles)
         game_->particles->Render(device, view, camera_.get());
     if (game_ && game_->glows)
         game_->glows->Render(device, view, camera_.get());
     if (BlurOn())
+    {
+        device->MarkPass("blur overlay");
         game_->blurTarget->DrawFullScreen(device);
+    }
     return true;
 }

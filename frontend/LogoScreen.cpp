@@ -3,8 +3,6 @@
 #include "app/AppStateQueue.h"
 #include "app/FrontEndScreens.h"
 #include "app/Material.h"
-#include "app/widgets/OverlayPass.h"
-#include "app/widgets/QuadVertexBuffer.h"
 
 namespace
 {
@@ -28,8 +26,7 @@ LogoScreen::~LogoScreen() = default;
 
 void LogoScreen::Create(GraphicsDevice* device)
 {
-    fadeQuad = std::make_unique<QuadVertexBuffer>(device, *settings);
-    fadeQuad->SetColor(0.0f, 0.0f, 0.0f, 1.0f);
+    fade.Create(device, *settings);
     introLogoTexture = LoadColorKeyedTexture(device, "MENUS/intrologo.png");
     makerLogoTexture = LoadColorKeyedTexture(device, "MENUS/qmlogo.png");
     AddSprite(new UiImage(device, FromId<Material>(introLogoTexture), kIntroLogoX, kIntroLogoY,
@@ -43,8 +40,7 @@ void LogoScreen::Create(GraphicsDevice* device)
 void LogoScreen::OnEnter()
 {
     MenuScreen::OnEnter();
-    fadeLevel = kBlack;
-    fadeDirection = -1.0f;
+    fade.Restart();
     holdTime = kHoldSeconds;
     finished = false;
 }
@@ -53,7 +49,7 @@ int LogoScreen::HandleMouse(Window* window)
 {
     ReadCursor(window);
     if (mouse.WasPressed(0) && !finished)
-        fadeDirection = 1.0f;
+        fade.FadeOut();
     return -1;
 }
 
@@ -64,43 +60,28 @@ void LogoScreen::Update(Window* window, float seconds)
     mouse.ClearPressed();
     if (finished)
         return;
-    if (fadeDirection == 0.0f)
+    if (fade.Still())
     {
         holdTime -= seconds;
         if (holdTime <= 0.0f)
-            fadeDirection = 1.0f;
+            fade.FadeOut();
         return;
     }
-    fadeLevel += seconds * fadeDirection * kFadeSpeed;
-    if (fadeLevel > kBlack)
+    if (fade.Advance(seconds) == ScreenFade::Step::OutDone)
     {
-        fadeLevel = kBlack;
-        fadeDirection = 0.0f;
         // Once: the switch comes a frame later, and until then the screen must not ask again.
         finished = true;
         stateQueue->RequestMenu(front_end_screen::kMainMenu, 0.0f);
-    }
-    else if (fadeLevel < 0.0f)
-    {
-        fadeLevel = 0.0f;
-        fadeDirection = 0.0f;
     }
 }
 
 void LogoScreen::Render(GraphicsDevice* device)
 {
     MenuScreen::Render(device);
-    if (!fadeQuad)
-        return;
-    fadeQuad->SetColor(0.0f, 0.0f, 0.0f, fadeLevel / kBlack);
-    fadeQuad->Draw(device);
-    SetOverlayStates(device);
+    fade.Draw(device);
 }
 
 void LogoScreen::RestoreDevice(GraphicsDevice* device)
 {
-    if (!fadeQuad)
-        return;
-    fadeQuad->Fill(device, *settings);
-    fadeQuad->SetColor(0.0f, 0.0f, 0.0f, 1.0f);
+    fade.Refill(device, *settings);
 }

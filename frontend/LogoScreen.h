@@ -1,10 +1,7 @@
 #pragma once
 
 #include "frontend/MenuScreen.h"
-
-#include <memory>
-
-class QuadVertexBuffer;
+#include "frontend/ScreenFade.h"
 
 // The first screen: the intro logo fades in from black, stays two seconds and fades out, then the screen
 // asks for the main menu, whose first showing brings the game's initial load. A left click at any moment
@@ -16,7 +13,6 @@ class LogoScreen : public MenuScreen
     // Fade level per second: a whole fade takes 255 / 200 = 1.275 seconds.
     static constexpr float kFadeSpeed = 200.0f;
     static constexpr float kHoldSeconds = 2.0f;
-    static constexpr float kBlack = 255.0f;
 
     LogoScreen(RefManager* resources, Settings* settings, AppStateQueue* stateQueue, FrontEnd* frontEnd);
     ~LogoScreen() override;
@@ -30,18 +26,13 @@ class LogoScreen : public MenuScreen
     // A left click starts the fade-out; there is nothing to hit.
     int HandleMouse(Window* window) override;
 
-    // 255 black, 0 the logo in full view.
-    float fadeLevel = kBlack;
-    // -1 fading in, +1 fading out, 0 holding (or done).
-    float fadeDirection = -1.0f;
+    // Level 255 black, 0 the logo in full view; standing still while the logo holds (or once done).
+    ScreenFade fade{kFadeSpeed};
     float holdTime = kHoldSeconds;
     // The main menu was asked for; the screen stays black until it is entered again.
     bool finished = false;
 
-    const QuadVertexBuffer* GetFadeQuad() const { return fadeQuad.get(); }
-
   private:
-    std::unique_ptr<QuadVertexBuffer> fadeQuad;
     ResourceId introLogoTexture = 0;
     ResourceId makerLogoTexture = 0;
 };

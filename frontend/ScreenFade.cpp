@@ -3,7 +3,7 @@
 #include "app/widgets/OverlayPass.h"
 #include "app/widgets/QuadVertexBuffer.h"
 
-ScreenFade::ScreenFade() = default;
+ScreenFade::ScreenFade(float levelsPerSecond) : speed(levelsPerSecond) {}
 ScreenFade::~ScreenFade() = default;
 
 void ScreenFade::Create(GraphicsDevice* device, const Settings& settings)
@@ -21,7 +21,7 @@ ScreenFade::Step ScreenFade::Advance(float seconds)
 {
     if (direction == 0.0f)
         return Step::Moving;
-    level += seconds * direction * kLevelsPerSecond;
+    level += seconds * direction * speed;
     if (level > kBlack)
     {
         level = kBlack;

@@ -6,8 +6,9 @@ class GraphicsDevice;
 class QuadVertexBuffer;
 class Settings;
 
-// The black a story page or the farewell fades in from and out to: a level from 0 (clear) to 255 (black),
-// moving 100 a second (a whole fade takes 2.55 seconds), and the quad over the whole screen that shows it.
+// The black a screen fades in from and out to: a level from 0 (clear) to 255 (black), moving 100 a second
+// unless told otherwise (a whole fade of a story page or the farewell takes 2.55 seconds), and the quad over
+// the whole screen that shows it.
 class ScreenFade
 {
   public:
@@ -23,7 +24,7 @@ class ScreenFade
         OutDone,
     };
 
-    ScreenFade();
+    explicit ScreenFade(float levelsPerSecond = kLevelsPerSecond);
     ~ScreenFade();
     ScreenFade(const ScreenFade&) = delete;
     ScreenFade& operator=(const ScreenFade&) = delete;
@@ -39,11 +40,13 @@ class ScreenFade
     void Refill(GraphicsDevice* device, const Settings& settings);
 
     bool Still() const { return direction == 0.0f; }
+    const QuadVertexBuffer* GetQuad() const { return quad.get(); }
 
     float level = kBlack;
     // -1 fading in, +1 fading out, 0 still.
     float direction = -1.0f;
 
   private:
+    float speed;
     std::unique_ptr<QuadVertexBuffer> quad;
 };

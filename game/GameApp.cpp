@@ -671,6 +671,10 @@ HResult GameApp::FinalCleanup()
 
 HResult GameApp::OnDeactivate()
 {
+    // A game left for another window waits behind its pause menu rather than playing on unseen.
+    if (stateQueue && stateQueue->currentState == AppStateQueue::kStateGame && client && client->level &&
+        gameUi && !gameUi->IsModalOpen())
+        gameUi->OpenPauseMenu(client->level.get());
     if (soundManager)
     {
         soundManager->Mute();

@@ -48,20 +48,20 @@ constexpr const char* kRatName = "Cellar Rat";
 std::unique_ptr<Level> FlatGround(const GameServices& services)
 {
     auto level = std::make_unique<Level>(services, 1, "");
-    level->depth = level->targetDepth = 1;
-    level->cellSize = Level::kNoStyleCellSize;
-    level->collision = std::make_unique<LevelCollision>();
-    level->collision->CreateMesh();
-    CollisionMesh& mesh = *level->collision->mesh;
+    level->depth = level->travel.targetDepth = 1;
+    level->grids.cellSize = Level::kNoStyleCellSize;
+    level->geometry.collision = std::make_unique<LevelCollision>();
+    level->geometry.collision->CreateMesh();
+    CollisionMesh& mesh = *level->geometry.collision->mesh;
     for (const Vec3& corner : {Vec3{0.0f, 0.0f, 0.0f}, Vec3{kGroundSize, 0.0f, 0.0f},
                                Vec3{kGroundSize, 0.0f, -kGroundSize}, Vec3{0.0f, 0.0f, -kGroundSize}})
         mesh.SetVertex(corner, -1);
     mesh.AddTriangle(2, 1, 0, 0, -1);
     mesh.AddTriangle(3, 2, 0, 0, -1);
-    level->collision->BuildTree();
+    level->geometry.collision->BuildTree();
     const auto cells = static_cast<uint32_t>(kGroundSize / Level::kNoStyleCellSize);
     level->AllocateTileGrids(cells, cells);
-    level->propTree =
+    level->geometry.propTree =
         std::make_unique<Quadtree>(Vec3{0.0f, 0.0f, -kGroundSize}, Vec3{kGroundSize, 0.0f, 0.0f}, 1.0f);
     level->RebuildBlockedGrid();
     return level;
@@ -158,7 +158,7 @@ int main(int argc, char** argv)
                 std::printf("%7.2f swing %s\n", time, w.name);
             w.swinging = swinging;
         }
-        for (auto* node = level->worldTexts.Head(); node; node = node->next)
+        for (auto* node = level->contents.worldTexts.Head(); node; node = node->next)
         {
             const WorldText& text = *node->element;
             // The blow's texts float over the one struck.

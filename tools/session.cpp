@@ -16,8 +16,9 @@
 // The second form plays half an hour (or the seconds given) through the town and ten depths on the real
 // interface: trades, fights, saves and reloads (LongSession below). The third form plays nothing: it
 // describes a saved game, leaving the file as it is. It prints the depth, game seed, gold and place of the
-// hero as the file holds them, his life, experience and fame, the quests he carries, his name, generation and
-// difficulty and each follower's template and name, then what the game builds when it continues that save:
+// hero as the file holds them, his life, experience, fame and count of monsters defeated, the quests he
+// carries, the spell on each quick slot he filled (F1 is slot 1), his name, generation and difficulty and
+// each follower's template and name, then what the game builds when it continues that save:
 // the depth entered, a digest of its layout (its cells with their floor levels and where its props stand, all
 // made from the seed), how far the hero stands from that depth's way in from above and whether the ground
 // under him is open there; then every item the hero carries, one a line with its inventory slot and its value
@@ -34,11 +35,13 @@
 #include "data/Inventory.h"
 #include "data/Item.h"
 #include "data/ItemTemplate.h"
+#include "data/PlayStatistics.h"
 #include "engine/EngineLoaders.h"
 #include "platform/core/Fnv.h"
 #include "platform/core/Paths.h"
 #include "platform/core/VirtualKeys.h"
 #include "platform/core/WindowMessages.h"
+#include "tests/support/HeapInUse.h"
 #include "tests/support/NullDevice.h"
 #include "tools/RunArguments.h"
 #include "tools/SaveChanges.h"
@@ -62,21 +65,14 @@
 #include <fstream>
 #include <initializer_list>
 #include <iterator>
-#include <malloc.h>
 #include <map>
 #include <memory>
-#include <set>
 #include <string>
 #include <system_error>
 #include <vector>
 
 #ifndef SESSION_CONTENT_DIR
 #define SESSION_CONTENT_DIR ""
-#endif
-
-#if defined(__SANITIZE_ADDRESS__)
-// The sanitizer's runtime answers this; its header is not installed beside every compiler.
-extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 namespace fs = std::filesystem;
@@ -87,8 +83,8 @@ constexpr float kStep = 0.02f;
 constexpr int32_t kDeepest = 3;
 constexpr const char* kSavePath = "SAVE\\session.DSG";
 constexpr uint32_t kClockBase = 900000;
-// The hero looks which foe to go for every this many frames.
-constexpr int32_t kLookEvery = 25;
+// The hero looks which foe to go for every this many seconds of play.
+constexpr float kLookSeconds = 0.5f;
 // A foe this many tiles' walk away or nearer the hero takes on; one further off he walks toward.
 constexpr int32_t kTakeOnSteps = 40;
 // A foe this many tiles' walk away or nearer is within the hero's reach, or nearly.
@@ -134,9 +130,9 @@ uint64_t Digest(const fs::path& path)
 uint64_t LayoutDigest(const Level& level)
 {
     std::string text;
-    if (level.maze)
+    if (level.geometry.maze)
     {
-        const Maze& maze = *level.maze;
+        const Maze& maze = *level.geometry.maze;
         text += std::to_string(maze.width) + "x" + std::to_string(maze.height) + ":";
         for (int32_t x = 0; x < maze.width; ++x)
             for (int32_t z = 0; z < maze.height; ++z)
@@ -144,7 +140,7 @@ uint64_t LayoutDigest(const Level& level)
                         std::to_string(maze.GetLevel(x, z)) + ";";
     }
     char point[96];
-    for (const auto& prop : level.props)
+    for (const auto& prop : level.geometry.props)
     {
         std::snprintf(point, sizeof point, "%.3f %.3f %.3f;", static_cast<double>(prop->position.x),
                       static_cast<double>(prop->position.y), static_cast<double>(prop->position.z));
@@ -171,7 +167,7 @@ void RunFrame(Client& client, GraphicsDevice* device, float step = kStep, bool d
 int32_t CountAlive(const Level& level, Alignment alignment)
 {
     int32_t count = 0;
-    for (auto* node = level.characters.Head(); node; node = node->next)
+    for (auto* node = level.contents.characters.Head(); node; node = node->next)
         if (node->element->IsAlive() && node->element->GetAlignment() == alignment)
             ++count;
     return count;
@@ -196,20 +192,17 @@ bool FightsHero(const Character& foe, const Character& hero)
 // corner cut, no passage one tile wide) around the walls only, the creatures being on the move; with each
 // tile the one it is entered from, so the way back to the hero can be read. A foe beyond a wall may stand
 // near yet lie a long walk round, further than the hero's own search looks: a player walks the way round
-// first, so the session does too.
+// first, so the session does too. The walks are those of the level of the last From.
 class WalkMap
 {
   public:
     static constexpr int32_t kUnreached = -1;
 
-    explicit WalkMap(const Level& level)
-        : level_(level), width_(static_cast<int32_t>(level.gridWidth)),
-          height_(static_cast<int32_t>(level.gridHeight))
+    void From(const Level& level, const Vec3& start)
     {
-    }
-
-    void From(const Vec3& start)
-    {
+        level_ = &level;
+        width_ = static_cast<int32_t>(level.grids.gridWidth);
+        height_ = static_cast<int32_t>(level.grids.gridHeight);
         steps_.assign(static_cast<size_t>(width_) * static_cast<size_t>(height_), kUnreached);
         from_.assign(steps_.size(), -1);
         int32_t x = 0, y = 0;
@@ -251,9 +244,9 @@ class WalkMap
         int32_t at = Index(x, y);
         while (steps_[static_cast<size_t>(at)] > steps)
             at = from_[static_cast<size_t>(at)];
-        const float c = level_.cellSize;
-        return {level_.GridOriginX() + (static_cast<float>(at / height_) + 0.5f) * c, 0.0f,
-                level_.GridOriginZ() - (static_cast<float>(at % height_) + 0.5f) * c};
+        const float c = level_->grids.cellSize;
+        return {level_->GridOriginX() + (static_cast<float>(at / height_) + 0.5f) * c, 0.0f,
+                level_->GridOriginZ() - (static_cast<float>(at % height_) + 0.5f) * c};
     }
 
   private:
@@ -261,9 +254,11 @@ class WalkMap
 
     bool Cell(const Vec3& point, int32_t& x, int32_t& y) const
     {
-        const float c = level_.cellSize;
-        const float fx = std::floor((point.x - level_.GridOriginX()) / c);
-        const float fy = std::floor((level_.GridOriginZ() - point.z) / c);
+        if (!level_)
+            return false;
+        const float c = level_->grids.cellSize;
+        const float fx = std::floor((point.x - level_->GridOriginX()) / c);
+        const float fy = std::floor((level_->GridOriginZ() - point.z) / c);
         if (!(fx >= 0.0f && fy >= 0.0f && fx < static_cast<float>(width_) &&
               fy < static_cast<float>(height_)))
             return false;
@@ -275,7 +270,7 @@ class WalkMap
     bool Free(int32_t x, int32_t y) const
     {
         return x >= 0 && y >= 0 && x < width_ && y < height_ &&
-               level_.blockedGrid[static_cast<size_t>(Index(x, y))] != 1;
+               level_->grids.blockedGrid[static_cast<size_t>(Index(x, y))] != 1;
     }
 
     bool CanStep(int32_t x, int32_t y, int32_t dx, int32_t dy) const
@@ -289,9 +284,9 @@ class WalkMap
                        : Free(x - 1, y + dy) || Free(x + 1, y + dy);
     }
 
-    const Level& level_;
-    int32_t width_;
-    int32_t height_;
+    const Level* level_ = nullptr;
+    int32_t width_ = 0;
+    int32_t height_ = 0;
     std::vector<int32_t> steps_;
     std::vector<int32_t> from_;
 };
@@ -299,7 +294,7 @@ class WalkMap
 // Whether the character is still one of the level's: a fallen foe goes from the list in time.
 bool Holds(const Level& level, const Character* character)
 {
-    for (auto* node = level.characters.Head(); node; node = node->next)
+    for (auto* node = level.contents.characters.Head(); node; node = node->next)
         if (node->element == character)
             return true;
     return false;
@@ -310,7 +305,7 @@ Item* NearestBreakable(const Level& level, const WalkMap& walks)
 {
     Item* nearest = nullptr;
     int32_t nearestSteps = 0;
-    for (auto* node = level.items.Head(); node; node = node->next)
+    for (auto* node = level.contents.items.Head(); node; node = node->next)
     {
         Item* item = node->element;
         const int32_t steps = walks.StepsTo(item->position);
@@ -333,7 +328,7 @@ Character* ChooseFoe(const Level& level, const WalkMap& walks, const Character& 
     Character* nearest = nullptr;
     Character* nearestFighting = nullptr;
     int32_t nearestSteps = 0, fightingSteps = 0;
-    for (auto* node = level.characters.Head(); node; node = node->next)
+    for (auto* node = level.contents.characters.Head(); node; node = node->next)
     {
         Character* other = node->element;
         if (other == &hero || !other->IsAlive() || other->GetAlignment() != Alignment::Evil)
@@ -357,45 +352,82 @@ Character* ChooseFoe(const Level& level, const WalkMap& walks, const Character& 
     return nearestFighting ? nearestFighting : nearest;
 }
 
-// The nearest living foe, as a held click on it would pick, past those given up on.
-Character* NearestFoe(const Level& level, const Character& hero,
-                      const std::set<const Character*>* passed = nullptr)
+// The hero's choice of foe, as a player makes it, in the level of each call. Every half second of
+// play, and as soon as the foe in hand falls, he looks again which foe is the shortest walk away
+// (ChooseFoe). One a short walk away he takes on as a player's click on it would; toward one further off he
+// walks the way round, clicking on the floor ahead of him; a way that barrels shut he breaks open. With a
+// log, each foe taken on and each barrel broken is printed at its time.
+class FoePicker
 {
-    Character* best = nullptr;
-    float bestDistance = 0.0f;
-    for (auto* node = level.characters.Head(); node; node = node->next)
+  public:
+    FoePicker(float step, bool log)
+        : lookEvery_(std::max(1, static_cast<int32_t>(kLookSeconds / step + 0.5f))), log_(log)
     {
-        Character* other = node->element;
-        if (other == &hero || !other->IsAlive() || other->GetAlignment() != Alignment::Evil ||
-            (passed && passed->count(other)))
-            continue;
-        const Vec3 d = other->placement.position - hero.placement.position;
-        const float distance = d.x * d.x + d.z * d.z;
-        if (!best || distance < bestDistance)
+    }
+
+    // Before each frame of the level.
+    void Steer(Level& level, Player& hero, double time)
+    {
+        const bool look = frames_++ % lookEvery_ == 0;
+        if (!hero.IsAlive())
+            return;
+        if (fighting_ && !Holds(level, fighting_))
+            fighting_ = nullptr;
+        if (look || (fighting_ && !fighting_->IsAlive()))
+            Look(level, hero, time);
+        if (fighting_ && !far_ && (hero.ai.target != fighting_ || hero.ai.aiState == AiStates::kIdle))
         {
-            best = other;
-            bestDistance = distance;
+            hero.ai.target = fighting_;
+            hero.SetState(AiStates::kApproach);
         }
     }
-    return best;
-}
 
-// A hero with no living foe in hand takes on the nearest, as a held click on it would, and keeps at it while
-// it lives (a blow under way is let land); the foe taken on, or null.
-Character* Engage(Level& level, Player& hero, const std::set<const Character*>* passed = nullptr)
-{
-    Character* foe = hero.ai.target && hero.ai.target->IsAlive() && !(passed && passed->count(hero.ai.target))
-                         ? hero.ai.target
-                         : nullptr;
-    if (!foe)
-        foe = NearestFoe(level, hero, passed);
-    if (foe && (hero.ai.target != foe || (hero.ai.aiState == AiStates::kIdle && !hero.IsAttacking())))
+  private:
+    void Look(Level& level, Player& hero, double time)
     {
-        hero.ai.target = foe;
-        hero.SetState(AiStates::kApproach);
+        walks_.From(level, hero.placement.position);
+        // Standing still with the same foe out of reach and no nearer than at the last look: the way is
+        // shut. Between his blows the hero stands too, so a foe in reach never counts.
+        const int32_t steps = fighting_ ? walks_.StepsTo(fighting_->placement.position) : 0;
+        const bool shut = fighting_ && fighting_->IsAlive() && !hero.placement.moving &&
+                          !hero.IsAttacking() && hero.ai.aiState != AiStates::kEngage &&
+                          hero.ai.aiState != AiStates::kUseObject && steps > kStrikeSteps &&
+                          steps >= lastSteps_;
+        Character* foe = ChooseFoe(level, walks_, hero, fighting_);
+        if (log_ && foe && foe != fighting_)
+            std::printf("%7.2f attack %s\n", time, foe->identity.name.c_str());
+        // A way shut by barrels the hero breaks open, as a player clicks on the one nearest.
+        Item* barrel = shut && foe == fighting_ ? NearestBreakable(level, walks_) : nullptr;
+        lastSteps_ = foe ? walks_.StepsTo(foe->placement.position) : 0;
+        fighting_ = foe;
+        far_ = foe && walks_.StepsTo(foe->placement.position) > kTakeOnSteps;
+        if (barrel)
+        {
+            if (log_)
+                std::printf("%7.2f break %s\n", time, barrel->fullName.c_str());
+            hero.SetTarget(nullptr, true);
+            hero.SetInteractionObject(barrel);
+            hero.SetState(AiStates::kUseObject);
+            far_ = true;
+        }
+        else if (far_ && hero.ai.aiState != AiStates::kUseObject)
+        {
+            const Vec3 ahead = walks_.WayPoint(foe->placement.position, kTakeOnSteps);
+            hero.SetTarget(nullptr, true);
+            hero.SetState(AiStates::kIdle);
+            hero.MoveTo(level, ahead.x, ahead.z);
+        }
     }
-    return foe;
-}
+
+    WalkMap walks_;
+    int32_t lookEvery_;
+    bool log_;
+    int64_t frames_ = 0;
+    // The foe the hero goes for, whether it is a walk round away, and its walk at the last look.
+    Character* fighting_ = nullptr;
+    bool far_ = false;
+    int32_t lastSteps_ = 0;
+};
 
 // Fights for the span and prints what happened: each foe taken on, each blow the hero starts, each death,
 // the hero's level-ups and gold, and a line of the hero's numbers every ten seconds.
@@ -403,71 +435,20 @@ void Fight(Client& client, GraphicsDevice* device, float seconds)
 {
     const auto frames = static_cast<int32_t>(seconds / kStep + 0.5f);
     std::map<const Character*, bool> alive;
-    for (auto* node = client.level->characters.Head(); node; node = node->next)
+    for (auto* node = client.level->contents.characters.Head(); node; node = node->next)
         alive[node->element] = node->element->IsAlive();
     int32_t heroLevel = client.hero->stats.level;
     uint32_t gold = client.hero->inventory->GetGold();
-    // The foe the hero goes for, and whether it is a walk round away.
-    Character* fighting = nullptr;
-    bool far = false;
-    int32_t lastSteps = 0;
     bool swinging = false;
-    WalkMap walks(*client.level);
+    FoePicker picker(kStep, true);
     for (int32_t frame = 0; frame < frames && client.hero; ++frame)
     {
         const double time = static_cast<double>(frame + 1) * kStep;
-        Player& hero = *client.hero;
-        // Twice a second, and as soon as the foe in hand falls, the hero looks again which foe is the
-        // shortest walk away (ChooseFoe). One a short walk away he takes on as a player's click on it
-        // would; toward one further off he walks the way round, clicking on the floor ahead of him.
-        if (hero.IsAlive())
-        {
-            if (fighting && !Holds(*client.level, fighting))
-                fighting = nullptr;
-            if (frame % kLookEvery == 0 || (fighting && !fighting->IsAlive()))
-            {
-                walks.From(hero.placement.position);
-                // Standing still with the same foe out of reach and no nearer than at the last look: the
-                // way is shut. Between his blows the hero stands too, so a foe in reach never counts.
-                const int32_t steps = fighting ? walks.StepsTo(fighting->placement.position) : 0;
-                const bool shut = fighting && fighting->IsAlive() && !hero.placement.moving &&
-                                  !hero.IsAttacking() && hero.ai.aiState != AiStates::kEngage &&
-                                  hero.ai.aiState != AiStates::kUseObject && steps > kStrikeSteps &&
-                                  steps >= lastSteps;
-                Character* foe = ChooseFoe(*client.level, walks, hero, fighting);
-                if (foe && foe != fighting)
-                    std::printf("%7.2f attack %s\n", time, foe->identity.name.c_str());
-                // A way shut by barrels the hero breaks open, as a player clicks on the one nearest.
-                Item* barrel = shut && foe == fighting ? NearestBreakable(*client.level, walks) : nullptr;
-                lastSteps = foe ? walks.StepsTo(foe->placement.position) : 0;
-                fighting = foe;
-                far = foe && walks.StepsTo(foe->placement.position) > kTakeOnSteps;
-                if (barrel)
-                {
-                    std::printf("%7.2f break %s\n", time, barrel->fullName.c_str());
-                    hero.SetTarget(nullptr, true);
-                    hero.SetInteractionObject(barrel);
-                    hero.SetState(AiStates::kUseObject);
-                    far = true;
-                }
-                else if (far && hero.ai.aiState != AiStates::kUseObject)
-                {
-                    const Vec3 ahead = walks.WayPoint(foe->placement.position, kTakeOnSteps);
-                    hero.SetTarget(nullptr, true);
-                    hero.SetState(AiStates::kIdle);
-                    hero.MoveTo(*client.level, ahead.x, ahead.z);
-                }
-            }
-            if (fighting && !far && (hero.ai.target != fighting || hero.ai.aiState == AiStates::kIdle))
-            {
-                hero.ai.target = fighting;
-                hero.SetState(AiStates::kApproach);
-            }
-        }
+        picker.Steer(*client.level, *client.hero, time);
         RunFrame(client, device);
         if (!client.hero || !client.level)
             break;
-        for (auto* node = client.level->characters.Head(); node; node = node->next)
+        for (auto* node = client.level->contents.characters.Head(); node; node = node->next)
         {
             const Character* character = node->element;
             const auto seen = alive.find(character);
@@ -604,12 +585,15 @@ int DescribeSave(const std::string& folder, const fs::path& save)
     std::printf("save depth %d seed %u gold %d hero %.2f %.2f\n", hero.depth, hero.gameSeed, hero.gold,
                 static_cast<double>(hero.position.x), static_cast<double>(hero.position.z));
     std::printf("save quests %zu\n", hero.quests.size());
+    for (size_t slot = 0; slot < record.switches.quickSlots.size(); ++slot)
+        if (!record.switches.quickSlots[slot].empty())
+            std::printf("save quick slot %zu %s\n", slot + 1, record.switches.quickSlots[slot].c_str());
     // The hero's sheet as the file holds it: what the statistics windows change.
     std::printf("sheet level %d strength %d dexterity %d vitality %d magic %d points %d skill points %d\n",
                 hero.level, hero.strength, hero.dexterity, hero.vitality, hero.magic, hero.statPoints,
                 hero.skillPoints);
-    std::printf("save life %.0f experience %d fame %d\n", static_cast<double>(hero.life), hero.experience,
-                hero.fame);
+    std::printf("save life %.0f experience %d fame %d defeated %d\n", static_cast<double>(hero.life),
+                hero.experience, hero.fame, hero.statistics[kStatisticMonstersDefeated]);
     std::printf("save hero \"%s\" generation %d difficulty %d\n", hero.name.c_str(), hero.generation,
                 hero.difficulty);
     for (const auto& follower : record.followers)
@@ -674,18 +658,6 @@ constexpr float kLongLegSeconds = 50.0f;
 constexpr double kLongEarlySeconds = 300.0;
 // Time enough to walk across the town.
 constexpr float kLongWalkSeconds = 40.0f;
-
-// Bytes the program holds on the heap now: the sanitizer's count in a sanitized build (its allocator is not
-// the C library's), the C library's otherwise.
-size_t HeapInUse()
-{
-#if defined(__SANITIZE_ADDRESS__)
-    return __sanitizer_get_current_allocated_bytes();
-#else
-    const struct mallinfo2 info = mallinfo2();
-    return info.uordblks + info.hblkhd;
-#endif
-}
 
 class LongSession
 {
@@ -764,8 +736,7 @@ class LongSession
             return false;
         }
         ++entries;
-        passed.clear();
-        lastFoe = nullptr;
+        picker = FoePicker(kLongStep, false);
         const Player& hero = *client->hero;
         std::printf("%7.0f depth %d level %d experience %d gold %u foes %d save %016" PRIx64 "\n", time,
                     depth, hero.stats.level, hero.stats.experience, hero.inventory->GetGold(),
@@ -773,8 +744,8 @@ class LongSession
         return SaveReadsBack("a level entry");
     }
 
-    // Frames for the span: the hero fights the nearest foe, drinks a potion below two fifths of his life,
-    // and when he falls the last save is continued.
+    // Frames for the span: the hero fights the foe the shortest walk away, drinks a potion below two fifths
+    // of his life, and when he falls the last save is continued.
     bool Spend(float span)
     {
         const auto steps = static_cast<int32_t>(span / kLongStep + 0.5f);
@@ -784,7 +755,7 @@ class LongSession
             Level& level = *client->level;
             if (level.depth > 0 && hero.IsAlive())
             {
-                PassUnreachable(hero, Engage(level, hero, &passed));
+                picker.Steer(level, hero, time);
                 if (hero.stats.life < 0.4f * static_cast<float>(hero.GetMaxLife()))
                     DrinkPotion(level, hero);
             }
@@ -800,27 +771,6 @@ class LongSession
             }
         }
         return true;
-    }
-
-    // A foe the hero has walked toward for two seconds without getting anywhere stands where no path
-    // leads (behind a wall, across a pit): he is given up for the next, as a player would click another.
-    void PassUnreachable(const Player& hero, const Character* foe)
-    {
-        const Vec3& at = hero.placement.position;
-        const bool moved = HorizontalDistance(at, lastPlace) > 1.0f;
-        if (moved || foe != lastFoe || hero.ai.aiState != AiStates::kApproach)
-        {
-            lastPlace = at;
-            lastFoe = foe;
-            stillSeconds = 0.0f;
-            return;
-        }
-        stillSeconds += kLongStep;
-        if (stillSeconds >= 2.0f && foe)
-        {
-            passed.insert(foe);
-            stillSeconds = 0.0f;
-        }
     }
 
     // One frame, drawn one in a few.
@@ -876,7 +826,7 @@ class LongSession
         // The potion seller, else the one who sells goods of every kind, else any who sells.
         Character* seller = nullptr;
         int32_t rank = 0;
-        for (auto* node = level.characters.Head(); node; node = node->next)
+        for (auto* node = level.contents.characters.Head(); node; node = node->next)
         {
             const Character& other = *node->element;
             const int32_t kind = other.party.merchantKind;
@@ -1023,8 +973,7 @@ class LongSession
             return false;
         }
         ++reloads;
-        passed.clear();
-        lastFoe = nullptr;
+        picker = FoePicker(kLongStep, false);
         const Player& hero = *client->hero;
         std::printf("%7.0f reload depth %d level %d experience %d gold %u\n", time, client->level->depth,
                     hero.stats.level, hero.stats.experience, hero.inventory->GetGold());
@@ -1055,11 +1004,8 @@ class LongSession
     int32_t slain = 0;
     size_t earlyPeak = 0;
     size_t peak = 0;
-    // The foes given up on in this level, and how long the hero has stood on his way to the last.
-    std::set<const Character*> passed;
-    const Character* lastFoe = nullptr;
-    Vec3 lastPlace{};
-    float stillSeconds = 0.0f;
+    // The hero's choice of foe, made afresh in every level he enters or continues.
+    FoePicker picker{kLongStep, false};
 };
 
 int RunLongSession(const std::string& folder, unsigned seed, float seconds)

@@ -92,6 +92,7 @@ class GameUI final : public GameUiServices
     void ResetWindowInput() override;
     void CloseAllWindows(Level* level) override;
     void CloseAllAndStop(Level* level) override;
+    void OpenPauseMenu(Level* level) override;
     void ToggleInventory(Level* level) override;
     void OpenQuestWindow() override;
     void ShowInfo(GraphicsDevice* device, const std::string& text, const std::string& caption,
@@ -154,9 +155,6 @@ class GameUI final : public GameUiServices
     void ToggleSkills();
     void ToggleQuests();
     void ToggleJournal();
-    // Nothing while a modal window is open or both halves are covered; else closes everything and stops,
-    // opens the pause menu and returns an item held.
-    void OpenPauseMenu(Level* level);
     // CloseAllAndStop, then the revival dialog opens.
     void StartRevival(GraphicsDevice* device, Level* level);
 

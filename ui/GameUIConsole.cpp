@@ -120,8 +120,13 @@ void GameUI::SpawnNamed(Level& level, const std::string& name)
         }
         return;
     }
-    if (const ItemTemplate* source =
-            services.itemTemplates ? services.itemTemplates->FindByName(name) : nullptr)
+    if (!services.itemTemplates)
+        return;
+    // A name shown on two lines cannot be typed with its line break: a space stands for it.
+    const ItemTemplate* source = services.itemTemplates->FindByName(name);
+    if (!source)
+        source = services.itemTemplates->FindBySingleLineName(name);
+    if (source)
         if (Item* item = level.CreateItem(*source, at))
             item->Drop(level);
 }

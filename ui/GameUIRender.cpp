@@ -210,7 +210,7 @@ void GameUI::RenderItemPlates(GraphicsDevice* device, Level& level, const Matrix
             PlacePlate(device, *item.nameLabel, item.nameBackdrop.get(), at, backdrop);
     };
     if (labelsShown)
-        for (auto* node = level.items.Head(); node; node = node->next)
+        for (auto* node = level.contents.items.Head(); node; node = node->next)
             if (node->element && (node->element != hoveredWorldItem || !nothingHovered))
                 plate(*node->element, shadowTexture);
     if (hoveredWorldItem && nothingHovered)
@@ -231,7 +231,7 @@ void GameUI::RenderMarkers(GraphicsDevice* device, Level& level, const Matrix& v
             marker.Render(device);
         }
     };
-    for (auto* node = level.characters.Head(); node; node = node->next)
+    for (auto* node = level.contents.characters.Head(); node; node = node->next)
     {
         Character* character = node->element;
         if (!character)

@@ -56,7 +56,7 @@ void GameUI::AddWorldLabels(GraphicsDevice* device, Level& level, const Matrix& 
 {
     Frustum frustum;
     Camera::UpdateFrustum(frustum, view, projection);
-    for (auto* node = level.worldTexts.Head(); node;)
+    for (auto* node = level.contents.worldTexts.Head(); node;)
     {
         auto* next = node->next;
         WorldText* text = node->element;
@@ -65,7 +65,7 @@ void GameUI::AddWorldLabels(GraphicsDevice* device, Level& level, const Matrix& 
             inView = PlaneDotCoord(frustum.planes[i], text->position) >= -kTextViewRadius;
         if (inView)
         {
-            level.worldTexts.Unlink(node);
+            level.contents.worldTexts.Unlink(node);
             text->label = std::make_unique<TextLabel>(
                 device, FromId<Material>(text->largeFont ? font2Texture : fontTexture),
                 FromId<BitmapFont>(font), text->text, 0.0f, 0.0f, text->scale, text->highlighted,

@@ -238,8 +238,8 @@ void RevivalDialog::TakeOffer(size_t offer, Level& level, GameUI* owner)
     default:
         hero->inventory->DropGold(level);
         // The gold left behind keeps the level's picture of it from being forgotten for a while.
-        if (level.exploredMap)
-            level.exploredMap->timeStamp = hero->age;
+        if (level.grids.exploredMap)
+            level.grids.exploredMap->timeStamp = hero->age;
         if (VisitedLevel* snapshot = hero->FindVisitedLevel(level.depth))
             snapshot->timeStamp = hero->age;
         level.ConfirmTravelText(kUpwardJourney, true);

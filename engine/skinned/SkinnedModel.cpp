@@ -74,7 +74,7 @@ bool SkinnedModel::ReadAnimationList(const std::string& path)
             continue;
         }
         // ResolveDataPath refuses a clip name that would reach outside the program folder.
-        const std::string clipPath = ResolveDataPath(folder, fields[1]);
+        const std::string clipPath = cache.KeptDataPath(folder, fields[1]);
         AnimationClip* clip = FromId<AnimationClip>(
             cache.AddAnimationClip(fields[0], clipPath, mesh, AnimationListNumber(fields[2])));
         if (!clip)

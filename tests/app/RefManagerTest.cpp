@@ -447,6 +447,30 @@ TEST_F(RefManagerTest, HandedInMaterialsAreOwnedAndCounted)
     EXPECT_EQ(cache->AddMaterialReference(nullptr), 0u);
 }
 
+TEST_F(RefManagerTest, HeldMaterialsOutliveAPurgeUntilGivenBack)
+{
+    folder.Write("MENUS/white.png", PngBytes(4, 4, 0xFFFFFFFFu));
+    const ResourceId kept = cache->AddTexture(device, "MENUS/black.png", "", false, false);
+    const ResourceId unheld = cache->AddTexture(device, "MENUS/white.png", "", false, false);
+    cache->ReleaseTexture(unheld);
+    auto* overReleased = new Material(cache.get(), false);
+    const ResourceId negative = cache->AddMaterialReference(overReleased);
+    cache->ReleaseTexture(negative);
+    cache->ReleaseTexture(negative);
+
+    const std::vector<ResourceId> held = cache->HoldMaterialsInUse();
+    EXPECT_EQ(held, std::vector<ResourceId>{kept}) << "nobody's material and one below 0 are not held";
+    cache->ReleaseTexture(kept);
+    cache->PurgeAll();
+    ASSERT_NE(cache->Materials().FindId(kept), nullptr);
+    EXPECT_EQ(cache->Materials().FindId(unheld), nullptr);
+    EXPECT_EQ(MaterialCount(negative), -1);
+
+    cache->ReleaseTextures(held);
+    cache->PurgeAll();
+    EXPECT_EQ(cache->Materials().FindId(kept), nullptr);
+}
+
 TEST_F(RefManagerTest, UpdateAdvancesEachAutoVideoOnceAndEveryMaterial)
 {
     WriteTestVideo(folder.Path() + "water.avi", TestVideoSpec{});

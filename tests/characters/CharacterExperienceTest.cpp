@@ -48,7 +48,7 @@ TEST(CharacterExperienceTest, OneLevelPerAward)
     // A sum past the range stays at its top instead of wrapping round to nothing.
     EXPECT_EQ(INT32_MAX, d.stats.experience);
     // Silent levels: no show for a character the hero does not own.
-    EXPECT_TRUE(m.level.spellInstances.IsEmpty());
+    EXPECT_TRUE(m.level.contents.spellInstances.IsEmpty());
 }
 
 // The master keeps a minion's whole kill and hands half back to every minion fit to take it.
@@ -154,8 +154,8 @@ TEST(CharacterExperienceTest, FameRanks)
     EXPECT_EQ(8, n.hero.stats.skillPoints);
     EXPECT_EQ("Your \bFame\b has increased! You have attained the rank of \bUnremarkable\b. You receive "
               "\bextra Skill Points to spend!\b",
-              n.level.messageText);
-    EXPECT_TRUE(n.level.messagePending);
+              n.level.prompts.messageText);
+    EXPECT_TRUE(n.level.prompts.messagePending);
     ASSERT_NE(nullptr, n.LastText());
     EXPECT_EQ("+1500 FAME", n.LastText()->text);
 

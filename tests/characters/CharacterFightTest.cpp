@@ -366,8 +366,8 @@ TEST(CharacterFightTest, WallsStopBlowsAndArrows)
     ScopedRandScript script{0, 32767};
     f.hero.PerformAttack(*f.level);
     EXPECT_FLOAT_EQ(100.0f, f.monster.stats.life);
-    ASSERT_NE(nullptr, f.level->trails.Head());
-    EXPECT_NEAR(6.0f, f.level->trails.Head()->element->length, 0.01f);
+    ASSERT_NE(nullptr, f.level->contents.trails.Head());
+    EXPECT_NEAR(6.0f, f.level->contents.trails.Head()->element->length, 0.01f);
 }
 
 TEST(CharacterFightTest, SwingBreaksTheBarrelsInItsArcOnce)

@@ -310,7 +310,7 @@ TEST(CharacterInstantEffectsTest, RevertDispelAndDiscover)
     EXPECT_EQ(0.0f, hired.effectState.summonTimeLeft);
     c.ExpireEffects();
 
-    ASSERT_NE(nullptr, m.level->exploredMap);
+    ASSERT_NE(nullptr, m.level->grids.exploredMap);
     EXPECT_FALSE(m.level->IsExplored(8, 8));
     Give(m, c, EffectTypes::kDiscover, 0.0f);
     c.UpdateEffects(*m.level, 0.1f);

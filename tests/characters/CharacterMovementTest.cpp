@@ -76,8 +76,8 @@ TEST_F(MovementTest, BendAddsTheFirstTileCentreOutOfSight)
     ExpectNear(goal, points[3]);
     // A tile centre by the bend, out of sight of the start and in sight of the goal.
     const Vec3 bend = points[1];
-    EXPECT_NEAR(0.5f, std::fmod(bend.x / level->cellSize, 1.0f), 1e-3f);
-    EXPECT_NEAR(0.5f, std::fmod(-bend.z / level->cellSize, 1.0f), 1e-3f);
+    EXPECT_NEAR(0.5f, std::fmod(bend.x / level->grids.cellSize, 1.0f), 1e-3f);
+    EXPECT_NEAR(0.5f, std::fmod(-bend.z / level->grids.cellSize, 1.0f), 1e-3f);
     EXPECT_FALSE(level->IsStraightPathFree(points[0], bend));
     EXPECT_TRUE(level->IsStraightPathFree(bend, goal));
     EXPECT_TRUE(level->IsTileFree(bend));
@@ -99,8 +99,8 @@ TEST_F(MovementTest, OccupiedDestinationEndsTheWalkAtTheLastTileCentre)
     EXPECT_TRUE(c.placement.moving);
     EXPECT_FALSE(c.placement.pathGrid->searchComplete);
     EXPECT_TRUE(level->IsTileFree(last));
-    EXPECT_LT(HorizontalDistance(last, goal), 2.0f * level->cellSize);
-    EXPECT_GT(HorizontalDistance(last, goal), 0.5f * level->cellSize);
+    EXPECT_LT(HorizontalDistance(last, goal), 2.0f * level->grids.cellSize);
+    EXPECT_GT(HorizontalDistance(last, goal), 0.5f * level->grids.cellSize);
 }
 
 TEST_F(MovementTest, ClickOnTheOwnTileLeavesTheWalkAsItWas)

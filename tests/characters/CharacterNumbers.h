@@ -43,7 +43,7 @@ struct CharacterNumbers
     // The newest world text of the level, null when there is none.
     WorldText* LastText() const
     {
-        auto* node = level.worldTexts.Head();
+        auto* node = level.contents.worldTexts.Head();
         return node ? node->element : nullptr;
     }
 

@@ -132,7 +132,7 @@ TEST_F(CharacterObjectsTest, APlainFountainAndAThroneDoNothing)
         n.hero.ActivateObject(0.0f, n.level);
         EXPECT_FALSE(object->activated);
         EXPECT_EQ(n.hero.ai.aiState, AiStates::kIdle);
-        EXPECT_FALSE(n.level.messagePending || n.level.questionPending);
+        EXPECT_FALSE(n.level.prompts.messagePending || n.level.prompts.questionPending);
     }
 }
 
@@ -143,22 +143,22 @@ TEST_F(CharacterObjectsTest, FishingNeedsAPole)
     GivePole();
     Approach(n.hero, "Fishing Hole");
     n.hero.ActivateObject(0.0f, n.level);
-    EXPECT_TRUE(n.level.messagePending);
-    EXPECT_EQ(n.level.messageText, "You must have a fishing pole to go fishing.");
+    EXPECT_TRUE(n.level.prompts.messagePending);
+    EXPECT_EQ(n.level.prompts.messageText, "You must have a fishing pole to go fishing.");
     EXPECT_EQ(n.hero.ai.aiState, AiStates::kIdle);
 
     n.pet.PickUpItem(n.Make("Fishing Pole"), n.level);
-    n.level.messagePending = false;
+    n.level.prompts.messagePending = false;
     Approach(n.pet, "Fishing Hole");
     n.pet.ActivateObject(0.0f, n.level);
-    EXPECT_FALSE(n.level.messagePending);
+    EXPECT_FALSE(n.level.prompts.messagePending);
     EXPECT_EQ(n.pet.ai.aiState, AiStates::kIdle);
 
     n.hero.PickUpItem(n.Make("Fishing Pole"), n.level);
     Approach(n.hero, "Fishing Hole");
     n.hero.ActivateObject(0.0f, n.level);
     EXPECT_EQ(n.hero.ai.aiState, AiStates::kFishCast);
-    EXPECT_FALSE(n.level.messagePending);
+    EXPECT_FALSE(n.level.prompts.messagePending);
 }
 
 TEST_F(CharacterObjectsTest, StairsAndPortalsAskTheTravelQuestion)
@@ -180,12 +180,12 @@ TEST_F(CharacterObjectsTest, StairsAndPortalsAskTheTravelQuestion)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.object);
-        n.level.targetDepth = n.level.depth;
+        n.level.travel.targetDepth = n.level.depth;
         Item* object = Approach(n.hero, c.object);
         n.hero.ActivateObject(0.0f, n.level);
-        EXPECT_EQ(n.level.targetDepth, c.target);
-        EXPECT_EQ(n.level.travelPrompt, c.prompt);
-        EXPECT_EQ(n.level.travelByPortal, c.portal);
+        EXPECT_EQ(n.level.travel.targetDepth, c.target);
+        EXPECT_EQ(n.level.travel.travelPrompt, c.prompt);
+        EXPECT_EQ(n.level.travel.travelByPortal, c.portal);
         EXPECT_EQ(n.hero.ai.interactionObject, object);
         EXPECT_EQ(n.hero.ai.aiState, AiStates::kIdle);
     }
@@ -197,11 +197,11 @@ TEST_F(CharacterObjectsTest, TheTemptingObjectsAskTheirQuestions)
     n.hero.ActivateObject(0.0f, n.level);
     EXPECT_TRUE(ObjectWorld::Said(n.hero, kTemptDornVoice));
     EXPECT_EQ(n.hero.ai.aiState, AiStates::kObjectDialog);
-    EXPECT_TRUE(n.level.placementQuestionPending);
-    EXPECT_EQ(n.level.messageText, "Place an item on the \bMagic Anvil\b");
-    EXPECT_EQ(n.level.acceptLabel, "Enchant");
-    EXPECT_EQ(n.level.declineLabel, "Cancel");
-    EXPECT_FLOAT_EQ(n.level.placementPosition.x, anvil->position.x);
+    EXPECT_TRUE(n.level.prompts.placementQuestionPending);
+    EXPECT_EQ(n.level.prompts.messageText, "Place an item on the \bMagic Anvil\b");
+    EXPECT_EQ(n.level.prompts.acceptLabel, "Enchant");
+    EXPECT_EQ(n.level.prompts.declineLabel, "Cancel");
+    EXPECT_FLOAT_EQ(n.level.prompts.placementPosition.x, anvil->position.x);
 
     struct Case
     {
@@ -224,15 +224,15 @@ TEST_F(CharacterObjectsTest, TheTemptingObjectsAskTheirQuestions)
     {
         SCOPED_TRACE(c.object);
         n.hero.narrator = {};
-        n.level.questionPending = false;
+        n.level.prompts.questionPending = false;
         Approach(n.hero, c.object);
         n.hero.ActivateObject(0.0f, n.level);
         EXPECT_TRUE(ObjectWorld::Said(n.hero, kTemptDornVoice));
         EXPECT_EQ(n.hero.ai.aiState, AiStates::kObjectDialog);
-        EXPECT_TRUE(n.level.questionPending);
-        EXPECT_EQ(n.level.messageText, c.text);
-        EXPECT_EQ(n.level.acceptLabel, c.accept);
-        EXPECT_EQ(n.level.declineLabel, c.decline);
+        EXPECT_TRUE(n.level.prompts.questionPending);
+        EXPECT_EQ(n.level.prompts.messageText, c.text);
+        EXPECT_EQ(n.level.prompts.acceptLabel, c.accept);
+        EXPECT_EQ(n.level.prompts.declineLabel, c.decline);
     }
 }
 } // namespace

@@ -51,14 +51,14 @@ TEST_F(CharacterPickUpTest, AFullPackDropsTheItemAtTheFeet)
     {
         SCOPED_TRACE(time);
         n.hero.narrator = {};
-        n.level.tipQueue.clear();
+        n.level.prompts.tipQueue.clear();
         Item* sword = n.Lay("Short Sword");
         n.hero.ai.interactionObject = sword;
         n.hero.PickUpFromLevel(sword, n.level);
         EXPECT_TRUE(n.level.ContainsItem(sword));
         EXPECT_FALSE(ObjectWorld::Carries(n.hero, sword));
         EXPECT_TRUE(ObjectWorld::Said(n.hero, kPackFullVoice));
-        EXPECT_EQ(n.level.tipQueue.size(), time == 0 ? 1u : 0u);
+        EXPECT_EQ(n.level.prompts.tipQueue.size(), time == 0 ? 1u : 0u);
         EXPECT_EQ(n.hero.ai.interactionObject, nullptr);
     }
     EXPECT_TRUE(n.TipShown(TipContext::InventoryFull));

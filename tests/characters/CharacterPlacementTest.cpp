@@ -39,7 +39,7 @@ TEST_F(MovementTest, PlaceAtDropsOntoTheFloorOrFallsBackToItsHeight)
 TEST_F(MovementTest, LinkingHoldsTwentyFiveTilesOnAndBetweenTileCentres)
 {
     Town();
-    const float size = level->cellSize;
+    const float size = level->grids.cellSize;
     // The tile centre of (10, 10), the corner it shares with (11, 11), and a point on an edge.
     for (const Vec3& at : {Vec3{0.6f, 0.0f, -0.6f}, Vec3{1.2f, 0.0f, -1.2f}, Vec3{-3.6f, 0.0f, 0.2f}})
     {
@@ -142,14 +142,14 @@ TEST_F(MovementTest, PathFinderReadsTheLevelsGridsAsTheyAre)
     EXPECT_FALSE(c.placement.moving);
     EXPECT_EQ(c.placement.position, c.placement.pathAnchor);
     EXPECT_EQ(150, grid.nodeLimit);
-    EXPECT_EQ(level->gridWidth, grid.width);
-    EXPECT_EQ(level->gridHeight, grid.height);
-    EXPECT_EQ(level->cellSize, grid.cellSize);
-    for (uint32_t x = 0; x < level->gridWidth; ++x)
-        for (uint32_t y = 0; y < level->gridHeight; ++y)
+    EXPECT_EQ(level->grids.gridWidth, grid.width);
+    EXPECT_EQ(level->grids.gridHeight, grid.height);
+    EXPECT_EQ(level->grids.cellSize, grid.cellSize);
+    for (uint32_t x = 0; x < level->grids.gridWidth; ++x)
+        for (uint32_t y = 0; y < level->grids.gridHeight; ++y)
         {
-            const Vec3 centre{(static_cast<float>(x) + 0.5f) * level->cellSize, 0.0f,
-                              -(static_cast<float>(y) + 0.5f) * level->cellSize};
+            const Vec3 centre{(static_cast<float>(x) + 0.5f) * level->grids.cellSize, 0.0f,
+                              -(static_cast<float>(y) + 0.5f) * level->grids.cellSize};
             ASSERT_EQ(level->IsTileFree(centre),
                       grid.IsCellFree(static_cast<int32_t>(x), static_cast<int32_t>(y)))
                 << x << ", " << y;

@@ -46,8 +46,8 @@ TEST(CharacterPortalTest, NothingOpensInTown)
     hero.OpenTownPortal(*town);
     EXPECT_FALSE(hero.journey.portalOpen);
     EXPECT_EQ(0, hero.stats.statistics[kPortalsUsed]);
-    EXPECT_TRUE(town->items.IsEmpty());
-    EXPECT_TRUE(town->spellInstances.IsEmpty());
+    EXPECT_TRUE(town->contents.items.IsEmpty());
+    EXPECT_TRUE(town->contents.spellInstances.IsEmpty());
 }
 
 // Opened at depth 7, the portal stands there near the hero and in the town at its entry point; the stairs to
@@ -69,8 +69,8 @@ TEST(CharacterPortalTest, OpenedAtDepthSevenStandsThereAndInTown)
     hero.OpenTownPortal(*depth7.level);
     EXPECT_EQ(2, hero.stats.statistics[kPortalsUsed]);
     EXPECT_LE(HorizontalDistance(hero.journey.portalPosition, hero.placement.position), 12.0f);
-    ASSERT_NE(nullptr, depth7.level->items.Head());
-    EXPECT_EQ(hero.journey.portalPosition.x, depth7.level->items.Head()->element->position.x);
+    ASSERT_NE(nullptr, depth7.level->contents.items.Head());
+    EXPECT_EQ(hero.journey.portalPosition.x, depth7.level->contents.items.Head()->element->position.x);
 
     MagicWorld town;
     town.level = test_level::Town(town.world.services, town.world.folder.Path(), {-50, 0, -30}, {70, 0, 50});
@@ -79,13 +79,13 @@ TEST(CharacterPortalTest, OpenedAtDepthSevenStandsThereAndInTown)
 
     MagicWorld depth3(3);
     hero.SpawnPortal(*depth3.level);
-    EXPECT_TRUE(depth3.level->items.IsEmpty());
-    EXPECT_TRUE(depth3.level->spellInstances.IsEmpty());
+    EXPECT_TRUE(depth3.level->contents.items.IsEmpty());
+    EXPECT_TRUE(depth3.level->contents.spellInstances.IsEmpty());
 
     // A closed portal is placed nowhere.
     hero.journey.portalOpen = false;
     MagicWorld again(7);
     hero.SpawnPortal(*again.level);
-    EXPECT_TRUE(again.level->items.IsEmpty());
+    EXPECT_TRUE(again.level->contents.items.IsEmpty());
 }
 } // namespace

@@ -170,7 +170,7 @@ TEST_F(CharacterQuestsTest, ARewardItemForAFullPackLandsAtTheFeet)
     quest.rewardItem = std::make_unique<ItemRecord>();
     n.Make("Gold Ring")->FillRecord(*quest.rewardItem, 0, 0);
     n.hero.GrantQuestReward(quest, n.level);
-    auto* node = n.level.items.Head();
+    auto* node = n.level.contents.items.Head();
     ASSERT_NE(node, nullptr);
     EXPECT_EQ(node->element->name, "Gold Ring");
 }
@@ -199,13 +199,13 @@ TEST_F(CharacterQuestsTest, FindsShowTheirTipsOnce)
                 item->AddEffect(ItemEffect(EffectTypes::kStrength, true, Activations::kPassive,
                                            kDurationAlways, 2.0f, 0.0f));
             item->identified = !c.magic;
-            n.level.tipQueue.clear();
+            n.level.prompts.tipQueue.clear();
             n.hero.OnItemPickedUp(*item, n.level);
             EXPECT_EQ(n.TipShown(c.tip), tipsOn);
-            EXPECT_EQ(n.level.tipQueue.size(), tipsOn ? 1u : 0u);
-            n.level.tipQueue.clear();
+            EXPECT_EQ(n.level.prompts.tipQueue.size(), tipsOn ? 1u : 0u);
+            n.level.prompts.tipQueue.clear();
             n.hero.OnItemPickedUp(*item, n.level);
-            EXPECT_TRUE(n.level.tipQueue.empty());
+            EXPECT_TRUE(n.level.prompts.tipQueue.empty());
         }
     }
 }

@@ -76,7 +76,7 @@ TEST(CharacterRegenerationTest, RunningOutOfBreath)
     }
     EXPECT_TRUE(hero.stats.exhausted);
     EXPECT_TRUE(CharacterNumbers::Said(hero, kStaminaVoice));
-    EXPECT_EQ(std::deque<std::string>{"Walk to get your breath back."}, n.level.tipQueue);
+    EXPECT_EQ(std::deque<std::string>{"Walk to get your breath back."}, n.level.prompts.tipQueue);
     EXPECT_TRUE(n.world.services.tips->shown[static_cast<int>(TipContext::Stamina)]);
 
     // Walking on an empty pool brings nothing back; standing still does.
@@ -108,10 +108,10 @@ TEST(CharacterRegenerationTest, ContextTipsShowOncePerGame)
     EXPECT_FALSE(n.hero.ShowContextTip(n.level, TipContext::Stamina));
     n.world.settings.SetInt(IntSetting::ShowTips, 1);
     EXPECT_FALSE(n.pet.ShowContextTip(n.level, TipContext::Stamina));
-    EXPECT_TRUE(n.level.tipQueue.empty());
+    EXPECT_TRUE(n.level.prompts.tipQueue.empty());
     EXPECT_TRUE(n.hero.ShowContextTip(n.level, TipContext::Stamina));
     EXPECT_FALSE(n.hero.ShowContextTip(n.level, TipContext::Stamina));
-    EXPECT_EQ(1u, n.level.tipQueue.size());
+    EXPECT_EQ(1u, n.level.prompts.tipQueue.size());
     // A context the tips file says nothing of is used up all the same.
     EXPECT_FALSE(n.hero.ShowContextTip(n.level, TipContext::Gem));
     EXPECT_TRUE(n.world.services.tips->shown[static_cast<int>(TipContext::Gem)]);

@@ -122,7 +122,7 @@ class StoreVisitedLevelTest : public ::testing::Test
 TEST_F(StoreVisitedLevelTest, ADungeonKeepsItsCreaturesLeadersFirstAndItsItems)
 {
     Level& dungeon = Dungeon(3);
-    dungeon.exploredMap->Set(2, 3, 1);
+    dungeon.grids.exploredMap->Set(2, 3, 1);
     hero->age = 42.0f;
     Follow(Add("pet"), *hero);
     Character& chief = Add("chief");
@@ -191,7 +191,7 @@ TEST_F(StoreVisitedLevelTest, StoringAgainReplacesTheSnapshotAndAMaplessLevelDro
     EXPECT_EQ(10.0f, hero->journey.visitedLevels[1]->timeStamp);
     EXPECT_EQ(1u, hero->journey.visitedLevels[1]->monsterRecords.size());
 
-    dungeon.exploredMap.reset();
+    dungeon.grids.exploredMap.reset();
     hero->StoreVisitedLevel(dungeon);
     EXPECT_EQ(std::vector<int32_t>{2}, HeldDepths());
 }

@@ -354,7 +354,7 @@ TEST_F(TransformTest, TheOwnTemplateAsAFormAndTheFlashOfTheReturn)
     pet->TransformIfDifferent(nullptr, *set, "Dog", 20.0f, true);
     EXPECT_EQ(25, pet->stats.strength) << "its own statistics at once";
     EXPECT_FLOAT_EQ(20.0f, pet->identity.transformTimer);
-    EXPECT_TRUE(level.spellInstances.IsEmpty());
+    EXPECT_TRUE(level.contents.spellInstances.IsEmpty());
 
     world.sound.ClearCalls();
     pet->RevertTransformation(level);

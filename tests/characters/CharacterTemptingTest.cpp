@@ -41,8 +41,8 @@ class CharacterTemptingTest : public ::testing::Test
         n.hero.ai.interactionObject = object;
         n.hero.ai.aiState = AiStates::kObjectDialog;
         n.hero.narrator = {};
-        n.level.messagePending = false;
-        n.level.messageText.clear();
+        n.level.prompts.messagePending = false;
+        n.level.prompts.messageText.clear();
         return object;
     }
 
@@ -66,13 +66,13 @@ class CharacterTemptingTest : public ::testing::Test
         const std::vector<ItemTemplate*>& goods = n.items->takeableGoods;
         for (size_t i = 0; i < goods.size(); ++i)
             if (goods[i]->name == "Rough Garnet")
-                n.level.gemStockTable.SetWeight(static_cast<int>(i), 10);
+                n.level.tables.gemStockTable.SetWeight(static_cast<int>(i), 10);
     }
 
     std::vector<const Item*> ItemsNamed(const std::string& name) const
     {
         std::vector<const Item*> found;
-        for (auto* node = n.level.items.Head(); node; node = node->next)
+        for (auto* node = n.level.contents.items.Head(); node; node = node->next)
             if (node->element->name == name)
                 found.push_back(node->element);
         return found;
@@ -94,7 +94,7 @@ TEST_F(CharacterTemptingTest, DecliningLeavesTheObjectUsable)
         EXPECT_TRUE(used->interactive);
         EXPECT_EQ(n.hero.ai.interactionObject, nullptr);
         EXPECT_EQ(n.hero.ai.aiState, AiStates::kIdle);
-        EXPECT_FALSE(n.level.messagePending);
+        EXPECT_FALSE(n.level.prompts.messagePending);
     }
 }
 
@@ -156,7 +156,7 @@ TEST_F(CharacterTemptingTest, TheShrineChangesAStatisticOrASkill)
         Item* shrine = Tempt("Shrine of Learning");
         AnswerDrawing(c.draws);
         EXPECT_EQ(value, c.after);
-        EXPECT_EQ(n.level.messageText, c.message);
+        EXPECT_EQ(n.level.prompts.messageText, c.message);
         EXPECT_EQ(ObjectWorld::Said(n.hero, kDornGoodVoice), c.good);
         EXPECT_TRUE(shrine->activated);
         EXPECT_EQ(n.hero.ai.aiState, AiStates::kIdle);
@@ -222,7 +222,7 @@ TEST_F(CharacterTemptingTest, TheAnvilTriesItsRollsInTurn)
             sword->AddEffect(
                 ItemEffect(EffectTypes::kStrength, true, Activations::kPassive, kDurationAlways, 2.0f, 0.0f));
         AnswerDrawing(c.draws, sword.get());
-        EXPECT_EQ(n.level.messageText, c.result);
+        EXPECT_EQ(n.level.prompts.messageText, c.result);
         EXPECT_EQ(ObjectWorld::Said(n.hero, kDornGoodVoice), c.good);
         EXPECT_TRUE(anvil->activated);
         if (std::string(c.what) == "sockets")
@@ -241,14 +241,15 @@ TEST_F(CharacterTemptingTest, AnAnvilWithoutAnItemIsSpentSilently)
     Item* anvil = Tempt("Magic Anvil");
     Answer();
     EXPECT_TRUE(anvil->activated);
-    EXPECT_FALSE(n.level.messagePending);
+    EXPECT_FALSE(n.level.prompts.messagePending);
     EXPECT_EQ(n.hero.ai.aiState, AiStates::kIdle);
 
     Item* second = Tempt("Magic Anvil");
     std::unique_ptr<Item> bread = n.Make("Bread");
     Answer(bread.get());
     EXPECT_TRUE(second->activated);
-    EXPECT_EQ(n.level.messageText, "You place your \bBread\b upon the \bAnvil\b but ... nothing happens!");
+    EXPECT_EQ(n.level.prompts.messageText,
+              "You place your \bBread\b upon the \bAnvil\b but ... nothing happens!");
 }
 
 // Rolls that add no magic stop after the game's bound, as for an item that can take no affix: the anvil says
@@ -269,7 +270,8 @@ TEST_F(CharacterTemptingTest, AnEnchantmentThatNeverTakesEnds)
     Answer(cap.get());
     EXPECT_EQ(GameRandScriptLeft(), 1);
     ClearGameRandScript();
-    EXPECT_EQ(n.level.messageText, "You place your \bCap\b upon the \bAnvil\b but ... nothing happens!");
+    EXPECT_EQ(n.level.prompts.messageText,
+              "You place your \bCap\b upon the \bAnvil\b but ... nothing happens!");
     EXPECT_EQ(cap->GetEffectCount(Activations::kPassive), 0);
     EXPECT_TRUE(anvil->activated);
     EXPECT_FALSE(ObjectWorld::Said(n.hero, kDornGoodVoice));
@@ -284,23 +286,23 @@ TEST_F(CharacterTemptingTest, TheStatueGivesTwoGems)
         Answer();
     }
     EXPECT_EQ(ItemsNamed("Rough Garnet").size(), 2u);
-    EXPECT_EQ(n.level.messageText, "Two \bRough Garnet\b gemstones pop from the \bStatue\b!");
+    EXPECT_EQ(n.level.prompts.messageText, "Two \bRough Garnet\b gemstones pop from the \bStatue\b!");
     EXPECT_TRUE(ObjectWorld::Said(n.hero, kDornGoodVoice));
     EXPECT_TRUE(statue->activated);
 }
 
 TEST_F(CharacterTemptingTest, TheStatueCallsUpAGuardian)
 {
-    n.level.deepMonsterTable.SetWeight(0, 5);
+    n.level.tables.deepMonsterTable.SetWeight(0, 5);
     Tempt("Dorn's Statue");
     {
         ScopedRandScript script({50});
         Answer();
     }
-    auto* node = n.level.characters.Head();
+    auto* node = n.level.contents.characters.Head();
     ASSERT_NE(node, nullptr);
     EXPECT_EQ(node->element->GetTemplateName(), "Bone Guard");
-    EXPECT_EQ(n.level.messageText,
+    EXPECT_EQ(n.level.prompts.messageText,
               "As you \bpry\b at the gemstones, a deep \brumbling\b echoes from the ground! \b" +
                   node->element->identity.name + "\b has been summoned to defend the \bStatue\b!");
     EXPECT_FALSE(ObjectWorld::Said(n.hero, kDornGoodVoice));
@@ -320,9 +322,9 @@ TEST_F(CharacterTemptingTest, EmptyTablesLeaveNothingHappening)
             ScopedRandScript script({draw});
             Answer();
         }
-        EXPECT_EQ(n.level.messageText, "Nothing happens!");
+        EXPECT_EQ(n.level.prompts.messageText, "Nothing happens!");
         EXPECT_EQ(ObjectWorld::Said(n.hero, kDornGoodVoice), draw == 0);
-        EXPECT_EQ(n.level.characters.Head(), nullptr);
+        EXPECT_EQ(n.level.contents.characters.Head(), nullptr);
     }
 }
 

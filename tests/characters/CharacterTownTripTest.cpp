@@ -58,12 +58,12 @@ TEST_F(CharacterTownTripTest, ThePetReturnsWhenTheTimeIsUp)
     Away(30.0f);
     n.pet.UpdateTownTrip(29.9f, n.level);
     EXPECT_EQ(n.pet.ai.aiState, AiStates::kInTown);
-    EXPECT_FALSE(n.level.messagePending);
+    EXPECT_FALSE(n.level.prompts.messagePending);
     n.pet.UpdateTownTrip(0.2f, n.level);
     EXPECT_EQ(n.pet.ai.aiState, AiStates::kIdle);
     EXPECT_FLOAT_EQ(n.pet.journey.townTripTimer, 0.0f);
     EXPECT_TRUE(ObjectWorld::Said(n.hero, kPetReturnVoice));
-    EXPECT_EQ(n.level.messageText, "Your pet has returned from town.");
+    EXPECT_EQ(n.level.prompts.messageText, "Your pet has returned from town.");
     EXPECT_FLOAT_EQ(n.pet.stats.life, 40.0f);
     EXPECT_FALSE(n.pet.HasEffectNamed("POISON"));
     EXPECT_EQ(n.hero.inventory->GetGold(), 0u);
@@ -85,8 +85,8 @@ TEST_F(CharacterTownTripTest, TheLootIsSoldButWornAndWantedItemsStay)
     Away(5.0f);
     n.pet.UpdateTownTrip(6.0f, n.level);
     EXPECT_EQ(n.hero.inventory->GetGold(), price);
-    EXPECT_EQ(n.level.messageText, "Your pet has returned from town, and has brought you\n\b" +
-                                       std::to_string(price) + " Gold\b\nfrom the sale of items!");
+    EXPECT_EQ(n.level.prompts.messageText, "Your pet has returned from town, and has brought you\n\b" +
+                                               std::to_string(price) + " Gold\b\nfrom the sale of items!");
     EXPECT_TRUE(ObjectWorld::Carries(n.pet, worn));
     EXPECT_TRUE(ObjectWorld::Carries(n.pet, wanted));
     EXPECT_EQ(n.pet.inventory->Entries().size(), 2u);
@@ -102,12 +102,12 @@ TEST_F(CharacterTownTripTest, TheHeroInTownBringsThePetBackAtOnce)
     n.level.depth = 0;
     n.pet.UpdateTownTrip(0.01f, n.level);
     EXPECT_EQ(n.pet.ai.aiState, AiStates::kIdle);
-    EXPECT_EQ(n.level.messageText, "Your pet meets you in town, and has brought you\n\b" +
-                                       std::to_string(price) + " Gold\b\nfrom the sale of items!");
+    EXPECT_EQ(n.level.prompts.messageText, "Your pet meets you in town, and has brought you\n\b" +
+                                               std::to_string(price) + " Gold\b\nfrom the sale of items!");
 
     Away(100.0f);
     n.pet.UpdateTownTrip(0.01f, n.level);
-    EXPECT_EQ(n.level.messageText, "Your pet meets you in town.");
+    EXPECT_EQ(n.level.prompts.messageText, "Your pet meets you in town.");
 }
 
 TEST_F(CharacterTownTripTest, APetWithoutAMasterReturnsInSilence)
@@ -120,6 +120,6 @@ TEST_F(CharacterTownTripTest, APetWithoutAMasterReturnsInSilence)
     Away(1.0f);
     n.pet.UpdateTownTrip(2.0f, n.level);
     EXPECT_EQ(n.pet.ai.aiState, AiStates::kIdle);
-    EXPECT_FALSE(n.level.messagePending);
+    EXPECT_FALSE(n.level.prompts.messagePending);
 }
 } // namespace

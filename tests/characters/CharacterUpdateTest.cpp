@@ -31,7 +31,7 @@ std::vector<int32_t> StepsUpTo(int32_t last)
 int32_t LevelItemCount(const Level& level)
 {
     int32_t n = 0;
-    for (auto* node = level.items.Head(); node; node = node->next)
+    for (auto* node = level.contents.items.Head(); node; node = node->next)
         ++n;
     return n;
 }

@@ -99,7 +99,7 @@ struct FightWorld
     std::vector<std::string> Texts() const
     {
         std::vector<std::string> texts;
-        for (auto* node = level->worldTexts.Head(); node; node = node->next)
+        for (auto* node = level->contents.worldTexts.Head(); node; node = node->next)
             texts.push_back(node->element->text);
         return texts;
     }

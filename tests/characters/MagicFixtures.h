@@ -89,27 +89,27 @@ struct MagicWorld
     int32_t CountTexts(const std::string& text) const
     {
         int32_t n = 0;
-        for (auto* node = level->worldTexts.Head(); node; node = node->next)
+        for (auto* node = level->contents.worldTexts.Head(); node; node = node->next)
             n += node->element->text == text;
         return n;
     }
     int32_t TextCount() const
     {
         int32_t n = 0;
-        for (auto* node = level->worldTexts.Head(); node; node = node->next)
+        for (auto* node = level->contents.worldTexts.Head(); node; node = node->next)
             ++n;
         return n;
     }
     const WorldText* LastText() const
     {
-        auto* node = level->worldTexts.Head();
+        auto* node = level->contents.worldTexts.Head();
         return node ? node->element : nullptr;
     }
 
     std::vector<const SpellInstance*> Instances() const
     {
         std::vector<const SpellInstance*> found;
-        for (auto* node = level->spellInstances.Head(); node; node = node->next)
+        for (auto* node = level->contents.spellInstances.Head(); node; node = node->next)
             found.push_back(node->element);
         return found;
     }
@@ -117,7 +117,7 @@ struct MagicWorld
     std::vector<Item*> Items() const
     {
         std::vector<Item*> found;
-        for (auto* node = level->items.Head(); node; node = node->next)
+        for (auto* node = level->contents.items.Head(); node; node = node->next)
             found.push_back(node->element);
         return found;
     }

@@ -21,7 +21,7 @@
 inline void AddQuad(Level& level, const Vec3& a, const Vec3& b, const Vec3& c, const Vec3& d,
                     const Vec3& front)
 {
-    CollisionMesh& mesh = *level.collision->mesh;
+    CollisionMesh& mesh = *level.geometry.collision->mesh;
     const auto base = static_cast<uint32_t>(mesh.GetVertexCount());
     for (const Vec3& corner : {a, b, c, d})
         mesh.SetVertex(corner, -1);
@@ -93,9 +93,9 @@ class MovementTest : public ::testing::Test
     std::vector<std::array<int32_t, 3>> Occupied() const
     {
         std::vector<std::array<int32_t, 3>> tiles;
-        for (uint32_t x = 0; x < level->gridWidth; ++x)
-            for (uint32_t y = 0; y < level->gridHeight; ++y)
-                if (const int16_t n = level->occupancyGrid[x * level->gridHeight + y])
+        for (uint32_t x = 0; x < level->grids.gridWidth; ++x)
+            for (uint32_t y = 0; y < level->grids.gridHeight; ++y)
+                if (const int16_t n = level->grids.occupancyGrid[x * level->grids.gridHeight + y])
                     tiles.push_back({static_cast<int32_t>(x), static_cast<int32_t>(y), n});
         return tiles;
     }

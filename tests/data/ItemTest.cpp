@@ -14,6 +14,8 @@
 #include "tests/data/ItemDoubles.h"
 #include "tests/data/RecordingServices.h"
 #include "tests/support/FakeSoundLibrary.h"
+#include "tools/content/ContentTree.h"
+#include "tools/content/Modules.h"
 #include "tools/formats/BlockTextWriter.h"
 
 #include <gtest/gtest.h>
@@ -637,6 +639,32 @@ TEST_F(ItemSoundTest, TrapKindsAppendTheirSounds)
     chest.SetTrap(TrapKinds::kPoison); // the poison sounds are not there: nothing is added
     EXPECT_EQ(TrapKinds::kPoison, chest.trap);
     EXPECT_EQ(4u, chest.trapSounds->Samples(0).size());
+}
+
+TEST(ItemSampleContentTest, EveryTrapSoundsWithTheSampleContent)
+{
+    FakeSoundLibrary fake;
+    ScopedSoundLibrary useFake{fake};
+    ASSERT_TRUE(fake.Init(44100, 16, 0));
+    TempFolder folder;
+    content::ContentTree tree(folder.Path());
+    content::BuildSoundContent(tree);
+    ASSERT_TRUE(tree.Ok());
+    RefManager cache{nullptr, nullptr, folder.Path()};
+    SoundEmitterList player{&cache};
+    GameServices services;
+    services.cache = &cache;
+    services.soundEmitters = &player;
+    for (const auto& [kind, sounds] :
+         {std::pair{TrapKinds::kExplosion, 3u}, std::pair{TrapKinds::kPoison, 2u},
+          std::pair{TrapKinds::kCursedSword, 1u}})
+    {
+        SCOPED_TRACE(kind);
+        Item chest(services);
+        chest.SetTrap(kind);
+        ASSERT_TRUE(chest.trapSounds);
+        EXPECT_EQ(sounds, chest.trapSounds->Samples(0).size());
+    }
 }
 
 TEST_F(ItemSoundTest, TemplateSoundsLoadAndAreGivenBack)

@@ -63,30 +63,6 @@ wait_until_still()
     e2e_wait_until_still "$pid" "$window" "$folder" "$@"
 }
 
-# The middle of the yellow ring nearest the window point (x, y) within 120 pixels of it, as "x y"; empty
-# when there is none.
-ring_near()
-{
-    local shot=$1 x=$2 y=$3 left top
-    left=$((x - 120 < 0 ? 0 : x - 120))
-    top=$((y - 120 < 0 ? 0 : y - 120))
-    convert "$shot" -crop "240x240+${left}+${top}" +repage txt:- |
-        awk -F'[:,() ]+' -v left="$left" -v top="$top" -v x="$x" -v y="$y" '
-            NR > 1 && $3 > 200 && $4 > 200 && $5 < 130 { px[++n] = $1 + left; py[n] = $2 + top }
-            END {
-                if (n == 0) exit
-                # The yellow pixel nearest the point picks the ring; the ring is the yellow within 30 pixels.
-                best = 1e9
-                for (i = 1; i <= n; ++i) {
-                    d = (px[i] - x) ^ 2 + (py[i] - y) ^ 2
-                    if (d < best) { best = d; bx = px[i]; by = py[i] }
-                }
-                for (i = 1; i <= n; ++i)
-                    if ((px[i] - bx) ^ 2 + (py[i] - by) ^ 2 < 900) { sx += px[i]; sy += py[i]; ++m }
-                printf "%d %d\n", sx / m, sy / m
-            }'
-}
-
 fail()
 {
     echo "FAIL: $1" >&2
@@ -113,7 +89,7 @@ wait_until_still 20000 "the first walk" >/dev/null || fail "the first walk never
 tap $(window_point -30 -5 -62 2)
 shot=$(wait_until_still 20000 "the second walk") || fail "the second walk never ended"
 read -r near_x near_y <<<"$(window_point -62 2 -70 10)"
-at=$(ring_near "$shot" "$near_x" "$near_y")
+at=$(e2e_ring_near "$shot" "$near_x" "$near_y")
 [ -n "$at" ] || fail "no one stands in a yellow ring near the fisherman's place ($shot)"
 read -r ring_x ring_y <<<"$at"
 # His body stands over the ring.

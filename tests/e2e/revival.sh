@@ -25,27 +25,6 @@ click()
     sleep 0.6
 }
 
-# The mean colour of a box of the virtual screen in a fresh screenshot, "R G B" of 0-255.
-mean_colour()
-{
-    local shot
-    shot=$(e2e_screenshot "$pid" "$window" "$folder") || return 1
-    e2e_mean_colour "$shot" "$@"
-}
-
-# Whether a mean colour is all but black.
-black()
-{
-    read -r r g b <<<"$1"
-    [ "$r" -lt 12 ] && [ "$g" -lt 12 ] && [ "$b" -lt 12 ]
-}
-
-# The stone of the death notice's pop-up (y 256 to 512 of the virtual screen),
-# left of the pointer and below its line.
-readonly notice_box="290 335 190 60"
-# The lower right of the screen, where Dorn's scene has nothing but its black.
-readonly dark_box="700 560 300 120"
-
 for _ in 1 2 3 4; do
     e2e_console "$pid" "$window" "$folder" "clay golem"
 done
@@ -53,7 +32,7 @@ done
 # The golems strike until he falls; the notice comes when his dying is done.
 noticed=""
 for second in $(seq 1 90); do
-    if e2e_is_stone "$(mean_colour $notice_box)"; then
+    if e2e_shows_popup "$(e2e_screenshot "$pid" "$window" "$folder")"; then
         noticed=yes
         break
     fi
@@ -73,12 +52,10 @@ fi
 entry=$(stat -c %i "$save")
 # "OK", centred at (512, 460).
 click 512 460
-# The dialog fades in from black over 2.55 s; the world is no longer drawn behind it.
-sleep 3.5
-colour=$(mean_colour $dark_box)
-if ! black "$colour"; then
+# The dialog fades in from black over 2.55 s of the game's time; the world is no longer drawn behind it.
+if ! e2e_wait_for_picture "$pid" "$window" "$folder" 60 e2e_shows_revival >/dev/null; then
     e2e_close_game "$pid" "$window" || true
-    echo "FAIL: after OK the lower right shows $colour, not the black of the revival's scene" >&2
+    echo "FAIL: after OK the revival's black and its first \"Choose\" never showed" >&2
     exit 1
 fi
 # The first "Choose", centred at (136, 512).

@@ -137,7 +137,9 @@ wait_until_still 0 "the widow's offer" "$game" >/dev/null
 click $((424 * width / 1024)) $((588 * height / 768))
 sleep 1
 e2e_close_game "$pid" "$window"
-if ! describe "$(dirname "$game")/SAVE/0.DSG" | grep -q '^save quests 1$'; then
+# Read whole: a grep that stops at its match would close the pipe on the description, and pipefail would
+# then fail a save that carries the quest.
+if ! describe "$(dirname "$game")/SAVE/0.DSG" | grep '^save quests 1$' >/dev/null; then
     echo "FAIL: the hero does not carry the widow's quest:" >&2
     describe "$(dirname "$game")/SAVE/0.DSG" >&2
     exit 1

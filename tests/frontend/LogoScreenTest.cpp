@@ -47,8 +47,8 @@ class LogoScreenTest : public ::testing::Test
 TEST_F(LogoScreenTest, TheLogoFadesInHoldsTwoSecondsFadesOutAndAsksForTheMenuOnce)
 {
     // Made black and fading in: the first showing needs no entering.
-    EXPECT_FLOAT_EQ(logo->fadeLevel, 255.0f);
-    EXPECT_FLOAT_EQ(logo->fadeDirection, -1.0f);
+    EXPECT_FLOAT_EQ(logo->fade.level, 255.0f);
+    EXPECT_FLOAT_EQ(logo->fade.direction, -1.0f);
     float seconds = 0.0f;
     float heldFrom = -1.0f;
     float fadingOutFrom = -1.0f;
@@ -56,15 +56,15 @@ TEST_F(LogoScreenTest, TheLogoFadesInHoldsTwoSecondsFadesOutAndAsksForTheMenuOnc
     {
         logo->Update(nullptr, kStep);
         seconds += kStep;
-        if (heldFrom < 0.0f && logo->fadeDirection == 0.0f)
+        if (heldFrom < 0.0f && logo->fade.direction == 0.0f)
             heldFrom = seconds;
-        if (heldFrom >= 0.0f && fadingOutFrom < 0.0f && logo->fadeDirection > 0.0f)
+        if (heldFrom >= 0.0f && fadingOutFrom < 0.0f && logo->fade.direction > 0.0f)
             fadingOutFrom = seconds;
     }
     EXPECT_NEAR(heldFrom, 1.275f, kStep);
     EXPECT_NEAR(fadingOutFrom - heldFrom, 2.0f, kStep);
     EXPECT_NEAR(seconds - fadingOutFrom, 1.275f, kStep);
-    EXPECT_FLOAT_EQ(logo->fadeLevel, 255.0f);
+    EXPECT_FLOAT_EQ(logo->fade.level, 255.0f);
     // However long the switch takes to come, the screen asks no more.
     for (int i = 0; i < 500; ++i)
         logo->Update(nullptr, kStep);
@@ -95,13 +95,13 @@ TEST_F(LogoScreenTest, AClickFadesOutFromWhereTheFadeIsAndKeysDoNot)
         // A key is no skip.
         logo->OnKeyMessage(msg::kKeyDown, key::kEscape);
         logo->Update(nullptr, 0.0f);
-        EXPECT_FLOAT_EQ(logo->fadeDirection, -1.0f);
-        logo->fadeLevel = c.level;
-        logo->fadeDirection = c.direction;
+        EXPECT_FLOAT_EQ(logo->fade.direction, -1.0f);
+        logo->fade.level = c.level;
+        logo->fade.direction = c.direction;
         logo->OnMouseMessage(msg::kLButtonDown, 0);
         logo->OnMouseMessage(msg::kLButtonUp, 0);
         logo->OnMouseMessage(msg::kLButtonDown, 0);
-        EXPECT_FLOAT_EQ(logo->fadeDirection, c.direction);
+        EXPECT_FLOAT_EQ(logo->fade.direction, c.direction);
         EXPECT_NEAR(SecondsUntilTheMenu(), c.seconds, kStep);
         ASSERT_EQ(f.stateQueue.PendingCount(), 1);
         logo->OnMouseMessage(msg::kLButtonUp, 0);
@@ -110,19 +110,19 @@ TEST_F(LogoScreenTest, AClickFadesOutFromWhereTheFadeIsAndKeysDoNot)
 
 TEST_F(LogoScreenTest, FurtherClicksDuringTheFadeOutChangeNothing)
 {
-    logo->fadeLevel = 0.0f;
-    logo->fadeDirection = 0.0f;
+    logo->fade.level = 0.0f;
+    logo->fade.direction = 0.0f;
     Click();
-    const float level = logo->fadeLevel;
+    const float level = logo->fade.level;
     Click();
     Click();
-    EXPECT_FLOAT_EQ(logo->fadeLevel, level + 2 * kStep * 200.0f);
-    EXPECT_FLOAT_EQ(logo->fadeDirection, 1.0f);
+    EXPECT_FLOAT_EQ(logo->fade.level, level + 2 * kStep * 200.0f);
+    EXPECT_FLOAT_EQ(logo->fade.direction, 1.0f);
     // Entered again, the logo starts over.
     SecondsUntilTheMenu();
     logo->OnEnter();
-    EXPECT_FLOAT_EQ(logo->fadeLevel, 255.0f);
-    EXPECT_FLOAT_EQ(logo->fadeDirection, -1.0f);
+    EXPECT_FLOAT_EQ(logo->fade.level, 255.0f);
+    EXPECT_FLOAT_EQ(logo->fade.direction, -1.0f);
     EXPECT_FLOAT_EQ(logo->holdTime, 2.0f);
 }
 
@@ -130,7 +130,7 @@ TEST_F(LogoScreenTest, TheFadeCoversTheBackBufferAgainAfterAReset)
 {
     auto corners = [&]
     {
-        const VertexBuffer* buffer = logo->GetFadeQuad()->GetVertexBuffer();
+        const VertexBuffer* buffer = logo->fade.GetQuad()->GetVertexBuffer();
         const auto* vertices = reinterpret_cast<const ScreenVertex*>(buffer->GetData());
         return std::vector<float>{vertices[2].x, vertices[2].y};
     };

@@ -235,19 +235,41 @@ TEST_F(GameSessionTest, KeysMouseAndCursorReachTheRunningGameOnlyInTheGame)
     app.MsgProc(nullptr, msg::kClose, 0, 0);
 }
 
+TEST_F(GameSessionTest, LosingFocusInTheGameOpensThePauseMenuUnlessAModalWindowIsUp)
+{
+    TestGameApp app(LockPath());
+    ASSERT_EQ(app.Create(), kResultOk);
+    ASSERT_TRUE(ToMainMenu(app));
+    RecordingGameUi& ui = *app.Ui();
+    const auto pauses = [&] { return std::count(ui.calls.begin(), ui.calls.end(), "OpenPauseMenu"); };
+    app.MsgProc(nullptr, msg::kKillFocus, 0, 0);
+    app.MsgProc(nullptr, msg::kSetFocus, 0, 0);
+    EXPECT_EQ(pauses(), 0) << "the menus have no pause menu";
+
+    ASSERT_TRUE(EnterFromMainMenu(app, kNewGameX, kNewGameY));
+    app.MsgProc(nullptr, msg::kKillFocus, 0, 0);
+    EXPECT_EQ(pauses(), 1);
+    EXPECT_TRUE(app.GetSoundManager()->IsMuted());
+    app.MsgProc(nullptr, msg::kSetFocus, 0, 0);
+    ui.modalOpen = true;
+    app.MsgProc(nullptr, msg::kKillFocus, 0, 0);
+    EXPECT_EQ(pauses(), 1) << "a modal window stays the one in front";
+    app.MsgProc(nullptr, msg::kClose, 0, 0);
+}
+
 // What a seeded depth is made of: its cells with their floor levels and where its props stand.
 std::string LevelLayout(const Level& level)
 {
     std::ostringstream out;
-    if (level.maze)
+    if (level.geometry.maze)
     {
-        out << level.maze->width << 'x' << level.maze->height << ':';
-        for (int32_t x = 0; x < level.maze->width; ++x)
-            for (int32_t z = 0; z < level.maze->height; ++z)
-                out << static_cast<int>(level.maze->GetCellKind(x, z)) << ',' << level.maze->GetLevel(x, z)
-                    << ';';
+        out << level.geometry.maze->width << 'x' << level.geometry.maze->height << ':';
+        for (int32_t x = 0; x < level.geometry.maze->width; ++x)
+            for (int32_t z = 0; z < level.geometry.maze->height; ++z)
+                out << static_cast<int>(level.geometry.maze->GetCellKind(x, z)) << ','
+                    << level.geometry.maze->GetLevel(x, z) << ';';
     }
-    for (const auto& prop : level.props)
+    for (const auto& prop : level.geometry.props)
         out << prop->position.x << ' ' << prop->position.y << ' ' << prop->position.z << ';';
     return out.str();
 }

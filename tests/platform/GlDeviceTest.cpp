@@ -59,6 +59,21 @@ void MakeQuadIndices(GlTestDevice& gl, IndexBuffer*& ib)
     ib->Unlock();
 }
 
+// Flat-coloured quads with no depth test, drawn from one vertex buffer of the given number of quads through
+// the six indices of one quad; the buffer is bound as stream 0, its contents left to the test.
+void MakeQuadBuffers(GlTestDevice& gl, uint32_t quads, VertexBuffer*& vb, IndexBuffer*& ib)
+{
+    gl.device->SetRenderState(RenderState::ZEnable, 0);
+    UseDiffuseAlpha(gl.device);
+    UseDiffuseColor(gl.device);
+    ASSERT_EQ(gl.device->CreateVertexBuffer(quads * 4 * sizeof(ScreenVertex), 0, kScreenFvf,
+                                            MemoryPool::Managed, &vb),
+              kResultOk);
+    ASSERT_NO_FATAL_FAILURE(MakeQuadIndices(gl, ib));
+    gl.device->SetVertexFormat(kScreenFvf);
+    gl.device->SetStreamSource(0, vb, sizeof(ScreenVertex));
+}
+
 // Pixels of a 64 x 64 frame that differ from expected(x, y).
 template <class Expected>
 size_t WrongPixels(const GlTestDevice& gl, const std::vector<uint32_t>& pixels, Expected expected)
@@ -399,23 +414,15 @@ TEST(GlDevice, IndexedDrawsUseTheBaseVertexAndPartialRelocksReachTheGpu)
 {
     GlTestDevice gl;
     REQUIRE_GL_DEVICE(gl);
-    gl.device->SetRenderState(RenderState::ZEnable, 0);
-    UseDiffuseAlpha(gl.device);
-    UseDiffuseColor(gl.device);
     // Two quads in one buffer: the left one red, the right one green.
     VertexBuffer* vb = nullptr;
-    ASSERT_EQ(
-        gl.device->CreateVertexBuffer(8 * sizeof(ScreenVertex), 0, kScreenFvf, MemoryPool::Managed, &vb),
-        kResultOk);
+    IndexBuffer* ib = nullptr;
+    ASSERT_NO_FATAL_FAILURE(MakeQuadBuffers(gl, 2, vb, ib));
     uint8_t* data = nullptr;
     ASSERT_EQ(vb->Lock(0, 0, &data, 0), kResultOk);
     Quad(reinterpret_cast<ScreenVertex*>(data), 0, 0, 32, 64, 0.5f, 0xFFFF0000u);
     Quad(reinterpret_cast<ScreenVertex*>(data) + 4, 32, 0, 64, 64, 0.5f, 0xFF00FF00u);
     vb->Unlock();
-    IndexBuffer* ib = nullptr;
-    ASSERT_NO_FATAL_FAILURE(MakeQuadIndices(gl, ib));
-    gl.device->SetVertexFormat(kScreenFvf);
-    gl.device->SetStreamSource(0, vb, sizeof(ScreenVertex));
 
     auto frame = [&](uint32_t baseVertex)
     {
@@ -450,14 +457,10 @@ TEST(GlDevice, ABufferRelockedWithinAFrameKeepsEachDrawsContentsAndTheUntouchedP
 {
     GlTestDevice gl;
     REQUIRE_GL_DEVICE(gl);
-    gl.device->SetRenderState(RenderState::ZEnable, 0);
-    UseDiffuseAlpha(gl.device);
-    UseDiffuseColor(gl.device);
     // Three quads side by side in one buffer, each drawn on its own.
     VertexBuffer* vb = nullptr;
-    ASSERT_EQ(
-        gl.device->CreateVertexBuffer(12 * sizeof(ScreenVertex), 0, kScreenFvf, MemoryPool::Managed, &vb),
-        kResultOk);
+    IndexBuffer* ib = nullptr;
+    ASSERT_NO_FATAL_FAILURE(MakeQuadBuffers(gl, 3, vb, ib));
     const auto recolour = [&](uint32_t quad, uint32_t color)
     {
         uint8_t* data = nullptr;
@@ -469,10 +472,6 @@ TEST(GlDevice, ABufferRelockedWithinAFrameKeepsEachDrawsContentsAndTheUntouchedP
     recolour(0, 0xFFFF0000u);
     recolour(1, 0xFF00FF00u);
     recolour(2, 0xFFFFFF00u);
-    IndexBuffer* ib = nullptr;
-    ASSERT_NO_FATAL_FAILURE(MakeQuadIndices(gl, ib));
-    gl.device->SetVertexFormat(kScreenFvf);
-    gl.device->SetStreamSource(0, vb, sizeof(ScreenVertex));
     const auto draw = [&](uint32_t quad)
     {
         gl.device->SetIndices(ib, quad * 4);

@@ -92,6 +92,7 @@ class RecordingGameUi final : public GameUiServices
         calls.push_back("CloseAllAndStop");
         CloseAllWindows(level);
     }
+    void OpenPauseMenu(Level*) override { calls.push_back("OpenPauseMenu"); }
     void ToggleInventory(Level*) override
     {
         calls.push_back("ToggleInventory");

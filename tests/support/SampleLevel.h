@@ -52,7 +52,10 @@ inline TempFolder* NewContentFolder(const std::vector<content::ContentModule>& m
 
 struct SampleLevelServices
 {
-    SampleLevelServices(const std::string& programFolder, GraphicsDevice* device) : folder(programFolder)
+    // card: what the cache asks whether textures may be compressed (none: they never are).
+    SampleLevelServices(const std::string& programFolder, GraphicsDevice* device,
+                        const HardwareInfo* card = nullptr)
+        : folder(programFolder), cache(&settings, card, folder)
     {
         SetProgramDirectoryForTesting(folder);
         sound.Init(44100, 16, 0);
@@ -95,7 +98,7 @@ struct SampleLevelServices
     ScopedSoundLibrary useSound{sound};
     HardwareInfo hardware;
     Settings settings{hardware, folder, folder};
-    RefManager cache{&settings, nullptr, folder};
+    RefManager cache;
     SoundEmitterList emitters{&cache};
     TableParticles particles{{{"SMOKE", 1}}};
     std::unique_ptr<GlowManager> glows;

@@ -52,15 +52,15 @@ CellSpec Cell(char c)
 // What generation does after the maze: the collision world, the grids and the explored map, the prop tree.
 void FinishDungeon(Level& level)
 {
-    const Maze& maze = *level.maze;
-    const float t = level.tileWidth;
+    const Maze& maze = *level.geometry.maze;
+    const float t = level.geometry.tileWidth;
     const auto width = static_cast<uint32_t>(maze.width);
     const auto height = static_cast<uint32_t>(maze.height);
-    level.collision = std::make_unique<LevelCollision>();
-    level.collision->Build(maze, t, level.tileHeight);
-    level.AllocateTileGrids(width * level.cellsPerTile, height * level.cellsPerTile);
+    level.geometry.collision = std::make_unique<LevelCollision>();
+    level.geometry.collision->Build(maze, t, level.geometry.tileHeight);
+    level.AllocateTileGrids(width * level.grids.cellsPerTile, height * level.grids.cellsPerTile);
     level.AllocateExploredMap(width * 4, height * 4);
-    level.propTree =
+    level.geometry.propTree =
         std::make_unique<Quadtree>(Vec3{-t, 0.0f, -(static_cast<float>(height) + 2.0f) * t},
                                    Vec3{(static_cast<float>(width) + 2.0f) * t, 100.0f, t}, 1.0f);
     Rebuild(level);
@@ -78,11 +78,11 @@ std::string WriteDungeonStyle(const std::string& folder, const Options& options)
 
 void LayDungeon(Level& level, const std::vector<std::string>& rows, int32_t depth)
 {
-    level.depth = level.targetDepth = depth;
+    level.depth = level.travel.targetDepth = depth;
     const auto height = static_cast<int32_t>(rows.size());
     const auto width = static_cast<int32_t>(rows.empty() ? 0 : rows[0].size());
-    level.maze = Maze::Blank(*level.style, width, height);
-    Maze& maze = *level.maze;
+    level.geometry.maze = Maze::Blank(*level.geometry.style, width, height);
+    Maze& maze = *level.geometry.maze;
     for (int32_t y = 0; y < height; ++y)
         for (int32_t x = 0; x < width; ++x)
         {
@@ -110,8 +110,8 @@ std::unique_ptr<Level> Generated(const GameServices& services, const std::string
                                  int32_t depth, int32_t difficulty)
 {
     auto level = std::make_unique<Level>(services, difficulty, stylePath);
-    level->depth = level->targetDepth = depth;
-    level->maze = std::make_unique<Maze>(*level->style, seed, depth);
+    level->depth = level->travel.targetDepth = depth;
+    level->geometry.maze = std::make_unique<Maze>(*level->geometry.style, seed, depth);
     FinishDungeon(*level);
     return level;
 }
@@ -133,30 +133,30 @@ std::unique_ptr<Level> Town(const GameServices& services, const std::string& fol
     formats::SaveBytes(folder + name, formats::WriteCollision(file));
 
     auto level = std::make_unique<Level>(services, difficulty, "");
-    level->depth = level->targetDepth = 0;
-    level->torchLit = false;
-    level->cellSize = Level::kNoStyleCellSize;
-    level->mapCellSize = 16.0f;
-    level->collision = std::make_unique<LevelCollision>();
-    level->collision->CreateMesh();
-    level->exploredMap = std::make_unique<VisitedLevel>(0, 0, 0);
+    level->depth = level->travel.targetDepth = 0;
+    level->render.torchLit = false;
+    level->grids.cellSize = Level::kNoStyleCellSize;
+    level->grids.mapCellSize = 16.0f;
+    level->geometry.collision = std::make_unique<LevelCollision>();
+    level->geometry.collision->CreateMesh();
+    level->grids.exploredMap = std::make_unique<VisitedLevel>(0, 0, 0);
     if (services.cache)
-        level->townCollision = FromId<CollisionModel>(services.cache->AddCollisionModel(name, 1, false));
-    if (level->townCollision && level->townCollision->mesh)
-        level->collision->AddMesh(*level->townCollision->mesh, MatrixIdentity(), -1);
-    const Vec3 low = level->townCollision ? level->townCollision->boundsMinimum : minimum;
-    const Vec3 high = level->townCollision ? level->townCollision->boundsMaximum : maximum;
+        level->town.townCollision = FromId<CollisionModel>(services.cache->AddCollisionModel(name, 1, false));
+    if (level->town.townCollision && level->town.townCollision->mesh)
+        level->geometry.collision->AddMesh(*level->town.townCollision->mesh, MatrixIdentity(), -1);
+    const Vec3 low = level->town.townCollision ? level->town.townCollision->boundsMinimum : minimum;
+    const Vec3 high = level->town.townCollision ? level->town.townCollision->boundsMaximum : maximum;
     level->AllocateTileGrids(static_cast<uint32_t>(std::max(0.0f, (high.x - low.x) * 0.8333333f)),
                              static_cast<uint32_t>(std::max(0.0f, (high.z - low.z) * 0.8333333f)));
-    level->propTree = std::make_unique<Quadtree>(low, high, 1.0f);
+    level->geometry.propTree = std::make_unique<Quadtree>(low, high, 1.0f);
     Rebuild(*level);
     return level;
 }
 
 void Rebuild(Level& level)
 {
-    if (level.collision)
-        level.collision->BuildTree();
+    if (level.geometry.collision)
+        level.geometry.collision->BuildTree();
     level.RebuildBlockedGrid();
 }
 } // namespace test_level

@@ -52,7 +52,7 @@ void Rebuild(Level& level);
 inline std::vector<const SpellInstance*> Instances(const Level& level)
 {
     std::vector<const SpellInstance*> found;
-    for (auto* node = level.spellInstances.Head(); node; node = node->next)
+    for (auto* node = level.contents.spellInstances.Head(); node; node = node->next)
         found.push_back(node->element);
     return found;
 }

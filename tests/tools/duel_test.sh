@@ -15,7 +15,9 @@ cmp "$out/a" "$out/b"
 for event in swing hit miss death; do
     grep -q " $event " "$out/a" || { echo "no $event in the duel's log"; cat "$out/a"; exit 1; }
 done
-grep -A1 " death " "$out/a" | grep -q " reward " || { echo "no reward after the death"; cat "$out/a"; exit 1; }
+# The second grep reads its input whole: one that stopped at the first match would leave the first writing
+# into a closed pipe, and pipefail would then fail the test on a log that shows the reward.
+grep -A1 " death " "$out/a" | grep " reward " >/dev/null || { echo "no reward after the death"; cat "$out/a"; exit 1; }
 bites=$(tr -d '\r' <"$content/MONSTERS/monsters.dat" | awk '/<NAME>:Cellar Rat$/ { rat = 1 }
     rat && /\[UNARMED_ATTACK\]/ { n++ } rat && /\[\/MONSTER\]/ { exit } END { print n + 0 }')
 if [ "$bites" -lt 1 ] || ! head -n 1 "$out/a" | grep -q "^rat Cellar Rat life [0-9]* bites $bites$"; then

@@ -47,7 +47,7 @@ class GameUIConsoleTest : public InterfaceTest
     int CharactersNamed(const std::string& name) const
     {
         int count = 0;
-        for (auto* node = level->characters.Head(); node; node = node->next)
+        for (auto* node = level->contents.characters.Head(); node; node = node->next)
             if (node->element->identity.name == name &&
                 HorizontalDistance(node->element->GetPosition(), hero.GetPosition()) <= 12.0f)
                 ++count;
@@ -72,9 +72,9 @@ TEST_F(GameUIConsoleTest, JourneysReadTheirNumberWhereTheRuleSaysAndEndAtTheDeep
     {
         SCOPED_TRACE(c.line);
         level->depth = c.from;
-        level->targetDepth = c.from;
+        level->travel.targetDepth = c.from;
         Run(c.line);
-        EXPECT_EQ(level->targetDepth, c.to);
+        EXPECT_EQ(level->travel.targetDepth, c.to);
         EXPECT_FALSE(ui->IsConsoleOpen());
         EXPECT_EQ(ui->consoleText, "");
     }
@@ -112,6 +112,34 @@ TEST_F(GameUIConsoleTest, CommandsAreCaseBlindButExactAndAnyOtherLineNamesATempl
     hero.stats.fame = INT32_MAX - 10;
     Run("FAME");
     EXPECT_EQ(hero.stats.fame, INT32_MAX);
+}
+
+TEST_F(GameUIConsoleTest, AnItemNameSpawnsThatItemAndASpaceStandsForALineBreak)
+{
+    const struct
+    {
+        const char* line;
+        const char* spawned; // null: nothing
+    } cases[] = {
+        {"health potion", "Health Potion"},
+        {"Spell Scroll of Spark", "Spell Scroll\nof Spark"},
+        {"spell scroll  of spark", nullptr},
+        {"Spell Scrollof Spark", nullptr},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.line);
+        const int before = CountItems(*level);
+        Run(c.line);
+        if (!c.spawned)
+        {
+            EXPECT_EQ(CountItems(*level), before);
+            continue;
+        }
+        ASSERT_EQ(CountItems(*level), before + 1);
+        const Item& made = *level->contents.items.Head()->element;
+        EXPECT_EQ(made.name, c.spawned);
+    }
 }
 
 TEST_F(GameUIConsoleTest, EnterOnAnEmptyLineLeavesTheConsoleOpen)

@@ -66,7 +66,7 @@ class GameUIHeldTest : public InterfaceTest
     int ItemsInLevel() const
     {
         int count = 0;
-        for (auto* node = level->items.Head(); node; node = node->next)
+        for (auto* node = level->contents.items.Head(); node; node = node->next)
             ++count;
         return count;
     }
@@ -119,7 +119,7 @@ TEST_F(GameUIHeldTest, AnItemWhoseSlotIsTakenFallsAtTheFeetAndMerchantStockVanis
     ui->PutBackHeldItem(level.get());
     EXPECT_FALSE(ui->IsHoldingItem());
     ASSERT_EQ(ItemsInLevel(), before + 1);
-    EXPECT_NEAR(level->items.Head()->element->position.x, hero.placement.position.x, 0.01f);
+    EXPECT_NEAR(level->contents.items.Head()->element->position.x, hero.placement.position.x, 0.01f);
 
     // A selling merchant's stock goes back to him or, when it cannot, nowhere.
     Character merchant(services);
@@ -347,7 +347,7 @@ TEST_F(GameUIHeldTest, CastingFromTheInterfaceRefusesWhatCannotBeCast)
         SCOPED_TRACE(c.name);
         Hush();
         ui->ClearHeldState(nullptr);
-        level->worldTexts.Clear();
+        level->contents.worldTexts.Clear();
         hero.SetState(c.state);
         hero.stats.mana = static_cast<float>(c.mana);
         hero.stats.maxMana = 50;
@@ -359,13 +359,13 @@ TEST_F(GameUIHeldTest, CastingFromTheInterfaceRefusesWhatCannotBeCast)
         }
         if (c.text)
         {
-            ASSERT_FALSE(level->worldTexts.IsEmpty());
-            const WorldText& text = *level->worldTexts.Head()->element;
+            ASSERT_FALSE(level->contents.worldTexts.IsEmpty());
+            const WorldText& text = *level->contents.worldTexts.Head()->element;
             EXPECT_EQ(text.text, c.text);
             EXPECT_FLOAT_EQ(text.position.y, hero.placement.position.y + 7.0f);
         }
         else
-            EXPECT_TRUE(level->worldTexts.IsEmpty());
+            EXPECT_TRUE(level->contents.worldTexts.IsEmpty());
         EXPECT_EQ(ui->heldSpell == c.spell, c.held);
         EXPECT_TRUE(game.calls.empty());
     }

@@ -571,8 +571,8 @@ TEST_F(GameUITest, TextsInViewMoveToTheScreenWhereTheWorldIsDrawnAndTheRestStayQ
         EXPECT_TRUE(seen->label->IsHighlighted());
         EXPECT_NEAR(seen->label->GetX(), c.x, 0.01f);
         EXPECT_NEAR(seen->label->GetY(), 384.0f, 0.01f);
-        ASSERT_FALSE(level.worldTexts.IsEmpty());
-        EXPECT_EQ(level.worldTexts.Head()->element, behind);
+        ASSERT_FALSE(level.contents.worldTexts.IsEmpty());
+        EXPECT_EQ(level.contents.worldTexts.Head()->element, behind);
     }
 }
 
@@ -608,6 +608,6 @@ TEST_F(GameUITest, TheGameTakesThePlacedItemAndAnItemLeftInIsDroppedNeverLost)
     Frame();
     EXPECT_EQ(ui->QuestionItem(), nullptr);
     ASSERT_EQ(CountItems(level), itemsBefore + 1);
-    EXPECT_EQ(level.items.Head()->element, placed);
+    EXPECT_EQ(level.contents.items.Head()->element, placed);
 }
 } // namespace

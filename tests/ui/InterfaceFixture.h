@@ -60,7 +60,7 @@ class InterfaceTest : public ::testing::Test
     static int CountItems(const Level& level)
     {
         int count = 0;
-        for (auto* node = level.items.Head(); node; node = node->next)
+        for (auto* node = level.contents.items.Head(); node; node = node->next)
             ++count;
         return count;
     }

@@ -511,7 +511,7 @@ class ItemDragDropPropertyTest : public ItemDragDropTest
             count(*ui->heldItem);
         if (const Item* popupItem = ui->QuestionItem())
             count(*popupItem);
-        for (auto* node = level->items.Head(); node; node = node->next)
+        for (auto* node = level->contents.items.Head(); node; node = node->next)
             count(*node->element);
         return seen;
     }

@@ -50,7 +50,7 @@ class RevivalDialogTest : public InterfaceTest
 
     void Open(int32_t depth)
     {
-        level->depth = level->targetDepth = depth;
+        level->depth = level->travel.targetDepth = depth;
         ui->StartRevival(f.device, level.get());
     }
 
@@ -67,7 +67,7 @@ class RevivalDialogTest : public InterfaceTest
     static int SpellInstances(const Level& level)
     {
         int count = 0;
-        for (auto* node = level.spellInstances.Head(); node; node = node->next)
+        for (auto* node = level.contents.spellInstances.Head(); node; node = node->next)
             ++count;
         return count;
     }
@@ -178,13 +178,13 @@ TEST_F(RevivalDialogTest, EachOfferHealsTakesItsPriceAndSendsTheHeroWhereItSays)
         EXPECT_EQ(hero.inventory->GetGold(), c.gold);
         EXPECT_EQ(hero.stats.experience, c.experience);
         EXPECT_EQ(hero.stats.fame, c.fame);
-        EXPECT_EQ(c.targets.count(level->targetDepth), 1u) << level->targetDepth;
-        EXPECT_EQ(level->travelImmediately, c.offer != 0);
+        EXPECT_EQ(c.targets.count(level->travel.targetDepth), 1u) << level->travel.targetDepth;
+        EXPECT_EQ(level->travel.travelImmediately, c.offer != 0);
         EXPECT_EQ(CountItems(*level), c.piles);
         EXPECT_EQ(SpellInstances(*level), c.lights);
         if (c.offer == 2)
         {
-            EXPECT_EQ(level->exploredMap->timeStamp, 1234.0f);
+            EXPECT_EQ(level->grids.exploredMap->timeStamp, 1234.0f);
         }
 
         // The buttons are gone at once and the dialog closes with the fade.
@@ -229,7 +229,7 @@ TEST_F(RevivalDialogTest, AnOfferThePurseNoLongerCoversIsRefusedWithTheHerosVoic
     EXPECT_EQ(hero.inventory->GetGold(), 4u);
     EXPECT_FALSE(hero.IsAlive());
     EXPECT_LT(Dialog().fadeSpeed, 0.0f);
-    EXPECT_EQ(level->targetDepth, 5);
+    EXPECT_EQ(level->travel.targetDepth, 5);
     // The other offers still stand.
     Choose(0);
     EXPECT_TRUE(hero.IsAlive());

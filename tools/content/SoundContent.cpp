@@ -302,6 +302,31 @@ void BuildSoundContent(ContentTree& tree)
         Synth(0.4, [](double t) { return std::sin(kTwoPi * (420 - 300 * t) * t) * std::exp(-t * 5) * 0.6; }));
     write("SOUNDS/UI/levelup.wav", Synth(0.8, LevelUpChime));
     write("SOUNDS/FX/levelup.wav", Synth(0.8, LevelUpChime));
+    // A trapped chest or weapon going off: three blasts of falling rumble, two hisses of gas, a sword's moan.
+    for (int i = 1; i <= 3; ++i)
+        write("SOUNDS/FX/explode" + IntToString(i) + ".wav",
+              Synth(0.9,
+                    [i](double t)
+                    {
+                        return (0.8 * Noise(t, 4100u + static_cast<std::uint32_t>(i)) +
+                                0.5 * std::sin(kTwoPi * (70.0 + 12.0 * i) * (1.0 - 0.4 * t) * t)) *
+                               std::exp(-t * (5.0 + i));
+                    }));
+    for (int i = 1; i <= 2; ++i)
+        write("SOUNDS/FX/poison" + IntToString(i) + ".wav",
+              Synth(0.7,
+                    [i](double t)
+                    {
+                        return Noise(t, 4200u + static_cast<std::uint32_t>(i)) * 0.5 *
+                               std::min(1.0, t * 12.0) * std::exp(-t * (3.0 + i));
+                    }));
+    write("SOUNDS/FX/cursedsword.wav",
+          Synth(1.0,
+                [](double t)
+                {
+                    return (std::sin(kTwoPi * 110.0 * t) + 0.5 * std::sin(kTwoPi * 116.5 * t)) * 0.5 *
+                           std::sin(kTwoPi * 0.5 * t);
+                }));
     // A point spent: a short rising pluck.
     write("SOUNDS/UI/givepoint.wav",
           Synth(0.18,

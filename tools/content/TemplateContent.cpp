@@ -1,5 +1,5 @@
 // The item, spell and monster tables of the sample game: enough gear, magic and creatures for a first
-// descent below Emberford. All of it is our own invention. Model, icon and sound names point at files that
+// descent below Grove. All of it is our own invention. Model, icon and sound names point at files that
 // the art modules add under ITEMS/, SPELLS/, MONSTERS/ and SOUNDS/; the readers do not need them to exist.
 #include "tools/content/Modules.h"
 #include "tools/content/MonsterFiles.h"
@@ -537,7 +537,7 @@ void WriteTownFolk(BlockTextWriter& w)
         .Line("RARITY", 1000)
         .Line("MAXIMUM_DEPTH", 1)
         .Line("ANIMATION_PATH", MonsterFolder("townsman"))
-        .Line("GREET_MESSAGE", "Steel for sale!\\nBest in \\bEmberford\\b.")
+        .Line("GREET_MESSAGE", "Steel for sale!\\nBest in \\bGrove\\b.")
         .Line("GREET_SOUND", "SOUNDS/smith_greet.wav")
         .Close();
     // The people the town's markers name: the elder who sends every new hero after the master quest, the

@@ -1,6 +1,6 @@
 // The game's small text tables: quest introductions, help tips, the word lists random
 // names are made from, and the manifest of level styles. All of it is our own writing
-// for the sample town of Emberford and the dungeon beneath it.
+// for the sample town of Grove and the dungeon beneath it.
 #include "tools/content/Modules.h"
 
 #include "tools/formats/BlockTextWriter.h"
@@ -68,7 +68,7 @@ const QuestTexts kQuestTexts[] = {
       "\\b<level>\\b level."}},
     {"MASTERQUEST",
      {"Long ago the \\bEmber Vault\\b was sealed beneath this town.\\nNow \\b<monster>\\b has broken the "
-      "seal and waits on the \\b<level>\\b level.\\n\\nDestroy it, and Emberford will remember your name.",
+      "seal and waits on the \\b<level>\\b level.\\n\\nDestroy it, and Grove will remember your name.",
       "The tremors come from deep below.\\n\\b<monster>\\b, a \\b<basemonster>\\b of terrible age, stirs on "
       "the \\b<level>\\b level.\\n\\nOnly you can end this."}},
 };
@@ -82,7 +82,7 @@ const Texts kGeneralTips = {
     "Gems can be set into items with open \\bsockets\\b.",
     "Spells are learnt from scrolls and grow stronger as you invest in them.",
     "A \\bportal scroll\\b takes you back to town and lets you return to the same spot.",
-    "Fame opens better wares in the shops of Emberford.",
+    "Fame opens better wares in the shops of Grove.",
     "Resting in town restores your health and mana.",
     "Heavy armour slows your stamina's recovery.\\nLight armour lets you run for longer.",
 };
@@ -106,7 +106,7 @@ const ContextTip kContextTips[] = {
     {"SPELL", "You have learnt a \\bspell\\b.\\nPlace it on a hot key to cast it."},
     {"WRITESPELL", "Scrolls can be written into your \\bspell book\\b to keep the spell for good."},
     {"GAMBLE", "The gambler sells items whose powers are hidden until you buy them."},
-    {"WELCOME", "Welcome to \\bEmberford\\b.\\nSpeak to the townsfolk, then seek the dungeon entrance."},
+    {"WELCOME", "Welcome to \\bGrove\\b.\\nSpeak to the townsfolk, then seek the dungeon entrance."},
     {"FISH", "Fish can be caught in the town's pond and fed to your pet."},
     {"GEM", "You have found a \\bgem\\b.\\nSet it into an item with an open socket."},
     {"STATS", "Each point of \\bstrength\\b, \\bdexterity\\b, \\bvitality\\b and \\bmagic\\b changes what "

@@ -214,6 +214,7 @@ Client::~Client()
     // emitters of the services below.
     level.reset();
     hero = nullptr;
+    ReleaseDungeonArt();
     choices.masterQuest.reset();
     heirloom.reset();
     tips.reset();

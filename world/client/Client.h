@@ -223,6 +223,10 @@ class Client final : public RunningGame
     Material* shadowTargetHalf = nullptr;
     ResourceId blackTexture = 0;
     ResourceId whiteTexture = 0;
+    // While the hero is in town after a dungeon: one reference on every material the dungeon held, so the
+    // town's purge keeps its pictures and the next dungeon shares them instead of decoding them again.
+    // Given back once that dungeon holds its own (before its entry's purge), or when the game is left.
+    std::vector<ResourceId> heldDungeonArt;
     Matrix shadowView = MatrixIdentity();
     float zoom = kInitialZoom;
     float moveRepeatTimer = 0.0f;
@@ -300,6 +304,9 @@ class Client final : public RunningGame
     void ShowEntryTips(GraphicsDevice* device, bool newGame);
     // Every positional looping sound, particle and glow ends.
     void EndLevelEffects();
+    // Going from a dungeon level to the town: heldDungeonArt takes the dungeon's materials.
+    void HoldDungeonArt(int32_t nextDepth);
+    void ReleaseDungeonArt();
     std::string ResolvedSavePath() const;
 
     GraphicsDevice* device_;

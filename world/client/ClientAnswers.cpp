@@ -179,16 +179,16 @@ bool AnswerTravel(Client& game, GraphicsDevice* device)
     GameUiServices& ui = game.ui;
     Level& level = *game.level;
     if (!ui.IsModalOpen())
-        ui.ShowConfirmDialog(device, level.travelPrompt, "Yes", kTravelYes, "No", kNo, 1.0f);
+        ui.ShowConfirmDialog(device, level.travel.travelPrompt, "Yes", kTravelYes, "No", kNo, 1.0f);
     const int32_t answer = ui.ConfirmAnswer();
-    if (answer == -1 && !level.travelImmediately)
+    if (answer == -1 && !level.travel.travelImmediately)
         return true;
-    if (answer == kTravelYes || level.travelImmediately)
+    if (answer == kTravelYes || level.travel.travelImmediately)
     {
-        const int32_t target = level.targetDepth;
+        const int32_t target = level.travel.targetDepth;
         const bool descending = target > level.depth;
-        const bool byPortal = level.travelByPortal;
-        const bool forced = level.travelImmediately;
+        const bool byPortal = level.travel.travelByPortal;
+        const bool forced = level.travel.travelImmediately;
         if (byPortal)
         {
             game.hero->Say(NarratorEvents::kPortal, true);
@@ -209,7 +209,7 @@ bool Client::AnswerDialogs(GraphicsDevice* device)
 {
     if (!camera || camera->viewMode == 0 || !level || !hero)
         return true;
-    if (level->targetDepth != level->depth)
+    if (level->travel.targetDepth != level->depth)
         return AnswerTravel(*this, device);
 
     Character* pet = PetOf(*hero);

@@ -275,6 +275,7 @@ EnterResult Client::EnterLevel(GraphicsDevice* device, int32_t depth, bool desce
         lighting->SetSpecular(0.5f, 0.5f, 0.5f);
     }
     TakePartyOut(entry);
+    HoldDungeonArt(entry.depth);
     level.reset();
     // The old level's items and props took their looping sounds with them; whatever is left goes now.
     EndLevelEffects();
@@ -323,7 +324,7 @@ void Client::CarryPartySpells(LevelEntry& entry)
     level->FinishAllDying();
     if (!hero)
         return;
-    for (auto* node = level->spellInstances.Head(); node;)
+    for (auto* node = level->contents.spellInstances.Head(); node;)
     {
         auto* next = node->next;
         SpellInstance* instance = node->element;
@@ -332,7 +333,7 @@ void Client::CarryPartySpells(LevelEntry& entry)
             if (!IsOfParty(instance->caster, *hero))
                 instance->caster = nullptr;
             instance->ReleaseEmitters();
-            level->spellInstances.Unlink(node);
+            level->contents.spellInstances.Unlink(node);
             entry.carried.AddToFront(instance);
         }
         node = next;
@@ -417,7 +418,7 @@ Vec3 Client::ArrivalPoint(const LevelEntry& entry) const
 {
     const Character& entering = *entry.travelling;
     if (entry.newGame)
-        return level->startPosition;
+        return level->town.startPosition;
     if (entry.loaded)
         return entering.placement.position;
     Vec3 point;
@@ -451,8 +452,8 @@ void Client::PrepareArrival(LevelEntry& entry)
     ShowProgress(entry.device, 55.0f);
     level->BuildSpawnTables(hero->stats.level);
     entry.snapshot = hero->FindVisitedLevel(entry.depth);
-    if (entry.snapshot && level->exploredMap)
-        level->exploredMap->CopyCells(*entry.snapshot);
+    if (entry.snapshot && level->grids.exploredMap)
+        level->grids.exploredMap->CopyCells(*entry.snapshot);
     if (entry.byPortal && entry.depth > 0)
         hero->journey.portalOpen = false;
     hero->SpawnPortal(*level);
@@ -480,6 +481,8 @@ void Client::HandLevelToInterface(GraphicsDevice* device)
     ShowProgress(device, 85.0f);
     level->RefreshExploredDisplay();
     ShowProgress(device, 90.0f);
+    if (level->depth > 0)
+        ReleaseDungeonArt();
     if (resources)
         resources->PurgeAll();
     ShowProgress(device, 95.0f);
@@ -491,7 +494,7 @@ void Client::BringPartySpellsIn(LevelEntry& entry)
     {
         SpellInstance* instance = node->element;
         entry.carried.Unlink(node);
-        level->spellInstances.AddToFront(instance);
+        level->contents.spellInstances.AddToFront(instance);
         instance->AttachModelEffects();
     }
 }
@@ -515,8 +518,24 @@ void Client::EndLevelEffects()
         glows->ClearAll();
 }
 
+void Client::HoldDungeonArt(int32_t nextDepth)
+{
+    if (!resources || !level || level->depth == 0 || nextDepth != 0)
+        return;
+    ReleaseDungeonArt();
+    heldDungeonArt = resources->HoldMaterialsInUse();
+}
+
+void Client::ReleaseDungeonArt()
+{
+    if (resources)
+        resources->ReleaseTextures(heldDungeonArt);
+    heldDungeonArt.clear();
+}
+
 void Client::LeaveLevel()
 {
+    ReleaseDungeonArt();
     level.reset();
     hero = nullptr;
     EndLevelEffects();

@@ -333,11 +333,11 @@ void Client::ClickToMove()
 
 void Client::PickUpNearby()
 {
-    if (!hero || !hero->IsAlive() || !level || level->targetDepth != level->depth)
+    if (!hero || !hero->IsAlive() || !level || level->travel.targetDepth != level->depth)
         return;
     // Taking an item unlinks it from the list of items on screen, so the piles are gathered first.
     std::vector<Item*> piles;
-    for (auto* node = level->itemsInView.Head(); node; node = node->next)
+    for (auto* node = level->contents.itemsInView.Head(); node; node = node->next)
     {
         Item* item = node->element;
         if (HasCategory(*item, ItemCategory::Gold) &&

@@ -237,12 +237,13 @@ void Client::Render(GraphicsDevice* device)
 
 void Client::BuildStatisticsText()
 {
-    const size_t patches = level->dungeonMesh ? level->dungeonMesh->visiblePatches.size() : 0;
+    const size_t patches =
+        level->geometry.dungeonMesh ? level->geometry.dungeonMesh->visiblePatches.size() : 0;
     statisticsText = "Render Time : " + FloatToString(renderTime * 100.0f) +
                      "\nEvent Time : " + FloatToString(updateTime * 100.0f) +
                      "\nPatches : " + IntToString(static_cast<int>(patches)) + "\n" +
-                     "Props : " + IntToString(level->propsDrawn) + "\n" +
-                     "Item Seed : " + std::to_string(clockSeed) + level->statisticsText;
+                     "Props : " + IntToString(level->counters.propsDrawn) + "\n" +
+                     "Item Seed : " + std::to_string(clockSeed) + level->counters.statisticsText;
 }
 
 void Client::RenderUI(GraphicsDevice* device)

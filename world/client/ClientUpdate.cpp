@@ -45,29 +45,30 @@ bool HoldsWeight(const WeightedTable& table)
 // the player closed it. The placement question comes beside them, with the inventory open for the item.
 void ShowLevelPosts(GraphicsDevice* device, Level& level, GameUiServices& ui)
 {
-    if (level.tipPending)
+    if (level.prompts.tipPending)
     {
-        if (!level.tipQueue.empty())
-            ui.ShowTip(device, level.tipQueue.front());
+        if (!level.prompts.tipQueue.empty())
+            ui.ShowTip(device, level.prompts.tipQueue.front());
         level.PopTip();
     }
-    else if (level.messagePending)
+    else if (level.prompts.messagePending)
     {
-        ui.ShowInfo(device, level.messageText, "OK", -1);
+        ui.ShowInfo(device, level.prompts.messageText, "OK", -1);
         level.AcknowledgeMessage();
     }
-    else if (level.questionPending)
+    else if (level.prompts.questionPending)
     {
-        ui.ShowConfirmDialog(device, level.messageText, level.acceptLabel, UiIds::kObjectAccept,
-                             level.declineLabel, UiIds::kObjectDecline, 1.0f);
+        ui.ShowConfirmDialog(device, level.prompts.messageText, level.prompts.acceptLabel,
+                             UiIds::kObjectAccept, level.prompts.declineLabel, UiIds::kObjectDecline, 1.0f);
         level.AcknowledgeQuestion();
     }
-    if (level.placementQuestionPending)
+    if (level.prompts.placementQuestionPending)
     {
         ui.CloseAllWindows(&level);
         ui.ToggleInventory(&level);
-        ui.ShowQuestionPopup(device, level.placementPosition, level.messageText, level.acceptLabel,
-                             UiIds::kObjectAccept, level.declineLabel, UiIds::kObjectDecline, 1.0f);
+        ui.ShowQuestionPopup(device, level.prompts.placementPosition, level.prompts.messageText,
+                             level.prompts.acceptLabel, UiIds::kObjectAccept, level.prompts.declineLabel,
+                             UiIds::kObjectDecline, 1.0f);
         level.AcknowledgePlacementQuestion();
     }
 }
@@ -88,9 +89,9 @@ void CatchFish(Client& game, GraphicsDevice* device)
     {
         // An empty table names no fish; its pick would fall back on the first template of all.
         const ItemTemplate* caught = nullptr;
-        if (game.itemTemplates && HoldsWeight(level.fishTable))
+        if (game.itemTemplates && HoldsWeight(level.tables.fishTable))
         {
-            const int index = level.fishTable.Pick();
+            const int index = level.tables.fishTable.Pick();
             if (index >= 0 && static_cast<size_t>(index) < game.itemTemplates->all.size())
                 caught = game.itemTemplates->all[static_cast<size_t>(index)].get();
         }
@@ -209,11 +210,11 @@ void Client::Update(GraphicsDevice* device, Window* window, float dt)
     const int32_t steps = static_cast<int32_t>(
         std::clamp(std::ceil(t * kStepsPerSecond), 1.0f, static_cast<float>(kMaxCharacterSteps)));
     const float step = t / static_cast<float>(steps);
-    if (level->targetDepth == level->depth)
+    if (level->travel.targetDepth == level->depth)
         for (int32_t i = 0; i < steps; ++i)
             level->UpdateCharacters(hero->GetPosition(), step);
     level->AnimateCharacters(t);
-    level->UpdateTints(hero->GetPosition(), t, level->mapCellSize * kTintRadiusCells);
+    level->UpdateTints(hero->GetPosition(), t, level->grids.mapCellSize * kTintRadiusCells);
 
     const Vec3 at = hero->GetPosition();
     camera->target = Vec3{at.x, 0.0f, at.z};

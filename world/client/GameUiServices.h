@@ -200,6 +200,9 @@ class GameUiServices
     // level); with "AndStop" the hero (unless fishing) and a pet that can act stand idle as well.
     virtual void CloseAllWindows(Level* level) = 0;
     virtual void CloseAllAndStop(Level* level) = 0;
+    // Nothing while a modal window is open or both halves are covered; else closes everything and stops,
+    // opens the pause menu and returns an item held.
+    virtual void OpenPauseMenu(Level* level) = 0;
     virtual void ToggleInventory(Level* level) = 0;
     // Opens the quest window unless it is open.
     virtual void OpenQuestWindow() = 0;
@@ -285,6 +288,7 @@ class NoGameUi final : public GameUiServices
     void ResetWindowInput() override {}
     void CloseAllWindows(Level*) override {}
     void CloseAllAndStop(Level*) override {}
+    void OpenPauseMenu(Level*) override {}
     void ToggleInventory(Level*) override {}
     void OpenQuestWindow() override {}
     void ShowInfo(GraphicsDevice*, const std::string&, const std::string&, int32_t) override {}

@@ -68,32 +68,32 @@ Level::Level(const GameServices& servicesIn, int32_t difficultyIn, const std::st
 
     if (stylePath.empty())
     {
-        cellSize = kNoStyleCellSize;
+        grids.cellSize = kNoStyleCellSize;
     }
     else
     {
-        style = std::make_unique<LevelStyle>(device, cache, stylePath);
+        geometry.style = std::make_unique<LevelStyle>(device, cache, stylePath);
         // Numbers no level of the style's size can hold would stop the game in its generation or its walks:
         // the file is refused whole, and the level is dressed by a style read from nothing.
-        const std::vector<std::string> problems = style->ValueProblems();
+        const std::vector<std::string> problems = geometry.style->ValueProblems();
         if (!problems.empty())
         {
             LogLine(stylePath + ": " + problems.front() + "; the style is refused");
-            style = std::make_unique<LevelStyle>(device, cache, "");
+            geometry.style = std::make_unique<LevelStyle>(device, cache, "");
         }
         // A cell narrower than one movement cell, or a level without a step height, would divide by 0 and
         // size the grids from nothing; such a style plays with the sizes of a level without one.
-        if (style->SizesALevel())
+        if (geometry.style->SizesALevel())
         {
-            tileWidth = style->tileWidth;
-            tileHeight = style->tileHeight;
-            cellsPerTile = static_cast<uint32_t>(style->TilesPerCell());
-            cellSize = tileWidth / static_cast<float>(cellsPerTile);
-            mapCellSize = tileWidth * 0.25f;
+            geometry.tileWidth = geometry.style->tileWidth;
+            geometry.tileHeight = geometry.style->tileHeight;
+            grids.cellsPerTile = static_cast<uint32_t>(geometry.style->TilesPerCell());
+            grids.cellSize = geometry.tileWidth / static_cast<float>(grids.cellsPerTile);
+            grids.mapCellSize = geometry.tileWidth * 0.25f;
         }
         else
         {
-            cellSize = kNoStyleCellSize;
+            grids.cellSize = kNoStyleCellSize;
             if (problems.empty())
                 LogLine(stylePath + ": TILEWIDTH or TILEHEIGHT cannot size a level; the level uses 8 by 10");
         }
@@ -101,77 +101,80 @@ Level::Level(const GameServices& servicesIn, int32_t difficultyIn, const std::st
 
     if (cache)
     {
-        arrowTrailMesh = cache->AddStaticMesh(device, "EFFECTS/arrowtrail.mdl", "", true, false, false);
-        arrowTrailMaterial =
+        render.arrowTrailMesh =
+            cache->AddStaticMesh(device, "EFFECTS/arrowtrail.mdl", "", true, false, false);
+        render.arrowTrailMaterial =
             cache->AddMaterial(device, "", "", "EFFECTS/arrowtrail.png", "", "", false, true);
         for (int32_t i = 0; i < kMapIconCount; ++i)
-            mapIcons[static_cast<size_t>(i)] =
+            render.mapIcons[static_cast<size_t>(i)] =
                 cache->AddTexture(device, kMapIconFiles[i].picture, kMapIconFiles[i].alpha, false, true);
     }
-    mapIconSprite = std::make_unique<UiImage>(device, FromId<Material>(mapIcons[0]), 8.0f, 8.0f, 24.0f, 16.0f,
-                                              0.0f, 0.0f, 1.0f, 1.0f, 1, kMapScreenWidth, kMapScreenHeight);
+    render.mapIconSprite =
+        std::make_unique<UiImage>(device, FromId<Material>(render.mapIcons[0]), 8.0f, 8.0f, 24.0f, 16.0f,
+                                  0.0f, 0.0f, 1.0f, 1.0f, 1, kMapScreenWidth, kMapScreenHeight);
     if (cache)
     {
-        torchLightMaterial =
+        render.torchLightMaterial =
             cache->AddMaterial(device, "IMAGES//torchlight.png", "", "", "", "", false, false);
-        redLightTexture =
+        render.redLightTexture =
             cache->AddColorKeyedTexture(device, "IMAGES//redlight.png", true, kArtColourKey, false, true);
-        redShadowTexture =
+        render.redShadowTexture =
             cache->AddColorKeyedTexture(device, "IMAGES//redshadow.png", true, kArtColourKey, false, true);
-        shadowFadeTexture =
+        render.shadowFadeTexture =
             cache->AddTexture(device, "IMAGES//shadowfade.png", "IMAGES//shadowfadea.png", false, true);
     }
-    torchSprite =
-        std::make_unique<UiImage>(device, FromId<Material>(torchLightMaterial), 128.0f, 128.0f, 1.0f, 1.0f,
-                                  0.0f, 0.0f, 1.0f, 1.0f, 1, kTorchScreenSize, kTorchScreenSize);
-    projectionBias = ProjectionBias();
+    render.torchSprite =
+        std::make_unique<UiImage>(device, FromId<Material>(render.torchLightMaterial), 128.0f, 128.0f, 1.0f,
+                                  1.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1, kTorchScreenSize, kTorchScreenSize);
+    render.projectionBias = ProjectionBias();
 }
 
 Level::~Level()
 {
-    visibleCells.clear();
-    itemsInView.UnlinkAll();
-    charactersInView.UnlinkAll();
-    mapIconSprite.reset();
+    grids.visibleCells.clear();
+    contents.itemsInView.UnlinkAll();
+    contents.charactersInView.UnlinkAll();
+    render.mapIconSprite.reset();
 
-    worldTexts.Clear();
+    contents.worldTexts.Clear();
     ClearSpellInstances();
-    trails.Clear();
-    characters.Clear();
-    items.Clear();
+    contents.trails.Clear();
+    contents.characters.Clear();
+    contents.items.Clear();
     DestroyDeferred();
 
     if (RefManager* cache = services.cache)
     {
-        cache->ReleaseStaticMesh(arrowTrailMesh);
+        cache->ReleaseStaticMesh(render.arrowTrailMesh);
         for (const ResourceId id :
-             {arrowTrailMaterial, torchLightMaterial, redLightTexture, redShadowTexture, shadowFadeTexture})
+             {render.arrowTrailMaterial, render.torchLightMaterial, render.redLightTexture,
+              render.redShadowTexture, render.shadowFadeTexture})
             cache->ReleaseTexture(id);
-        for (const ResourceId id : mapIcons)
+        for (const ResourceId id : render.mapIcons)
             cache->ReleaseTexture(id);
     }
-    torchSprite.reset();
+    render.torchSprite.reset();
 
-    props.clear();
-    visibleProps.clear();
+    geometry.props.clear();
+    geometry.visibleProps.clear();
 
     if (RefManager* cache = services.cache)
     {
-        cache->ReleaseScene(townScene);
-        cache->ReleaseCollisionModel(IdOf(townCollision));
+        cache->ReleaseScene(town.townScene);
+        cache->ReleaseCollisionModel(IdOf(town.townCollision));
     }
-    townScene = 0;
-    townCollision = nullptr;
-    dungeonMesh.reset();
+    town.townScene = 0;
+    town.townCollision = nullptr;
+    geometry.dungeonMesh.reset();
 
-    blockedGrid.clear();
-    occupancyGrid.clear();
-    exploredMap.reset();
+    grids.blockedGrid.clear();
+    grids.occupancyGrid.clear();
+    grids.exploredMap.reset();
 
-    maze.reset();
-    style.reset();
-    propTree.reset();
-    collision.reset();
+    geometry.maze.reset();
+    geometry.style.reset();
+    geometry.propTree.reset();
+    geometry.collision.reset();
 }
 
 void Level::Update(float dt)
@@ -180,12 +183,12 @@ void Level::Update(float dt)
         return;
     UpdateDungeonMesh(dt);
     UpdateProps(dt);
-    flickerPhase += dt * RandomFloat(2.0f, 5.0f);
+    render.flickerPhase += dt * RandomFloat(2.0f, 5.0f);
     if (RandomFloat(0.0f, 10.0f) > 7.0f)
-        flickerPhase += RandomFloat(-0.2f, 0.2f);
+        render.flickerPhase += RandomFloat(-0.2f, 0.2f);
     // A long frame can carry the phase past several turns; fmod brings it back in one step.
-    if (flickerPhase >= kTwoPi)
-        flickerPhase = std::fmod(flickerPhase, kTwoPi);
+    if (render.flickerPhase >= kTwoPi)
+        render.flickerPhase = std::fmod(render.flickerPhase, kTwoPi);
     UpdateItems(dt);
     UpdateTrails(dt);
     UpdateSpellInstances(dt);
@@ -196,120 +199,121 @@ void Level::UpdateEmitters()
 {
     if (!services.particles)
         return;
-    const size_t count = std::min({emitterPositions.size(), emitterTransforms.size(), emitterTypes.size()});
+    const size_t count =
+        std::min({town.emitterPositions.size(), town.emitterTransforms.size(), town.emitterTypes.size()});
     for (size_t i = 0; i < count; ++i)
     {
-        Matrix transform = emitterTransforms[i];
-        transform.m[3][0] = emitterPositions[i].x;
-        transform.m[3][1] = emitterPositions[i].y;
-        transform.m[3][2] = emitterPositions[i].z;
-        services.particles->EmitAtTransform(emitterTypes[i], transform, Vec3{}, 1.0f);
+        Matrix transform = town.emitterTransforms[i];
+        transform.m[3][0] = town.emitterPositions[i].x;
+        transform.m[3][1] = town.emitterPositions[i].y;
+        transform.m[3][2] = town.emitterPositions[i].z;
+        services.particles->EmitAtTransform(town.emitterTypes[i], transform, Vec3{}, 1.0f);
     }
 }
 
 void Level::PostMessage(const std::string& text)
 {
-    messageText = text;
-    messagePending = true;
+    prompts.messageText = text;
+    prompts.messagePending = true;
 }
 
 void Level::PostQuestion(const std::string& text, const std::string& accept, const std::string& decline)
 {
-    messageText = text;
-    acceptLabel = accept;
-    declineLabel = decline;
-    questionPending = true;
+    prompts.messageText = text;
+    prompts.acceptLabel = accept;
+    prompts.declineLabel = decline;
+    prompts.questionPending = true;
 }
 
 void Level::PostPlacementQuestion(const std::string& text, const Vec3& position, const std::string& accept,
                                   const std::string& decline)
 {
-    messageText = text;
-    acceptLabel = accept;
-    declineLabel = decline;
-    placementPosition = position;
-    placementQuestionPending = true;
+    prompts.messageText = text;
+    prompts.acceptLabel = accept;
+    prompts.declineLabel = decline;
+    prompts.placementPosition = position;
+    prompts.placementQuestionPending = true;
 }
 
 void Level::QueueTip(const std::string& text)
 {
-    tipQueue.push_back(text);
-    tipPending = true;
+    prompts.tipQueue.push_back(text);
+    prompts.tipPending = true;
 }
 
 void Level::PopTip()
 {
-    if (!tipQueue.empty())
-        tipQueue.pop_front();
-    if (tipQueue.empty())
-        tipPending = false;
+    if (!prompts.tipQueue.empty())
+        prompts.tipQueue.pop_front();
+    if (prompts.tipQueue.empty())
+        prompts.tipPending = false;
 }
 
 void Level::AcknowledgeMessage()
 {
-    messagePending = false;
+    prompts.messagePending = false;
 }
 
 void Level::AcknowledgeQuestion()
 {
-    questionPending = false;
+    prompts.questionPending = false;
 }
 
 void Level::AcknowledgePlacementQuestion()
 {
-    placementQuestionPending = false;
+    prompts.placementQuestionPending = false;
 }
 
 void Level::RequestPortalTravel(int32_t target)
 {
-    travelPrompt = target != 0 ? "Return to the dungeon?" : "Return to town?";
-    targetDepth = target;
-    travelByPortal = true;
+    travel.travelPrompt = target != 0 ? "Return to the dungeon?" : "Return to town?";
+    travel.targetDepth = target;
+    travel.travelByPortal = true;
 }
 
 void Level::ConfirmTravelText(int32_t step, bool immediate)
 {
-    travelImmediately = immediate;
+    travel.travelImmediately = immediate;
     if (step < 0 && depth < 1)
         step = 0;
-    travelByPortal = false;
+    travel.travelByPortal = false;
     if (step < 0)
-        travelPrompt = depth == 1 ? "Return to town?" : "Ascend the stairs?";
+        travel.travelPrompt = depth == 1 ? "Return to town?" : "Ascend the stairs?";
     else
-        travelPrompt = depth == 0 ? "Enter the dungeon?" : "Descend deeper into the dungeon?";
+        travel.travelPrompt = depth == 0 ? "Enter the dungeon?" : "Descend deeper into the dungeon?";
     // At the deepest depth the stairs down ask nothing: the target is the depth itself.
     const int64_t target = int64_t{depth} + step;
-    targetDepth = static_cast<int32_t>(std::clamp<int64_t>(target, 0, kDeepestDepth));
+    travel.targetDepth = static_cast<int32_t>(std::clamp<int64_t>(target, 0, kDeepestDepth));
 }
 
 void Level::ClearWorldTexts()
 {
-    worldTexts.Clear();
+    contents.worldTexts.Clear();
 }
 
 void Level::DumpMaze() const
 {
-    if (maze)
-        maze->WriteDebugText(ProgramDirectory() + "//maze.txt");
+    if (geometry.maze)
+        geometry.maze->WriteDebugText(ProgramDirectory() + "//maze.txt");
 }
 
 void Level::AllocateTileGrids(uint32_t width, uint32_t height)
 {
-    gridWidth = width;
-    gridHeight = height;
+    grids.gridWidth = width;
+    grids.gridHeight = height;
     const size_t cells = static_cast<size_t>(width) * height;
-    blockedGrid.assign(cells, 0);
-    occupancyGrid.assign(cells, 0);
+    grids.blockedGrid.assign(cells, 0);
+    grids.occupancyGrid.assign(cells, 0);
 }
 
 void Level::AllocateExploredMap(uint32_t width, uint32_t height)
 {
-    mapWidth = width;
-    mapHeight = height;
-    exploredMap =
+    grids.mapWidth = width;
+    grids.mapHeight = height;
+    grids.exploredMap =
         std::make_unique<VisitedLevel>(depth, static_cast<int32_t>(std::min<uint32_t>(width, INT32_MAX)),
                                        static_cast<int32_t>(std::min<uint32_t>(height, INT32_MAX)));
-    visibleCells.assign(static_cast<size_t>(width) * height, 0);
+    grids.visibleCells.assign(static_cast<size_t>(width) * height, 0);
 }
 
 void Level::DestroyDeferred()

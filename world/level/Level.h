@@ -130,6 +130,153 @@ class Level : public LevelServices, public DungeonFogSource
     static constexpr float kNoStyleTileHeight = 10.0f;
     static constexpr float kNoStyleCellSize = 1.2f;
 
+    // What the level is built of: its style and maze, the dungeon's mesh, the collision world and the props.
+    struct Geometry
+    {
+        std::unique_ptr<LevelStyle> style;
+        std::unique_ptr<Maze> maze;
+        std::unique_ptr<DungeonMesh, DungeonMeshDeleter> dungeonMesh;
+        std::unique_ptr<LevelCollision> collision;
+        float tileWidth = kNoStyleTileWidth;
+        float tileHeight = kNoStyleTileHeight;
+        // Its items are indexes into `props`.
+        std::unique_ptr<Quadtree> propTree;
+        std::vector<std::unique_ptr<DungeonProp, DungeonPropDeleter>> props;
+        std::vector<DungeonProp*> visibleProps;
+    };
+
+    // Everything that lives in the level, and the two lists of what the last frame saw.
+    struct Contents
+    {
+        PointerList<Character> characters;
+        PointerList<Item> items;
+        PointerList<Item> itemsInView;
+        PointerList<Character> charactersInView;
+        PointerList<ArrowTrail> trails;
+        PointerList<WorldText> worldTexts;
+        SpellInstanceList spellInstances;
+    };
+
+    // The movement tiles (what blocks them, who stands on them), the explored map and the cells in view.
+    struct Grids
+    {
+        // The movement cell of the two tile grids.
+        float cellSize = 16.0f;
+        // The cell of the explored map and the visible cells.
+        float mapCellSize = 16.0f;
+        uint32_t gridWidth = 0;
+        uint32_t gridHeight = 0;
+        uint32_t mapWidth = 0;
+        uint32_t mapHeight = 0;
+        uint32_t cellsPerTile = 0;
+        // Non-zero: the tile cannot be entered.
+        std::vector<uint16_t> blockedGrid;
+        // Creatures and collideable items standing on each tile. A removal is never held at 0: a count
+        // below 0 still reads as a free tile.
+        std::vector<int16_t> occupancyGrid;
+        std::unique_ptr<VisitedLevel> exploredMap;
+        std::vector<uint8_t> visibleCells;
+        // Holds the explored cell of the last reveal.
+        Vec3 lastRevealPosition{-999.0f, -999.0f, -999.0f};
+        // 1 when the last RevealAround recomputed the visible cells, 0 when it stopped early.
+        uint8_t revealChanged = 0;
+    };
+
+    // The town's scene and what its markers set up.
+    struct Town
+    {
+        ResourceId townScene = 0;
+        // The town test of every query; its box is the town's extent.
+        CollisionModel* townCollision = nullptr;
+        // The START marker, where a new hero begins.
+        Vec3 startPosition;
+        // The marker particle emitters, three lists of one length.
+        std::vector<Vec3> emitterPositions;
+        std::vector<Matrix> emitterTransforms;
+        std::vector<int32_t> emitterTypes;
+    };
+
+    // The tip, message and questions waiting for the interface, and what they show.
+    struct Prompts
+    {
+        bool tipPending = false;
+        bool messagePending = false;
+        bool questionPending = false;
+        bool placementQuestionPending = false;
+        Vec3 placementPosition;
+        std::deque<std::string> tipQueue;
+        std::string messageText;
+        std::string acceptLabel;
+        std::string declineLabel;
+    };
+
+    // The travel asked for and its question.
+    struct Travel
+    {
+        // Differs from depth exactly while a travel question is pending.
+        int32_t targetDepth = 0;
+        bool travelImmediately = false;
+        bool travelByPortal = false;
+        std::string travelPrompt;
+    };
+
+    // What monsters, loot, containers, rewards and merchants' stock are drawn from, for the hero's level.
+    struct SpawnTables
+    {
+        WeightedTable potionTable;
+        WeightedTable containerTable;
+        WeightedTable chestTable;
+        WeightedTable monsterTable;
+        WeightedTable deepMonsterTable;
+        WeightedTable questRewardTable;
+        WeightedTable lootTable;
+        WeightedTable deepLootTable;
+        WeightedTable deepWeaponTable;
+        WeightedTable weaponTable;
+        WeightedTable fixtureTable;
+        WeightedTable armorTable;
+        WeightedTable shieldTable;
+        WeightedTable deepShieldTable;
+        WeightedTable fishTable;
+        WeightedTable jewelTable;
+        WeightedTable gemTable;
+        WeightedTable gemStockTable;
+    };
+
+    // The art the level's own passes draw with (the torch, the named monsters' glow, trails, map icons) and
+    // how they draw.
+    struct RenderResources
+    {
+        bool torchLit = true;
+        // Projected coordinates to the texels of a 256-texel light texture.
+        Matrix projectionBias;
+        ResourceId torchLightMaterial = 0;
+        ResourceId redLightTexture = 0;
+        ResourceId redShadowTexture = 0;
+        ResourceId shadowFadeTexture = 0;
+        // Radians in [0, 2 pi).
+        float flickerPhase = 0.0f;
+        std::unique_ptr<UiImage> torchSprite;
+        ResourceId arrowTrailMesh = 0;
+        ResourceId arrowTrailMaterial = 0;
+        std::unique_ptr<UiImage> mapIconSprite;
+        // Character, neutral, portal, ascend, descend, quest giver, quest giver done.
+        std::array<ResourceId, kMapIconCount> mapIcons{};
+        // 1: creatures are not drawn; 6: the dungeon mesh's extra pass is skipped.
+        int32_t renderMode = 0;
+    };
+
+    // What the last frame drew and what the level has done, for the statistics display and the checks.
+    struct Counters
+    {
+        int32_t propsDrawn = 0;
+        int32_t charactersDrawn = 0;
+        int32_t itemsDrawn = 0;
+        std::string statisticsText;
+        // How many times the level has gained its visitors (AddVisitors) since it was made.
+        int32_t visitorCalls = 0;
+    };
+
     // Binds the level to the game's services and reads its style (none for an empty path); loads the level's
     // own art through the cache. A style too small to hold one movement cell, or without a step height, gives
     // the values of a level without a style.
@@ -212,12 +359,15 @@ class Level : public LevelServices, public DungeonFogSource
     Vec3 EntryPosition();
     // What the dungeon's mesh is built and drawn from: the maze, the style, the tile width and this level's
     // fog.
-    DungeonMeshInput MeshInput() const { return {maze.get(), style.get(), tileWidth, this}; }
+    DungeonMeshInput MeshInput() const
+    {
+        return {geometry.maze.get(), geometry.style.get(), geometry.tileWidth, this};
+    }
     int32_t CornerMask0(int32_t cx, int32_t cz) const;
     int32_t CornerMask1(int32_t cx, int32_t cz) const;
     int32_t CornerMask2(int32_t cx, int32_t cz) const;
     int32_t CornerMask3(int32_t cx, int32_t cz) const;
-    float GetCellSize() const override { return cellSize; }
+    float GetCellSize() const override { return grids.cellSize; }
     void GetGridBounds(Vec3& minimum, Vec3& maximum) const override;
 
     // Collision, floor, sight and picking (LevelQueries.cpp). Every hit query keeps the nearest hit, an
@@ -412,111 +562,19 @@ class Level : public LevelServices, public DungeonFogSource
 
     // The device, the cache, settings, particles, glows, sound emitters, databases, names and tips.
     const GameServices& services;
-    std::unique_ptr<LevelStyle> style;
-    std::unique_ptr<Maze> maze;
-    std::unique_ptr<DungeonMesh, DungeonMeshDeleter> dungeonMesh;
-    ResourceId townScene = 0;
-    // The town test of every query; its box is the town's extent.
-    CollisionModel* townCollision = nullptr;
-    std::unique_ptr<LevelCollision> collision;
-    // The movement cell of the two tile grids.
-    float cellSize = 16.0f;
-    // The cell of the explored map and the visible cells.
-    float mapCellSize = 16.0f;
-    // Its items are indexes into `props`.
-    std::unique_ptr<Quadtree> propTree;
-    std::vector<std::unique_ptr<DungeonProp, DungeonPropDeleter>> props;
-    std::vector<DungeonProp*> visibleProps;
-    // Non-zero: the tile cannot be entered.
-    std::vector<uint16_t> blockedGrid;
-    // Creatures and collideable items standing on each tile. A removal is never held at 0: a count below
-    // 0 still reads as a free tile.
-    std::vector<int16_t> occupancyGrid;
-    std::unique_ptr<VisitedLevel> exploredMap;
-    bool tipPending = false;
-    bool messagePending = false;
-    bool questionPending = false;
-    bool placementQuestionPending = false;
-    Vec3 placementPosition;
-    std::deque<std::string> tipQueue;
-    std::string messageText;
-    std::string acceptLabel;
-    std::string declineLabel;
-    uint32_t gridWidth = 0;
-    uint32_t gridHeight = 0;
-    uint32_t mapWidth = 0;
-    uint32_t mapHeight = 0;
-    uint32_t cellsPerTile = 0;
     int32_t depth = 0;
-    // Differs from depth exactly while a travel question is pending.
-    int32_t targetDepth = 0;
-    bool travelImmediately = false;
-    bool travelByPortal = false;
-    // Holds the explored cell of the last reveal.
-    Vec3 lastRevealPosition{-999.0f, -999.0f, -999.0f};
-    bool torchLit = true;
-    float tileWidth = kNoStyleTileWidth;
-    float tileHeight = kNoStyleTileHeight;
-    int32_t propsDrawn = 0;
-    int32_t charactersDrawn = 0;
-    int32_t itemsDrawn = 0;
-    // Projected coordinates to the texels of a 256-texel light texture.
-    Matrix projectionBias;
-    ResourceId torchLightMaterial = 0;
-    ResourceId redLightTexture = 0;
-    ResourceId redShadowTexture = 0;
-    ResourceId shadowFadeTexture = 0;
-    // Radians in [0, 2 pi).
-    float flickerPhase = 0.0f;
-    std::unique_ptr<UiImage> torchSprite;
-    ResourceId arrowTrailMesh = 0;
-    ResourceId arrowTrailMaterial = 0;
-    std::string statisticsText;
-    PointerList<Character> characters;
-    PointerList<Item> items;
-    PointerList<Item> itemsInView;
-    PointerList<Character> charactersInView;
-    PointerList<ArrowTrail> trails;
-    PointerList<WorldText> worldTexts;
-    SpellInstanceList spellInstances;
-    WeightedTable potionTable;
-    WeightedTable containerTable;
-    WeightedTable chestTable;
-    WeightedTable monsterTable;
-    WeightedTable deepMonsterTable;
-    WeightedTable questRewardTable;
-    WeightedTable lootTable;
-    WeightedTable deepLootTable;
-    WeightedTable deepWeaponTable;
-    WeightedTable weaponTable;
-    WeightedTable fixtureTable;
-    WeightedTable armorTable;
-    WeightedTable shieldTable;
-    WeightedTable deepShieldTable;
-    WeightedTable fishTable;
-    WeightedTable jewelTable;
-    WeightedTable gemTable;
-    WeightedTable gemStockTable;
-    // The town's marker particle emitters, three lists of one length.
-    std::vector<Vec3> emitterPositions;
-    std::vector<Matrix> emitterTransforms;
-    std::vector<int32_t> emitterTypes;
-    std::string travelPrompt;
-    std::unique_ptr<UiImage> mapIconSprite;
-    // Character, neutral, portal, ascend, descend, quest giver, quest giver done.
-    std::array<ResourceId, kMapIconCount> mapIcons{};
-    std::vector<uint8_t> visibleCells;
     int32_t difficulty = 0;
-    // The town's START marker, where a new hero begins.
-    Vec3 startPosition;
-    // 1 when the last RevealAround recomputed the visible cells, 0 when it stopped early.
-    uint8_t revealChanged = 0;
-    // 1: creatures are not drawn; 6: the dungeon mesh's extra pass is skipped.
-    int32_t renderMode = 0;
     static constexpr int32_t kRenderNoCreatures = 1;
     static constexpr int32_t kRenderNoMeshOverlay = 6;
-    // How many times the level has gained its visitors (AddVisitors) since it was made.
-    int32_t visitorCalls = 0;
+    Geometry geometry;
+    Contents contents;
+    Grids grids;
+    Town town;
+    Prompts prompts;
+    Travel travel;
+    SpawnTables tables;
+    RenderResources render;
+    Counters counters;
 
   private:
     template <class T> using Node = typename PointerList<T>::Node;
@@ -557,11 +615,14 @@ class Level : public LevelServices, public DungeonFogSource
     // visibleProps becomes the props whose boxes meet the box in x and z.
     void CollectPropsInBox(const Vec3& minimum, const Vec3& maximum);
 
-    bool IsTown() const { return townCollision != nullptr; }
+    bool IsTown() const { return town.townCollision != nullptr; }
     // The tile under a point: false outside the grid.
     bool TileOf(const Vec3& position, uint32_t& tx, uint32_t& tz) const;
-    size_t TileIndex(uint32_t tx, uint32_t tz) const { return static_cast<size_t>(tx) * gridHeight + tz; }
-    size_t MapIndex(uint32_t ex, uint32_t ez) const { return static_cast<size_t>(ex) * mapHeight + ez; }
+    size_t TileIndex(uint32_t tx, uint32_t tz) const
+    {
+        return static_cast<size_t>(tx) * grids.gridHeight + tz;
+    }
+    size_t MapIndex(uint32_t ex, uint32_t ez) const { return static_cast<size_t>(ex) * grids.mapHeight + ez; }
     // The point's nine-point test, and in a dungeon the door test.
     bool IsSpotClear(const Vec3& point) const;
     bool PassesFivePoint(const Vec3& point) const;

@@ -98,8 +98,8 @@ void EndAdditiveEffects(GraphicsDevice* device)
 void Level::DrawTownScene(const Matrix& view, const Camera* camera)
 {
     GraphicsDevice* device = services.device;
-    Scene* scene = FromId<Scene>(townScene);
-    if (dungeonMesh || !scene || !device)
+    Scene* scene = FromId<Scene>(town.townScene);
+    if (geometry.dungeonMesh || !scene || !device)
         return;
     if (camera)
         scene->CollectVisibleParts(camera->frustum);
@@ -116,48 +116,48 @@ void Level::DrawOffscreenWorld(const Matrix& view)
     GraphicsDevice* device = services.device;
     if (!device)
         return;
-    if (dungeonMesh)
-        dungeonMesh->RenderDepth(device, view);
-    else if (Scene* scene = FromId<Scene>(townScene))
+    if (geometry.dungeonMesh)
+        geometry.dungeonMesh->RenderDepth(device, view);
+    else if (Scene* scene = FromId<Scene>(town.townScene))
         scene->DrawOffscreenPass(device, view, false);
 }
 
 void Level::DrawMeshOverlay(const Matrix& view)
 {
-    if (dungeonMesh && services.device && renderMode != kRenderNoMeshOverlay)
-        dungeonMesh->RenderFog(services.device, view);
+    if (geometry.dungeonMesh && services.device && render.renderMode != kRenderNoMeshOverlay)
+        geometry.dungeonMesh->RenderFog(services.device, view);
 }
 
 void Level::UpdateVisibility(const Camera* camera)
 {
     if (!camera)
         return;
-    if (dungeonMesh)
-        dungeonMesh->CollectVisiblePatches(camera);
-    else if (Scene* scene = FromId<Scene>(townScene))
+    if (geometry.dungeonMesh)
+        geometry.dungeonMesh->CollectVisiblePatches(camera);
+    else if (Scene* scene = FromId<Scene>(town.townScene))
         scene->CollectVisibleParts(camera->frustum);
 }
 
 void Level::DrawCharacters(SceneLighting* lighting, const Matrix& view, const Camera* camera)
 {
-    charactersDrawn = 0;
+    counters.charactersDrawn = 0;
     GraphicsDevice* device = services.device;
-    if (renderMode == kRenderNoCreatures || !device)
+    if (render.renderMode == kRenderNoCreatures || !device)
         return;
-    Walk(characters, characterWalks_,
+    Walk(contents.characters, characterWalks_,
          [&](Character* character)
          {
              character->visuals.drawnThisFrame = false;
              character->Render(device, lighting, view, FrustumOf(camera));
              if (character->visuals.drawnThisFrame)
-                 ++charactersDrawn;
+                 ++counters.charactersDrawn;
          });
 }
 
 void Level::DrawAlignmentRings(SceneLighting* lighting, const Matrix& view, const Camera* camera)
 {
     GraphicsDevice* device = services.device;
-    if (renderMode == kRenderNoCreatures || !device)
+    if (render.renderMode == kRenderNoCreatures || !device)
         return;
     // Only where the creature is behind something: the ring shows it through the wall.
     device->SetRenderState(RenderState::AlphaBlendEnable, 1);
@@ -166,7 +166,7 @@ void Level::DrawAlignmentRings(SceneLighting* lighting, const Matrix& view, cons
     device->SetRenderState(RenderState::ZEnable, ZBufferType::kTrue);
     device->SetRenderState(RenderState::ZFunc, CompareValue(CompareFunc::Greater));
     SetBlend(device, Blend::One, Blend::One);
-    Walk(characters, characterWalks_,
+    Walk(contents.characters, characterWalks_,
          [&](Character* character)
          { character->DrawAlignmentRing(device, lighting, view, FrustumOf(camera)); });
     SetBlend(device, Blend::Zero, Blend::One);
@@ -180,30 +180,30 @@ void Level::DrawAlignmentRings(SceneLighting* lighting, const Matrix& view, cons
 void Level::DrawCharacterShadows(const Matrix& shadow, const Frustum* frustum)
 {
     if (GraphicsDevice* device = services.device)
-        Walk(characters, characterWalks_,
+        Walk(contents.characters, characterWalks_,
              [&](Character* character) { character->RenderShadow(device, shadow, frustum); });
 }
 
 void Level::DrawItems(SceneLighting* lighting, const Matrix& view, const Camera* camera)
 {
-    itemsDrawn = 0;
+    counters.itemsDrawn = 0;
     GraphicsDevice* device = services.device;
     if (!device)
         return;
-    Walk(items, itemWalks_,
+    Walk(contents.items, itemWalks_,
          [&](Item* item)
          {
              item->drawn = false;
              item->Render(device, lighting, view, camera);
              if (item->drawn)
-                 ++itemsDrawn;
+                 ++counters.itemsDrawn;
          });
 }
 
 void Level::DrawItemShadows(const Matrix& shadow, const Camera* camera)
 {
     if (GraphicsDevice* device = services.device)
-        Walk(items, itemWalks_,
+        Walk(contents.items, itemWalks_,
              [&](Item* item)
              {
                  if (item->shadow)
@@ -215,7 +215,7 @@ void Level::DrawFlatDecal(DeviceTexture* texture, float width, float depthSize, 
                           const Matrix& projection) const
 {
     GraphicsDevice* device = services.device;
-    if (!device || !torchSprite)
+    if (!device || !render.torchSprite)
         return;
     // Lays the quad flat on the ground.
     const Matrix quad = MatrixScaling(width, depthSize, 1.0f) * MatrixRotationX(math::kPi * 0.5f) *
@@ -223,23 +223,23 @@ void Level::DrawFlatDecal(DeviceTexture* texture, float width, float depthSize, 
     device->SetTexture(0, texture);
     // Most lights of the props in the camera's box lie beyond the light map's few cells around the hero.
     if (!QuadOutsidePicture(device, quad))
-        torchSprite->RenderUntextured(device, quad);
+        render.torchSprite->RenderUntextured(device, quad);
 }
 
 void Level::DrawTorchGlow()
 {
     GraphicsDevice* device = services.device;
-    if (!device || !torchSprite)
+    if (!device || !render.torchSprite)
         return;
-    const float s = std::fabs(std::sin(flickerPhase)) * kGlowFlickerScale + kGlowBaseScale;
-    const float turn = std::sin(flickerPhase) * kGlowTurnDegrees * math::kPi / 180.0f;
-    torchSprite->RenderWithTransform(device, MatrixScaling(s, s, 1.0f) * MatrixRotationZ(turn) *
-                                                 torchSprite->GetTranslation());
+    const float s = std::fabs(std::sin(render.flickerPhase)) * kGlowFlickerScale + kGlowBaseScale;
+    const float turn = std::sin(render.flickerPhase) * kGlowTurnDegrees * math::kPi / 180.0f;
+    render.torchSprite->RenderWithTransform(device, MatrixScaling(s, s, 1.0f) * MatrixRotationZ(turn) *
+                                                        render.torchSprite->GetTranslation());
 }
 
 void Level::DrawItemLights(const Matrix& projection)
 {
-    Walk(items, itemWalks_,
+    Walk(contents.items, itemWalks_,
          [&](Item* item)
          {
              if (item->lightOn && item->lightTexture)
@@ -250,13 +250,13 @@ void Level::DrawItemLights(const Matrix& projection)
 
 float Level::CreatureLightSize(const Character& character) const
 {
-    return std::fabs(std::sin(flickerPhase + character.placement.position.x)) * kCreatureLightFlicker +
+    return std::fabs(std::sin(render.flickerPhase + character.placement.position.x)) * kCreatureLightFlicker +
            kCreatureLightBase;
 }
 
 void Level::DrawCharacterLights(const Matrix& projection)
 {
-    Walk(characters, characterWalks_,
+    Walk(contents.characters, characterWalks_,
          [&](Character* character)
          {
              const bool carries = character->light.hasLight;
@@ -264,32 +264,34 @@ void Level::DrawCharacterLights(const Matrix& projection)
                  return;
              const float s = CreatureLightSize(*character);
              const Vec3& p = character->placement.position;
-             DrawFlatDecal(TextureOfMaterial(carries ? character->light.lightTexture : redLightTexture), s, s,
-                           0.0f, p.x, p.z, projection);
+             DrawFlatDecal(
+                 TextureOfMaterial(carries ? character->light.lightTexture : render.redLightTexture), s, s,
+                 0.0f, p.x, p.z, projection);
          });
 }
 
 void Level::DrawNamedShadows(const Matrix& projection)
 {
-    Walk(characters, characterWalks_,
+    Walk(contents.characters, characterWalks_,
          [&](Character* character)
          {
              if (!character->IsAlive() || !character->ai.active || !character->identity.isBoss)
                  return;
              const float s = CreatureLightSize(*character);
              const Vec3& p = character->placement.position;
-             DrawFlatDecal(TextureOfMaterial(redShadowTexture), s, s, 0.0f, p.x, p.z, projection);
+             DrawFlatDecal(TextureOfMaterial(render.redShadowTexture), s, s, 0.0f, p.x, p.z, projection);
          });
 }
 
 void Level::DrawDaylight()
 {
     GraphicsDevice* device = services.device;
-    if (torchLit || !device || !torchSprite)
+    if (render.torchLit || !device || !render.torchSprite)
         return;
     const auto size = static_cast<float>(kTorchScreenSize);
-    device->SetTexture(0, TextureOfMaterial(shadowFadeTexture));
-    torchSprite->RenderUntextured(device, MatrixScaling(size, size, 1.0f) * torchSprite->GetTranslation());
+    device->SetTexture(0, TextureOfMaterial(render.shadowFadeTexture));
+    render.torchSprite->RenderUntextured(device, MatrixScaling(size, size, 1.0f) *
+                                                     render.torchSprite->GetTranslation());
 }
 
 void Level::DrawPropsProjected(const Matrix& view, const Matrix& lightView, Material* target,
@@ -302,10 +304,10 @@ void Level::DrawPropsProjected(const Matrix& view, const Matrix& lightView, Mate
     if (!hardware || !hardware->HasCap(Cap::ProjectedShadows))
         orthographic = true;
     const bool wide = !services.settings || services.settings->GetInt(IntSetting::ShadowDetail) == 0;
-    BeginProjectedLight(device, ProjectedTexture(target), view, lightView, projectionBias, orthographic,
-                        wide);
+    BeginProjectedLight(device, ProjectedTexture(target), view, lightView, render.projectionBias,
+                        orthographic, wide);
     // The plain draw binds no texture of its own, so the light map stays on stage 0.
-    for (DungeonProp* prop : visibleProps)
+    for (DungeonProp* prop : geometry.visibleProps)
         if (prop->structural)
             prop->DrawPlain(device, view, FrustumOf(camera));
     EndProjectedLight(device);
@@ -314,8 +316,8 @@ void Level::DrawPropsProjected(const Matrix& view, const Matrix& lightView, Mate
 void Level::DrawTrails(const Matrix& view, const Camera* camera)
 {
     GraphicsDevice* device = services.device;
-    StaticMesh* mesh = FromId<StaticMesh>(arrowTrailMesh);
-    if (!device || !mesh || !trails.Head())
+    StaticMesh* mesh = FromId<StaticMesh>(render.arrowTrailMesh);
+    if (!device || !mesh || !contents.trails.Head())
         return;
     const bool fade = services.settings && services.settings->GetInt(IntSetting::AlphaFade) != 0;
     BeginAdditiveEffects(device);
@@ -324,9 +326,9 @@ void Level::DrawTrails(const Matrix& view, const Camera* camera)
         device->SetTextureStageState(0, TextureStageState::ColorOp, OpValue(TextureOp::BlendFactorAlpha));
         device->SetTextureStageState(0, TextureStageState::ColorArg2, TextureArg::kTFactor);
     }
-    const Material* material = FromId<Material>(arrowTrailMaterial);
+    const Material* material = FromId<Material>(render.arrowTrailMaterial);
     device->SetTexture(0, material ? material->GetSecondTexture() : nullptr);
-    for (auto* node = trails.Head(); node; node = node->next)
+    for (auto* node = contents.trails.Head(); node; node = node->next)
     {
         const ArrowTrail* trail = node->element;
         if (!InFrustum(camera, trail->bounds.get()))
@@ -344,10 +346,10 @@ void Level::DrawTrails(const Matrix& view, const Camera* camera)
 void Level::DrawSpellInstances(const Camera* camera, const Matrix& view)
 {
     GraphicsDevice* device = services.device;
-    if (!device || !spellInstances.Head())
+    if (!device || !contents.spellInstances.Head())
         return;
     BeginAdditiveEffects(device);
-    for (auto* node = spellInstances.Head(); node; node = node->next)
+    for (auto* node = contents.spellInstances.Head(); node; node = node->next)
     {
         SpellInstance* instance = node->element;
         if (instance->model && InFrustum(camera, instance->box.get()))

@@ -42,7 +42,7 @@ void DungeonMeshDeleter::operator()(DungeonMesh* mesh) const
 
 float Level::WaterPhase() const
 {
-    return dungeonMesh ? dungeonMesh->wavePhase : 0.0f;
+    return geometry.dungeonMesh ? geometry.dungeonMesh->wavePhase : 0.0f;
 }
 
 void Level::ShowProgress(ProgressScreen* loading, float percent) const
@@ -55,12 +55,12 @@ void Level::ShowProgress(ProgressScreen* loading, float percent) const
 
 void Level::Generate(ProgressScreen* loading, int32_t seed, int32_t newDepth)
 {
-    dungeonMesh.reset();
-    collision.reset();
-    propTree.reset();
-    maze.reset();
+    geometry.dungeonMesh.reset();
+    geometry.collision.reset();
+    geometry.propTree.reset();
+    geometry.maze.reset();
     depth = newDepth;
-    targetDepth = newDepth;
+    travel.targetDepth = newDepth;
     if (depth == 0)
         GenerateTown(loading);
     else
@@ -74,45 +74,45 @@ void Level::GenerateTown(ProgressScreen* loading)
     GraphicsDevice* device = services.device;
     if (cache)
     {
-        cache->ReleaseTexture(shadowFadeTexture);
-        shadowFadeTexture =
+        cache->ReleaseTexture(render.shadowFadeTexture);
+        render.shadowFadeTexture =
             cache->AddTexture(device, "IMAGES//dayshadowfade.png", "IMAGES//dayshadowfadea.png", false, true);
     }
-    torchLit = false;
+    render.torchLit = false;
     // The town's grids count one cell per 1.2 units, whatever the style the town was constructed with.
-    cellSize = kNoStyleCellSize;
-    mapCellSize = 16.0f;
+    grids.cellSize = kNoStyleCellSize;
+    grids.mapCellSize = 16.0f;
 
-    collision = std::make_unique<LevelCollision>();
-    collision->CreateMesh();
+    geometry.collision = std::make_unique<LevelCollision>();
+    geometry.collision->CreateMesh();
     AllocateExploredMap(0, 0);
     if (cache)
-        townScene = cache->AddScene(device, "TOWN/town.scn", "", true, false, 1, false);
+        town.townScene = cache->AddScene(device, "TOWN/town.scn", "", true, false, 1, false);
     ShowProgress(loading, 25.0f);
     if (cache)
-        townCollision = FromId<CollisionModel>(cache->AddCollisionModel("TOWN/town.col", 1, false));
+        town.townCollision = FromId<CollisionModel>(cache->AddCollisionModel("TOWN/town.col", 1, false));
     ShowProgress(loading, 30.0f);
 
     Vec3 low;
     Vec3 high;
-    if (townCollision)
+    if (town.townCollision)
     {
-        if (townCollision->mesh)
-            collision->AddMesh(*townCollision->mesh, MatrixIdentity(), -1);
-        low = townCollision->boundsMinimum;
-        high = townCollision->boundsMaximum;
+        if (town.townCollision->mesh)
+            geometry.collision->AddMesh(*town.townCollision->mesh, MatrixIdentity(), -1);
+        low = town.townCollision->boundsMinimum;
+        high = town.townCollision->boundsMaximum;
     }
-    collision->BuildTree();
+    geometry.collision->BuildTree();
     AllocateTileGrids(TownCells(high.x - low.x), TownCells(high.z - low.z));
-    props.clear();
-    propTree = std::make_unique<Quadtree>(low, high, 1.0f);
+    geometry.props.clear();
+    geometry.propTree = std::make_unique<Quadtree>(low, high, 1.0f);
     ShowProgress(loading, 32.0f);
 
     ApplyMarkers();
     ShowProgress(loading, 35.0f);
     BuildLights();
     ShowProgress(loading, 37.0f);
-    collision->BuildTree();
+    geometry.collision->BuildTree();
     ShowProgress(loading, 40.0f);
     AddAmbientSounds();
     AddMarkerEffects();
@@ -122,33 +122,35 @@ void Level::GenerateTown(ProgressScreen* loading)
 void Level::GenerateDungeon(ProgressScreen* loading, int32_t seed)
 {
     // A level made without a style still gets a maze: a style read from nothing has every default.
-    if (!style)
-        style = std::make_unique<LevelStyle>(services.device, services.cache, "");
-    maze = std::make_unique<Maze>(*style, seed, depth);
+    if (!geometry.style)
+        geometry.style = std::make_unique<LevelStyle>(services.device, services.cache, "");
+    geometry.maze = std::make_unique<Maze>(*geometry.style, seed, depth);
     ShowProgress(loading, 25.0f);
 
-    collision = std::make_unique<LevelCollision>();
-    collision->Build(*maze, tileWidth, tileHeight);
-    const auto width = static_cast<uint32_t>(maze->width);
-    const auto height = static_cast<uint32_t>(maze->height);
-    AllocateTileGrids(width * cellsPerTile, height * cellsPerTile);
+    geometry.collision = std::make_unique<LevelCollision>();
+    geometry.collision->Build(*geometry.maze, geometry.tileWidth, geometry.tileHeight);
+    const auto width = static_cast<uint32_t>(geometry.maze->width);
+    const auto height = static_cast<uint32_t>(geometry.maze->height);
+    AllocateTileGrids(width * grids.cellsPerTile, height * grids.cellsPerTile);
     AllocateExploredMap(width * 4, height * 4);
-    props.clear();
-    const float t = tileWidth;
-    propTree = std::make_unique<Quadtree>(Vec3{-t, 0.0f, -(static_cast<float>(height) + 2.0f) * t},
-                                          Vec3{(static_cast<float>(width) + 2.0f) * t, 100.0f, t}, 1.0f);
+    geometry.props.clear();
+    const float t = geometry.tileWidth;
+    geometry.propTree =
+        std::make_unique<Quadtree>(Vec3{-t, 0.0f, -(static_cast<float>(height) + 2.0f) * t},
+                                   Vec3{(static_cast<float>(width) + 2.0f) * t, 100.0f, t}, 1.0f);
     ShowProgress(loading, 30.0f);
 
-    dungeonMesh.reset(new DungeonMesh(services.device, services.cache, services.settings, *style, maze->width,
-                                      maze->height, tileWidth, tileHeight));
+    geometry.dungeonMesh.reset(new DungeonMesh(services.device, services.cache, services.settings,
+                                               *geometry.style, geometry.maze->width, geometry.maze->height,
+                                               geometry.tileWidth, geometry.tileHeight));
     ShowProgress(loading, 35.0f);
     PlaceWallPieces();
     ShowProgress(loading, 37.0f);
-    dungeonMesh->AddCollisionGeometry(*collision->mesh);
+    geometry.dungeonMesh->AddCollisionGeometry(*geometry.collision->mesh);
     ShowProgress(loading, 40.0f);
-    dungeonMesh->BuildPatchGrid(MeshInput(), services.device);
+    geometry.dungeonMesh->BuildPatchGrid(MeshInput(), services.device);
     ShowProgress(loading, 42.0f);
-    collision->BuildTree();
+    geometry.collision->BuildTree();
     ShowProgress(loading, 44.0f);
     ApplyMarkers();
     ShowProgress(loading, 46.0f);
@@ -156,14 +158,14 @@ void Level::GenerateDungeon(ProgressScreen* loading, int32_t seed)
     ShowProgress(loading, 48.0f);
     AddAmbientSounds();
     // Only the props' triangles came in since the tree was built.
-    collision->ExtendTree();
+    geometry.collision->ExtendTree();
 }
 
 void Level::PlaceWallPieces()
 {
-    const Maze& m = *maze;
-    const float t = tileWidth;
-    const float h = tileHeight;
+    const Maze& m = *geometry.maze;
+    const float t = geometry.tileWidth;
+    const float h = geometry.tileHeight;
     const struct
     {
         WallPieceKind (Maze::*shape)(int32_t, int32_t) const;
@@ -185,35 +187,36 @@ void Level::PlaceWallPieces()
             int32_t variant = 0;
             if (m.HasNoCornerPiece(x, y))
                 variant = RandomInt(
-                    0, style->CountWallModels(set, static_cast<int32_t>(m.CornerShapeNW(x, y))) - 1);
+                    0, geometry.style->CountWallModels(set, static_cast<int32_t>(m.CornerShapeNW(x, y))) - 1);
             for (const auto& corner : corners)
             {
                 const WallPieceKind kind = (m.*corner.shape)(x, y);
                 if (kind == WallPieceKind::Open || kind == corner.solid)
                     continue;
                 const auto k = static_cast<int32_t>(kind);
-                const int32_t v = variant < style->CountWallModels(set, k) ? variant : 0;
+                const int32_t v = variant < geometry.style->CountWallModels(set, k) ? variant : 0;
                 // A kind the style has no model for leaves its corner open.
-                const TileModel* visible = style->GetWallModel(set, k, v);
+                const TileModel* visible = geometry.style->GetWallModel(set, k, v);
                 if (!visible)
                     continue;
-                dungeonMesh->AddCellPiece(MeshInput(), set, anchor, *visible,
-                                          style->GetWallCollisionModel(set, k, v));
+                geometry.dungeonMesh->AddCellPiece(MeshInput(), set, anchor, *visible,
+                                                   geometry.style->GetWallCollisionModel(set, k, v));
             }
         }
 }
 
 void Level::BuildLights()
 {
-    if (!collision)
+    if (!geometry.collision)
         return;
-    for (const auto& prop : props)
+    for (const auto& prop : geometry.props)
     {
         if (prop->inCollisionWorld)
             continue;
         if (const CollisionMesh* mesh = prop->GetCollisionMesh())
         {
-            collision->AddMesh(*mesh, prop->world, static_cast<int32_t>(LevelCollision::kGroundSurface));
+            geometry.collision->AddMesh(*mesh, prop->world,
+                                        static_cast<int32_t>(LevelCollision::kGroundSurface));
             prop->inCollisionWorld = true;
         }
     }
@@ -223,22 +226,22 @@ Vec3 Level::ArrivalPosition()
 {
     if (IsTown())
     {
-        for (auto* node = items.Head(); node; node = node->next)
+        for (auto* node = contents.items.Head(); node; node = node->next)
             if (StringToUpper(node->element->fullName) == "DESCEND INTO DUNGEON")
                 return FindFreePositionNear(node->element->position, 10.0f);
         // The centre of the town's box.
         return EntryPosition();
     }
-    if (maze)
-        for (int32_t x = 0; x < maze->width; ++x)
-            for (int32_t y = 0; y < maze->height; ++y)
+    if (geometry.maze)
+        for (int32_t x = 0; x < geometry.maze->width; ++x)
+            for (int32_t y = 0; y < geometry.maze->height; ++y)
             {
-                if (maze->GetCellKind(x, y) != MazeCellKind::StairDown)
+                if (geometry.maze->GetCellKind(x, y) != MazeCellKind::StairDown)
                     continue;
                 const int32_t neighbours[4][2] = {{x - 1, y}, {x + 1, y}, {x, y - 1}, {x, y + 1}};
                 for (const auto& n : neighbours)
-                    if (n[0] >= 0 && n[1] >= 0 && n[0] < maze->width && n[1] < maze->height &&
-                        maze->IsPassableKind(n[0], n[1]))
+                    if (n[0] >= 0 && n[1] >= 0 && n[0] < geometry.maze->width &&
+                        n[1] < geometry.maze->height && geometry.maze->IsPassableKind(n[0], n[1]))
                         return CellCentre(n[0], n[1]);
             }
     return FindRandomFreePosition();

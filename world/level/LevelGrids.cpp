@@ -68,43 +68,43 @@ int32_t FloorCell(float v)
 
 float Level::GridOriginX() const
 {
-    return IsTown() ? townCollision->boundsMinimum.x : 0.0f;
+    return IsTown() ? town.townCollision->boundsMinimum.x : 0.0f;
 }
 
 float Level::GridOriginZ() const
 {
-    return IsTown() ? townCollision->boundsMaximum.z : 0.0f;
+    return IsTown() ? town.townCollision->boundsMaximum.z : 0.0f;
 }
 
 void Level::GetGridBounds(Vec3& minimum, Vec3& maximum) const
 {
     const float ox = GridOriginX();
     const float oz = GridOriginZ();
-    minimum = {ox, 0.0f, oz - static_cast<float>(gridHeight) * cellSize};
-    maximum = {ox + static_cast<float>(gridWidth) * cellSize, 0.0f, oz};
+    minimum = {ox, 0.0f, oz - static_cast<float>(grids.gridHeight) * grids.cellSize};
+    maximum = {ox + static_cast<float>(grids.gridWidth) * grids.cellSize, 0.0f, oz};
 }
 
 Vec3 Level::CellCentre(int32_t cx, int32_t cz) const
 {
-    return {(static_cast<float>(cx) + 0.5f) * tileWidth, 0.0f,
-            -(static_cast<float>(cz) * tileWidth) - 0.5f * tileWidth};
+    return {(static_cast<float>(cx) + 0.5f) * geometry.tileWidth, 0.0f,
+            -(static_cast<float>(cz) * geometry.tileWidth) - 0.5f * geometry.tileWidth};
 }
 
 MazeCellKind Level::CellKindAt(const Vec3& position) const
 {
-    if (!maze)
+    if (!geometry.maze)
         return MazeCellKind::Solid;
-    const int32_t cx = FloorCell(position.x / tileWidth);
-    const int32_t cz = FloorCell(-(position.z / tileWidth));
-    if (cx < 0 || cz < 0 || cx >= maze->width || cz >= maze->height)
+    const int32_t cx = FloorCell(position.x / geometry.tileWidth);
+    const int32_t cz = FloorCell(-(position.z / geometry.tileWidth));
+    if (cx < 0 || cz < 0 || cx >= geometry.maze->width || cz >= geometry.maze->height)
         return MazeCellKind::Solid;
-    return maze->GetCellKind(cx, cz);
+    return geometry.maze->GetCellKind(cx, cz);
 }
 
 bool Level::TileOf(const Vec3& position, uint32_t& tx, uint32_t& tz) const
 {
-    return CellIndex(position.x - GridOriginX(), cellSize, gridWidth, tx) &&
-           CellIndex(-(position.z - GridOriginZ()), cellSize, gridHeight, tz);
+    return CellIndex(position.x - GridOriginX(), grids.cellSize, grids.gridWidth, tx) &&
+           CellIndex(-(position.z - GridOriginZ()), grids.cellSize, grids.gridHeight, tz);
 }
 
 bool Level::IsTileFree(const Vec3& position) const
@@ -113,61 +113,61 @@ bool Level::IsTileFree(const Vec3& position) const
     if (!TileOf(position, tx, tz))
         return false;
     const size_t i = TileIndex(tx, tz);
-    return blockedGrid[i] == 0 && occupancyGrid[i] <= 0;
+    return grids.blockedGrid[i] == 0 && grids.occupancyGrid[i] <= 0;
 }
 
 bool Level::IsTileOpen(const Vec3& position) const
 {
     uint32_t tx = 0, tz = 0;
-    return TileOf(position, tx, tz) && blockedGrid[TileIndex(tx, tz)] == 0;
+    return TileOf(position, tx, tz) && grids.blockedGrid[TileIndex(tx, tz)] == 0;
 }
 
 void Level::AddOccupant(const Vec3& position)
 {
     uint32_t tx = 0, tz = 0;
     if (TileOf(position, tx, tz))
-        ++occupancyGrid[TileIndex(tx, tz)];
+        ++grids.occupancyGrid[TileIndex(tx, tz)];
 }
 
 void Level::RemoveOccupant(const Vec3& position)
 {
     uint32_t tx = 0, tz = 0;
     if (TileOf(position, tx, tz))
-        --occupancyGrid[TileIndex(tx, tz)];
+        --grids.occupancyGrid[TileIndex(tx, tz)];
 }
 
 void Level::ClearOccupancy()
 {
-    std::fill(blockedGrid.begin(), blockedGrid.end(), uint16_t{0});
-    std::fill(occupancyGrid.begin(), occupancyGrid.end(), int16_t{0});
+    std::fill(grids.blockedGrid.begin(), grids.blockedGrid.end(), uint16_t{0});
+    std::fill(grids.occupancyGrid.begin(), grids.occupancyGrid.end(), int16_t{0});
 }
 
 void Level::RebuildBlockedGrid()
 {
     ClearOccupancy();
-    const float size = cellSize;
+    const float size = grids.cellSize;
     const float half = size * 0.5f;
-    const bool town = IsTown();
-    const float ox = town ? townCollision->boundsMinimum.x + half : 0.0f;
-    const float oz = town ? townCollision->boundsMaximum.z - half : 0.0f;
-    const float bandLow = town ? -12.0f : -5.0f;
-    const float bandHigh = town ? 5.0f : 4.0f;
-    const float columnDepth = static_cast<float>(gridHeight) * size;
+    const bool inTown = IsTown();
+    const float ox = inTown ? town.townCollision->boundsMinimum.x + half : 0.0f;
+    const float oz = inTown ? town.townCollision->boundsMaximum.z - half : 0.0f;
+    const float bandLow = inTown ? -12.0f : -5.0f;
+    const float bandHigh = inTown ? 5.0f : 4.0f;
+    const float columnDepth = static_cast<float>(grids.gridHeight) * size;
 
     // A probe meets only the triangles whose boxes hold its x and z, in the order the tree gives them (the
     // first of equally near hits wins). One gather over the whole grid, each triangle filed under the probes
     // its box holds, gives every probe its own few in that order.
     const auto probeX = [&](uint32_t tx) { return ox + static_cast<float>(tx) * size + half; };
     const auto probeZ = [&](uint32_t tz) { return oz - static_cast<float>(tz) * size - half; };
-    const CollisionMesh* mesh = collision ? collision->mesh.get() : nullptr;
+    const CollisionMesh* mesh = geometry.collision ? geometry.collision->mesh.get() : nullptr;
     std::vector<std::pair<uint32_t, uint32_t>> filed;
     // Each triangle's verdict, read once rather than once for every probe it reaches.
     std::vector<HitVerdict> verdicts;
-    if (mesh && gridWidth > 0 && gridHeight > 0)
+    if (mesh && grids.gridWidth > 0 && grids.gridHeight > 0)
     {
         GatherCollisionCandidates(
             {ox - size - 1.0f, -100.0f, oz - size - columnDepth - 1.0f},
-            {ox + static_cast<float>(gridWidth) * size + 1.0f, 100.0f, oz + half + 1.0f});
+            {ox + static_cast<float>(grids.gridWidth) * size + 1.0f, 100.0f, oz + half + 1.0f});
         const auto span = [](double first, double last, uint32_t count, uint32_t& from, uint32_t& to)
         {
             if (!(last >= 0.0 && first < static_cast<double>(count)))
@@ -177,8 +177,8 @@ void Level::RebuildBlockedGrid()
             return true;
         };
         verdicts.resize(mesh->GetTriangleCount(), HitVerdict::Either);
-        filed.reserve(collision->candidates.size() * 4);
-        for (const uint32_t triangle : collision->candidates)
+        filed.reserve(geometry.collision->candidates.size() * 4);
+        for (const uint32_t triangle : geometry.collision->candidates)
         {
             if (triangle >= mesh->GetTriangleCount())
                 continue;
@@ -192,9 +192,11 @@ void Level::RebuildBlockedGrid()
                 continue;
             uint32_t x0 = 0, x1 = 0, z0 = 0, z1 = 0;
             if (!span(std::floor((static_cast<double>(low.x) - ox - half) / size) - 1.0,
-                      std::ceil((static_cast<double>(high.x) - ox - half) / size) + 1.0, gridWidth, x0, x1) ||
+                      std::ceil((static_cast<double>(high.x) - ox - half) / size) + 1.0, grids.gridWidth, x0,
+                      x1) ||
                 !span(std::floor((static_cast<double>(oz) - half - high.z) / size) - 1.0,
-                      std::ceil((static_cast<double>(oz) - half - low.z) / size) + 1.0, gridHeight, z0, z1))
+                      std::ceil((static_cast<double>(oz) - half - low.z) / size) + 1.0, grids.gridHeight, z0,
+                      z1))
                 continue;
             while (z0 <= z1 && !(probeZ(z0) <= high.z))
                 ++z0;
@@ -214,7 +216,7 @@ void Level::RebuildBlockedGrid()
         }
     }
     // Sorted by probe, keeping the gather order within each.
-    std::vector<uint32_t> firsts(blockedGrid.size() + 1, 0);
+    std::vector<uint32_t> firsts(grids.blockedGrid.size() + 1, 0);
     for (const auto& entry : filed)
         ++firsts[entry.first + 1];
     for (size_t i = 1; i < firsts.size(); ++i)
@@ -227,22 +229,23 @@ void Level::RebuildBlockedGrid()
     }
 
     std::vector<uint32_t> reached;
-    for (uint32_t tx = 0; tx < gridWidth; ++tx)
+    for (uint32_t tx = 0; tx < grids.gridWidth; ++tx)
     {
         const float px = probeX(tx);
-        for (uint32_t tz = 0; tz < gridHeight; ++tz)
+        for (uint32_t tz = 0; tz < grids.gridHeight; ++tz)
         {
             const float pz = probeZ(tz);
             const size_t tile = TileIndex(tx, tz);
             // What a probe that hits nothing gives: the town and a level without a maze are closed there, a
             // dungeon falls back on its maze cell.
             bool missBlocked = true;
-            if (!town && maze)
+            if (!inTown && geometry.maze)
             {
-                const int32_t cx = FloorCell(px / tileWidth);
-                const int32_t cz = FloorCell(-(pz / tileWidth));
-                missBlocked = !(cx >= 0 && cz >= 0 && cx < maze->width && cz < maze->height) ||
-                              maze->GetLevel(cx, cz) != 0;
+                const int32_t cx = FloorCell(px / geometry.tileWidth);
+                const int32_t cz = FloorCell(-(pz / geometry.tileWidth));
+                missBlocked =
+                    !(cx >= 0 && cz >= 0 && cx < geometry.maze->width && cz < geometry.maze->height) ||
+                    geometry.maze->GetLevel(cx, cz) != 0;
             }
             // Where every triangle the probe reaches gives the same answer as a miss, the ray need not be
             // cast.
@@ -263,8 +266,8 @@ void Level::RebuildBlockedGrid()
             uint32_t surface = 0;
             if (!decided)
                 reached.assign(first, last);
-            if (!decided && collision->SegmentTestTriangles(reached, {px, 50.0f, pz}, {px, -50.0f, pz}, point,
-                                                            normal, surface, colour))
+            if (!decided && geometry.collision->SegmentTestTriangles(
+                                reached, {px, 50.0f, pz}, {px, -50.0f, pz}, point, normal, surface, colour))
             {
                 const auto material = static_cast<int32_t>(surface);
                 const bool floor = material == static_cast<int32_t>(LevelCollision::kFloorSurface);
@@ -273,58 +276,58 @@ void Level::RebuildBlockedGrid()
                 blocked = !floor && !inBand;
             }
             if (blocked)
-                blockedGrid[tile] = 1;
+                grids.blockedGrid[tile] = 1;
         }
     }
 }
 
 bool Level::IsExplored(int32_t ex, int32_t ez) const
 {
-    if (!exploredMap || exploredMap->cells.empty())
+    if (!grids.exploredMap || grids.exploredMap->cells.empty())
         return true;
-    return exploredMap->Get(ex, ez) != 0;
+    return grids.exploredMap->Get(ex, ez) != 0;
 }
 
 void Level::MarkExplored(const Vec3& position, uint8_t value)
 {
-    if (!exploredMap || exploredMap->cells.empty())
+    if (!grids.exploredMap || grids.exploredMap->cells.empty())
         return;
     const auto mark = [&](int32_t ex, int32_t ez)
     {
-        if (ex < 0 || ez < 0 || static_cast<uint32_t>(ex) >= mapWidth ||
-            static_cast<uint32_t>(ez) >= mapHeight)
+        if (ex < 0 || ez < 0 || static_cast<uint32_t>(ex) >= grids.mapWidth ||
+            static_cast<uint32_t>(ez) >= grids.mapHeight)
             return;
-        exploredMap->Set(ex, ez, value);
+        grids.exploredMap->Set(ex, ez, value);
         SetVisibility(ex, ez, value);
     };
-    const float gx = position.x / mapCellSize;
-    const float gz = -(position.z / mapCellSize);
+    const float gx = position.x / grids.mapCellSize;
+    const float gz = -(position.z / grids.mapCellSize);
     mark(FloorCell(gx), FloorCell(gz));
-    mark(FloorCell(gx + 0.5f), FloorCell(0.5f - position.z / mapCellSize));
+    mark(FloorCell(gx + 0.5f), FloorCell(0.5f - position.z / grids.mapCellSize));
 }
 
 void Level::SetVisibility(int32_t ex, int32_t ez, uint8_t value)
 {
-    if (ex < 0 || ez < 0 || static_cast<int64_t>(ex) >= int64_t{mapWidth} - 1 ||
-        static_cast<int64_t>(ez) >= int64_t{mapHeight} - 1)
+    if (ex < 0 || ez < 0 || static_cast<int64_t>(ex) >= int64_t{grids.mapWidth} - 1 ||
+        static_cast<int64_t>(ez) >= int64_t{grids.mapHeight} - 1)
         return;
-    visibleCells[MapIndex(static_cast<uint32_t>(ex), static_cast<uint32_t>(ez))] = value;
+    grids.visibleCells[MapIndex(static_cast<uint32_t>(ex), static_cast<uint32_t>(ez))] = value;
 }
 
 void Level::ClearVisibility()
 {
-    std::fill(visibleCells.begin(), visibleCells.end(), uint8_t{0});
+    std::fill(grids.visibleCells.begin(), grids.visibleCells.end(), uint8_t{0});
 }
 
 float Level::FogAt(int32_t ex, int32_t ez) const
 {
-    if (!exploredMap || exploredMap->cells.empty())
+    if (!grids.exploredMap || grids.exploredMap->cells.empty())
         return 0.0f;
     int32_t seen = 0;
     for (int64_t x = int64_t{ex} - 1; x <= int64_t{ex} + 1; ++x)
         for (int64_t z = int64_t{ez} - 1; z <= int64_t{ez} + 1; ++z)
-            if (x >= 0 && z >= 0 && x < mapWidth && z < mapHeight &&
-                visibleCells[MapIndex(static_cast<uint32_t>(x), static_cast<uint32_t>(z))] != 0)
+            if (x >= 0 && z >= 0 && x < grids.mapWidth && z < grids.mapHeight &&
+                grids.visibleCells[MapIndex(static_cast<uint32_t>(x), static_cast<uint32_t>(z))] != 0)
                 ++seen;
     return 1.0f - static_cast<float>(seen) * 0.11111111f;
 }
@@ -333,33 +336,33 @@ void Level::RevealAround(const Vec3& heroPosition)
 {
     // The maze marks a dungeon here as the mesh does: generation makes both, and a level built by hand
     // without a mesh still reveals.
-    if (!maze || !collision)
+    if (!geometry.maze || !geometry.collision)
         return;
-    const Vec3 cell{std::floor(heroPosition.x / mapCellSize), 0.0f,
-                    std::floor(-(heroPosition.z / mapCellSize))};
-    if (cell == lastRevealPosition)
+    const Vec3 cell{std::floor(heroPosition.x / grids.mapCellSize), 0.0f,
+                    std::floor(-(heroPosition.z / grids.mapCellSize))};
+    if (cell == grids.lastRevealPosition)
     {
-        revealChanged = 0;
+        grids.revealChanged = 0;
         return;
     }
     ClearVisibility();
-    lastRevealPosition = cell;
-    revealChanged = 1;
+    grids.lastRevealPosition = cell;
+    grids.revealChanged = 1;
 
-    const Vec3 start{heroPosition.x, tileHeight * 0.5f, heroPosition.z};
-    Vec3 reach{0.0f, 0.0f, kRevealReach * mapCellSize};
+    const Vec3 start{heroPosition.x, geometry.tileHeight * 0.5f, heroPosition.z};
+    Vec3 reach{0.0f, 0.0f, kRevealReach * grids.mapCellSize};
     const Matrix turn = MatrixRotationY(kRevealTurn);
     for (int32_t ray = 0; ray < kRevealRays; ++ray)
     {
         Vec3 end = start + reach;
         Vec3 point, normal, colour;
         uint32_t surface = 0;
-        if (collision->Raycast(start, end, point, normal, surface, colour))
+        if (geometry.collision->Raycast(start, end, point, normal, surface, colour))
             end = point;
         const Vec3 along = end - start;
         const float length = Vec3Length(along);
-        const int32_t steps = FloorCell(length / mapCellSize + 0.5f);
-        const Vec3 step = Vec3Normalize(along) * mapCellSize;
+        const int32_t steps = FloorCell(length / grids.mapCellSize + 0.5f);
+        const Vec3 step = Vec3Normalize(along) * grids.mapCellSize;
         Vec3 p = start;
         for (int32_t i = 0; i < steps; ++i)
         {
@@ -372,15 +375,15 @@ void Level::RevealAround(const Vec3& heroPosition)
 
 void Level::RevealAll()
 {
-    if (exploredMap)
-        exploredMap->Fill();
-    if (maze)
+    if (grids.exploredMap)
+        grids.exploredMap->Fill();
+    if (geometry.maze)
         RefreshDungeonMesh();
 }
 
 void Level::RefreshExploredDisplay()
 {
-    if (maze)
+    if (geometry.maze)
         RefreshDungeonMesh();
 }
 
@@ -389,7 +392,7 @@ float Level::WaterHeightAt(const Vec3& position) const
     if (IsTown())
         return kTownWaterHeight;
     const float phase = WaterPhase();
-    const float depthOfWater = style ? style->waterDepth : kDefaultWaterDepth;
+    const float depthOfWater = geometry.style ? geometry.style->waterDepth : kDefaultWaterDepth;
     return depthOfWater + std::sin(position.x * 1.5f + phase) + std::cos(position.z * 1.5f + phase);
 }
 
@@ -397,34 +400,34 @@ Vec3 Level::EntryPosition()
 {
     if (IsTown())
     {
-        const Vec3& low = townCollision->boundsMinimum;
-        const Vec3& high = townCollision->boundsMaximum;
+        const Vec3& low = town.townCollision->boundsMinimum;
+        const Vec3& high = town.townCollision->boundsMaximum;
         return {(low.x + high.x) * 0.5f, 0.0f, (low.z + high.z) * 0.5f};
     }
-    if (maze)
-        for (int32_t x = 0; x < maze->width; ++x)
-            for (int32_t y = 0; y < maze->height; ++y)
-                if (maze->GetCellKind(x, y) == MazeCellKind::StairUp)
+    if (geometry.maze)
+        for (int32_t x = 0; x < geometry.maze->width; ++x)
+            for (int32_t y = 0; y < geometry.maze->height; ++y)
+                if (geometry.maze->GetCellKind(x, y) == MazeCellKind::StairUp)
                     return CellCentre(x, y);
     return FindRandomFreePosition();
 }
 
 int32_t Level::CornerMask0(int32_t cx, int32_t cz) const
 {
-    return maze ? MazeCornerMask(*maze, cx, cz, -1, -1) : 0;
+    return geometry.maze ? MazeCornerMask(*geometry.maze, cx, cz, -1, -1) : 0;
 }
 
 int32_t Level::CornerMask1(int32_t cx, int32_t cz) const
 {
-    return maze ? MazeCornerMask(*maze, cx, cz, 1, -1) : 0;
+    return geometry.maze ? MazeCornerMask(*geometry.maze, cx, cz, 1, -1) : 0;
 }
 
 int32_t Level::CornerMask2(int32_t cx, int32_t cz) const
 {
-    return maze ? MazeCornerMask(*maze, cx, cz, -1, 1) : 0;
+    return geometry.maze ? MazeCornerMask(*geometry.maze, cx, cz, -1, 1) : 0;
 }
 
 int32_t Level::CornerMask3(int32_t cx, int32_t cz) const
 {
-    return maze ? MazeCornerMask(*maze, cx, cz, 1, 1) : 0;
+    return geometry.maze ? MazeCornerMask(*geometry.maze, cx, cz, 1, 1) : 0;
 }

@@ -34,14 +34,14 @@ Character* Level::CreateCharacter(const MonsterTemplate& source, const Vec3& pos
     character->PlaceAt(*this);
     character->LinkToLevel(*this);
     character->CreatePathGrid(*this);
-    return characters.AddToFront(character);
+    return contents.characters.AddToFront(character);
 }
 
 Character* Level::AddCharacter(std::unique_ptr<Character> owned, const Vec3& position)
 {
     if (!owned)
         return nullptr;
-    Character* character = characters.AddToFront(owned.release());
+    Character* character = contents.characters.AddToFront(owned.release());
     character->placement.currentLevel = this;
     character->UnlinkFromLevel(*this);
     character->SetPosition(position);
@@ -55,7 +55,7 @@ Item* Level::CreateItem(const ItemTemplate& source, const Vec3& position)
 {
     Item* item = Item::CreateFromTemplate(services, source).release();
     item->SetInWorld(true);
-    items.AddToFront(item);
+    contents.items.AddToFront(item);
     item->SetPosition(*this, position);
     item->PlaceOnGround(*this);
     item->AddToOccupancy(*this);
@@ -66,7 +66,7 @@ Item* Level::CreateGold(int32_t amount, const Vec3& position)
 {
     Item* item = Item::CreateGold(services, amount).release();
     item->SetInWorld(true);
-    items.AddToFront(item);
+    contents.items.AddToFront(item);
     item->SetPosition(*this, position);
     item->PlaceOnGround(*this);
     return item;
@@ -78,7 +78,7 @@ Item* Level::AddItem(std::unique_ptr<Item> owned, const Vec3& position)
         return nullptr;
     Item* item = owned.release();
     item->RemoveFromOccupancy(*this);
-    items.AddToFront(item);
+    contents.items.AddToFront(item);
     item->SetInWorld(true);
     item->SetPosition(*this, position);
     item->PlaceOnGround(*this);
@@ -89,10 +89,10 @@ Item* Level::AddItem(std::unique_ptr<Item> owned, const Vec3& position)
 std::unique_ptr<Character> Level::RemoveCharacter(Character* character)
 {
     std::unique_ptr<Character> removed;
-    if (auto* node = FindNode(characters, static_cast<const Character*>(character)))
+    if (auto* node = FindNode(contents.characters, static_cast<const Character*>(character)))
     {
         character->UnlinkFromLevel(*this);
-        UnlinkNode(characters, characterWalks_, node);
+        UnlinkNode(contents.characters, characterWalks_, node);
         removed.reset(character);
         character->placement.currentLevel = nullptr;
         ForgetCharacter(character);
@@ -104,15 +104,15 @@ std::unique_ptr<Character> Level::RemoveCharacter(Character* character)
 void Level::DeleteCharacter(Character* character)
 {
     DropFromViewLists(character);
-    auto* node = FindNode(characters, static_cast<const Character*>(character));
+    auto* node = FindNode(contents.characters, static_cast<const Character*>(character));
     if (!node)
         return;
     character->UnlinkFromLevel(*this);
     ForgetCharacter(character);
     // Forgetting may have taken it out already (a character that deletes its own master, say).
-    if ((node = FindNode(characters, static_cast<const Character*>(character))) == nullptr)
+    if ((node = FindNode(contents.characters, static_cast<const Character*>(character))) == nullptr)
         return;
-    UnlinkNode(characters, characterWalks_, node);
+    UnlinkNode(contents.characters, characterWalks_, node);
     character->placement.currentLevel = nullptr;
     std::unique_ptr<Character> owned(character);
     if (passDepth_ > 0)
@@ -122,11 +122,11 @@ void Level::DeleteCharacter(Character* character)
 std::unique_ptr<Item> Level::RemoveItem(Item* item)
 {
     std::unique_ptr<Item> removed;
-    if (auto* node = FindNode(items, static_cast<const Item*>(item)))
+    if (auto* node = FindNode(contents.items, static_cast<const Item*>(item)))
     {
         item->SetInWorld(false);
         item->RemoveFromOccupancy(*this);
-        UnlinkNode(items, itemWalks_, node);
+        UnlinkNode(contents.items, itemWalks_, node);
         removed.reset(item);
         ForgetItemEverywhere(item);
     }
@@ -143,38 +143,38 @@ void Level::DeleteItem(Item* item)
 
 void Level::ForgetCharacter(Character* character)
 {
-    Walk(characters, characterWalks_, [character](Character* c) { c->ForgetCharacter(character); });
+    Walk(contents.characters, characterWalks_, [character](Character* c) { c->ForgetCharacter(character); });
     ForgetCharacterInSpellInstances(character);
 }
 
 void Level::ForgetItemEverywhere(Item* item)
 {
-    Walk(characters, characterWalks_, [item](Character* c) { c->ForgetObject(item); });
+    Walk(contents.characters, characterWalks_, [item](Character* c) { c->ForgetObject(item); });
 }
 
 void Level::DropFromViewLists(const Character* character)
 {
-    UnlinkFromView(charactersInView, character);
+    UnlinkFromView(contents.charactersInView, character);
 }
 
 void Level::DropFromViewLists(const Item* item)
 {
-    UnlinkFromView(itemsInView, item);
+    UnlinkFromView(contents.itemsInView, item);
 }
 
 bool Level::ContainsCharacter(const Character* character) const
 {
-    return character && FindNode(characters, character) != nullptr;
+    return character && FindNode(contents.characters, character) != nullptr;
 }
 
 bool Level::ContainsItem(const Item* item) const
 {
-    return item && FindNode(items, item) != nullptr;
+    return item && FindNode(contents.items, item) != nullptr;
 }
 
 void Level::NotifyDeath(Character* dead)
 {
-    Walk(characters, characterWalks_,
+    Walk(contents.characters, characterWalks_,
          [this, dead](Character* c)
          {
              if (c != dead)
@@ -184,7 +184,7 @@ void Level::NotifyDeath(Character* dead)
 
 void Level::FinishAllDying()
 {
-    Walk(characters, characterWalks_,
+    Walk(contents.characters, characterWalks_,
          [this](Character* c)
          {
              if (c->ai.aiState == AiStates::kDying)
@@ -194,7 +194,7 @@ void Level::FinishAllDying()
 
 void Level::UpdateCharacters(const Vec3& heroPosition, float dt)
 {
-    Walk(characters, characterWalks_,
+    Walk(contents.characters, characterWalks_,
          [&](Character* c)
          {
              if (c->removeFromLevel)
@@ -213,21 +213,22 @@ void Level::UpdateCharacters(const Vec3& heroPosition, float dt)
 
 void Level::AnimateCharacters(float dt)
 {
-    Walk(characters, characterWalks_, [dt](Character* c) { c->Animate(dt); });
+    Walk(contents.characters, characterWalks_, [dt](Character* c) { c->Animate(dt); });
 }
 
 void Level::UpdateItems(float dt)
 {
     if (dt == 0.0f)
         return;
-    Walk(items, itemWalks_, [this, dt](Item* item) { item->Update(*this, dt); });
+    Walk(contents.items, itemWalks_, [this, dt](Item* item) { item->Update(*this, dt); });
 }
 
 void Level::UpdateTints(const Vec3& lightPosition, float dt, float radius)
 {
-    Walk(characters, characterWalks_,
-         [&](Character* c) { c->UpdateLightTint(torchLit, dt, lightPosition, radius); });
-    Walk(items, itemWalks_, [&](Item* item) { item->UpdateDistanceTint(torchLit, lightPosition, radius); });
+    Walk(contents.characters, characterWalks_,
+         [&](Character* c) { c->UpdateLightTint(render.torchLit, dt, lightPosition, radius); });
+    Walk(contents.items, itemWalks_,
+         [&](Item* item) { item->UpdateDistanceTint(render.torchLit, lightPosition, radius); });
 }
 
 bool Level::MerchantStockBefore(const Item* a, const Item* b)

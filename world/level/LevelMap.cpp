@@ -39,27 +39,28 @@ bool HasFulfilledQuestFrom(const Character* hero, const std::string& giver)
 void Level::DrawMap(const Matrix& mapTransform, const Character* hero)
 {
     GraphicsDevice* device = services.device;
-    if (dungeonMesh)
-        dungeonMesh->RenderMap(device, mapTransform);
-    if (!device || !mapIconSprite)
+    if (geometry.dungeonMesh)
+        geometry.dungeonMesh->RenderMap(device, mapTransform);
+    if (!device || !render.mapIconSprite)
         return;
 
     // Flat on the ground and turned by 45 degrees.
     const Matrix flat = MatrixRotationY(-0.7853982f) * MatrixRotationX(math::kPi * 0.5f);
-    const bool mapped = exploredMap && !exploredMap->cells.empty();
+    const bool mapped = grids.exploredMap && !grids.exploredMap->cells.empty();
     const auto cellOf = [&](const Vec3& p, int32_t& ex, int32_t& ez)
     {
-        ex = static_cast<int32_t>(p.x / mapCellSize);
-        ez = static_cast<int32_t>(-p.z / mapCellSize);
+        ex = static_cast<int32_t>(p.x / grids.mapCellSize);
+        ez = static_cast<int32_t>(-p.z / grids.mapCellSize);
     };
     const auto draw = [&](int32_t icon, const Vec3& p)
     {
-        const Material* texture = FromId<Material>(mapIcons[static_cast<size_t>(icon)]);
+        const Material* texture = FromId<Material>(render.mapIcons[static_cast<size_t>(icon)]);
         device->SetTexture(0, texture ? texture->GetTexture() : nullptr);
-        mapIconSprite->RenderUntextured(device, flat * MatrixTranslation(p.x, 0.0f, p.z) * mapTransform);
+        render.mapIconSprite->RenderUntextured(device,
+                                               flat * MatrixTranslation(p.x, 0.0f, p.z) * mapTransform);
     };
 
-    for (auto* node = characters.Head(); node; node = node->next)
+    for (auto* node = contents.characters.Head(); node; node = node->next)
     {
         const Character* creature = node->element;
         if (!creature || creature == hero || !creature->IsAlive() ||
@@ -86,7 +87,7 @@ void Level::DrawMap(const Matrix& mapTransform, const Character* hero)
         draw(icon, p);
     }
 
-    for (auto* node = items.Head(); node; node = node->next)
+    for (auto* node = contents.items.Head(); node; node = node->next)
     {
         const Item* item = node->element;
         if (!item)

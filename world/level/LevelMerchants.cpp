@@ -191,12 +191,12 @@ Character* Level::CreateMerchant(const MonsterTemplate& source, const Vec3& posi
             shelveTemplate(DrawFrom(listOf(ItemType::Book)));
     }
     const std::vector<ItemTemplate*>& goods = database->takeableGoods;
-    if (kind == MerchantKinds::kMagic && CanPick(gemStockTable))
+    if (kind == MerchantKinds::kMagic && CanPick(tables.gemStockTable))
     {
         int32_t gems = 0;
         for (int32_t picks = 0; gems < kStockGems && picks < kMaxGemPicks; ++picks)
         {
-            const int index = gemStockTable.Pick();
+            const int index = tables.gemStockTable.Pick();
             if (index < 0 || static_cast<size_t>(index) >= goods.size() || !goods[index]->purchaseable)
                 continue;
             shelveTemplate(goods[index]);

@@ -33,7 +33,7 @@ bool IsIntactContainer(const Item& item)
 
 bool Level::PassesFivePoint(const Vec3& point) const
 {
-    const float s = cellSize;
+    const float s = grids.cellSize;
     return IsTileFree(point) && IsTileFree(point + Vec3{0.0f, 0.0f, s}) &&
            IsTileFree(point + Vec3{0.0f, 0.0f, -s}) && IsTileFree(point + Vec3{s, 0.0f, 0.0f}) &&
            IsTileFree(point + Vec3{-s, 0.0f, 0.0f});
@@ -41,7 +41,7 @@ bool Level::PassesFivePoint(const Vec3& point) const
 
 bool Level::IsDoorFree(const Vec3& point) const
 {
-    if (!maze)
+    if (!geometry.maze)
         return true;
     const MazeCellKind kind = CellKindAt(point);
     return kind != MazeCellKind::NsDoor && kind != MazeCellKind::EwDoor;
@@ -49,7 +49,7 @@ bool Level::IsDoorFree(const Vec3& point) const
 
 bool Level::IsSpotClear(const Vec3& point) const
 {
-    const float s = cellSize;
+    const float s = grids.cellSize;
     return PassesFivePoint(point) && IsTileFree(point + Vec3{s, 0.0f, s}) &&
            IsTileFree(point + Vec3{s, 0.0f, -s}) && IsTileFree(point + Vec3{-s, 0.0f, s}) &&
            IsTileFree(point + Vec3{-s, 0.0f, -s}) && IsDoorFree(point);
@@ -59,15 +59,15 @@ Vec3 Level::RandomAreaPoint() const
 {
     if (IsTown())
     {
-        const Vec3& low = townCollision->boundsMinimum;
-        const Vec3& high = townCollision->boundsMaximum;
+        const Vec3& low = town.townCollision->boundsMinimum;
+        const Vec3& high = town.townCollision->boundsMaximum;
         const float z = RandomFloat(low.z, high.z);
         return {RandomFloat(low.x, high.x), 0.0f, z};
     }
-    if (maze)
+    if (geometry.maze)
     {
-        const float z = RandomFloat(0.0f, -(static_cast<float>(maze->height) * tileWidth));
-        return {RandomFloat(0.0f, static_cast<float>(maze->width) * tileWidth), 0.0f, z};
+        const float z = RandomFloat(0.0f, -(static_cast<float>(geometry.maze->height) * geometry.tileWidth));
+        return {RandomFloat(0.0f, static_cast<float>(geometry.maze->width) * geometry.tileWidth), 0.0f, z};
     }
     Vec3 low, high;
     GetGridBounds(low, high);
@@ -78,11 +78,11 @@ Vec3 Level::RandomAreaPoint() const
 Vec3 Level::AreaCentre() const
 {
     if (IsTown())
-        return {(townCollision->boundsMinimum.x + townCollision->boundsMaximum.x) * 0.5f, 0.0f,
-                (townCollision->boundsMinimum.z + townCollision->boundsMaximum.z) * 0.5f};
-    if (maze)
-        return {static_cast<float>(maze->width) * tileWidth * 0.5f, 0.0f,
-                -static_cast<float>(maze->height) * tileWidth * 0.5f};
+        return {(town.townCollision->boundsMinimum.x + town.townCollision->boundsMaximum.x) * 0.5f, 0.0f,
+                (town.townCollision->boundsMinimum.z + town.townCollision->boundsMaximum.z) * 0.5f};
+    if (geometry.maze)
+        return {static_cast<float>(geometry.maze->width) * geometry.tileWidth * 0.5f, 0.0f,
+                -static_cast<float>(geometry.maze->height) * geometry.tileWidth * 0.5f};
     Vec3 low, high;
     GetGridBounds(low, high);
     return {(low.x + high.x) * 0.5f, 0.0f, (low.z + high.z) * 0.5f};
@@ -92,11 +92,11 @@ bool Level::ScanTiles(SpotTest accepts, Vec3& found) const
 {
     const float ox = GridOriginX();
     const float oz = GridOriginZ();
-    for (uint32_t tx = 0; tx < gridWidth; ++tx)
-        for (uint32_t tz = 0; tz < gridHeight; ++tz)
+    for (uint32_t tx = 0; tx < grids.gridWidth; ++tx)
+        for (uint32_t tz = 0; tz < grids.gridHeight; ++tz)
         {
-            const Vec3 centre{ox + (static_cast<float>(tx) + 0.5f) * cellSize, 0.0f,
-                              oz - (static_cast<float>(tz) + 0.5f) * cellSize};
+            const Vec3 centre{ox + (static_cast<float>(tx) + 0.5f) * grids.cellSize, 0.0f,
+                              oz - (static_cast<float>(tz) + 0.5f) * grids.cellSize};
             if ((this->*accepts)(centre))
             {
                 found = centre;
@@ -130,13 +130,13 @@ void Level::GetExtent(Vec3& low, Vec3& high) const
     GetGridBounds(low, high);
     if (IsTown())
     {
-        low = townCollision->boundsMinimum;
-        high = townCollision->boundsMaximum;
+        low = town.townCollision->boundsMinimum;
+        high = town.townCollision->boundsMaximum;
     }
-    else if (maze)
+    else if (geometry.maze)
     {
-        low = {0.0f, 0.0f, -static_cast<float>(maze->height) * tileWidth};
-        high = {static_cast<float>(maze->width) * tileWidth, 0.0f, 0.0f};
+        low = {0.0f, 0.0f, -static_cast<float>(geometry.maze->height) * geometry.tileWidth};
+        high = {static_cast<float>(geometry.maze->width) * geometry.tileWidth, 0.0f, 0.0f};
     }
 }
 
@@ -206,9 +206,9 @@ Vec3 Level::RandomOpenPointNear(const Vec3& centre, float halfSize)
 
 bool Level::IsWallSpot(const Vec3& point) const
 {
-    if (!maze)
+    if (!geometry.maze)
         return PassesFivePoint(point);
-    const float t = tileWidth;
+    const float t = geometry.tileWidth;
     // Outside the maze the kind reads SOLID, so neither test below holds there.
     const MazeCellKind kind = CellKindAt(point);
     bool beside = kind == MazeCellKind::Hall;
@@ -226,14 +226,14 @@ Vec3 Level::FindWallSpot()
 
 bool Level::IsRoomInteriorSpot(const Vec3& point) const
 {
-    if (!maze)
+    if (!geometry.maze)
         return PassesFivePoint(point);
-    const float t = tileWidth;
+    const float t = geometry.tileWidth;
     if (CellKindAt(point) != MazeCellKind::Room)
         return false;
     const int32_t cx = static_cast<int32_t>(std::floor(point.x / t));
     const int32_t cz = static_cast<int32_t>(std::floor(-(point.z / t)));
-    if (maze->HasProp(cx, cz))
+    if (geometry.maze->HasProp(cx, cz))
         return false;
     for (const Vec3& step :
          {Vec3{t, 0.0f, 0.0f}, Vec3{-t, 0.0f, 0.0f}, Vec3{0.0f, 0.0f, t}, Vec3{0.0f, 0.0f, -t}})
@@ -259,13 +259,15 @@ bool Level::IsStraightPathFree(const Vec3& from, const Vec3& to) const
         return false;
     const Vec3 along = to - from;
     const float length = Vec3Length(along);
-    const float step = cellSize * 0.5f;
+    const float step = grids.cellSize * 0.5f;
     // From and to in one point: the start was the only sample (its direction would be no number).
     if (!(length > 0.0f) || !(step > 0.0f))
         return true;
     // No walk in the level is longer than twice the level across: a longer one, or one whose length is no
     // number, is never free, and is not walked tile by tile.
-    const float across = std::hypot(static_cast<float>(gridWidth), static_cast<float>(gridHeight)) * cellSize;
+    const float across =
+        std::hypot(static_cast<float>(grids.gridWidth), static_cast<float>(grids.gridHeight)) *
+        grids.cellSize;
     if (!(length <= 2.0f * across))
         return false;
     const Vec3 direction = along * (1.0f / length);
@@ -280,7 +282,7 @@ void Level::HideItemInContainer(std::unique_ptr<Item> item)
     if (!item)
         return;
     int32_t intact = 0;
-    for (auto* node = items.Head(); node && item; node = node->next)
+    for (auto* node = contents.items.Head(); node && item; node = node->next)
     {
         if (!IsIntactContainer(*node->element))
             continue;
@@ -296,7 +298,7 @@ void Level::HideItemInContainer(std::unique_ptr<Item> item)
         AddItem(std::move(item), spot);
         return;
     }
-    for (auto* node = items.Head(); node; node = node->next)
+    for (auto* node = contents.items.Head(); node; node = node->next)
         if (IsIntactContainer(*node->element))
         {
             node->element->AddContent(std::move(item));

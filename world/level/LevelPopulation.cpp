@@ -128,7 +128,7 @@ class LevelPopulation
         const int32_t potions = RandomInt(2, 5);
         if (!lists.potions.empty())
             for (int32_t n = 0; n < potions; ++n)
-                if (const ItemTemplate* t = PickFrom(level.potionTable, lists.potions))
+                if (const ItemTemplate* t = PickFrom(level.tables.potionTable, lists.potions))
                     level.CreateItem(*t, level.FindRandomFreePosition());
         PlaceRoomGroups();
     }
@@ -140,7 +140,7 @@ class LevelPopulation
             return;
         const int32_t count = RandomInt(1, 3);
         for (int32_t n = 0; n < count; ++n)
-            if (const ItemTemplate* t = PickFrom(level.fixtureTable, lists.fixtures))
+            if (const ItemTemplate* t = PickFrom(level.tables.fixtureTable, lists.fixtures))
                 level.CreateItem(*t, level.FindRoomInteriorSpot());
     }
 
@@ -148,7 +148,7 @@ class LevelPopulation
     {
         if (lists.containers.empty())
             return;
-        const int32_t area = level.maze->width * level.maze->height;
+        const int32_t area = level.geometry.maze->width * level.geometry.maze->height;
         const int32_t clusters = RandomInt(area / 40, area / 30);
         for (int32_t n = 0; n < clusters; ++n)
         {
@@ -158,11 +158,11 @@ class LevelPopulation
             {
                 const int32_t heap = RandomInt(1, 3);
                 for (int32_t k = 0; k < heap; ++k)
-                    members.push_back(PickFrom(level.containerTable, lists.containers));
+                    members.push_back(PickFrom(level.tables.containerTable, lists.containers));
             }
             else
             {
-                members.push_back(PickFrom(level.chestTable, lists.containers));
+                members.push_back(PickFrom(level.tables.chestTable, lists.containers));
                 if (Roll(50))
                     spot = level.FindRandomFreePosition();
             }
@@ -191,7 +191,7 @@ class LevelPopulation
             if (r < 15)
                 item.AddGoldContent(RandomInt(loot, 4 * loot));
             else if (r < 25)
-                if (const ItemTemplate* t = PickFrom(level.lootTable, lists.goods))
+                if (const ItemTemplate* t = PickFrom(level.tables.lootTable, lists.goods))
                     item.AddTemplateContent(*t);
         }
     }
@@ -205,8 +205,8 @@ class LevelPopulation
             holder.AddGoldContent(RandomInt(contentLevel, 4 * contentLevel));
             return nullptr;
         }
-        const ItemTemplate* t =
-            rack ? PickFrom(level.weaponTable, lists.weapons) : PickFrom(level.lootTable, lists.goods);
+        const ItemTemplate* t = rack ? PickFrom(level.tables.weaponTable, lists.weapons)
+                                     : PickFrom(level.tables.lootTable, lists.goods);
         return t ? holder.AddTemplateContent(*t) : nullptr;
     }
 
@@ -246,8 +246,8 @@ class LevelPopulation
 
     void PlaceRoomGroups()
     {
-        const Maze& maze = *level.maze;
-        const float t = level.tileWidth;
+        const Maze& maze = *level.geometry.maze;
+        const float t = level.geometry.tileWidth;
         for (int32_t room = 0; room < maze.roomCount; ++room)
         {
             const size_t i = static_cast<size_t>(room);
@@ -272,7 +272,8 @@ class LevelPopulation
             const bool boss = static_cast<float>(GameRand() % 1000) < f * 10.0f;
             const std::vector<MonsterTemplate*>& monsters =
                 level.services.monsterTemplates ? level.services.monsterTemplates->allTemplates : noMonsters;
-            const MonsterTemplate* t = PickFrom(boss ? level.deepMonsterTable : level.monsterTable, monsters);
+            const MonsterTemplate* t =
+                PickFrom(boss ? level.tables.deepMonsterTable : level.tables.monsterTable, monsters);
             if (t && IsEvil(*t))
             {
                 Character* m = level.CreateCharacter(*t, level.FindClearSpotNear(centre, 0.0f, 15.0f));
@@ -286,7 +287,7 @@ class LevelPopulation
         for (int32_t n = 0; n < piles; ++n)
             level.CreateGold(RandomInt(2 * loot, 8 * loot), level.FindFreePositionNear(centre, 6.0f));
         if (Roll(30))
-            if (const ItemTemplate* t = PickFrom(level.jewelTable, lists.goods))
+            if (const ItemTemplate* t = PickFrom(level.tables.jewelTable, lists.goods))
             {
                 Item& jewel = *level.CreateItem(*t, level.FindClearSpotNear(centre, 0.0f, 5.0f));
                 if (static_cast<float>(RandomInt(0, 100)) * f > 75.0f)
@@ -328,7 +329,7 @@ class LevelPopulation
 
 void Level::Populate()
 {
-    if (depth <= 0 || !maze || !services.itemTemplates)
+    if (depth <= 0 || !geometry.maze || !services.itemTemplates)
         return;
     LevelPopulation(*this, *services.itemTemplates).Run();
 }
@@ -405,7 +406,7 @@ void Level::OutfitMonster(const MonsterTemplate& source, Character& monster)
     };
 
     if (Roll(5) || mimic)
-        if (Item* item = give(PickFrom(lootTable, lists.goods)))
+        if (Item* item = give(PickFrom(tables.lootTable, lists.goods)))
         {
             const int32_t roll = RandomInt(0, 100);
             if (static_cast<float>(roll) * f > 90.0f || (boss && roll > 50))
@@ -421,7 +422,7 @@ void Level::OutfitMonster(const MonsterTemplate& source, Character& monster)
     if (boss)
     {
         monster.AddGold(static_cast<uint32_t>(RandomInt(4 * depth, 10 * depth)));
-        if (Item* item = give(PickFrom(deepLootTable, lists.goods)))
+        if (Item* item = give(PickFrom(tables.deepLootTable, lists.goods)))
         {
             Enchant(*item, names, RandomInt(0, 100) > 95, itemLevel, false, magicLevel, false);
             if (Roll(15) && !item->unique)
@@ -466,14 +467,14 @@ void Level::OutfitMonster(const MonsterTemplate& source, Character& monster)
     };
 
     if (inventory.IsSlotAvailable(kWeaponSlot))
-        outfit({&source.preferredWeapons, false, &deepWeaponTable, &weaponTable, &lists.weapons, 70, 90, 60,
-                false, 15, 50});
+        outfit({&source.preferredWeapons, false, &tables.deepWeaponTable, &tables.weaponTable, &lists.weapons,
+                70, 90, 60, false, 15, 50});
     if (source.dualWielding && inventory.IsSlotAvailable(kSecondWeaponSlot))
-        outfit({&source.preferredWeapons, true, &deepWeaponTable, &weaponTable, &lists.weapons, 80, 90, -1,
-                true, 3, 20});
+        outfit({&source.preferredWeapons, true, &tables.deepWeaponTable, &tables.weaponTable, &lists.weapons,
+                80, 90, -1, true, 3, 20});
     if (inventory.IsSlotAvailable(kShieldSlot) && (!source.dualWielding || GameRand() % 1000 >= 500))
-        outfit({&source.preferredShields, false, &deepShieldTable, &shieldTable, &lists.shields, 50, 90, 50,
-                false, 3, 50});
+        outfit({&source.preferredShields, false, &tables.deepShieldTable, &tables.shieldTable, &lists.shields,
+                50, 90, 50, false, 3, 50});
     inventory.AutoEquipAll(*this, true);
     if (source.dualWielding)
         inventory.AutoEquipOffhandWeapon(*this, true);
@@ -508,9 +509,9 @@ int32_t Level::SpawnMinions(const MonsterTemplate& source, Character& leader)
 
 void Level::AddVisitors()
 {
-    ++visitorCalls;
+    ++counters.visitorCalls;
     const MonsterTemplateSet* monsters = services.monsterTemplates;
-    if (depth <= 0 || !maze || !monsters || monsters->allTemplates.empty())
+    if (depth <= 0 || !geometry.maze || !monsters || monsters->allTemplates.empty())
         return;
     if (RandomFloat(0.0f, 100.0f) < 30.0f)
         if (const MonsterTemplate* t = monsters->FindByName(kTravelingMerchant))
@@ -520,10 +521,10 @@ void Level::AddVisitors()
             CreateMerchant(*t, FindRoomInteriorSpot(), MerchantKinds::kFish, depth);
 
     const Vec3 entry = EntryPosition();
-    const int32_t area = maze->width * maze->height;
+    const int32_t area = geometry.maze->width * geometry.maze->height;
     const int32_t target = RandomInt(area / 30, area / 20);
     int32_t present = 0;
-    for (auto* node = characters.Head(); node; node = node->next)
+    for (auto* node = contents.characters.Head(); node; node = node->next)
         ++present;
     const int32_t wanted = target - present;
     const float bossChance = MonsterDepthFactorByDifficulty[DifficultyIndex(difficulty)] * 10.0f;
@@ -531,7 +532,7 @@ void Level::AddVisitors()
     for (int32_t counter = 0; counter < wanted; ++counter)
     {
         const bool boss = static_cast<float>(GameRand() % 1000) < bossChance;
-        const MonsterTemplate* t = PickFrom(boss ? deepMonsterTable : monsterTable, list);
+        const MonsterTemplate* t = PickFrom(boss ? tables.deepMonsterTable : tables.monsterTable, list);
         if (!t || !IsEvil(*t))
             continue;
         int32_t members = 1;

@@ -147,8 +147,8 @@ bool Level::IntersectObjectsSegment(const Vec3& start, const Vec3& end, Vec3& po
                                     int32_t& material, Character*& character)
 {
     NearestHit nearest;
-    CharactersOnSegment(characters, start, end, nearest, point, normal, material, character);
-    for (auto* node = items.Head(); node; node = node->next)
+    CharactersOnSegment(contents.characters, start, end, nearest, point, normal, material, character);
+    for (auto* node = contents.items.Head(); node; node = node->next)
     {
         const Item* item = node->element;
         Vec3 p, n;
@@ -167,7 +167,7 @@ bool Level::IntersectCharactersSegment(const Vec3& start, const Vec3& end, Vec3&
                                        int32_t& material, Character*& character)
 {
     NearestHit nearest;
-    CharactersOnSegment(characters, start, end, nearest, point, normal, material, character);
+    CharactersOnSegment(contents.characters, start, end, nearest, point, normal, material, character);
     return nearest.best != kNoHitDistance;
 }
 
@@ -175,7 +175,7 @@ bool Level::IntersectObjectsSweptSphere(const Vec3& start, const Vec3& end, floa
                                         Vec3& point, Vec3& normal, int32_t& material, Character*& character)
 {
     NearestHit nearest;
-    for (auto* node = characters.Head(); node; node = node->next)
+    for (auto* node = contents.characters.Head(); node; node = node->next)
     {
         Character* c = node->element;
         Vec3 stop, contact, n;
@@ -189,7 +189,7 @@ bool Level::IntersectObjectsSweptSphere(const Vec3& start, const Vec3& end, floa
             character = c;
         }
     }
-    for (auto* node = items.Head(); node; node = node->next)
+    for (auto* node = contents.items.Head(); node; node = node->next)
     {
         const Item* item = node->element;
         Vec3 stop, contact, n;
@@ -208,8 +208,8 @@ bool Level::IntersectObjectsSweptSphere(const Vec3& start, const Vec3& end, floa
 
 void Level::GatherCollisionCandidates(const Vec3& minimum, const Vec3& maximum)
 {
-    if (collision)
-        collision->GatherCandidates(minimum, maximum);
+    if (geometry.collision)
+        geometry.collision->GatherCandidates(minimum, maximum);
 }
 
 bool Level::SegmentTest(const Vec3& start, const Vec3& end, Vec3& point, Vec3& normal, int32_t& material,
@@ -217,8 +217,10 @@ bool Level::SegmentTest(const Vec3& start, const Vec3& end, Vec3& point, Vec3& n
 {
     return NearestSegmentHit(
         *this, start, end, point, normal, material, colour, character, withObjects,
-        [this](const Vec3& from, const Vec3& to, Vec3& p, Vec3& n, uint32_t& surface, Vec3& c)
-        { return collision && collision->SegmentTestCandidates(from, to, p, n, surface, c); });
+        [this](const Vec3& from, const Vec3& to, Vec3& p, Vec3& n, uint32_t& surface, Vec3& c) {
+            return geometry.collision &&
+                   geometry.collision->SegmentTestCandidates(from, to, p, n, surface, c);
+        });
 }
 
 bool Level::SweptSphereTest(const Vec3& start, const Vec3& end, float radius, Vec3& centre, Vec3& point,
@@ -235,7 +237,8 @@ bool Level::SweptSphereTest(const Vec3& start, const Vec3& end, float radius, Ve
     }
     Vec3 stop, contact, n, c;
     uint32_t surface = 0;
-    if (collision && collision->SweepSphereCandidates(start, end, radius, stop, contact, n, surface, c))
+    if (geometry.collision &&
+        geometry.collision->SweepSphereCandidates(start, end, radius, stop, contact, n, surface, c))
     {
         material = static_cast<int32_t>(surface);
         colour = c;
@@ -258,7 +261,7 @@ bool Level::Raycast(const Vec3& start, const Vec3& end, Vec3& point, Vec3& norma
     return NearestSegmentHit(
         *this, start, end, point, normal, material, colour, character, withObjects,
         [this](const Vec3& from, const Vec3& to, Vec3& p, Vec3& n, uint32_t& surface, Vec3& c)
-        { return collision && collision->Raycast(from, to, p, n, surface, c); });
+        { return geometry.collision && geometry.collision->Raycast(from, to, p, n, surface, c); });
 }
 
 bool Level::Raycast(const Vec3& start, const Vec3& end, Vec3& hitPoint, Vec3& normal, int32_t& hitCode)
@@ -272,7 +275,7 @@ bool Level::IsLineClear(const Vec3& from, const Vec3& to)
 {
     Vec3 point, normal, colour;
     uint32_t surface = 0;
-    return !collision || !collision->Raycast(from, to, point, normal, surface, colour);
+    return !geometry.collision || !geometry.collision->Raycast(from, to, point, normal, surface, colour);
 }
 
 float Level::FloorHeightAt(float x, float z)
@@ -287,7 +290,7 @@ float Level::FloorHeightAt(float x, float z)
             return point.y;
         return 0.0f;
     }
-    return maze ? SampleFloorHeight(*maze, tileWidth, x, z) : 0.0f;
+    return geometry.maze ? SampleFloorHeight(*geometry.maze, geometry.tileWidth, x, z) : 0.0f;
 }
 
 float Level::FloorHeightAtPoint(const Vec3& point)
@@ -298,23 +301,23 @@ float Level::FloorHeightAtPoint(const Vec3& point)
 Vec3 Level::FloorNormalAt(const Vec3& point)
 {
     return HeightFieldNormal([this](float x, float z) { return FloorHeightAt(x, z); }, point.x, point.z,
-                             tileWidth);
+                             geometry.tileWidth);
 }
 
 float Level::SampleOffsetX(float x, float z) const
 {
-    return maze ? ::SampleOffsetX(*maze, tileWidth, x, z) : 0.0f;
+    return geometry.maze ? ::SampleOffsetX(*geometry.maze, geometry.tileWidth, x, z) : 0.0f;
 }
 
 float Level::SampleOffsetZ(float x, float z) const
 {
-    return maze ? ::SampleOffsetZ(*maze, tileWidth, x, z) : 0.0f;
+    return geometry.maze ? ::SampleOffsetZ(*geometry.maze, geometry.tileWidth, x, z) : 0.0f;
 }
 
 Item* Level::FindBreakableInView(const Matrix& viewer, float maxAngle, float maxDistance)
 {
     const Matrix inverse = MatrixInverse(viewer);
-    for (auto* node = items.Head(); node; node = node->next)
+    for (auto* node = contents.items.Head(); node; node = node->next)
     {
         Item* item = node->element;
         if (!item->destructible || !IsCategory(*item, ItemCategory::Container) || !item->unopened)
@@ -332,7 +335,7 @@ Character* Level::FindVisibleCharacter(const Matrix& viewer, Alignment alignment
 {
     const Matrix inverse = MatrixInverse(viewer);
     const Vec3 eye{viewer.m[3][0], viewer.m[3][1] + kSightLift, viewer.m[3][2]};
-    for (auto* node = characters.Head(); node; node = node->next)
+    for (auto* node = contents.characters.Head(); node; node = node->next)
     {
         Character* c = node->element;
         if (!c->IsAlive() || !c->ai.active || c->GetAlignment() != alignment)
@@ -354,27 +357,27 @@ Character* Level::FindVisibleCharacter(const Matrix& viewer, Alignment alignment
 
 void Level::CollectItemsOnScreen(const Matrix& view, const Matrix& projection)
 {
-    itemsInView.UnlinkAll();
+    contents.itemsInView.UnlinkAll();
     const Matrix viewProjection = view * projection;
-    for (auto* node = items.Head(); node; node = node->next)
+    for (auto* node = contents.items.Head(); node; node = node->next)
     {
         Item* item = node->element;
         const bool pickable =
             item->takeable || (IsCategory(*item, ItemCategory::Container) && item->unopened);
         if (pickable && !item->flying && OnScreen(ScreenPoint(item->position, viewProjection), 1.0f))
-            itemsInView.AddToFront(item);
+            contents.itemsInView.AddToFront(item);
     }
 }
 
 void Level::CollectCharactersOnScreen(const Matrix& view, const Matrix& projection)
 {
-    charactersInView.UnlinkAll();
+    contents.charactersInView.UnlinkAll();
     const Matrix viewProjection = view * projection;
-    for (auto* node = characters.Head(); node; node = node->next)
+    for (auto* node = contents.characters.Head(); node; node = node->next)
     {
         Character* c = node->element;
         if (c->IsAlive() && OnScreen(ScreenPoint(c->placement.position, viewProjection), 1.0f))
-            charactersInView.AddToFront(c);
+            contents.charactersInView.AddToFront(c);
     }
 }
 
@@ -383,7 +386,7 @@ Item* Level::ItemUnderCursor(const Matrix& view, const Matrix& projection, float
     const Matrix viewProjection = view * projection;
     float best = kNoHitDistance;
     Item* result = nullptr;
-    for (auto* node = items.Head(); node; node = node->next)
+    for (auto* node = contents.items.Head(); node; node = node->next)
     {
         Item* item = node->element;
         const bool container = IsCategory(*item, ItemCategory::Container);
@@ -423,7 +426,7 @@ Character* Level::CharacterUnderCursor(const Matrix& view, const Matrix& project
     const Matrix viewProjection = view * projection;
     float best = kNoHitDistance;
     Character* result = nullptr;
-    for (auto* node = characters.Head(); node; node = node->next)
+    for (auto* node = contents.characters.Head(); node; node = node->next)
     {
         Character* c = node->element;
         if (!c->IsAlive() || c->ai.aiState == AiStates::kLeavingForTown ||

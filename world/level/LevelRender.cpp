@@ -41,14 +41,14 @@ const char* CellKindName(MazeCellKind kind)
 
 void Level::UpdateDungeonMesh(float dt)
 {
-    if (dungeonMesh)
-        dungeonMesh->Update(dt);
+    if (geometry.dungeonMesh)
+        geometry.dungeonMesh->Update(dt);
 }
 
 void Level::RefreshDungeonMesh()
 {
-    if (dungeonMesh)
-        dungeonMesh->RefreshOverlays(MeshInput(), services.device);
+    if (geometry.dungeonMesh)
+        geometry.dungeonMesh->RefreshOverlays(MeshInput(), services.device);
 }
 
 bool Level::RenderTargetsUsable() const
@@ -72,10 +72,10 @@ void Level::Render(const Vec3& heroPosition, SceneLighting* lighting, const Matr
 {
     GraphicsDevice* device = services.device;
     const bool projected = ShadowsProjected(shadowTarget);
-    if (!dungeonMesh)
+    if (!geometry.dungeonMesh)
     {
         MarkPass(device, "town");
-        Scene* scene = FromId<Scene>(townScene);
+        Scene* scene = FromId<Scene>(town.townScene);
         if (scene && camera)
             scene->CollectVisibleParts(camera->frustum);
         if (device)
@@ -114,19 +114,19 @@ void Level::Render(const Vec3& heroPosition, SceneLighting* lighting, const Matr
     if (services.settings && services.settings->GetInt(IntSetting::ShowFps) != 0)
         BuildStatisticsText(heroPosition);
     MarkPass(device, "dungeon main");
-    dungeonMesh->Render(MeshInput(), device, lighting, view, camera,
-                        fogFollows && renderMode != kRenderNoMeshOverlay);
+    geometry.dungeonMesh->Render(MeshInput(), device, lighting, view, camera,
+                                 fogFollows && render.renderMode != kRenderNoMeshOverlay);
 
     // Without render targets a card that can still project lays the fixed torch light on everything.
     const bool usable = RenderTargetsUsable();
     const HardwareInfo* hardware = services.cache ? services.cache->GetHardware() : nullptr;
     const bool fallback = !usable && hardware && hardware->HasCap(Cap::ShadowsWithoutProjection);
-    Material* torchLight = FromId<Material>(torchLightMaterial);
+    Material* torchLight = FromId<Material>(render.torchLightMaterial);
     MarkPass(device, "dungeon light");
     if (usable && projected)
-        dungeonMesh->RenderProjected(device, view, lightView, shadowTarget, lightTarget, false);
+        geometry.dungeonMesh->RenderProjected(device, view, lightView, shadowTarget, lightTarget, false);
     else if (fallback)
-        dungeonMesh->RenderProjected(device, view, lightView, torchLight, torchLight, false);
+        geometry.dungeonMesh->RenderProjected(device, view, lightView, torchLight, torchLight, false);
 
     MarkPass(device, "props");
     DrawProps(heroPosition, lighting, view, camera);
@@ -137,24 +137,24 @@ void Level::Render(const Vec3& heroPosition, SceneLighting* lighting, const Matr
 
     MarkPass(device, "rings and water");
     DrawAlignmentRings(lighting, view, camera);
-    dungeonMesh->RenderWater(device, lighting, view);
+    geometry.dungeonMesh->RenderWater(device, lighting, view);
     MarkPass(device, "items");
     DrawItems(lighting, view, camera);
 }
 
 void Level::BuildStatisticsText(const Vec3& heroPosition)
 {
-    if (!maze)
+    if (!geometry.maze)
         return;
-    const auto x = static_cast<int32_t>(std::floor(heroPosition.x / tileWidth));
-    const auto y = static_cast<int32_t>(std::floor(-heroPosition.z / tileWidth));
-    const auto level = [&](int32_t cx, int32_t cy) { return IntToString(maze->GetLevel(cx, cy)); };
+    const auto x = static_cast<int32_t>(std::floor(heroPosition.x / geometry.tileWidth));
+    const auto y = static_cast<int32_t>(std::floor(-heroPosition.z / geometry.tileWidth));
+    const auto level = [&](int32_t cx, int32_t cy) { return IntToString(geometry.maze->GetLevel(cx, cy)); };
     const auto count = [](size_t n) { return IntToString(static_cast<int>(n)); };
-    std::string text = "\nSeed: " + IntToString(maze->seed);
-    text += "\n" + std::string(CellKindName(maze->GetCellKind(x, y)));
+    std::string text = "\nSeed: " + IntToString(geometry.maze->seed);
+    text += "\n" + std::string(CellKindName(geometry.maze->GetCellKind(x, y)));
     text += "\n" + level(x, y);
-    text += "\nItems - " + IntToString(itemsDrawn);
-    text += "\nCharacters - " + IntToString(charactersDrawn);
+    text += "\nItems - " + IntToString(counters.itemsDrawn);
+    text += "\nCharacters - " + IntToString(counters.charactersDrawn);
     text += "\nN - " + level(x, y - 1);
     text += "\nS - " + level(x, y + 1);
     text += "\nE - " + level(x + 1, y);
@@ -177,55 +177,55 @@ void Level::BuildStatisticsText(const Vec3& heroPosition)
                                  "Skinned Geometries", "Skinned Animations", "Scenes", "Samples", "Movies"})
             text += "\n" + std::string(name) + " - 0";
     }
-    statisticsText = std::move(text);
+    counters.statisticsText = std::move(text);
 }
 
 void Level::CollectPropsInBox(const Vec3& minimum, const Vec3& maximum)
 {
-    visibleProps.clear();
-    if (!propTree || !propTree->Root())
+    geometry.visibleProps.clear();
+    if (!geometry.propTree || !geometry.propTree->Root())
         return;
     std::vector<uint32_t> found;
-    propTree->Root()->Query(minimum, maximum, true, found);
+    geometry.propTree->Root()->Query(minimum, maximum, true, found);
     for (const uint32_t index : found)
-        if (index < props.size())
-            visibleProps.push_back(props[index].get());
+        if (index < geometry.props.size())
+            geometry.visibleProps.push_back(geometry.props[index].get());
 }
 
 void Level::DrawProps(const Vec3& heroPosition, SceneLighting* lighting, const Matrix& view,
                       const Camera* camera)
 {
-    for (auto& prop : props)
+    for (auto& prop : geometry.props)
         prop->visible = false;
-    visibleProps.clear();
+    geometry.visibleProps.clear();
     if (camera)
         CollectPropsInBox(camera->frustum.boxMinimum, camera->frustum.boxMaximum);
-    propsDrawn = 0;
-    for (DungeonProp* prop : visibleProps)
+    counters.propsDrawn = 0;
+    for (DungeonProp* prop : geometry.visibleProps)
     {
         prop->Draw(services.device, lighting, view, camera);
         if (!prop->visible)
             continue;
         // The tint the prop's next draw uses.
-        prop->DistanceFalloff(torchLit, heroPosition, mapCellSize * kFalloffCells);
-        ++propsDrawn;
+        prop->DistanceFalloff(render.torchLit, heroPosition, grids.mapCellSize * kFalloffCells);
+        ++counters.propsDrawn;
     }
 }
 
 void Level::DrawPropShadows(const Matrix& lightView, const Frustum& lightFrustum)
 {
     CollectPropsInBox(lightFrustum.boxMinimum, lightFrustum.boxMaximum);
-    for (DungeonProp* prop : visibleProps)
+    for (DungeonProp* prop : geometry.visibleProps)
         if (prop->castsShadow)
             prop->DrawPlain(services.device, lightView, &lightFrustum);
 }
 
 void Level::DrawPropLights(const Matrix& lightView, const Camera* camera)
 {
-    visibleProps.clear();
+    geometry.visibleProps.clear();
     if (camera)
         CollectPropsInBox(camera->frustum.boxMinimum, camera->frustum.boxMaximum);
-    for (const DungeonProp* prop : visibleProps)
+    for (const DungeonProp* prop : geometry.visibleProps)
     {
         if (!prop->hasLight)
             continue;

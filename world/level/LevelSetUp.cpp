@@ -46,23 +46,24 @@ void DungeonPropDeleter::operator()(DungeonProp* prop) const
 
 void Level::UpdateProps(float dt)
 {
-    for (const auto& prop : props)
+    for (const auto& prop : geometry.props)
         prop->UpdateState(dt);
 }
 
 void Level::CheckPropProximity(const Vec3& position)
 {
-    for (const auto& prop : props)
+    for (const auto& prop : geometry.props)
         prop->CheckProximity(position);
 }
 
 DungeonProp* Level::AddProp(std::unique_ptr<DungeonProp, DungeonPropDeleter> prop)
 {
-    if (propTree && prop->box)
-        propTree->Root()->Insert(static_cast<uint32_t>(props.size()), prop->box->worldMinimum,
-                                 prop->box->worldMaximum, propTree->MinimumSize());
-    props.push_back(std::move(prop));
-    return props.back().get();
+    if (geometry.propTree && prop->box)
+        geometry.propTree->Root()->Insert(static_cast<uint32_t>(geometry.props.size()),
+                                          prop->box->worldMinimum, prop->box->worldMaximum,
+                                          geometry.propTree->MinimumSize());
+    geometry.props.push_back(std::move(prop));
+    return geometry.props.back().get();
 }
 
 Item* Level::AddLevelObject(const std::string& name, int32_t type, const Vec3& position, float halfWidth,
@@ -71,7 +72,7 @@ Item* Level::AddLevelObject(const std::string& name, int32_t type, const Vec3& p
     std::unique_ptr<Item> object = Item::CreatePortal(
         services, name, position, {-halfWidth, 0.0f, -halfWidth}, {halfWidth, height, halfWidth}, type);
     object->SetInWorld(true);
-    return items.AddToFront(object.release());
+    return contents.items.AddToFront(object.release());
 }
 
 void Level::AddFireflies(const Vec3& position)
@@ -83,9 +84,9 @@ void Level::AddFireflies(const Vec3& position)
 
 void Level::ApplyMarkers()
 {
-    const float t = tileWidth;
-    const float h = tileHeight;
-    if (const Scene* scene = TownSceneOf(townScene))
+    const float t = geometry.tileWidth;
+    const float h = geometry.tileHeight;
+    if (const Scene* scene = TownSceneOf(town.townScene))
     {
         DataReadLog log(kTownScene);
         for (const auto& marker : scene->markers)
@@ -94,7 +95,7 @@ void Level::ApplyMarkers()
             const Vec3& at = marker->position;
             if (HasPrefix(name, "START"))
             {
-                startPosition = at;
+                town.startPosition = at;
             }
             else if (HasPrefix(name, "DUNGEONENTRANCE"))
             {
@@ -143,10 +144,10 @@ void Level::ApplyMarkers()
                 transform.m[3][2] = at.z;
                 prop->SetTransform(transform);
                 DungeonProp* placed = AddProp(std::move(prop));
-                if (const CollisionMesh* mesh = collision ? placed->GetCollisionMesh() : nullptr)
+                if (const CollisionMesh* mesh = geometry.collision ? placed->GetCollisionMesh() : nullptr)
                 {
-                    collision->AddMesh(*mesh, placed->world,
-                                       static_cast<int32_t>(LevelCollision::kGroundSurface));
+                    geometry.collision->AddMesh(*mesh, placed->world,
+                                                static_cast<int32_t>(LevelCollision::kGroundSurface));
                     placed->inCollisionWorld = true;
                 }
             }
@@ -155,20 +156,20 @@ void Level::ApplyMarkers()
     }
 
     // A style without props gets no fishing holes either.
-    if (!maze || !style || style->props.empty())
+    if (!geometry.maze || !geometry.style || geometry.style->props.empty())
         return;
-    for (const auto& placement : maze->props)
+    for (const auto& placement : geometry.maze->props)
     {
         Vec3 at = CellCentre(placement->cellX, placement->cellY);
         at.x += placement->offset.x;
         at.z += placement->offset.z;
-        at.y = static_cast<float>(maze->GetLevel(placement->cellX, placement->cellY)) * h +
+        at.y = static_cast<float>(geometry.maze->GetLevel(placement->cellX, placement->cellY)) * h +
                FloorHeightAt(at.x, at.z);
         AddPlacedProp(*placement, at);
     }
-    for (int32_t x = 0; x < maze->width; ++x)
-        for (int32_t y = 0; y < maze->height; ++y)
-            if (maze->IsFishingSpot(x, y) && maze->GetLevel(x, y) < 0)
+    for (int32_t x = 0; x < geometry.maze->width; ++x)
+        for (int32_t y = 0; y < geometry.maze->height; ++y)
+            if (geometry.maze->IsFishingSpot(x, y) && geometry.maze->GetLevel(x, y) < 0)
             {
                 const Vec3 at = CellCentre(x, y);
                 AddLevelObject("Go Fishing!", static_cast<int32_t>(ItemType::FishingHole), at, 0.2f * t,
@@ -205,16 +206,16 @@ void Level::AddPlacedProp(const PropPlacement& placement, Vec3 position)
     AddProp(std::unique_ptr<DungeonProp, DungeonPropDeleter>(
         new DungeonProp(services, source, position, placement.scale, placement.rotation)));
     if (source.stairsUp)
-        AddLevelObject("Ascend Stairs", static_cast<int32_t>(ItemType::StairsUp), position, 0.3f * tileWidth,
-                       tileHeight);
+        AddLevelObject("Ascend Stairs", static_cast<int32_t>(ItemType::StairsUp), position,
+                       0.3f * geometry.tileWidth, geometry.tileHeight);
     else if (source.stairsDown)
         AddLevelObject("Descend Stairs", static_cast<int32_t>(ItemType::StairsDown), position,
-                       0.3f * tileWidth, tileHeight);
+                       0.3f * geometry.tileWidth, geometry.tileHeight);
 }
 
 void Level::AddMarkerEffects()
 {
-    const Scene* scene = TownSceneOf(townScene);
+    const Scene* scene = TownSceneOf(town.townScene);
     if (!scene)
         return;
     for (const auto& marker : scene->markers)
@@ -225,9 +226,9 @@ void Level::AddMarkerEffects()
             const int32_t type = services.particles ? services.particles->FindByName(marker->dataText) : -1;
             if (type < 0)
                 continue;
-            emitterPositions.push_back(marker->position);
-            emitterTransforms.push_back(marker->matrix);
-            emitterTypes.push_back(type);
+            town.emitterPositions.push_back(marker->position);
+            town.emitterTransforms.push_back(marker->matrix);
+            town.emitterTypes.push_back(type);
         }
         else if (HasPrefix(name, "GLOW") && services.glows)
         {
@@ -243,18 +244,18 @@ void Level::AddAmbientSounds()
     SoundEmitterList* emitters = services.soundEmitters;
     if (!emitters)
         return;
-    if (maze)
+    if (geometry.maze)
     {
-        const size_t count =
-            std::min({maze->soundNames.size(), maze->soundPositions.size(), maze->soundRadii.size()});
+        const size_t count = std::min({geometry.maze->soundNames.size(), geometry.maze->soundPositions.size(),
+                                       geometry.maze->soundRadii.size()});
         for (size_t i = 0; i < count; ++i)
         {
-            const Vec3& cell = maze->soundPositions[i];
+            const Vec3& cell = geometry.maze->soundPositions[i];
             emitters->Add(CellCentre(static_cast<int32_t>(cell.x), static_cast<int32_t>(cell.z)),
-                          maze->soundNames[i], 255, maze->soundRadii[i]);
+                          geometry.maze->soundNames[i], 255, geometry.maze->soundRadii[i]);
         }
     }
-    const Scene* scene = TownSceneOf(townScene);
+    const Scene* scene = TownSceneOf(town.townScene);
     if (!scene)
         return;
     DataReadLog log(kTownScene);
@@ -276,15 +277,15 @@ void Level::RemovePortal()
         return item->type == static_cast<int32_t>(ItemType::TownPortal) ||
                item->type == static_cast<int32_t>(ItemType::DungeonPortal);
     };
-    for (auto* node = itemsInView.Head(); node;)
+    for (auto* node = contents.itemsInView.Head(); node;)
     {
         auto* next = node->next;
         if (isPortal(node->element))
-            itemsInView.Unlink(node);
+            contents.itemsInView.Unlink(node);
         node = next;
     }
     std::vector<Item*> portals;
-    for (auto* node = items.Head(); node; node = node->next)
+    for (auto* node = contents.items.Head(); node; node = node->next)
         if (isPortal(node->element))
             portals.push_back(node->element);
     for (Item* portal : portals)

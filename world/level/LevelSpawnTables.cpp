@@ -78,9 +78,9 @@ void Level::BuildSpawnTables(int32_t heroLevel)
             if (weight <= 0 || t.alignment != static_cast<int32_t>(Alignment::Evil))
                 continue;
             if (t.minimumDepth <= monsterDepth && monsterDepth <= t.maximumDepth)
-                monsterTable.SetWeight(static_cast<int>(i), weight);
+                tables.monsterTable.SetWeight(static_cast<int>(i), weight);
             if (t.minimumDepth <= monsterDepth + 1 && t.maximumDepth >= monsterDepth + 2)
-                deepMonsterTable.SetWeight(static_cast<int>(i), weight);
+                tables.deepMonsterTable.SetWeight(static_cast<int>(i), weight);
         }
     }
 
@@ -98,42 +98,43 @@ void Level::BuildSpawnTables(int32_t heroLevel)
     const std::vector<ItemTemplate*>& shields = byType[static_cast<size_t>(ItemType::Shield)];
     const std::vector<ItemTemplate*>& goods = database->takeableGoods;
 
-    Fill(potionTable, byType[static_cast<size_t>(ItemType::Potion)], inRange);
-    Fill(containerTable, containers,
+    Fill(tables.potionTable, byType[static_cast<size_t>(ItemType::Potion)], inRange);
+    Fill(tables.containerTable, containers,
          [&](const ItemTemplate& t) { return IsType(t, ItemType::Container) && inRange(t); });
-    Fill(chestTable, containers,
+    Fill(tables.chestTable, containers,
          [&](const ItemTemplate& t) { return !IsType(t, ItemType::Container) && inRange(t); });
 
     const int32_t rewardLow = 2 * heroLevel + 3;
     const int32_t rewardHigh = 2 * heroLevel + 8;
-    Fill(questRewardTable, all,
+    Fill(tables.questRewardTable, all,
          [&](const ItemTemplate& t)
          {
              const bool gear = IsCategory(t, ItemCategory::Weapon) || IsCategory(t, ItemCategory::Armor) ||
                                IsCategory(t, ItemCategory::Jewellery);
              return gear && !t.unique && t.minDepth <= rewardLow && t.maxDepth >= rewardHigh;
          });
-    Fill(lootTable, goods, inRange);
-    Fill(deepLootTable, goods, inReach);
-    Fill(deepWeaponTable, weapons, inDeeperReach);
-    Fill(weaponTable, weapons, inRange);
-    Fill(fixtureTable, byCategory[static_cast<size_t>(ItemCategory::Fixture)], inRange);
-    Fill(armorTable, byCategory[static_cast<size_t>(ItemCategory::Armor)], inRange);
-    Fill(shieldTable, shields, inRange);
-    Fill(deepShieldTable, shields, inDeeperReach);
+    Fill(tables.lootTable, goods, inRange);
+    Fill(tables.deepLootTable, goods, inReach);
+    Fill(tables.deepWeaponTable, weapons, inDeeperReach);
+    Fill(tables.weaponTable, weapons, inRange);
+    Fill(tables.fixtureTable, byCategory[static_cast<size_t>(ItemCategory::Fixture)], inRange);
+    Fill(tables.armorTable, byCategory[static_cast<size_t>(ItemCategory::Armor)], inRange);
+    Fill(tables.shieldTable, shields, inRange);
+    Fill(tables.deepShieldTable, shields, inDeeperReach);
 
     const int32_t fishingDepth = itemDepth == 0 ? kTownFishingDepth : itemDepth;
     for (size_t i = 0; i < all.size(); ++i)
     {
         const ItemTemplate& t = *all[i];
         if (t.fishingRarity < 1000 && t.minFishingDepth <= fishingDepth && fishingDepth <= t.maxFishingDepth)
-            fishTable.SetWeight(static_cast<int>(i), Weight(t.fishingRarity));
+            tables.fishTable.SetWeight(static_cast<int>(i), Weight(t.fishingRarity));
     }
 
-    Fill(jewelTable, goods,
+    Fill(tables.jewelTable, goods,
          [&](const ItemTemplate& t)
          { return inRange(t) && (IsType(t, ItemType::Gem) || IsCategory(t, ItemCategory::Jewellery)); });
-    Fill(gemTable, goods, [&](const ItemTemplate& t) { return inRange(t) && IsType(t, ItemType::Gem); });
+    Fill(tables.gemTable, goods,
+         [&](const ItemTemplate& t) { return inRange(t) && IsType(t, ItemType::Gem); });
 
     // Merchant gem stock reaches eleven depths further and halves the rarity, so a gem too rare to be found
     // on the floor can still be bought before its depth; one already in range keeps the plain rule.
@@ -146,6 +147,6 @@ void Level::BuildSpawnTables(int32_t heroLevel)
             continue;
         const int32_t weight = 1000 - t.rarity / 2;
         if (weight > 0)
-            gemStockTable.SetWeight(static_cast<int>(i), weight);
+            tables.gemStockTable.SetWeight(static_cast<int>(i), weight);
     }
 }

@@ -15,7 +15,7 @@ SpellInstance* Level::AddSpellInstance(const SpellSfx& visual, Character* caster
                                        const SpellTemplate* spell)
 {
     if (visual.exclusive)
-        for (auto* node = spellInstances.Head(); node; node = node->next)
+        for (auto* node = contents.spellInstances.Head(); node; node = node->next)
         {
             SpellInstance* running = node->element;
             if (running->motionKind == visual.motion && running->target == target &&
@@ -23,7 +23,7 @@ SpellInstance* Level::AddSpellInstance(const SpellSfx& visual, Character* caster
                 running->remainingTime = 0.0f;
         }
     auto* instance = new SpellInstance(visual, services, caster, target, from, to, spell);
-    spellInstances.AddToFront(instance);
+    contents.spellInstances.AddToFront(instance);
     if (visual.lasting && visual.extendsDuration)
         instance->remainingTime = visual.duration + durationBonus;
     return instance;
@@ -46,13 +46,13 @@ void Level::UpdateSpellInstances(float dt)
     // head, behind the walk: they first move next frame.
     ++passDepth_;
     walkingSpellInstances_ = true;
-    for (auto* node = spellInstances.Head(); node;)
+    for (auto* node = contents.spellInstances.Head(); node;)
     {
         auto* next = node->next;
         SpellInstance* instance = node->element;
         instance->Update(*this, dt);
         if (instance->remainingTime == 0.0f || instance->finished)
-            spellInstances.Remove(node);
+            contents.spellInstances.Remove(node);
         node = next;
     }
     walkingSpellInstances_ = false;
@@ -62,7 +62,7 @@ void Level::UpdateSpellInstances(float dt)
 
 void Level::ErasePortalEffects()
 {
-    for (auto* node = spellInstances.Head(); node;)
+    for (auto* node = contents.spellInstances.Head(); node;)
     {
         auto* next = node->next;
         SpellInstance* instance = node->element;
@@ -72,7 +72,7 @@ void Level::ErasePortalEffects()
             instance->remainingTime = 0.0f;
             instance->finished = true;
             if (!walkingSpellInstances_)
-                spellInstances.Remove(node);
+                contents.spellInstances.Remove(node);
         }
         node = next;
     }
@@ -80,12 +80,12 @@ void Level::ErasePortalEffects()
 
 void Level::ClearSpellInstances()
 {
-    spellInstances.DeleteAll();
+    contents.spellInstances.DeleteAll();
 }
 
 void Level::ForgetCharacterInSpellInstances(const Character* character)
 {
-    for (auto* node = spellInstances.Head(); node; node = node->next)
+    for (auto* node = contents.spellInstances.Head(); node; node = node->next)
     {
         SpellInstance* instance = node->element;
         if (instance->caster == character)
@@ -97,7 +97,7 @@ void Level::ForgetCharacterInSpellInstances(const Character* character)
 
 void Level::CharactersInRadius(const Vec3& point, float radius, std::vector<Character*>& found)
 {
-    for (auto* node = characters.Head(); node; node = node->next)
+    for (auto* node = contents.characters.Head(); node; node = node->next)
         if (HorizontalDistance(node->element->placement.position, point) <= radius)
             found.push_back(node->element);
 }

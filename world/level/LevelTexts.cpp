@@ -26,7 +26,7 @@ WorldText* Level::AddWorldText(Character* subject, Character* subjectOwner, cons
     record->scale = scale;
     record->subject = subject;
     record->subjectOwner = subjectOwner;
-    return worldTexts.AddToFront(record);
+    return contents.worldTexts.AddToFront(record);
 }
 
 void Level::AddWorldText(const std::string& text, const Vec3& position)
@@ -59,14 +59,14 @@ ArrowTrail* Level::AddArrowTrail(const Vec3& from, const Vec3& to)
     // nothing).
     trail->bounds->Set({-1.0f, -1.0f, -1.0f}, {1.0f, 1.0f, length + 1.0f});
     trail->bounds->Transform(rotation);
-    return trails.AddToFront(trail);
+    return contents.trails.AddToFront(trail);
 }
 
 void Level::UpdateTrails(float dt)
 {
     if (dt == 0.0f)
         return;
-    for (auto* node = trails.Head(); node;)
+    for (auto* node = contents.trails.Head(); node;)
     {
         auto* next = node->next;
         ArrowTrail* trail = node->element;
@@ -74,7 +74,7 @@ void Level::UpdateTrails(float dt)
         if (trail->alpha < 0.0f)
             trail->alpha = 0.0f;
         if (trail->alpha <= 0.0f)
-            trails.Remove(node);
+            contents.trails.Remove(node);
         node = next;
     }
 }

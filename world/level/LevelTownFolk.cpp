@@ -35,7 +35,7 @@ int32_t MerchantKindOf(const std::string& name)
 
 bool HoldsStash(const Level& level)
 {
-    for (auto* node = level.characters.Head(); node; node = node->next)
+    for (auto* node = level.contents.characters.Head(); node; node = node->next)
         if (node->element->IsMerchant() && node->element->party.merchantKind == MerchantKinds::kStash)
             return true;
     return false;
@@ -54,7 +54,7 @@ int32_t DeepestVisited(const Character* hero)
 
 void Level::PlaceTownNPCs(const Character* hero)
 {
-    const Scene* scene = FromId<Scene>(townScene);
+    const Scene* scene = FromId<Scene>(town.townScene);
     const MonsterTemplateSet* monsters = services.monsterTemplates;
     if (!scene || !monsters)
         return;

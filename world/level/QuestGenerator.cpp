@@ -150,9 +150,9 @@ bool IsGear(const Item& item)
 std::unique_ptr<Item> RollQuestItem(Level& level, int32_t power, int32_t minimum, bool alwaysUnique)
 {
     const ItemDatabase* database = level.services.itemTemplates;
-    if (!database || !CanPick(level.questRewardTable))
+    if (!database || !CanPick(level.tables.questRewardTable))
         return nullptr;
-    const int index = level.questRewardTable.Pick();
+    const int index = level.tables.questRewardTable.Pick();
     if (index < 0 || static_cast<size_t>(index) >= database->all.size())
         return nullptr;
     std::unique_ptr<Item> item = Item::CreateFromTemplate(level.services, *database->all[index]);

@@ -439,13 +439,11 @@ e2e_wait_until_still()
     return 1
 }
 
-# A key held for a few frames in the window, as a hand does, and a moment after.
+# A key held in the window of the game started last until it has drawn a frame that saw it held
+# (e2e_press_seen): a fixed hold can end before a busy game's next frame begins.
 e2e_press()
 {
-    xdotool keydown --window "$1" "$2"
-    sleep 0.4
-    xdotool keyup --window "$1" "$2"
-    sleep 0.6
+    e2e_press_seen "$E2E_PID" "$1" "$E2E_FOLDER" "$2" >/dev/null
 }
 
 # The mean colour of a box of a screenshot of the 640 x 480 window, as "R G B" of
@@ -578,6 +576,30 @@ e2e_ring_centre()
     fi
 }
 
+# The middle of the yellow ring nearest the window point (x, y) within 120 pixels of it in one picture, as
+# "x y"; empty when there is none. A town folk stands in such a ring (see e2e_ring_centre for two pictures).
+e2e_ring_near()
+{
+    local shot=$1 x=$2 y=$3 left top
+    left=$((x - 120 < 0 ? 0 : x - 120))
+    top=$((y - 120 < 0 ? 0 : y - 120))
+    convert "$shot" -crop "240x240+${left}+${top}" +repage txt:- |
+        awk -F'[:,() ]+' -v left="$left" -v top="$top" -v x="$x" -v y="$y" '
+            NR > 1 && $3 > 200 && $4 > 200 && $5 < 130 { px[++n] = $1 + left; py[n] = $2 + top }
+            END {
+                if (n == 0) exit
+                # The yellow pixel nearest the point picks the ring; the ring is the yellow within 30 pixels.
+                best = 1e9
+                for (i = 1; i <= n; ++i) {
+                    d = (px[i] - x) ^ 2 + (py[i] - y) ^ 2
+                    if (d < best) { best = d; bx = px[i]; by = py[i] }
+                }
+                for (i = 1; i <= n; ++i)
+                    if ((px[i] - bx) ^ 2 + (py[i] - by) ^ 2 < 900) { sx += px[i]; sy += py[i]; ++m }
+                printf "%d %d\n", sx / m, sy / m
+            }'
+}
+
 # Whether a rectangle of the virtual screen shows the bronze of a menu button (red well above blue).
 e2e_is_bronze()
 {
@@ -593,6 +615,23 @@ e2e_shows_continue_playing() { e2e_is_bronze "$1" 712 652 40 12; }
 e2e_shows_pause_menu()
 {
     e2e_region_colour "$1" 300 270 424 60 | awk '{ exit !($1 < 0.31 && $2 < 0.31 && $3 < 0.39 && $3 > $2 + 0.015) }'
+}
+# The pop-up over the world that tells of something with one button under it (the death notice's "OK"),
+# or the question with two (its "Yes"), in a picture of the 640 x 480 window: the frame's stone left of the
+# pointer's line and the bronze of the button left of the middle, beside its caption. The stone alone is
+# not enough: the unlit dark round a dungeon's torchlight is as dark and as blue.
+e2e_shows_popup()
+{
+    e2e_is_stone "$(e2e_mean_colour "$1" 290 335 190 60)" && e2e_is_bronze "$1" 452 448 30 16
+}
+# Dorn's revival: the world gives way to black, here left of Dorn below the heading where the dialog draws
+# nothing, and the first offer's "Choose" shows its bronze beside its caption. The offers' lines reach well
+# into the right half, each as long as its prices make it.
+e2e_shows_revival()
+{
+    local r g b
+    read -r r g b <<<"$(e2e_mean_colour "$1" 16 140 180 300)"
+    [ "$r" -lt 12 ] && [ "$g" -lt 12 ] && [ "$b" -lt 12 ] && e2e_is_bronze "$1" 72 500 30 16
 }
 # The credits' "Done" button, centred at the bottom, with no menu button beside it.
 e2e_shows_credits() { e2e_is_bronze "$1" 392 718 30 12 && ! e2e_shows_new_game "$1"; }
@@ -644,7 +683,8 @@ e2e_to_main_menu()
 
 # From the start of the program to its running game by the menus: the main menu's button is clicked ("new"
 # for New Game, "continue" for Continue Game, then the load screen's "Continue Playing" for the hero it
-# selects first); waits until the level entry writes the save given, or writes it anew.
+# selects first); waits until the level entry writes the save given, or writes it anew. A new game takes
+# the hero's and the pet's names and the road's function on the hero's screen as optional arguments.
 e2e_enter_game()
 {
     local pid=$1 window=$2 folder=$3 button=$4 save=$5 before=""
@@ -659,7 +699,7 @@ e2e_enter_game()
         e2e_click_virtual "$window" 828 664
     else
         e2e_click_virtual "$window" 173 444
-        e2e_new_game_road "$pid" "$window" "$folder" "${6:-Tester}" "${7:-Rex}" || return 1
+        e2e_new_game_road "$pid" "$window" "$folder" "${6:-Tester}" "${7:-Rex}" "${8:-}" || return 1
     fi
     e2e_wait_for_file "$pid" "$save" "$before"
 }
@@ -696,10 +736,11 @@ e2e_type_name()
 
 # After "New Game", the road a player takes into the game by clicks and typing: Accept on the difficulty,
 # the hero's name and Accept, the dog and its name and Accept, and "Continue..." on both intro pages once
-# each shows it.
+# each shows it. An optional sixth argument names a function run on the hero's screen before the name is
+# typed, for a script that looks at the hero there.
 e2e_new_game_road()
 {
-    local pid=$1 window=$2 folder=$3 hero=$4 pet=$5 step taken
+    local pid=$1 window=$2 folder=$3 hero=$4 pet=$5 at_hero=${6:-} step taken
     for step in difficulty hero_creation pet_selection story_page story_page; do
         e2e_wait_for_picture "$pid" "$window" "$folder" 120 "e2e_shows_$step" >/dev/null || {
             echo "FAIL: the new game's road did not come to its ${step//_/ } screen" >&2
@@ -708,6 +749,7 @@ e2e_new_game_road()
         case $step in
         difficulty) e2e_click_virtual "$window" 828 604 ;;
         hero_creation)
+            [ -z "$at_hero" ] || "$at_hero" || return 1
             e2e_type_name "$window" "$hero"
             e2e_click_virtual "$window" 828 604
             ;;
@@ -766,6 +808,13 @@ e2e_is_stone()
     local r g b
     read -r r g b <<<"$1"
     [ "$r" -lt 80 ] && [ "$g" -lt 80 ] && [ "$b" -lt 100 ] && [ "$b" -gt $((g + 4)) ]
+}
+
+# The value of a key of a settings file, whose lines the program ends with a carriage return and a line
+# feed; nothing when the key is not there.
+e2e_setting()
+{
+    tr -d '\r' <"$1" | sed -n "s/^$2://p"
 }
 
 # Fails unless the game's log names no file the content lacks.

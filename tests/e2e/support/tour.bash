@@ -9,6 +9,7 @@ TOUR_SHOT=""
 TOUR_GAME=""
 TOUR_FOLDER=""
 TOUR_XVFB_PID=""
+E2E_DESKTOP_PID=""
 
 # Starts the X server, copies the program folder and sets the clean-up; leaves the copied executable in
 # TOUR_GAME and its folder in TOUR_FOLDER.
@@ -20,9 +21,11 @@ tour_begin()
     mkdir -p "$TOUR_OUTPUT"
     trap tour_end EXIT
     # The server picks a free display itself and writes its number: two tours starting at once never
-    # pick the same one.
+    # pick the same one. It must not reset when its last client goes: the checks below and a game that
+    # ends leave it without one, and a game connecting while it resets found a 1024 x 768 desktop with no
+    # device to draw on and ended at once (one start in thirty side by side).
     ready=$(mktemp "${TMPDIR:-/tmp}/dorn_tour_display.XXXXXX")
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$ready" 2>/dev/null &
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$ready" 2>/dev/null &
     TOUR_XVFB_PID=$!
     for _ in $(seq 1 100); do
         [ -s "$ready" ] && break
@@ -34,6 +37,8 @@ tour_begin()
         exit 1
     fi
     export DISPLAY=":$(tr -d '\n' <"$ready")"
+    # The display is the tour's own: the scripts' own move to one (e2e_require_display) is not needed.
+    export E2E_OWN_DISPLAY=1
     rm -f "$ready"
     echo "display $DISPLAY"
     # The game falls back to no display at all when it cannot reach this one: the server must answer first.
@@ -41,6 +46,8 @@ tour_begin()
         echo "FAIL: step '$TOUR_STEP': the tour's X server $DISPLAY does not answer" >&2
         exit 1
     fi
+    # This server is the tour's own already: the checks must not start the script again on yet another.
+    export E2E_OWN_DISPLAY=1
     e2e_require_display
     TOUR_GAME=$(e2e_program_folder "$game")
     TOUR_FOLDER=$(dirname "$TOUR_GAME")
@@ -53,6 +60,7 @@ tour_end()
         kill -9 "$E2E_PID" 2>/dev/null || true
         wait "$E2E_PID" 2>/dev/null || true
     fi
+    [ -z "$E2E_DESKTOP_PID" ] || kill "$E2E_DESKTOP_PID" 2>/dev/null || true
     if [ "$status" -ne 0 ] && [ -n "$TOUR_FOLDER" ] && [ -f "$TOUR_FOLDER/game.log" ]; then
         cp "$TOUR_FOLDER/game.log" "$TOUR_OUTPUT/" 2>/dev/null || true
     fi
@@ -66,7 +74,7 @@ tour_end()
 tour_step()
 {
     TOUR_STEP=$1
-    echo "step: $1"
+    echo "step at ${SECONDS} s: $1"
 }
 
 # A picture of the game's next frame, kept as the tour's last picture.
@@ -84,15 +92,46 @@ tour_press()
     cp "$TOUR_SHOT" "$TOUR_OUTPUT/last.bmp"
 }
 
-# The same for a click at a point of the 1024 x 768 virtual screen in the 640 x 480 window: the pointer
-# rests there for a frame (what it hovers is known), the button is held for a frame, then let go.
+# The same for a click at a point of the 1024 x 768 virtual screen, scaled to the window: the pointer
+# rests there for a frame (what it hovers is known), then the button is held as e2e_press_held holds it:
+# until a picture saved after one saved after the press, so a frame that began after the press has read
+# it (the first picture may come from the frame under way at the press, which let go unseen before its
+# next frame looked). The third argument names another button than the left (3, the right).
 tour_click()
 {
-    xdotool mousemove --window "$E2E_WINDOW" $(($1 * 640 / 1024)) $(($2 * 480 / 768))
+    e2e_point_virtual "$E2E_WINDOW" "$1" "$2" || tour_fail "$1,$2" "the pointer did not get there"
+    tour_hold_button "$1,$2" "${3:-1}"
+}
+
+# The same at a pixel of the window, with the button given third (1 unless given; 3 is the right one).
+tour_click_pixel()
+{
+    e2e_point_window "$E2E_WINDOW" "$1" "$2" >&2 || tour_fail "$1,$2 (window)" "the pointer did not get there"
+    tour_hold_button "$1,$2 (window)" "${3:-1}"
+}
+
+# Holds the button given where the pointer rests, as tour_click says; the region is named on failure.
+tour_hold_button()
+{
+    local region=$1 button=$2 first
     tour_shot
-    xdotool mousedown 1
+    xdotool mousedown "$button"
     tour_shot
-    xdotool mouseup 1
+    first=$TOUR_SHOT
+    TOUR_SHOT=$(e2e_screenshot "$E2E_PID" "$E2E_WINDOW" "$TOUR_FOLDER" "$first") || {
+        xdotool mouseup "$button"
+        tour_fail "$region" "no picture came while the button was held"
+    }
+    xdotool mouseup "$button"
+    cp "$TOUR_SHOT" "$TOUR_OUTPUT/last.bmp"
+}
+
+# Closes the game's window the way a window manager would; the tour fails unless the game ends with exit
+# code 0.
+tour_close_game()
+{
+    e2e_close_game "$E2E_PID" "$E2E_WINDOW" || tour_fail "the whole window" "the game did not end with exit code 0"
+    E2E_PID=""
 }
 
 # A line typed into the debug console and run (e2e_console).
@@ -110,6 +149,33 @@ tour_fail()
     exit 1
 }
 
+# Waits up to a minute of fresh pictures for one that passes the test (a command given after the region the
+# failure names, with the picture as its last argument), and fails if none does: what a frame brings on (a
+# dialog, a fade) comes in frames, and a busy machine draws few of them a second.
+tour_wait_until()
+{
+    local what=$1 region=$2
+    shift 2
+    for _ in $(seq 1 120); do
+        tour_shot
+        "$@" "$TOUR_SHOT" && return 0
+        sleep 0.5
+    done
+    tour_fail "$region" "$what never came"
+}
+
+# Whether the box of the virtual screen (x y w h) of a picture passes the test of its mean colour.
+tour_box_passes()
+{
+    "$1" "$(e2e_mean_colour "$6" "$2" "$3" "$4" "$5")"
+}
+
+# The same for the box of the virtual screen (x y w h) to pass the test of its mean colour.
+tour_wait_for_box()
+{
+    tour_wait_until "$1 ($2 at $3,$4 ${5}x$6)" "$3,$4 ${5}x$6" tour_box_passes "$2" "$3" "$4" "$5" "$6"
+}
+
 # Fails unless the box of the virtual screen (x y w h) passes the test of its mean colour (covered) or
 # fails it (clear) in a fresh picture.
 tour_expect()
@@ -123,4 +189,128 @@ tour_expect()
     if [ "$want" = clear ] && "$test" "$colour"; then
         tour_fail "$x,$y ${w}x$h" "$what: the mean colour $colour is $test where nothing should be"
     fi
+}
+
+# Waits up to the seconds for a picture that passes the test (a function of the picture, as for
+# e2e_wait_for_picture), kept as the last picture; else the tour fails naming the region and what never came.
+tour_wait_for()
+{
+    local seconds=$1 test=$2 region=$3 what=$4 status=0
+    TOUR_SHOT=$(e2e_wait_for_picture "$E2E_PID" "$E2E_WINDOW" "$TOUR_FOLDER" "$seconds" "$test") || status=1
+    [ -z "$TOUR_SHOT" ] || cp "$TOUR_SHOT" "$TOUR_OUTPUT/last.bmp"
+    [ "$status" -eq 0 ] || tour_fail "$region" "$what"
+}
+
+# Starts the game of the tour's folder, its error stream into game.log, and waits for its window.
+tour_start_game()
+{
+    e2e_start_game "$TOUR_GAME" "$TOUR_FOLDER/game.log"
+    E2E_WINDOW=$(e2e_wait_for_window "$E2E_PID") || tour_fail "the whole window" "the game opened no window"
+}
+
+# The console's "descend" asks to go down and "Yes" enters depth 1, whose entry saves.
+tour_descend()
+{
+    local save=$TOUR_FOLDER/SAVE/0.DSG entry description
+    entry=$(stat -c %i "$save")
+    tour_console "descend"
+    tour_expect "the question to go down" covered e2e_is_stone 290 335 190 60
+    tour_click 424 460
+    e2e_wait_for_file "$E2E_PID" "$save" "$entry" || tour_fail "the whole window" "no level entry saved"
+    description=$("$E2E_SESSION" --save "$save") || tour_fail "none" "the entry save does not read"
+    grep -q '^save depth 1 ' <<<"$description" || tour_fail "none" "the entry save is not of depth 1: $description"
+}
+
+# The patches of two pictures of the window that differ by more than a fifth of the colour range, within
+# the window box given (x y w h, the whole window unless given), each of a hundred pixels or more once the
+# differing pixels are grown by two each way (so a plate's letters make one patch): one a line as "x y w h"
+# of its bounding box in window pixels, the largest first. Whatever else moved between the two
+# (the pet, a flame) makes patches of its own, mostly smaller than a name plate or an item's picture.
+tour_changed_boxes()
+{
+    local a=$1 b=$2
+    if [ -n "${6:-}" ]; then
+        a="$a[${5}x${6}+${3}+${4}]"
+        b="$b[${5}x${6}+${3}+${4}]"
+    fi
+    convert "$a" "$b" +repage -compose difference -composite -colorspace gray -threshold 20% \
+        -morphology Dilate Square:2 -define connected-components:verbose=true -define connected-components:area-threshold=100 \
+        -connected-components 8 null: 2>/dev/null |
+        awk -v left="${3:-0}" -v top="${4:-0}" '
+            /gray\(255\)|srgb\(255,255,255\)|white/ {
+                split($2, g, /[x+]/)
+                printf "%d %d %d %d %d\n", $4, g[3] + left, g[4] + top, g[1], g[2]
+            }' | sort -k1,1nr | cut -d' ' -f2-
+}
+
+# How many pixels of a window box (x y w h) differ between two pictures by more than a fifth of the range.
+tour_pixels_differing()
+{
+    local box="${5}x${6}+${3}+${4}"
+    { compare -metric AE -fuzz 20% "$1[$box]" "$2[$box]" null: 2>&1 || true; } | awk '{printf "%d\n", $1}'
+}
+
+# The largest of them, or nothing.
+tour_changed_box()
+{
+    tour_changed_boxes "$@" | head -n 1
+}
+
+# The pointer goes to rest on the heads-up bar's lower edge, over no item, window or creature of the world,
+# and a picture is taken: pictures to be compared are taken with the pointer there, so neither it nor a
+# tooltip of what it hovers differs between them.
+tour_rest_pointer()
+{
+    xdotool mousemove --window "$E2E_WINDOW" 320 476
+    tour_shot
+}
+
+# A key held over a picture of the game: the frame that takes it has seen the key go down (tour_press), and
+# the key goes up after. The picture stays in TOUR_SHOT.
+tour_shot_holding()
+{
+    xdotool keydown --window "$E2E_WINDOW" "$1"
+    tour_shot
+    xdotool keyup --window "$E2E_WINDOW" "$1"
+}
+
+# Picks up the item lying nearest the hero: Alt writes the name of every lying item on a plate over it (the
+# stairs' and other fixtures' at the screen's edges), so the plates are what a picture with Alt held shows
+# and those before and after it without do not; what moved meanwhile (the pet, the folk) differs between
+# those two as well. The item lies below its plate, the further the taller it is: the pointer goes down from
+# the plate until the game shows the plate without Alt, as it does for the item under the pointer, and a
+# click there has the hero walk to the item and take it into his pack. Fails, naming what, when no plate
+# shows or nothing under one answers the pointer.
+tour_pick_up()
+{
+    local what=$1 plain plates box x y w h dy
+    # The item under the pointer has its plate shown anyway.
+    tour_rest_pointer
+    plain=$TOUR_OUTPUT/plates-off.bmp
+    cp "$TOUR_SHOT" "$plain"
+    tour_shot_holding Alt_L
+    plates=$TOUR_OUTPUT/plates-on.bmp
+    cp "$TOUR_SHOT" "$plates"
+    tour_shot
+    # A plate is at least a short name wide; in its box the picture with Alt differs from those without far
+    # more than they differ from each other. The hero stands in the middle of the window.
+    box=$(tour_changed_boxes "$plain" "$plates" | while read -r x y w h; do
+        [ "$w" -ge 30 ] || continue
+        [ "$(tour_pixels_differing "$plain" "$plates" "$x" "$y" "$w" "$h")" -gt \
+            $((3 * $(tour_pixels_differing "$plain" "$TOUR_SHOT" "$x" "$y" "$w" "$h"))) ] || continue
+        echo "$(((x + w / 2 - 320) ** 2 + (y + h / 2 - 240) ** 2)) $x $y $w $h"
+    done | sort -n | head -n 1 | cut -d' ' -f2-)
+    [ -n "$box" ] || tour_fail "the whole window" "Alt shows no plate over $what"
+    read -r x y w h <<<"$box"
+    for dy in $(seq 4 6 76); do
+        xdotool mousemove --window "$E2E_WINDOW" $((x + w / 2)) $((y + h + dy))
+        tour_shot
+        if [ -n "$(tour_changed_box "$plain" "$TOUR_SHOT" "$x" "$y" "$w" "$h")" ]; then
+            xdotool mousedown 1
+            tour_shot
+            xdotool mouseup 1
+            return 0
+        fi
+    done
+    tour_fail "$x,$y ${w}x$h (window)" "nothing below the plate over $what answers the pointer"
 }

@@ -12,17 +12,10 @@ tour_begin dungeon "$1"
 e2e_require_session
 save=$TOUR_FOLDER/SAVE/0.DSG
 
-# The stone of a pop-up (the question, the death notice) left of the pointer and below its line; the lower
-# right, where Dorn's scene has nothing but its black; the value of "Monsters Defeated" in the journal.
+# The pop-ups (the question, the death notice) as e2e_shows_popup sees them; the value of "Monsters
+# Defeated" in the journal.
 readonly popup_box="290 335 190 60"
-readonly dark_box="700 560 300 120"
 readonly defeated_box="840 310 80 26"
-black()
-{
-    local r g b
-    read -r r g b <<<"$1"
-    [ "$r" -lt 12 ] && [ "$g" -lt 12 ] && [ "$b" -lt 12 ]
-}
 # The journal's count of monsters defeated as a picture of its own.
 defeated_count()
 {
@@ -39,11 +32,12 @@ e2e_start_in_town "$TOUR_GAME"
 tour_step "the console's descend asks to go down, and Yes enters depth 1"
 entry=$(stat -c %i "$save")
 tour_console "descend"
-tour_expect "the question to go down" covered e2e_is_stone $popup_box
+tour_wait_until "the question to go down" "$popup_box" e2e_shows_popup
 tour_click 424 460
 e2e_wait_for_file "$E2E_PID" "$save" "$entry" || tour_fail "the whole window" "no level entry saved"
 description=$("$E2E_SESSION" --save "$save") || tour_fail "none" "the entry save does not read"
 grep -q '^save depth 1 ' <<<"$description" || tour_fail "none" "the entry save is not of depth 1: $description"
+defeated=$(sed -n 's/^save life .* defeated \([0-9]*\)$/\1/p' <<<"$description")
 
 tour_step "a cellar rat from the console is killed by a held click swept round the hero"
 defeated_count "$TOUR_OUTPUT/defeated-before.png"
@@ -63,21 +57,37 @@ for attempt in 1 2 3 4 5 6; do
     done
     xdotool mouseup 1
     defeated_count "$TOUR_OUTPUT/defeated-after.png"
+    # The count's digits are a dozen pixels high in the small window: one changed to another differs in a
+    # score of pixels or fewer, and the same digits again in none.
     changed=$(e2e_pixels_differing "$TOUR_OUTPUT/defeated-before.png" "$TOUR_OUTPUT/defeated-after.png")
-    [ "$changed" -gt 20 ] && break
+    [ "$changed" -gt 4 ] && break
 done
-[ "$changed" -gt 20 ] || tour_fail "$defeated_box" "the journal's count of monsters defeated never changed"
+[ "$changed" -gt 4 ] || tour_fail "$defeated_box" "the journal's count of monsters defeated never changed"
 
 tour_step "clay golems from the console kill the hero and the death notice comes"
 for _ in 1 2 3 4; do
     tour_console "clay golem"
 done
+# The death notice's one button, "OK", stands in the middle below its line, where the question to go up
+# (the swept clicks may have walked the hero onto the stairs) has the gap between its "Yes" and "No".
+readonly ok_box="496 452 32 12"
+readonly no_box="584 452 32 12"
+button()
+{
+    local r g b
+    read -r r g b <<<"$1"
+    [ "$r" -gt 90 ] && [ "$r" -gt $((b + 30)) ]
+}
 noticed=""
 for second in $(seq 1 60); do
     tour_shot
-    if e2e_is_stone "$(e2e_mean_colour "$TOUR_SHOT" $popup_box)"; then
-        noticed=yes
-        break
+    if e2e_shows_popup "$TOUR_SHOT"; then
+        if button "$(e2e_mean_colour "$TOUR_SHOT" $ok_box)"; then
+            noticed=yes
+            break
+        fi
+        # Not the notice: the hero stays down here.
+        button "$(e2e_mean_colour "$TOUR_SHOT" $no_box)" && tour_click 600 460
     fi
     [ $((second % 15)) -eq 0 ] && tour_console "clay golem"
     sleep 0.5
@@ -86,17 +96,19 @@ done
 
 tour_step "OK brings up Dorn's revival and its first offer revives the hero where he fell"
 tour_click 512 460
-# The dialog fades in from black over 2.55 s; the world is no longer drawn behind it.
-sleep 3.5
-tour_expect "Dorn's revival" covered black $dark_box
+# The world is no longer drawn behind the dialog, which fades in from black over 2.55 s of the game's time
+# with its offers and buttons drawn over the fade from the first frame.
+tour_wait_until "Dorn's revival" "16,140 180x300 and 72,500 30x16" e2e_shows_revival
 tour_click 136 512
 entry=$(stat -c %i "$save")
-e2e_close_game "$E2E_PID" "$E2E_WINDOW" || tour_fail "the whole window" "the game did not end with exit code 0"
-E2E_PID=""
+tour_close_game
 [ "$(stat -c %i "$save")" != "$entry" ] || tour_fail "none" "closing the window wrote no save: the hero was not alive"
 description=$("$E2E_SESSION" --save "$save") || tour_fail "none" "the last save does not read"
 life=$(sed -n 's/^save life \([0-9]*\) .*/\1/p' <<<"$description")
 grep -q '^save depth 1 ' <<<"$description" && [ -n "$life" ] && [ "$life" -gt 0 ] ||
     tour_fail "none" "the save does not hold the hero alive at depth 1: $description"
+now=$(sed -n 's/^save life .* defeated \([0-9]*\)$/\1/p' <<<"$description")
+[ -n "$now" ] && [ "$now" -gt "$defeated" ] ||
+    tour_fail "none" "the journal's count of monsters defeated went from $defeated to $now: $description"
 e2e_expect_no_missing_files "$TOUR_FOLDER/game.log" || tour_fail "none" "files missing"
 echo "PASS: down by the console, a rat killed by clicks, the journal counting it, killed by golems and revived by Dorn at depth 1 with $life life"

@@ -88,8 +88,7 @@ tour_press Escape
 tour_expect "Escape over the pause menu" clear framed $pause_box
 
 tour_step "closing the window ends the game and keeps the hero in the town"
-e2e_close_game "$E2E_PID" "$E2E_WINDOW" || tour_fail "the whole window" "the game did not end with exit code 0"
-E2E_PID=""
+tour_close_game
 description=$("$E2E_SESSION" --save "$TOUR_FOLDER/SAVE/0.DSG") || tour_fail "none" "the save does not read"
 grep -q '^save depth 0 ' <<<"$description" || tour_fail "none" "the save is not of the town: $description"
 e2e_expect_no_missing_files "$TOUR_FOLDER/game.log" || tour_fail "none" "files missing"

@@ -155,7 +155,7 @@ TEST_F(ClientAnswersTest, TheHealerRefreshesAndCuresHeroAndPet)
     }
     EXPECT_FLOAT_EQ(hero->GetStaminaFloat(), static_cast<float>(hero->GetMaxStamina()));
     EXPECT_EQ(hero->inventory->GetGold(), gold);
-    ASSERT_NE(client->level->worldTexts.Head(), nullptr);
+    ASSERT_NE(client->level->contents.worldTexts.Head(), nullptr);
     ExpectConversationEnded(*hero, AiStates::kIdle);
 }
 
@@ -272,13 +272,13 @@ TEST_F(ClientAnswersTest, AnImmediateTravelHappensInTheFrameItIsAsked)
 {
     Enter(0);
     client->level->ConfirmTravelText(1, true);
-    ASSERT_NE(client->level->targetDepth, client->level->depth);
-    ASSERT_TRUE(client->level->travelImmediately);
+    ASSERT_NE(client->level->travel.targetDepth, client->level->depth);
+    ASSERT_TRUE(client->level->travel.travelImmediately);
 
     EXPECT_FALSE(client->AnswerDialogs(device));
     ASSERT_TRUE(client->level && client->hero);
     EXPECT_EQ(client->level->depth, 1);
-    EXPECT_EQ(client->level->targetDepth, 1);
+    EXPECT_EQ(client->level->travel.targetDepth, 1);
     EXPECT_EQ(ui.confirms.size(), 1u);
     EXPECT_FALSE(ui.state.confirmOpen);
     EXPECT_EQ(ui.state.confirmAnswer, -1);
@@ -298,8 +298,8 @@ TEST_F(ClientAnswersTest, ATravelQuestionWaitsForItsAnswer)
         SCOPED_TRACE(c.name);
         ui.confirms.clear();
         client->level->ConfirmTravelText(-1, false);
-        ASSERT_EQ(client->level->targetDepth, 0);
-        const std::string prompt = client->level->travelPrompt;
+        ASSERT_EQ(client->level->travel.targetDepth, 0);
+        const std::string prompt = client->level->travel.travelPrompt;
 
         // Asked once; while the question is up every other answer waits and the world is drawn.
         hero->SetState(AiStates::kServiceDialog);
@@ -316,7 +316,7 @@ TEST_F(ClientAnswersTest, ATravelQuestionWaitsForItsAnswer)
         ui.state.confirmAnswer = c.answer;
         EXPECT_FALSE(client->AnswerDialogs(device));
         EXPECT_EQ(client->level->depth, c.depthAfter);
-        EXPECT_EQ(client->level->targetDepth, c.depthAfter);
+        EXPECT_EQ(client->level->travel.targetDepth, c.depthAfter);
         EXPECT_FALSE(ui.state.confirmOpen);
         EXPECT_EQ(ui.calls.back(), "ResetWindowInput");
         hero = client->hero;
@@ -349,6 +349,6 @@ TEST_F(ClientAnswersTest, RenderAnswersFirstAndDrawsNoWorldAfterAJourney)
     client->level->ConfirmTravelText(-1, true);
     client->Render(device);
     EXPECT_EQ(client->level->depth, 1);
-    EXPECT_NE(client->level->targetDepth, client->level->depth);
+    EXPECT_NE(client->level->travel.targetDepth, client->level->depth);
 }
 } // namespace

@@ -44,13 +44,13 @@ class ClientInputTest : public ClientTest
         Level& level = *game.level;
         pet = game.hero->party.minions.empty() ? nullptr : game.hero->party.minions.front();
         std::vector<Character*> folk;
-        for (auto* node = level.characters.Head(); node; node = node->next)
+        for (auto* node = level.contents.characters.Head(); node; node = node->next)
             if (node->element != game.hero && node->element != pet)
                 folk.push_back(node->element);
         for (Character* c : folk)
             level.DeleteCharacter(c);
         std::vector<Item*> things;
-        for (auto* node = level.items.Head(); node; node = node->next)
+        for (auto* node = level.contents.items.Head(); node; node = node->next)
             things.push_back(node->element);
         for (Item* item : things)
             level.DeleteItem(item);
@@ -567,10 +567,10 @@ TEST_F(ClientInputTest, GoldOnScreenIsTakenBelowSixUnitsAndNeverOffScreen)
 
     // Pending level change, then a dead hero: nothing is taken.
     level.CollectItemsOnScreen(game.camera->view, game.camera->projection);
-    level.targetDepth = level.depth + 1;
+    level.travel.targetDepth = level.depth + 1;
     game.PickUpNearby();
     EXPECT_TRUE(level.ContainsItem(inReach));
-    level.targetDepth = level.depth;
+    level.travel.targetDepth = level.depth;
     hero.ai.aiState = AiStates::kDead;
     game.PickUpNearby();
     EXPECT_TRUE(level.ContainsItem(inReach));

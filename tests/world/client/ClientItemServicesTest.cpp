@@ -232,7 +232,7 @@ TEST_F(ItemServicesTest, WithTooLittleGoldThePopupStaysOpenWithItsItem)
     EXPECT_EQ(ui.state.questionAnswer, -1);
     EXPECT_EQ(ui.state.questionItem.get(), ring);
     EXPECT_EQ(hero->ai.aiState, AiStates::kObjectDialog);
-    EXPECT_FALSE(client->level->messagePending);
+    EXPECT_FALSE(client->level->prompts.messagePending);
 }
 
 TEST_F(ItemServicesTest, EnchantPressedOnAnEmptyPopupStartsOnceAnItemLiesInIt)
@@ -253,8 +253,9 @@ TEST_F(ItemServicesTest, EnchantPressedOnAnEmptyPopupStartsOnceAnItemLiesInIt)
     ui.state.questionItemOwner = hero;
     client->AnswerQuestionPopup(device, *hero);
     EXPECT_EQ(hero->inventory->GetGold(), gold - cost);
-    ASSERT_TRUE(client->level->messagePending);
-    EXPECT_EQ(client->level->messageText.rfind("The \bEnchanter\b waves his hands over the \bCopper Ring", 0),
+    ASSERT_TRUE(client->level->prompts.messagePending);
+    EXPECT_EQ(client->level->prompts.messageText.rfind(
+                  "The \bEnchanter\b waves his hands over the \bCopper Ring", 0),
               0u);
     ExpectClosed(*hero);
 }
@@ -276,7 +277,7 @@ TEST_F(ItemServicesTest, TheEnchanterAddsSocketsOnlyWhileOneIsFree)
         ASSERT_TRUE(Holds(*hero, placed));
         const std::string ending =
             full ? "\b - and your item receives extra enchantment!" : "\b - and new \bSockets\b are added!";
-        EXPECT_EQ(client->level->messageText,
+        EXPECT_EQ(client->level->prompts.messageText,
                   "The \bEnchanter\b waves his hands over the \bShort Sword" + ending);
         if (full)
         {
@@ -374,7 +375,7 @@ TEST_F(ItemServicesTest, AnItemThatTakesNoAffixEndsTheEnchanting)
     EXPECT_EQ(used, 1 + 100 * perRoll);
     EXPECT_EQ(hero->inventory->GetGold(), gold - 10000u);
     EXPECT_EQ(placed->GetEffectCount(Activations::kPassive), 0);
-    EXPECT_EQ(client->level->messageText,
+    EXPECT_EQ(client->level->prompts.messageText,
               "The \bEnchanter\b waves his hands over the \bCopper Ring\b but ... nothing happens!");
     EXPECT_FALSE(Said(*hero, 37));
     EXPECT_TRUE(Holds(*hero, placed));
@@ -540,8 +541,8 @@ TEST_F(ItemServicesTest, ARetirementThatCannotBeSavedIsNone)
     EXPECT_EQ(client->heirloom, nullptr);
     EXPECT_TRUE(Holds(*pet, ring));
     EXPECT_FALSE(ui.state.questionPopupOpen);
-    EXPECT_TRUE(client->level->messagePending);
-    EXPECT_EQ(client->level->messageText, Client::kNotSavedText);
+    EXPECT_TRUE(client->level->prompts.messagePending);
+    EXPECT_EQ(client->level->prompts.messageText, Client::kNotSavedText);
     EXPECT_EQ(queue.PendingCount(), 0);
     SaveGameRecord saved;
     ASSERT_EQ(ReadSaveGameFile(path, saved), SaveLoadResult::Loaded);

@@ -215,7 +215,7 @@ TEST_F(ClientRenderTest, TheStatisticsLinesComeBeforeTheLevelsText)
 {
     Client& game = EnterTown();
     game.updateTime = 0.25f;
-    game.level->statisticsText = "\nLEVEL";
+    game.level->counters.statisticsText = "\nLEVEL";
     game.Render(device);
     const std::string& text = game.statisticsText;
     EXPECT_GE(game.renderTime, 0.0f);
@@ -223,7 +223,7 @@ TEST_F(ClientRenderTest, TheStatisticsLinesComeBeforeTheLevelsText)
     const size_t rest = text.find("\nEvent Time : ");
     ASSERT_NE(rest, std::string::npos);
     EXPECT_EQ(text.substr(rest),
-              "\nEvent Time : 25\nPatches : 0\nProps : " + std::to_string(game.level->propsDrawn) +
+              "\nEvent Time : 25\nPatches : 0\nProps : " + std::to_string(game.level->counters.propsDrawn) +
                   "\nItem Seed : " + std::to_string(game.clockSeed) + "\nLEVEL");
 }
 

@@ -107,7 +107,7 @@ TEST_F(ClientSavesTest, CreaturesAboveLevel99AreSaved)
     ASSERT_EQ(game.EnterLevel(device, 0, true, false, false), EnterResult::Entered);
     ASSERT_EQ(game.EnterLevel(device, 49, true, false, false), EnterResult::Entered);
     int32_t highest = 0;
-    for (auto* node = game.level->characters.Head(); node; node = node->next)
+    for (auto* node = game.level->contents.characters.Head(); node; node = node->next)
         if (node->element != game.hero)
             highest = std::max(highest, node->element->stats.level);
     ASSERT_GT(highest, kMaxCharacterLevel);
@@ -252,8 +252,8 @@ TEST_F(ClientSavesTest, ASaveThatCannotBeWrittenSaysSo)
     EXPECT_TRUE(FileText(SavePath()) == before);
 
     ASSERT_EQ(game.EnterLevel(device, 1, true, false, false), EnterResult::Entered);
-    EXPECT_TRUE(game.level->messagePending);
-    EXPECT_EQ(game.level->messageText, Client::kNotSavedText);
+    EXPECT_TRUE(game.level->prompts.messagePending);
+    EXPECT_EQ(game.level->prompts.messageText, Client::kNotSavedText);
     EXPECT_TRUE(FileText(SavePath()) == before);
 
     game.hero->ai.aiState = AiStates::kDead;

@@ -25,6 +25,7 @@
 #include "world/level/SpellInstance.h"
 #include "world/level/VisitedLevel.h"
 #include "world/maze/Maze.h"
+#include "world/style/LevelStyle.h"
 
 #include <algorithm>
 #include <cmath>
@@ -57,9 +58,9 @@ int CountNamed(const Character& character, const std::string& name)
 std::vector<int32_t> MazeCells(const Level& level)
 {
     std::vector<int32_t> cells;
-    for (int32_t x = 0; x < static_cast<int32_t>(level.maze->width); ++x)
-        for (int32_t z = 0; z < static_cast<int32_t>(level.maze->height); ++z)
-            cells.push_back(static_cast<int32_t>(level.maze->GetCellKind(x, z)));
+    for (int32_t x = 0; x < static_cast<int32_t>(level.geometry.maze->width); ++x)
+        for (int32_t z = 0; z < static_cast<int32_t>(level.geometry.maze->height); ++z)
+            cells.push_back(static_cast<int32_t>(level.geometry.maze->GetCellKind(x, z)));
     return cells;
 }
 
@@ -69,13 +70,13 @@ std::vector<std::string> Population(const Client& game)
     std::vector<std::string> found;
     const auto place = [&found](const std::string& name, const Vec3& at)
     { found.push_back(name + " " + std::to_string(at.x) + " " + std::to_string(at.z)); };
-    for (auto* node = game.level->characters.Head(); node; node = node->next)
+    for (auto* node = game.level->contents.characters.Head(); node; node = node->next)
     {
         const Character* c = node->element;
         if (c != game.hero && c->party.master != game.hero)
             place(c->GetTemplateName(), c->placement.position);
     }
-    for (auto* node = game.level->items.Head(); node; node = node->next)
+    for (auto* node = game.level->contents.items.Head(); node; node = node->next)
         place(node->element->name, node->element->position);
     return found;
 }
@@ -157,6 +158,30 @@ TEST_F(ClientTest, TheDestructorGivesEveryCacheReferenceBack)
     EXPECT_EQ(sample->cache.Samples().Size(), samples);
 }
 
+TEST_F(ClientTest, TheTownKeepsTheDungeonsPicturesForTheNextDungeonToShare)
+{
+    Client& game = MakeClient();
+    ASSERT_EQ(game.EnterLevel(device, 0, true, false, false), EnterResult::Entered);
+    EXPECT_TRUE(game.heldDungeonArt.empty()) << "a new game's town has no dungeon behind it";
+    ASSERT_EQ(game.EnterLevel(device, 1, true, false, false), EnterResult::Entered);
+    ASSERT_TRUE(game.level->geometry.style && !game.level->geometry.style->wallTextures.empty());
+    const ResourceId wall = IdOf(game.level->geometry.style->wallTextures[0]);
+    ASSERT_NE(wall, 0u);
+
+    ASSERT_EQ(game.EnterLevel(device, 0, false, false, false), EnterResult::Entered);
+    EXPECT_NE(std::find(game.heldDungeonArt.begin(), game.heldDungeonArt.end(), wall),
+              game.heldDungeonArt.end());
+    EXPECT_NE(sample->cache.Materials().FindId(wall), nullptr) << "kept through the town's purge";
+    ASSERT_EQ(game.EnterLevel(device, 1, true, false, false), EnterResult::Entered);
+    EXPECT_EQ(IdOf(game.level->geometry.style->wallTextures[0]), wall) << "shared, not decoded again";
+    EXPECT_TRUE(game.heldDungeonArt.empty()) << "the dungeon holds its own again";
+
+    ASSERT_EQ(game.EnterLevel(device, 0, false, false, true), EnterResult::Entered);
+    EXPECT_FALSE(game.heldDungeonArt.empty());
+    game.LeaveLevel();
+    EXPECT_TRUE(game.heldDungeonArt.empty()) << "leaving the game gives them back";
+}
+
 TEST_F(ClientTest, TheInterfaceHoldsTheEffectManagersOnlyWhileTheClientHasThem)
 {
     Client& game = MakeClient();
@@ -176,8 +201,8 @@ TEST_F(ClientTest, ANewGameStartsInTownWithTheKitThePetAndTheSave)
     ASSERT_TRUE(game.level && game.hero);
     const Player& hero = *game.hero;
     EXPECT_EQ(game.level->depth, 0);
-    EXPECT_FLOAT_EQ(hero.placement.position.x, game.level->startPosition.x);
-    EXPECT_FLOAT_EQ(hero.placement.position.z, game.level->startPosition.z);
+    EXPECT_FLOAT_EQ(hero.placement.position.x, game.level->town.startPosition.x);
+    EXPECT_FLOAT_EQ(hero.placement.position.z, game.level->town.startPosition.z);
     EXPECT_EQ(game.gameSeed, FixedClockValue());
     EXPECT_EQ(game.clockSeed, FixedClockValue());
     EXPECT_EQ(hero.inventory->GetGold(), 250u);
@@ -296,8 +321,8 @@ TEST_F(ClientTest, ArrivalByTheWayTheHeroCame)
     ASSERT_EQ(game.EnterLevel(device, 2, true, false, false), EnterResult::Entered);
     const Vec3 stairs = game.level->EntryPosition();
     EXPECT_TRUE(near(stairs));
-    EXPECT_TRUE(game.level->IsExplored(static_cast<int32_t>(stairs.x / game.level->mapCellSize),
-                                       static_cast<int32_t>(-stairs.z / game.level->mapCellSize)));
+    EXPECT_TRUE(game.level->IsExplored(static_cast<int32_t>(stairs.x / game.level->grids.mapCellSize),
+                                       static_cast<int32_t>(-stairs.z / game.level->grids.mapCellSize)));
     // The pet comes along and follows the hero again.
     ASSERT_EQ(game.hero->party.minions.size(), 1u);
     EXPECT_TRUE(game.hero->party.minions[0]->party.isPet);
@@ -470,7 +495,7 @@ TEST_F(ClientTest, ASnapshotBringsBackItsMonstersAndItems)
     int rats = 0;
     int leaders = 0;
     int masterless = 0;
-    for (auto* node = game.level->characters.Head(); node; node = node->next)
+    for (auto* node = game.level->contents.characters.Head(); node; node = node->next)
     {
         const Character& c = *node->element;
         EXPECT_NE(c.identity.name, "Lost Leader");
@@ -490,7 +515,7 @@ TEST_F(ClientTest, ASnapshotBringsBackItsMonstersAndItems)
     int piles77 = 0;
     int piles55 = 0;
     int unknown = 0;
-    for (auto* node = game.level->items.Head(); node; node = node->next)
+    for (auto* node = game.level->contents.items.Head(); node; node = node->next)
     {
         const Item& item = *node->element;
         if (item.name == "Gold" && item.value == 77)
@@ -561,7 +586,7 @@ TEST_F(ClientTest, EffectsOnTheHeroTravelButProjectilesStayBehind)
 
     ASSERT_EQ(game.EnterLevel(device, 1, true, false, false), EnterResult::Entered);
     std::vector<SpellInstance*> carried;
-    for (auto* node = game.level->spellInstances.Head(); node; node = node->next)
+    for (auto* node = game.level->contents.spellInstances.Head(); node; node = node->next)
         carried.push_back(node->element);
     ASSERT_EQ(carried.size(), 2u);
     EXPECT_TRUE(std::find(carried.begin(), carried.end(), onHero) != carried.end());

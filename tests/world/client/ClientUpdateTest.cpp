@@ -27,7 +27,7 @@ namespace
 size_t CountItems(const Level& level)
 {
     size_t count = 0;
-    for (auto* node = level.items.Head(); node; node = node->next)
+    for (auto* node = level.contents.items.Head(); node; node = node->next)
         ++count;
     return count;
 }
@@ -50,9 +50,9 @@ class ClientUpdateTest : public ClientTest
         EXPECT_EQ(game.EnterLevel(device, 0, true, false, false), EnterResult::Entered);
         // What the entry itself posted is not this test's business.
         Level& level = *game.level;
-        level.tipQueue.clear();
-        level.tipPending = level.messagePending = level.questionPending = level.placementQuestionPending =
-            false;
+        level.prompts.tipQueue.clear();
+        level.prompts.tipPending = level.prompts.messagePending = level.prompts.questionPending =
+            level.prompts.placementQuestionPending = false;
         ui.calls.clear();
         ui.infos.clear();
         ui.tipsShown.clear();
@@ -65,7 +65,7 @@ class ClientUpdateTest : public ClientTest
     {
         auto* recorder = new StepRecorder(client->services);
         recorder->placement.position = client->hero->GetPosition();
-        client->level->characters.AddToFront(recorder);
+        client->level->contents.characters.AddToFront(recorder);
         return recorder;
     }
 
@@ -164,9 +164,9 @@ TEST_F(ClientUpdateTest, APendingLevelChangeHoldsTheCharactersButNotTheCameraOrT
     Client& game = EnterTown();
     StepRecorder* recorder = AddRecorder();
     game.level->ConfirmTravelText(1, false);
-    ASSERT_NE(game.level->targetDepth, game.level->depth);
+    ASSERT_NE(game.level->travel.targetDepth, game.level->depth);
     game.camera->target = Vec3{500.0f, 7.0f, 500.0f};
-    const float flicker = game.level->flickerPhase;
+    const float flicker = game.level->render.flickerPhase;
     const float clock = game.blurClock;
     Frame(0.1f);
     EXPECT_TRUE(recorder->steps.empty());
@@ -175,7 +175,7 @@ TEST_F(ClientUpdateTest, APendingLevelChangeHoldsTheCharactersButNotTheCameraOrT
     EXPECT_FLOAT_EQ(game.camera->target.y, 0.0f);
     EXPECT_FLOAT_EQ(game.camera->target.z, at.z);
     EXPECT_FLOAT_EQ(game.camera->distance, game.zoom);
-    EXPECT_NE(game.level->flickerPhase, flicker);
+    EXPECT_NE(game.level->render.flickerPhase, flicker);
     EXPECT_NEAR(game.blurClock - clock, 0.1f, 1e-6f);
 }
 
@@ -290,9 +290,9 @@ TEST_F(ClientUpdateTest, AMessageAndAQuestionPostedTogetherShowInTwoFrames)
     EXPECT_EQ(ui.infos[0].text, "The well is dry.");
     EXPECT_EQ(ui.infos[0].acceptCaption, "OK");
     EXPECT_EQ(ui.infos[0].acceptId, -1);
-    EXPECT_FALSE(game.level->messagePending);
+    EXPECT_FALSE(game.level->prompts.messagePending);
     EXPECT_TRUE(ui.confirms.empty());
-    EXPECT_TRUE(game.level->questionPending);
+    EXPECT_TRUE(game.level->prompts.questionPending);
 
     ui.infoOpen = false;
     Frame();
@@ -304,7 +304,7 @@ TEST_F(ClientUpdateTest, AMessageAndAQuestionPostedTogetherShowInTwoFrames)
     EXPECT_EQ(asked.declineCaption, "Leave");
     EXPECT_EQ(asked.declineId, 34);
     EXPECT_FLOAT_EQ(asked.scale, 1.0f);
-    EXPECT_FALSE(game.level->questionPending);
+    EXPECT_FALSE(game.level->prompts.questionPending);
     EXPECT_EQ(ui.infos.size(), 1u);
 }
 
@@ -317,7 +317,7 @@ TEST_F(ClientUpdateTest, TipsComeFirstOneAFrame)
     Frame();
     Frame();
     EXPECT_EQ(ui.tipsShown, (std::vector<std::string>{"first", "second"}));
-    EXPECT_FALSE(game.level->tipPending);
+    EXPECT_FALSE(game.level->prompts.tipPending);
     EXPECT_TRUE(ui.infos.empty());
     Frame();
     ASSERT_EQ(ui.infos.size(), 1u);
@@ -347,7 +347,7 @@ TEST_F(ClientUpdateTest, APlacementQuestionShowsBesideAMessageWithTheInventoryOp
     EXPECT_LT(at("ToggleInventory"), at("ShowQuestionPopup"));
     EXPECT_FALSE(ui.state.leftPanelOpen);
     EXPECT_TRUE(ui.state.rightPanelOpen);
-    EXPECT_FALSE(game.level->placementQuestionPending);
+    EXPECT_FALSE(game.level->prompts.placementQuestionPending);
 }
 
 TEST_F(ClientUpdateTest, NothingIsPostedWhileTheHeroIsDeadOrAModalWindowIsOpen)
@@ -369,8 +369,8 @@ TEST_F(ClientUpdateTest, NothingIsPostedWhileTheHeroIsDeadOrAModalWindowIsOpen)
     EXPECT_EQ(ui.tipsShown.size(), tips);
     EXPECT_TRUE(ui.confirms.empty());
     EXPECT_TRUE(ui.questions.empty());
-    EXPECT_TRUE(game.level->tipPending && game.level->questionPending &&
-                game.level->placementQuestionPending);
+    EXPECT_TRUE(game.level->prompts.tipPending && game.level->prompts.questionPending &&
+                game.level->prompts.placementQuestionPending);
 }
 
 TEST_F(ClientUpdateTest, TheDeathNoticeShowsOnceAndAgainWhenBothPopupsClosed)
@@ -435,8 +435,8 @@ TEST_F(ClientUpdateTest, AHookedFishBringsUpWhatTheTableDraws)
         SCOPED_TRACE(c.name);
         const ItemTemplate* fish = game.itemTemplates->FindByName(c.name);
         ASSERT_NE(fish, nullptr);
-        game.level->fishTable = WeightedTable();
-        game.level->fishTable.SetWeight(static_cast<int>(IndexOf(fish)), 1);
+        game.level->tables.fishTable = WeightedTable();
+        game.level->tables.fishTable.SetWeight(static_cast<int>(IndexOf(fish)), 1);
         const int32_t caught = hero.stats.statistics[14];
         const size_t onGround = CountItems(*game.level);
         ui.infos.clear();
@@ -475,7 +475,7 @@ TEST_F(ClientUpdateTest, NoBiteOrAnEmptyTableCatchesNothing)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        game.level->fishTable = WeightedTable();
+        game.level->tables.fishTable = WeightedTable();
         ui.calls.clear();
         hero.fishing.fishHooked = c.hooked;
         hero.SetState(AiStates::kFishDone);
@@ -614,7 +614,7 @@ TEST_F(ClientUpdateTest, SaveAndExitRunsAfterTheInterfacesUpdateAndPutsTheHeldIt
     // The dying finish before the save, so none of them is saved half dead.
     Character* dying = new Character(game.services);
     dying->ai.aiState = AiStates::kDying;
-    game.level->characters.AddToFront(dying);
+    game.level->contents.characters.AddToFront(dying);
     bool requestedDuringUpdate = false;
     ui.state.holdingItem = true;
     ui.onUpdate = [&](RecordingGameUi& self)
@@ -655,8 +655,8 @@ TEST_F(ClientUpdateTest, SaveAndExitWithoutASaveKeepsTheGameRunning)
     Frame();
     ui.onUpdate = nullptr;
     EXPECT_EQ(queue.PendingCount(), 0);
-    EXPECT_TRUE(game.level->messagePending);
-    EXPECT_EQ(game.level->messageText, Client::kNotSavedText);
+    EXPECT_TRUE(game.level->prompts.messagePending);
+    EXPECT_EQ(game.level->prompts.messageText, Client::kNotSavedText);
     EXPECT_EQ(SavedBytes(path), before);
     ASSERT_NE(game.hero, nullptr);
 

@@ -77,11 +77,11 @@ class DrawTest : public ::testing::Test
             world.folder.Write("TEMPLATES/drawn.dat", formats::WriteLevelStyle(file).Str());
         meshStyle = std::make_unique<LevelStyle>(world.device, &cache, path);
         for (const auto& [x, y] : secondTile)
-            level->maze->SetGroundTileCross(x, y, 1);
-        Maze& maze = *level->maze;
-        level->dungeonMesh.reset(new DungeonMesh(world.device, &cache, &world.settings, *meshStyle,
-                                                 maze.width, maze.height, level->tileWidth,
-                                                 level->tileHeight));
+            level->geometry.maze->SetGroundTileCross(x, y, 1);
+        Maze& maze = *level->geometry.maze;
+        level->geometry.dungeonMesh.reset(new DungeonMesh(world.device, &cache, &world.settings, *meshStyle,
+                                                          maze.width, maze.height, level->geometry.tileWidth,
+                                                          level->geometry.tileHeight));
         piece = std::make_unique<TileModel>(&cache);
         piece->positions = {{-1.0f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f}, {0.0f, 2.0f, 0.0f}};
         piece->cornerVertices = {0, 1, 2};
@@ -90,13 +90,15 @@ class DrawTest : public ::testing::Test
         piece->cornerUVs = {0, 0, 0};
         piece->normals = {{0.0f, 0.0f, -1.0f}};
         piece->cornerNormals = {0, 0, 0};
-        level->dungeonMesh->AddCellPiece(level->MeshInput(), 0, {4.0f, 0.0f, -4.0f}, *piece, nullptr);
-        level->dungeonMesh->AddCellPiece(level->MeshInput(), 1, {12.0f, 0.0f, -12.0f}, *piece, nullptr);
-        level->dungeonMesh->BuildPatchGrid(level->MeshInput(), world.device);
+        level->geometry.dungeonMesh->AddCellPiece(level->MeshInput(), 0, {4.0f, 0.0f, -4.0f}, *piece,
+                                                  nullptr);
+        level->geometry.dungeonMesh->AddCellPiece(level->MeshInput(), 1, {12.0f, 0.0f, -12.0f}, *piece,
+                                                  nullptr);
+        level->geometry.dungeonMesh->BuildPatchGrid(level->MeshInput(), world.device);
         world.device->ClearLog();
     }
 
-    DungeonMesh& Mesh() { return *level->dungeonMesh; }
+    DungeonMesh& Mesh() { return *level->geometry.dungeonMesh; }
 
     std::string Tag(const Material* material) const
     {

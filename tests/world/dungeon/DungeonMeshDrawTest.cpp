@@ -424,7 +424,7 @@ TEST_F(DungeonMeshDrawTest, FogQuadsClearAtEveryCornerAreLeftOutOfTheDraw)
 
 TEST_F(DungeonMeshDrawTest, WithoutAnExploredMapTheFogIsClearAndTheMapSeen)
 {
-    level->exploredMap.reset();
+    level->grids.exploredMap.reset();
     Mesh().RefreshOverlays(level->MeshInput(), world.device);
     for (int i = 0; i < 2; ++i)
         for (int j = 0; j < 2; ++j)
@@ -444,7 +444,7 @@ TEST_F(DungeonMeshDrawTest, MapTilesFollowTheCornerMasksOfSeenCells)
         for (const int32_t tile : column)
             EXPECT_EQ(tile, 0);
 
-    level->exploredMap->Fill();
+    level->grids.exploredMap->Fill();
     Mesh().RefreshOverlays(level->MeshInput(), world.device);
     // The corner between rock (0, 0) and floor (1, 1) takes the mask of the rock, met first.
     const int32_t corner = patch->mapTiles[2][2];
@@ -454,7 +454,7 @@ TEST_F(DungeonMeshDrawTest, MapTilesFollowTheCornerMasksOfSeenCells)
     EXPECT_EQ(patch->mapTiles[3][3], 15);
 
     // Inner rock (level 2) gives tile 0 at the corners it touches.
-    level->maze->SetLevel(2, 2, 2);
+    level->geometry.maze->SetLevel(2, 2, 2);
     Mesh().RefreshOverlays(level->MeshInput(), world.device);
     EXPECT_EQ(patch->mapTiles[3][3], 0);
 }

@@ -36,7 +36,7 @@ class DungeonMeshGl : public GlDrawTest
         BeginFrame();
         std::vector<std::vector<uint32_t>> walls;
         if (pass == Pass::LevelWithoutWalls)
-            for (const auto& column : level->dungeonMesh->patches)
+            for (const auto& column : level->geometry.dungeonMesh->patches)
                 for (const auto& patch : column)
                 {
                     walls.push_back(patch->wallIndexCounts);
@@ -45,7 +45,7 @@ class DungeonMeshGl : public GlDrawTest
         if (pass == Pass::Map)
         {
             // The map's transform carries the projection; the patch draws set only the view.
-            level->dungeonMesh->CollectVisiblePatches(&camera);
+            level->geometry.dungeonMesh->CollectVisiblePatches(&camera);
             device->SetTransform(TransformType::Projection, MatrixIdentity());
             level->DrawMap(camera.view * camera.projection, nullptr);
         }
@@ -60,9 +60,9 @@ class DungeonMeshGl : public GlDrawTest
         else if (pass != Pass::Nothing)
             level->Render(centre, &lighting, camera.view, &camera, MatrixIdentity(), nullptr, nullptr);
         if (pass == Pass::LevelWithFog)
-            level->dungeonMesh->RenderFog(device, camera.view);
+            level->geometry.dungeonMesh->RenderFog(device, camera.view);
         size_t k = 0;
-        for (const auto& column : level->dungeonMesh->patches)
+        for (const auto& column : level->geometry.dungeonMesh->patches)
             for (const auto& patch : column)
                 if (k < walls.size())
                     patch->wallIndexCounts = walls[k++];
@@ -103,7 +103,7 @@ TEST_F(DungeonMeshGl, FromAboveTheFloorFillsThePictureAndTheWallsShow)
     EXPECT_GT(Differences(full, empty), total * 9 / 10);
     // The wall pieces stand on the ground: without them a good part of the picture changes.
     EXPECT_GT(Differences(full, bare), total / 20);
-    EXPECT_GT(level->dungeonMesh->visiblePatches.size(), 1u);
+    EXPECT_GT(level->geometry.dungeonMesh->visiblePatches.size(), 1u);
 }
 
 TEST_F(DungeonMeshGl, TheFogDarkensAllButWhatTheHeroSees)
@@ -126,8 +126,8 @@ TEST_F(DungeonMeshGl, TheFogDarkensAllButWhatTheHeroSees)
 
 TEST_F(DungeonMeshGl, TheMapShowsTheExploredGroundFromItsAtlas)
 {
-    const Material* map = FromId<Material>(level->dungeonMesh->mapMaterial);
-    const Material* fog = FromId<Material>(level->dungeonMesh->fogMaterial);
+    const Material* map = FromId<Material>(level->geometry.dungeonMesh->mapMaterial);
+    const Material* fog = FromId<Material>(level->geometry.dungeonMesh->fogMaterial);
     ASSERT_NE(map, nullptr);
     ASSERT_NE(fog, nullptr);
     EXPECT_TRUE(map->hasTexture);
@@ -166,7 +166,7 @@ TEST_F(DungeonMeshGl, LayingTheFogAheadChangesNoPixelOfTheFinishedFrame)
 {
     const ResourceId light = ProjectTheTorchLight();
     ASSERT_TRUE(shadowTarget && shadowTarget->hasTexture);
-    const Maze& maze = *level->maze;
+    const Maze& maze = *level->geometry.maze;
     // The open cell nearest a corner of the maze, searched along the diagonal inward.
     const auto nearCorner = [&](bool east, bool south)
     {
@@ -176,8 +176,8 @@ TEST_F(DungeonMeshGl, LayingTheFogAheadChangesNoPixelOfTheFinishedFrame)
                 const int32_t x = east ? maze.width - 1 - k : k;
                 const int32_t y = south ? maze.height - 1 - (d - k) : d - k;
                 if (maze.GetLevel(x, y) == 0)
-                    return Vec3{(static_cast<float>(x) + 0.5f) * level->tileWidth, 0.0f,
-                                -(static_cast<float>(y) + 0.5f) * level->tileWidth};
+                    return Vec3{(static_cast<float>(x) + 0.5f) * level->geometry.tileWidth, 0.0f,
+                                -(static_cast<float>(y) + 0.5f) * level->geometry.tileWidth};
             }
         return level->ArrivalPosition();
     };
@@ -225,7 +225,7 @@ TEST_F(DungeonMeshGl, LayingTheFogAheadChangesNoPixelOfTheFinishedFrame)
             camera.Update();
             const std::vector<uint32_t> plain = Draw(Pass::LevelUnderItsFog);
             const std::vector<uint32_t> laid = Draw(Pass::LevelFogLaidAhead);
-            for (const MeshPatch* patch : level->dungeonMesh->visiblePatches)
+            for (const MeshPatch* patch : level->geometry.dungeonMesh->visiblePatches)
                 hidden += patch->hiddenByFog ? 1 : 0;
             Keep(laid, "dungeon_fog_laid_ahead_" + std::to_string(picture++) + ".png");
             ASSERT_EQ(plain.size(), laid.size());

@@ -81,14 +81,14 @@ class DungeonMeshTest : public LevelTest
             file.keys.Set("WATER", "WATER/a.png", "WATER/b.png", "WATER/c.png");
         const std::string path = world.folder.Path() + "TEMPLATES/mesh.dat";
         formats::SaveText(path, formats::WriteLevelStyle(file).Str());
-        level->style = std::make_unique<LevelStyle>(nullptr, nullptr, path);
+        level->geometry.style = std::make_unique<LevelStyle>(nullptr, nullptr, path);
         return level;
     }
     std::unique_ptr<DungeonMesh> Mesh(Level& level)
     {
-        return std::make_unique<DungeonMesh>(world.device, &world.cache, &world.settings, *level.style,
-                                             level.maze->width, level.maze->height, level.tileWidth,
-                                             level.tileHeight);
+        return std::make_unique<DungeonMesh>(
+            world.device, &world.cache, &world.settings, *level.geometry.style, level.geometry.maze->width,
+            level.geometry.maze->height, level.geometry.tileWidth, level.geometry.tileHeight);
     }
     static std::vector<std::string> Floor(int width, int height)
     {
@@ -161,15 +161,15 @@ TEST_F(DungeonMeshTest, WaterCellsGetAQuadAtTheWaterDepthButNeverInTheFirstColum
 {
     std::unique_ptr<Level> level = Maze(Floor(4, 4), false, true);
     for (const auto& [x, y] : {std::pair{0, 2}, {2, 0}, {1, 1}, {3, 2}})
-        level->maze->waterCells[static_cast<size_t>(y * 4 + x)] = 1;
+        level->geometry.maze->waterCells[static_cast<size_t>(y * 4 + x)] = 1;
     std::unique_ptr<DungeonMesh> mesh = Mesh(*level);
     mesh->BuildPatchGrid(level->MeshInput(), world.device);
     const MeshPatch& patch = *mesh->Patch(0, 0);
     ASSERT_EQ(patch.waterVertexCount, 8u);
     EXPECT_EQ(patch.waterIndexCount, 12u);
     ASSERT_EQ(patch.waterBase.size(), 8u);
-    EXPECT_EQ(patch.waterBase[0], (Vec3{8, level->style->waterDepth, -8}));
-    EXPECT_EQ(patch.waterBase[4], (Vec3{24, level->style->waterDepth, -16}));
+    EXPECT_EQ(patch.waterBase[0], (Vec3{8, level->geometry.style->waterDepth, -8}));
+    EXPECT_EQ(patch.waterBase[4], (Vec3{24, level->geometry.style->waterDepth, -16}));
     EXPECT_NE(mesh->waterMaterial, 0u);
 
     std::unique_ptr<Level> dry = Maze(Floor(4, 4));
@@ -339,10 +339,10 @@ TEST_F(DungeonMeshTest, TheGroundLayerBuildsEveryFloorCellOnceWithEightTriangles
 
     // The build shares each cell's floor points among the layers; the raised layer, built last, has the
     // points it has collected alone.
-    level->maze->heightOffsets[3 * 8 + 4] = 1.5f;
-    level->maze->xOffsets[3 * 8 + 4] = 0.5f;
+    level->geometry.maze->heightOffsets[3 * 8 + 4] = 1.5f;
+    level->geometry.maze->xOffsets[3 * 8 + 4] = 0.5f;
     for (const auto& [x, y] : {std::pair{5, 1}, {6, 1}, {5, 2}, {6, 2}})
-        level->maze->SetLevel(x, y, 1);
+        level->geometry.maze->SetLevel(x, y, 1);
     std::unique_ptr<DungeonMesh> bumpy = Mesh(*level);
     bumpy->BuildPatchGrid(level->MeshInput(), world.device);
     const MeshPatch& patch = *bumpy->Patch(1, 0);
@@ -410,8 +410,8 @@ TEST_F(DungeonMeshTest, AHigherGroundTileBlendsThroughItsAtlasAndAnUnusedOneStay
         for (int32_t j = 0; j < 2; ++j)
             EXPECT_EQ(mesh->Patch(i, j)->groundIndexCounts[1], 0u);
 
-    level->maze->groundTiles.assign(level->maze->groundTiles.size(), 0);
-    level->maze->groundTiles[5 * 8 + 5] = 1;
+    level->geometry.maze->groundTiles.assign(level->geometry.maze->groundTiles.size(), 0);
+    level->geometry.maze->groundTiles[5 * 8 + 5] = 1;
     std::vector<Vertex36> vertices;
     std::vector<uint16_t> indices;
     patch.CollectLayer(level->MeshInput(), 1, false, vertices, indices);

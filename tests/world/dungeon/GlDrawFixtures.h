@@ -54,11 +54,11 @@ template <uint32_t Width, uint32_t Height> class GlDrawTestOf : public ::testing
         ASSERT_TRUE(tree.Ok());
         level = std::make_unique<Level>(world.services, 1, world.folder.Path() + "TEMPLATES/caverns.dat");
         level->Generate(nullptr, 1234, 2);
-        ASSERT_NE(level->dungeonMesh, nullptr);
-        ASSERT_TRUE(level->style->hasWater);
-        const Maze& maze = *level->maze;
-        centre = {static_cast<float>(maze.width) * level->tileWidth * 0.5f, 0.0f,
-                  -static_cast<float>(maze.height) * level->tileWidth * 0.5f};
+        ASSERT_NE(level->geometry.dungeonMesh, nullptr);
+        ASSERT_TRUE(level->geometry.style->hasWater);
+        const Maze& maze = *level->geometry.maze;
+        centre = {static_cast<float>(maze.width) * level->geometry.tileWidth * 0.5f, 0.0f,
+                  -static_cast<float>(maze.height) * level->geometry.tileWidth * 0.5f};
         camera.eye = centre + Vec3{0.0f, 120.0f, -1.0f};
         camera.target = centre;
         camera.Update();
@@ -111,8 +111,8 @@ template <uint32_t Width, uint32_t Height> class GlDrawTestOf : public ::testing
         EXPECT_TRUE(tree.Ok());
         level = test_level::Town(world.services, world.folder.Path(), {-40.0f, 0.0f, -40.0f},
                                  {40.0f, 0.0f, 40.0f});
-        level->townScene = cache.AddScene(gl.device, "TOWN/town.scn", "", true, false, 1, false);
-        EXPECT_NE(FromId<Scene>(level->townScene), nullptr);
+        level->town.townScene = cache.AddScene(gl.device, "TOWN/town.scn", "", true, false, 1, false);
+        EXPECT_NE(FromId<Scene>(level->town.townScene), nullptr);
         SampleTown town;
         town.hero = AddCharacter("PLAYER/lower.sms", "PLAYER/upper.sms", "PLAYER/head1.mdl",
                                  "PLAYER/hair1.mdl", "PLAYER/collision.mdl", {0.0f, 0.0f, 0.0f});
@@ -132,7 +132,7 @@ template <uint32_t Width, uint32_t Height> class GlDrawTestOf : public ::testing
         c->placement.position = at + Vec3{0.0f, c->placement.collisionRadius, 0.0f};
         c->placement.groundPoint = at;
         c->Animate(0.0f);
-        level->characters.AddToFront(c);
+        level->contents.characters.AddToFront(c);
         return c;
     }
 

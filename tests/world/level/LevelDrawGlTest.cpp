@@ -80,7 +80,7 @@ TEST_F(LevelDrawGl, TheTownWithTheHeroThePetAndARatMatchesItsReference)
         return EndFrame(name);
     };
     const std::vector<uint32_t> full = frame(true, "level_town.png");
-    EXPECT_EQ(level->charactersDrawn, 3);
+    EXPECT_EQ(level->counters.charactersDrawn, 3);
     const std::vector<uint32_t> bare = frame(false, "level_town_no_main.png");
     SCOPED_TRACE("pictures: " + TestPicturePath("level_town.png"));
     EXPECT_GT(Differences(full, bare), static_cast<int>(kWidth * kHeight / 10));

@@ -63,7 +63,7 @@ class LevelTest : public ::testing::Test
     {
         auto* c = new ScriptedCharacter(world.services);
         c->placement.position = at;
-        level.characters.AddToFront(c);
+        level.contents.characters.AddToFront(c);
         return c;
     }
 

@@ -54,9 +54,9 @@ class SampleLevelTest : public ::testing::Test
     // the tiles' far corners).
     static void ExpectPropsBlock(const Level& level)
     {
-        const float size = level.cellSize;
-        const float shift = level.townCollision ? size * 0.5f : 0.0f;
-        for (const auto& prop : level.props)
+        const float size = level.grids.cellSize;
+        const float shift = level.town.townCollision ? size * 0.5f : 0.0f;
+        for (const auto& prop : level.geometry.props)
         {
             if (!prop->inCollisionWorld)
                 continue;
@@ -64,9 +64,9 @@ class SampleLevelTest : public ::testing::Test
             const float tz = std::floor(-(prop->position.z - level.GridOriginZ() + shift) / size);
             ASSERT_GE(tx, 0.0f);
             ASSERT_GE(tz, 0.0f);
-            const size_t tile = static_cast<size_t>(tx) * level.gridHeight + static_cast<size_t>(tz);
-            ASSERT_LT(tile, level.blockedGrid.size());
-            EXPECT_NE(level.blockedGrid[tile], 0) << prop->position.x << ", " << prop->position.z;
+            const size_t tile = static_cast<size_t>(tx) * level.grids.gridHeight + static_cast<size_t>(tz);
+            ASSERT_LT(tile, level.grids.blockedGrid.size());
+            EXPECT_NE(level.grids.blockedGrid[tile], 0) << prop->position.x << ", " << prop->position.z;
         }
     }
 
@@ -111,12 +111,12 @@ class SampleLevelTest : public ::testing::Test
     static Fingerprint Take(Level& level)
     {
         Fingerprint print;
-        for (const uint16_t tile : level.blockedGrid)
+        for (const uint16_t tile : level.grids.blockedGrid)
         {
             FoldNumber(print.blocked, tile);
             print.blockedTiles += tile != 0 ? 1 : 0;
         }
-        const CollisionMesh& mesh = *level.collision->mesh;
+        const CollisionMesh& mesh = *level.geometry.collision->mesh;
         print.triangles = mesh.GetTriangleCount();
         for (size_t v = 0; v < mesh.GetVertexCount(); ++v)
             FoldPoint(print.collision, mesh.GetVertex(v));
@@ -127,10 +127,10 @@ class SampleLevelTest : public ::testing::Test
             for (const uint32_t n : {a, b, c, mesh.GetSurfaceId(t)})
                 FoldNumber(print.collision, n);
         }
-        level.collision->GatherCandidates({-1.0e6f, -1.0e6f, -1.0e6f}, {1.0e6f, 1.0e6f, 1.0e6f});
-        for (const uint32_t t : level.collision->candidates)
+        level.geometry.collision->GatherCandidates({-1.0e6f, -1.0e6f, -1.0e6f}, {1.0e6f, 1.0e6f, 1.0e6f});
+        for (const uint32_t t : level.geometry.collision->candidates)
             FoldNumber(print.collision, t);
-        const DungeonMesh& dungeon = *level.dungeonMesh;
+        const DungeonMesh& dungeon = *level.geometry.dungeonMesh;
         for (int32_t i = 0; i < dungeon.PatchColumns(); ++i)
             for (int32_t j = 0; j < dungeon.PatchRows(); ++j)
             {
@@ -161,9 +161,9 @@ class SampleLevelTest : public ::testing::Test
                 FoldBuffer(print.contents, p.waterVertices.Get(), p.waterVertexCount * v36);
                 FoldBuffer(print.contents, p.waterIndices.Get(), p.waterIndexCount * 2);
             }
-        for (const auto& prop : level.props)
+        for (const auto& prop : level.geometry.props)
             FoldPoint(print.props, prop->position);
-        Fold(print.explored, level.exploredMap->cells.data(), level.exploredMap->cells.size());
+        Fold(print.explored, level.grids.exploredMap->cells.data(), level.grids.exploredMap->cells.size());
         return print;
     }
 
@@ -182,12 +182,13 @@ TEST_F(SampleLevelTest, EveryStyleGeneratesItsFirstFiveDepthsWithAFreeStartAndBl
         {
             SCOPED_TRACE(style + " at depth " + std::to_string(depth));
             std::unique_ptr<Level> level = Make(style, 11, depth);
-            ASSERT_NE(level->maze, nullptr);
-            ASSERT_NE(level->dungeonMesh, nullptr);
-            EXPECT_GT(level->dungeonMesh->PatchColumns(), 0);
-            EXPECT_EQ(level->gridWidth, static_cast<uint32_t>(level->maze->width) * level->cellsPerTile);
-            EXPECT_EQ(level->exploredMap->width, level->maze->width * 4);
-            EXPECT_FALSE(level->props.empty());
+            ASSERT_NE(level->geometry.maze, nullptr);
+            ASSERT_NE(level->geometry.dungeonMesh, nullptr);
+            EXPECT_GT(level->geometry.dungeonMesh->PatchColumns(), 0);
+            EXPECT_EQ(level->grids.gridWidth,
+                      static_cast<uint32_t>(level->geometry.maze->width) * level->grids.cellsPerTile);
+            EXPECT_EQ(level->grids.exploredMap->width, level->geometry.maze->width * 4);
+            EXPECT_FALSE(level->geometry.props.empty());
             // Where the hero comes down, and up, moved to a free spot as the level entry moves him.
             EXPECT_TRUE(level->IsTileFree(level->FindFreePositionNear(level->EntryPosition(), 12.0f)));
             EXPECT_TRUE(level->IsTileFree(level->FindFreePositionNear(level->ArrivalPosition(), 12.0f)));
@@ -205,22 +206,22 @@ TEST_F(SampleLevelTest, TheSameSeedAndDepthGiveTheSameWallsPropsAndCollision)
     GameSrand(99);
     auto second = std::make_unique<Level>(sample->services, 1, folder->Path() + style);
     second->Generate(nullptr, 23, 3);
-    const CollisionMesh& a = *first->collision->mesh;
-    const CollisionMesh& b = *second->collision->mesh;
+    const CollisionMesh& a = *first->geometry.collision->mesh;
+    const CollisionMesh& b = *second->geometry.collision->mesh;
     ASSERT_EQ(a.GetVertexCount(), b.GetVertexCount());
     ASSERT_EQ(a.GetTriangleCount(), b.GetTriangleCount());
     for (size_t v = 0; v < a.GetVertexCount(); ++v)
         ASSERT_EQ(a.GetVertex(v), b.GetVertex(v)) << v;
-    ASSERT_EQ(first->props.size(), second->props.size());
-    for (size_t p = 0; p < first->props.size(); ++p)
-        EXPECT_EQ(first->props[p]->position, second->props[p]->position) << p;
+    ASSERT_EQ(first->geometry.props.size(), second->geometry.props.size());
+    for (size_t p = 0; p < first->geometry.props.size(); ++p)
+        EXPECT_EQ(first->geometry.props[p]->position, second->geometry.props[p]->position) << p;
     size_t wallVertices = 0;
-    for (int32_t i = 0; i < first->dungeonMesh->PatchColumns(); ++i)
-        for (int32_t j = 0; j < first->dungeonMesh->PatchRows(); ++j)
+    for (int32_t i = 0; i < first->geometry.dungeonMesh->PatchColumns(); ++i)
+        for (int32_t j = 0; j < first->geometry.dungeonMesh->PatchRows(); ++j)
         {
-            EXPECT_EQ(first->dungeonMesh->Patch(i, j)->wallVertexCount,
-                      second->dungeonMesh->Patch(i, j)->wallVertexCount);
-            wallVertices += first->dungeonMesh->Patch(i, j)->wallVertexCount;
+            EXPECT_EQ(first->geometry.dungeonMesh->Patch(i, j)->wallVertexCount,
+                      second->geometry.dungeonMesh->Patch(i, j)->wallVertexCount);
+            wallVertices += first->geometry.dungeonMesh->Patch(i, j)->wallVertexCount;
         }
     EXPECT_GT(wallVertices, 0u);
 }
@@ -283,17 +284,17 @@ TEST_F(SampleLevelTest, TheTownGeneratesFromItsSceneWithItsMarkersAndAFreeStart)
     const TemplateManifest manifest(folder->Path() + "TEMPLATES/manifest.dat");
     ASSERT_GT(manifest.Count(), 0);
     std::unique_ptr<Level> level = Make(manifest.Entries()[0], 11, 0);
-    ASSERT_NE(level->townCollision, nullptr);
-    EXPECT_EQ(level->exploredMap->width, 0);
-    EXPECT_EQ(level->exploredMap->height, 0);
-    EXPECT_GT(level->gridWidth, 0u);
-    EXPECT_TRUE(level->IsTileFree(level->startPosition));
+    ASSERT_NE(level->town.townCollision, nullptr);
+    EXPECT_EQ(level->grids.exploredMap->width, 0);
+    EXPECT_EQ(level->grids.exploredMap->height, 0);
+    EXPECT_GT(level->grids.gridWidth, 0u);
+    EXPECT_TRUE(level->IsTileFree(level->town.startPosition));
     EXPECT_TRUE(level->IsTileFree(level->FindFreePositionNear(level->ArrivalPosition(), 12.0f)));
     // The crypt over the entrance, the pond, the crate and its twin, the chest, the well, four stalls and six
     // lamp posts; all but the chest collide, and every one has its model.
-    ASSERT_EQ(level->props.size(), 16u);
+    ASSERT_EQ(level->geometry.props.size(), 16u);
     int colliding = 0;
-    for (const auto& prop : level->props)
+    for (const auto& prop : level->geometry.props)
     {
         colliding += prop->inCollisionWorld ? 1 : 0;
         ASSERT_NE(prop->box, nullptr);
@@ -302,16 +303,16 @@ TEST_F(SampleLevelTest, TheTownGeneratesFromItsSceneWithItsMarkersAndAFreeStart)
     EXPECT_EQ(colliding, 15);
     ExpectPropsBlock(*level);
     int entrances = 0, holes = 0;
-    for (auto* node = level->items.Head(); node; node = node->next)
+    for (auto* node = level->contents.items.Head(); node; node = node->next)
     {
         entrances += node->element->fullName == "Descend Into Dungeon" ? 1 : 0;
         holes += node->element->fullName == "Go Fishing!" ? 1 : 0;
     }
     EXPECT_EQ(entrances, 1);
     EXPECT_EQ(holes, 1);
-    EXPECT_FALSE(level->spellInstances.IsEmpty());
-    EXPECT_EQ(level->spellInstances.Head()->next, nullptr);
-    EXPECT_EQ(level->emitterTypes, std::vector<int32_t>{1});
+    EXPECT_FALSE(level->contents.spellInstances.IsEmpty());
+    EXPECT_EQ(level->contents.spellInstances.Head()->next, nullptr);
+    EXPECT_EQ(level->town.emitterTypes, std::vector<int32_t>{1});
     int waterLoads = 0;
     for (const FakeSoundLibrary::Call& call : sample->sound.Calls())
         waterLoads += call.name == "LoadSample" && call.path.ends_with("water.wav") ? 1 : 0;

@@ -54,7 +54,7 @@ formats::MarkerRecord Marker(const std::string& name, const formats::Vec3f& at, 
 int CountItems(const Level& level, const std::string& name)
 {
     int count = 0;
-    for (auto* node = level.items.Head(); node; node = node->next)
+    for (auto* node = level.contents.items.Head(); node; node = node->next)
         count += node->element->fullName == name ? 1 : 0;
     return count;
 }
@@ -116,14 +116,14 @@ TEST_F(LevelGenerationTest, TheTownTakesItsMarkersByTheirFirstWordsAndReportsIts
     EXPECT_EQ(progress.steps, (std::vector<float>{25, 30, 32, 35, 37, 40, 45}));
     // The SOUND marker without a PATH loops nothing.
     EXPECT_EQ(world.LoadedSamples(), std::vector<std::string>{});
-    ASSERT_NE(level->townCollision, nullptr);
-    EXPECT_EQ(level->cellSize, 1.2f);
-    EXPECT_EQ(level->mapCellSize, 16.0f);
-    EXPECT_EQ(level->gridWidth, 66u);
-    EXPECT_EQ(level->exploredMap->width, 0);
-    EXPECT_EQ(level->exploredMap->height, 0);
+    ASSERT_NE(level->town.townCollision, nullptr);
+    EXPECT_EQ(level->grids.cellSize, 1.2f);
+    EXPECT_EQ(level->grids.mapCellSize, 16.0f);
+    EXPECT_EQ(level->grids.gridWidth, 66u);
+    EXPECT_EQ(level->grids.exploredMap->width, 0);
+    EXPECT_EQ(level->grids.exploredMap->height, 0);
     // The later START marker wins.
-    EXPECT_EQ(level->startPosition, (Vec3{5, 0, -6}));
+    EXPECT_EQ(level->town.startPosition, (Vec3{5, 0, -6}));
     EXPECT_EQ(CountItems(*level, "Descend Into Dungeon"), 1);
     EXPECT_EQ(CountItems(*level, "Go Fishing!"), 1);
     ASSERT_EQ(test_level::Instances(*level).size(), 1u);
@@ -132,16 +132,16 @@ TEST_F(LevelGenerationTest, TheTownTakesItsMarkersByTheirFirstWordsAndReportsIts
     EXPECT_EQ(test_level::Instances(*level)[0]->position, (Vec3{-20, 0, 0}));
 
     // The box collides only with COLLIDEABLE 1; a climbing path loads no model.
-    ASSERT_EQ(level->props.size(), 3u);
-    EXPECT_TRUE(level->props[0]->inCollisionWorld);
-    EXPECT_FALSE(level->props[1]->inCollisionWorld);
-    EXPECT_FALSE(level->props[1]->collideable);
+    ASSERT_EQ(level->geometry.props.size(), 3u);
+    EXPECT_TRUE(level->geometry.props[0]->inCollisionWorld);
+    EXPECT_FALSE(level->geometry.props[1]->inCollisionWorld);
+    EXPECT_FALSE(level->geometry.props[1]->collideable);
     EXPECT_FALSE(level->IsTileOpen({10.3f, 0, 10.3f}));
     EXPECT_TRUE(level->IsTileOpen({-10.3f, 0, 10.3f}));
     // A second pass of the lights adds no prop twice.
-    const size_t triangles = level->collision->mesh->GetTriangleCount();
+    const size_t triangles = level->geometry.collision->mesh->GetTriangleCount();
     level->BuildLights();
-    EXPECT_EQ(level->collision->mesh->GetTriangleCount(), triangles);
+    EXPECT_EQ(level->geometry.collision->mesh->GetTriangleCount(), triangles);
 
     // The search near the entrance draws from a square of half side 10 around it, so a free spot is within
     // 10 along each axis (its corners lie farther than 10 away).
@@ -188,7 +188,7 @@ TEST_F(LevelGenerationTest, APropMarkerThatNamesNoModelIsLogged)
             told.push_back(line.substr(0, line.find(" names")));
     EXPECT_EQ(told, (std::vector<std::string>{"TOWN/town.scn: the prop marker PROPHEADED",
                                               "TOWN/town.scn: the prop marker PROPBARE"}));
-    EXPECT_EQ(level->props.size(), 3u);
+    EXPECT_EQ(level->geometry.props.size(), 3u);
 }
 
 TEST_F(LevelGenerationTest, ATownWithoutAnEntranceArrivesAtTheCentreAndOneWithoutCollisionIsAnEmptyBox)
@@ -201,12 +201,12 @@ TEST_F(LevelGenerationTest, ATownWithoutAnEntranceArrivesAtTheCentreAndOneWithou
     world.cache.ClearAll();
     world.folder.Write("TOWN/town.col", "broken");
     level = Generate(0);
-    ASSERT_NE(level->townCollision, nullptr);
-    EXPECT_EQ(level->gridWidth, 0u);
-    EXPECT_EQ(level->gridHeight, 0u);
+    ASSERT_NE(level->town.townCollision, nullptr);
+    EXPECT_EQ(level->grids.gridWidth, 0u);
+    EXPECT_EQ(level->grids.gridHeight, 0u);
     EXPECT_EQ(level->ArrivalPosition(), (Vec3{0, 0, 0}));
     EXPECT_EQ(level->FindRandomFreePosition().y, 0.0f);
-    EXPECT_EQ(level->startPosition, (Vec3{1, 0, 1}));
+    EXPECT_EQ(level->town.startPosition, (Vec3{1, 0, 1}));
 }
 
 TEST_F(LevelGenerationTest, ADungeonReportsItsNineStepsAndBuildsEveryPartFromItsStyle)
@@ -215,14 +215,15 @@ TEST_F(LevelGenerationTest, ADungeonReportsItsNineStepsAndBuildsEveryPartFromIts
     RecordedProgress progress;
     std::unique_ptr<Level> level = Generate(2, style, &progress);
     EXPECT_EQ(progress.steps, (std::vector<float>{25, 30, 35, 37, 40, 42, 44, 46, 48}));
-    ASSERT_NE(level->maze, nullptr);
-    ASSERT_NE(level->dungeonMesh, nullptr);
+    ASSERT_NE(level->geometry.maze, nullptr);
+    ASSERT_NE(level->geometry.dungeonMesh, nullptr);
     EXPECT_EQ(level->depth, 2);
-    EXPECT_EQ(level->targetDepth, 2);
-    EXPECT_EQ(level->dungeonMesh->PatchColumns(), level->maze->width / 4);
-    EXPECT_EQ(level->gridHeight, static_cast<uint32_t>(level->maze->height) * level->cellsPerTile);
-    EXPECT_EQ(level->exploredMap->height, level->maze->height * 4);
-    EXPECT_EQ(level->props.size(), level->maze->props.size());
+    EXPECT_EQ(level->travel.targetDepth, 2);
+    EXPECT_EQ(level->geometry.dungeonMesh->PatchColumns(), level->geometry.maze->width / 4);
+    EXPECT_EQ(level->grids.gridHeight,
+              static_cast<uint32_t>(level->geometry.maze->height) * level->grids.cellsPerTile);
+    EXPECT_EQ(level->grids.exploredMap->height, level->geometry.maze->height * 4);
+    EXPECT_EQ(level->geometry.props.size(), level->geometry.maze->props.size());
 }
 
 // Numbers a style file may hold that no level of its size can: each would stop the game in the level's
@@ -261,19 +262,19 @@ TEST_F(LevelGenerationTest, AStyleWithNumbersNoLevelCanHoldIsRefused)
         SetLogHook(&HearLine);
         std::unique_ptr<Level> level = Generate(1, path);
         SetLogHook(nullptr);
-        ASSERT_NE(level->style, nullptr);
-        EXPECT_EQ(level->style->WallSetCount(), 0);
-        EXPECT_TRUE(level->style->ValueProblems().empty());
+        ASSERT_NE(level->geometry.style, nullptr);
+        EXPECT_EQ(level->geometry.style->WallSetCount(), 0);
+        EXPECT_TRUE(level->geometry.style->ValueProblems().empty());
         ASSERT_FALSE(HeardLines().empty());
         EXPECT_NE(HeardLines().front().find("the style is refused"), std::string::npos)
             << HeardLines().front();
-        ASSERT_NE(level->maze, nullptr);
+        ASSERT_NE(level->geometry.maze, nullptr);
         const Vec3 entry = level->EntryPosition();
         EXPECT_TRUE(std::isfinite(entry.x) && std::isfinite(entry.y) && std::isfinite(entry.z));
     }
     // A good style is kept.
     std::unique_ptr<Level> kept = Generate(1, WriteStyle(maze_styles::MinimalStyle()));
-    EXPECT_EQ(kept->style->WallSetCount(), 2);
+    EXPECT_EQ(kept->geometry.style->WallSetCount(), 2);
 }
 
 // The straight-walk check walks no further than twice the level across: a segment from a floor far off in
@@ -294,17 +295,18 @@ TEST_F(LevelGenerationTest, AStyleWithoutPropsHasNeitherPropsNorFishingHoles)
     formats::LevelStyleFile file = maze_styles::MinimalStyle();
     file.props.clear();
     std::unique_ptr<Level> level = Dungeon({"######", "#.o..#", "#....#", "######"});
-    level->style = std::make_unique<LevelStyle>(nullptr, nullptr, WriteStyle(file));
-    level->maze->fishingSpots.assign(level->maze->fishingSpots.size(), 1);
+    level->geometry.style = std::make_unique<LevelStyle>(nullptr, nullptr, WriteStyle(file));
+    level->geometry.maze->fishingSpots.assign(level->geometry.maze->fishingSpots.size(), 1);
     level->ApplyMarkers();
-    EXPECT_TRUE(level->props.empty());
+    EXPECT_TRUE(level->geometry.props.empty());
     EXPECT_EQ(CountItems(*level, "Go Fishing!"), 0);
 
     // With a prop entry the pit gets its hole, the floor cells beside it none.
-    level->style = std::make_unique<LevelStyle>(nullptr, nullptr, WriteStyle(maze_styles::MinimalStyle()));
+    level->geometry.style =
+        std::make_unique<LevelStyle>(nullptr, nullptr, WriteStyle(maze_styles::MinimalStyle()));
     level->ApplyMarkers();
     ASSERT_EQ(CountItems(*level, "Go Fishing!"), 1);
-    EXPECT_EQ(level->items.Head()->element->position, level->CellCentre(2, 1));
+    EXPECT_EQ(level->contents.items.Head()->element->position, level->CellCentre(2, 1));
     EXPECT_EQ(test_level::Instances(*level).size(), 1u);
 }
 
@@ -319,12 +321,12 @@ TEST_F(LevelGenerationTest, APlacementRayMovesThePropOneLengthShortOfTheWallOrOn
     const Vec3 centre = level->CellCentre(3, 3);
     // Nothing within three lengths east of the cell centre.
     level->AddPlacedProp(placement, centre);
-    ASSERT_EQ(level->props.size(), 1u);
-    EXPECT_EQ(level->props[0]->position, (centre + Vec3{2.0f, 0.0f, 0.0f}));
+    ASSERT_EQ(level->geometry.props.size(), 1u);
+    EXPECT_EQ(level->geometry.props[0]->position, (centre + Vec3{2.0f, 0.0f, 0.0f}));
 
     // Toward a wall at x = 12 (a drawn maze has no wall pieces, so the test puts one up); the stairs object
     // stands where the prop does.
-    CollisionMesh& mesh = *level->collision->mesh;
+    CollisionMesh& mesh = *level->geometry.collision->mesh;
     const auto first = static_cast<uint32_t>(mesh.GetVertexCount());
     for (const Vec3& corner : {Vec3{12, 0, 0}, Vec3{12, 0, -56}, Vec3{12, 20, -56}, Vec3{12, 20, 0}})
         mesh.SetVertex(corner, -1);
@@ -341,10 +343,10 @@ TEST_F(LevelGenerationTest, APlacementRayMovesThePropOneLengthShortOfTheWallOrOn
     ASSERT_TRUE(level->Raycast({west.x, 5.0f, west.z}, {west.x - 12.0f, 5.0f, west.z}, hit, normal, material,
                                colour, character, false));
     level->AddPlacedProp(placement, west);
-    ASSERT_EQ(level->props.size(), 2u);
-    EXPECT_EQ(level->props[1]->position, (Vec3{hit.x + 4.0f, west.y, west.z}));
+    ASSERT_EQ(level->geometry.props.size(), 2u);
+    EXPECT_EQ(level->geometry.props[1]->position, (Vec3{hit.x + 4.0f, west.y, west.z}));
     EXPECT_EQ(CountItems(*level, "Descend Stairs"), 1);
-    EXPECT_EQ(level->items.Head()->element->position, level->props[1]->position);
+    EXPECT_EQ(level->contents.items.Head()->element->position, level->geometry.props[1]->position);
     EXPECT_EQ(CountItems(*level, "Ascend Stairs"), 0);
 }
 
@@ -358,19 +360,19 @@ TEST_F(LevelGenerationTest, TheLevelOpensAPropForALivingCharacterNearItAndUpdate
     const PropPlacement placement(&chest, 2, 1, {});
     const Vec3 at = level->CellCentre(2, 1);
     level->AddPlacedProp(placement, at);
-    ASSERT_EQ(level->props.size(), 1u);
-    ASSERT_TRUE(level->props[0]->hasOpen);
+    ASSERT_EQ(level->geometry.props.size(), 1u);
+    ASSERT_TRUE(level->geometry.props[0]->hasOpen);
 
     // An inactive character is not counted.
     ScriptedCharacter* visitor = AddScripted(*level, at + Vec3{3.0f, 0.0f, 0.0f});
     visitor->ai.active = false;
     level->UpdateCharacters(at, 0.02f);
     level->Update(0.02f);
-    EXPECT_FALSE(level->props[0]->open);
+    EXPECT_FALSE(level->geometry.props[0]->open);
     visitor->ai.active = true;
     level->UpdateCharacters(at, 0.02f);
     level->Update(0.02f);
-    EXPECT_TRUE(level->props[0]->open);
+    EXPECT_TRUE(level->geometry.props[0]->open);
 }
 
 TEST_F(LevelGenerationTest, ArrivalPassesOverStairsWithoutAPassableNeighbour)
@@ -395,13 +397,13 @@ TEST_F(LevelGenerationTest, RemovingThePortalTakesItsObjectsAndEffectsAndLeavesT
         std::unique_ptr<Item> item = Item::CreatePortal(world.services, "object", at, {-1, 0, -1}, {1, 2, 1},
                                                         static_cast<int32_t>(type));
         item->SetInWorld(true);
-        level->itemsInView.AddToFront(level->items.AddToFront(item.release()));
+        level->contents.itemsInView.AddToFront(level->contents.items.AddToFront(item.release()));
     }
     level->RemovePortal();
     EXPECT_EQ(CountItems(*level, "object"), 1);
-    EXPECT_EQ(level->items.Head()->element->type, static_cast<int32_t>(ItemType::StairsDown));
-    EXPECT_EQ(level->itemsInView.Head()->element, level->items.Head()->element);
-    EXPECT_EQ(level->itemsInView.Head()->next, nullptr);
+    EXPECT_EQ(level->contents.items.Head()->element->type, static_cast<int32_t>(ItemType::StairsDown));
+    EXPECT_EQ(level->contents.itemsInView.Head()->element, level->contents.items.Head()->element);
+    EXPECT_EQ(level->contents.itemsInView.Head()->next, nullptr);
 
     // The effects go even without a portal object.
     const SpellSfx portal(static_cast<int32_t>(SfxMotion::StationaryPortal), "", -1.0f, true, 0, 0, false,

@@ -12,7 +12,7 @@ namespace
 {
 uint32_t Occupied(const Level& level)
 {
-    return std::accumulate(level.occupancyGrid.begin(), level.occupancyGrid.end(), 0u);
+    return std::accumulate(level.grids.occupancyGrid.begin(), level.grids.occupancyGrid.end(), 0u);
 }
 
 template <class T> bool Holds(const PointerList<T>& list, const T* element)
@@ -36,19 +36,19 @@ TEST_F(LevelTest, ARemovedHoveredHeroIsInNeitherList)
     auto level = Dungeon(kRoom);
     auto* hero = new Character(world.services);
     level->AddCharacter(std::unique_ptr<Character>(hero), {12, 0, -12});
-    level->charactersInView.AddToFront(hero);
+    level->contents.charactersInView.AddToFront(hero);
     ASSERT_TRUE(level->ContainsCharacter(hero));
 
     std::unique_ptr<Character> back = level->RemoveCharacter(hero);
     EXPECT_EQ(back.get(), hero);
     EXPECT_FALSE(level->ContainsCharacter(hero));
-    EXPECT_FALSE(Holds(level->charactersInView, static_cast<const Character*>(hero)));
+    EXPECT_FALSE(Holds(level->contents.charactersInView, static_cast<const Character*>(hero)));
     EXPECT_EQ(level->RemoveCharacter(hero), nullptr);
 
     // Deleting one the level does not hold only drops it from the view list.
-    level->charactersInView.AddToFront(hero);
+    level->contents.charactersInView.AddToFront(hero);
     level->DeleteCharacter(hero);
-    EXPECT_TRUE(level->charactersInView.IsEmpty());
+    EXPECT_TRUE(level->contents.charactersInView.IsEmpty());
     EXPECT_EQ(back->identity.name, "UNKNOWN");
 }
 
@@ -116,7 +116,7 @@ TEST_F(LevelTest, GoldLeavesTheOccupancyAloneAndACollideableItemMarksIt)
 
     const ItemTemplate solid = Crate(BoxModel(), true);
     Item* crate = level->CreateItem(solid, spot);
-    EXPECT_EQ(level->items.Head()->element, crate);
+    EXPECT_EQ(level->contents.items.Head()->element, crate);
     EXPECT_GT(Occupied(*level), 0u);
     EXPECT_FALSE(level->IsTileFree(crate->position));
     level->DeleteItem(crate);
@@ -129,7 +129,7 @@ TEST_F(LevelTest, ARemovedItemComesBackOutOfTheWorld)
     auto level = Dungeon(kRoom);
     const ItemTemplate solid = Crate(BoxModel(), true);
     Item* item = level->AddItem(Item::CreateFromTemplate(world.services, solid), {20, 5, -20});
-    level->itemsInView.AddToFront(item);
+    level->contents.itemsInView.AddToFront(item);
     EXPECT_TRUE(item->inWorld);
     EXPECT_GT(Occupied(*level), 0u);
 
@@ -137,7 +137,7 @@ TEST_F(LevelTest, ARemovedItemComesBackOutOfTheWorld)
     EXPECT_EQ(back.get(), item);
     EXPECT_FALSE(item->inWorld);
     EXPECT_EQ(Occupied(*level), 0u);
-    EXPECT_TRUE(level->itemsInView.IsEmpty());
+    EXPECT_TRUE(level->contents.itemsInView.IsEmpty());
     EXPECT_EQ(level->RemoveItem(item), nullptr);
 }
 

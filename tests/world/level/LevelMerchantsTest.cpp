@@ -100,7 +100,7 @@ class MerchantTest : public LevelTest
     Character* Merchant(Level& level, int32_t kind, int32_t merchantLevel)
     {
         Character* merchant = level.CreateMerchant(*trader, {0.0f, 0.0f, 0.0f}, kind, merchantLevel);
-        EXPECT_TRUE(level.items.IsEmpty()) << "all of the stock fits the merchant's pack";
+        EXPECT_TRUE(level.contents.items.IsEmpty()) << "all of the stock fits the merchant's pack";
         return merchant;
     }
 

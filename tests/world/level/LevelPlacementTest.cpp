@@ -23,13 +23,13 @@ TEST_F(LevelTest, SearchesFallBackWhenEverythingIsTaken)
 {
     auto level = Dungeon(kRooms);
     const Vec3 centre{20, 0, -12};
-    std::fill(level->occupancyGrid.begin(), level->occupancyGrid.end(), int16_t{1});
+    std::fill(level->grids.occupancyGrid.begin(), level->grids.occupancyGrid.end(), int16_t{1});
     EXPECT_EQ(level->FindClearSpotNear(centre, 2.0f, 8.0f), centre);
     // Only walls count for the open point: a creature on every tile is no obstacle.
     const Vec3 open = level->RandomOpenPointNear(centre, 6.0f);
     EXPECT_FALSE(open == centre);
     EXPECT_TRUE(level->IsTileOpen(open));
-    std::fill(level->blockedGrid.begin(), level->blockedGrid.end(), uint16_t{1});
+    std::fill(level->grids.blockedGrid.begin(), level->grids.blockedGrid.end(), uint16_t{1});
     EXPECT_EQ(level->RandomOpenPointNear(centre, 6.0f), centre);
 }
 

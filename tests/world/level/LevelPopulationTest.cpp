@@ -38,8 +38,8 @@ class TemplateLevelTest : public LevelTest
 
     static void ClearItems(Level& level)
     {
-        while (!level.items.IsEmpty())
-            level.DeleteItem(level.items.Head()->element);
+        while (!level.contents.items.IsEmpty())
+            level.DeleteItem(level.contents.items.Head()->element);
     }
 
     std::unique_ptr<ItemDatabase> items;
@@ -113,7 +113,7 @@ class PopulationTest : public TemplateLevelTest
         int loot = 0;
         for (const auto& entry : c.inventory->Entries())
             loot += IsLoot(*entry->item) ? 1 : 0;
-        for (auto* node = level.items.Head(); node; node = node->next)
+        for (auto* node = level.contents.items.Head(); node; node = node->next)
             loot += IsLoot(*node->element) ? 1 : 0;
         return loot;
     }
@@ -121,7 +121,7 @@ class PopulationTest : public TemplateLevelTest
     static int CountCharacters(const Level& level)
     {
         int n = 0;
-        for (auto* node = level.characters.Head(); node; node = node->next)
+        for (auto* node = level.contents.characters.Head(); node; node = node->next)
             ++n;
         return n;
     }
@@ -136,8 +136,8 @@ TEST_F(PopulationTest, TheTownGetsNothing)
     GameSrand(3);
     town->Populate();
     town->AddVisitors();
-    EXPECT_TRUE(town->characters.IsEmpty());
-    EXPECT_TRUE(town->items.IsEmpty());
+    EXPECT_TRUE(town->contents.characters.IsEmpty());
+    EXPECT_TRUE(town->contents.items.IsEmpty());
 }
 
 // A Page level at depth 1 loots at level 1 (ceil(0.75) - 5 is below 1): gold of 1-8, chests of 2-5
@@ -152,7 +152,7 @@ TEST_F(PopulationTest, APageLevelAtDepthOneLootsAtLevelOne)
         auto level = Generated(1, 0, 50 + seed);
         GameSrand(static_cast<unsigned>(seed));
         level->Populate();
-        for (auto* node = level->items.Head(); node; node = node->next)
+        for (auto* node = level->contents.items.Head(); node; node = node->next)
         {
             const Item& item = *node->element;
             EXPECT_EQ(item.trap, TrapKinds::kNone) << item.name;
@@ -171,7 +171,7 @@ TEST_F(PopulationTest, APageLevelAtDepthOneLootsAtLevelOne)
                     EXPECT_LE(content->value, 12u);
                 }
         }
-        for (auto* node = level->characters.Head(); node; node = node->next)
+        for (auto* node = level->contents.characters.Head(); node; node = node->next)
         {
             const Character& c = *node->element;
             // The elite and legendary kinds start above it.
@@ -292,7 +292,7 @@ TEST_F(PopulationTest, LootThatIsGoldGoesIntoThePurseAndIsWorkedNoFurther)
 TEST_F(PopulationTest, ALevelAtItsTargetCountGetsOnlyItsMerchants)
 {
     auto level = Generated(2, 1);
-    const int32_t area = level->maze->width * level->maze->height;
+    const int32_t area = level->geometry.maze->width * level->geometry.maze->height;
     for (int32_t n = 0; n <= area / 20; ++n)
         AddScripted(*level, level->FindRandomFreePosition());
     const int before = CountCharacters(*level);
@@ -302,7 +302,7 @@ TEST_F(PopulationTest, ALevelAtItsTargetCountGetsOnlyItsMerchants)
         GameSrand(seed);
         level->AddVisitors();
     }
-    for (auto* node = level->characters.Head(); node; node = node->next)
+    for (auto* node = level->contents.characters.Head(); node; node = node->next)
         merchants += node->element->IsMerchant() ? 1 : 0;
     EXPECT_GT(merchants, 0);
     EXPECT_EQ(CountCharacters(*level), before + merchants);
@@ -311,11 +311,11 @@ TEST_F(PopulationTest, ALevelAtItsTargetCountGetsOnlyItsMerchants)
 TEST_F(PopulationTest, VisitorsBringAnEmptyLevelUpToAboutItsCount)
 {
     auto level = Generated(2, 1);
-    const int32_t area = level->maze->width * level->maze->height;
+    const int32_t area = level->geometry.maze->width * level->geometry.maze->height;
     GameSrand(9);
     level->AddVisitors();
     int monstersMade = 0;
-    for (auto* node = level->characters.Head(); node; node = node->next)
+    for (auto* node = level->contents.characters.Head(); node; node = node->next)
         monstersMade += node->element->IsMerchant() ? 0 : 1;
     // Each pass counts its leader and its minions; the merchants count toward the target too.
     EXPECT_GE(monstersMade, area / 30 - 2);
@@ -379,7 +379,7 @@ class RoomGroupTest : public TemplateLevelTest
         // The stairs give the visitors their entry without a draw.
         rows[0][0] = '<';
         auto level = Dungeon(rows, options);
-        Maze& maze = *level->maze;
+        Maze& maze = *level->geometry.maze;
         maze.roomIds.assign(static_cast<size_t>(side * side), room ? 0 : -1);
         maze.roomCount = room ? 1 : 0;
         maze.roomExits = {exits};
@@ -402,7 +402,7 @@ class RoomGroupTest : public TemplateLevelTest
     static std::vector<const Character*> Monsters(const Level& level)
     {
         std::vector<const Character*> found;
-        for (auto* node = level.characters.Head(); node; node = node->next)
+        for (auto* node = level.contents.characters.Head(); node; node = node->next)
             if (!node->element->IsMerchant())
                 found.push_back(node->element);
         return found;
@@ -485,7 +485,7 @@ TEST_F(RoomGroupTest, ALargeChestHoldsTwoToFiveContentsAtTheLootLevelPlusTwo)
         {
             GameSrand(seed);
             level->Populate();
-            for (auto* node = level->items.Head(); node; node = node->next)
+            for (auto* node = level->contents.items.Head(); node; node = node->next)
             {
                 const Item& item = *node->element;
                 if (item.type != static_cast<int32_t>(ItemType::ChestLarge))

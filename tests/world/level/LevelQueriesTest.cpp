@@ -28,8 +28,8 @@ void ExpectVec(const Vec3& actual, const Vec3& expected)
 TEST_F(LevelTest, ASegmentMeetsTheNearestOfCreaturesAndWalls)
 {
     auto level = Dungeon(kHall);
-    level->collision->AddMesh(WallAt(40.0f), MatrixIdentity(), 3);
-    level->collision->BuildTree();
+    level->geometry.collision->AddMesh(WallAt(40.0f), MatrixIdentity(), 3);
+    level->geometry.collision->BuildTree();
     ScriptedCharacter* near = AddScripted(*level);
     MakeSolid(*near, {30, 0, -20});
     ScriptedCharacter* far = AddScripted(*level);
@@ -80,7 +80,7 @@ TEST_F(LevelTest, FloorHeightsAndTheirNormal)
 {
     auto level = Dungeon(kHall);
     // Grid point (2, 1) raised by 2: the north-west corner of cell (2, 1).
-    level->maze->heightOffsets[static_cast<size_t>(1 * 9 + 2)] = 2.0f;
+    level->geometry.maze->heightOffsets[static_cast<size_t>(1 * 9 + 2)] = 2.0f;
     const struct
     {
         const char* name;
@@ -97,7 +97,7 @@ TEST_F(LevelTest, FloorHeightsAndTheirNormal)
         SCOPED_TRACE(c.name);
         EXPECT_NEAR(level->FloorHeightAtPoint(c.point), c.height, kNear);
     }
-    level->maze->xOffsets[static_cast<size_t>(1 * 9 + 2)] = 0.5f;
+    level->geometry.maze->xOffsets[static_cast<size_t>(1 * 9 + 2)] = 0.5f;
     EXPECT_NEAR(level->SampleOffsetX({20, 0, -8}), 0.25f, kNear);
     EXPECT_EQ(level->SampleOffsetZ({20, 0, -8}), 0.0f);
 
@@ -165,8 +165,8 @@ TEST_F(LevelTest, TheViewConeSearch)
         wall.SetVertex(p, -1);
     wall.AddTriangle(0, 2, 1, 3, -1);
     wall.AddTriangle(0, 3, 2, 3, -1);
-    level->collision->AddMesh(wall, MatrixIdentity(), 3);
-    level->collision->BuildTree();
+    level->geometry.collision->AddMesh(wall, MatrixIdentity(), 3);
+    level->geometry.collision->BuildTree();
     EXPECT_EQ(level->FindVisibleCharacter(viewer, Alignment::Evil, 0.0f, 180.0f, 20.0f), nullptr)
         << "walled off";
 }
@@ -205,9 +205,9 @@ TEST_F(LevelTest, APetBehindAMonsterLosesThePick)
     EXPECT_EQ(level->CharacterUnderCursor(view, projection, 40.0f, 40.0f, &hero), nullptr);
 
     level->CollectCharactersOnScreen(view, projection);
-    ASSERT_NE(level->charactersInView.Head(), nullptr);
-    EXPECT_EQ(level->charactersInView.Head()->element, pet);
-    EXPECT_EQ(level->charactersInView.Head()->next, nullptr) << "the dead are not collected";
+    ASSERT_NE(level->contents.charactersInView.Head(), nullptr);
+    EXPECT_EQ(level->contents.charactersInView.Head()->element, pet);
+    EXPECT_EQ(level->contents.charactersInView.Head()->next, nullptr) << "the dead are not collected";
 }
 
 TEST_F(LevelTest, ItemsUnderTheCursor)
@@ -223,11 +223,11 @@ TEST_F(LevelTest, ItemsUnderTheCursor)
     const Vec3 p = Vec3TransformCoord(chest->position, view * projection);
     EXPECT_EQ(level->ItemUnderCursor(view, projection, p.x / p.z, p.y / p.z), chest);
     level->CollectItemsOnScreen(view, projection);
-    EXPECT_FALSE(level->itemsInView.IsEmpty());
+    EXPECT_FALSE(level->contents.itemsInView.IsEmpty());
     chest->unopened = false;
     EXPECT_EQ(level->ItemUnderCursor(view, projection, p.x / p.z, p.y / p.z), nullptr);
     level->CollectItemsOnScreen(view, projection);
-    EXPECT_TRUE(level->itemsInView.IsEmpty());
+    EXPECT_TRUE(level->contents.itemsInView.IsEmpty());
 }
 
 // The seam the game data reaches the level through.
@@ -241,8 +241,9 @@ TEST_F(LevelTest, ASampleItemDroppedIntoALevelLandsOnItsFloorAndMarksItsFootprin
     ASSERT_NE(barrel, nullptr);
 
     auto level = Dungeon(kHall);
-    std::fill(level->maze->heightOffsets.begin(), level->maze->heightOffsets.end(), 1.5f);
-    level->collision->Build(*level->maze, level->tileWidth, level->tileHeight);
+    std::fill(level->geometry.maze->heightOffsets.begin(), level->geometry.maze->heightOffsets.end(), 1.5f);
+    level->geometry.collision->Build(*level->geometry.maze, level->geometry.tileWidth,
+                                     level->geometry.tileHeight);
     test_level::Rebuild(*level);
     LevelServices& seam = *level;
     Item* dropped = seam.AddItem(Item::CreateFromTemplate(world.services, *barrel), {36, 30, -20});

@@ -69,12 +69,12 @@ class LevelRenderTest : public DrawTest
         source.structural = structural;
         std::unique_ptr<DungeonProp, DungeonPropDeleter> prop(
             new DungeonProp(world.services, source, at, 1.0f, 0.0f));
-        if (level->propTree && prop->box)
-            level->propTree->Root()->Insert(static_cast<uint32_t>(level->props.size()),
-                                            prop->box->worldMinimum, prop->box->worldMaximum,
-                                            level->propTree->MinimumSize());
-        level->props.push_back(std::move(prop));
-        return level->props.back().get();
+        if (level->geometry.propTree && prop->box)
+            level->geometry.propTree->Root()->Insert(static_cast<uint32_t>(level->geometry.props.size()),
+                                                     prop->box->worldMinimum, prop->box->worldMaximum,
+                                                     level->geometry.propTree->MinimumSize());
+        level->geometry.props.push_back(std::move(prop));
+        return level->geometry.props.back().get();
     }
 
     // A creature at the point in the level's list; with a body model it stands there to be drawn.
@@ -88,7 +88,7 @@ class LevelRenderTest : public DrawTest
         c->placement.groundPoint = at;
         c->party.alignment = c->party.baseAlignment = alignment;
         c->identity.name = name;
-        level->characters.AddToFront(c);
+        level->contents.characters.AddToFront(c);
         return c;
     }
 
@@ -103,7 +103,7 @@ TEST_F(LevelRenderTest, DungeonProjectsTheTargetsTheTorchOrNothing)
     LookDownOnTheLevel(camera);
     Material* shadow = Picture("TARGETS/shadow.png");
     Material* light = Picture("TARGETS/light.png");
-    const std::string torch = Tag(FromId<Material>(level->torchLightMaterial));
+    const std::string torch = Tag(FromId<Material>(level->render.torchLightMaterial));
     struct Case
     {
         const char* name;
@@ -139,21 +139,21 @@ TEST_F(LevelRenderTest, DungeonProjectsTheTargetsTheTorchOrNothing)
 TEST_F(LevelRenderTest, DungeonStatisticsNameTheHeroCellAndTheCache)
 {
     Build(kRooms);
-    level->maze->seed = 4321;
+    level->geometry.maze->seed = 4321;
     Camera camera(&world.settings);
     LookDownOnTheLevel(camera);
     world.settings.SetInt(IntSetting::ShowFps, 0);
     level->Render({12.0f, 0.0f, -12.0f}, nullptr, camera.view, &camera, MatrixIdentity(), nullptr, nullptr);
-    EXPECT_EQ(level->statisticsText, "");
+    EXPECT_EQ(level->counters.statisticsText, "");
     // The text shows the counts of the frame before, which the passes left.
-    level->itemsDrawn = 3;
-    level->charactersDrawn = 5;
+    level->counters.itemsDrawn = 3;
+    level->counters.charactersDrawn = 5;
 
     world.settings.SetInt(IntSetting::ShowFps, 1);
     // Cell (1, 1): rock to the north and the west.
     level->Render({12.0f, 0.0f, -12.0f}, nullptr, camera.view, &camera, MatrixIdentity(), nullptr, nullptr);
     const auto n = [](size_t count) { return std::to_string(count); };
-    EXPECT_EQ(level->statisticsText,
+    EXPECT_EQ(level->counters.statisticsText,
               "\nSeed: 4321\nROOM\n0\nItems - 3\nCharacters - 5\nN - 1\nS - 0\nE - 0\nW - 1\nModels - " +
                   n(cache.StaticMeshes().Size()) + "\nAnimated Models - " + n(cache.AnimatedModels().Size()) +
                   "\nAnimated Geometries - " + n(cache.AnimatedMeshes().Size()) + "\nSkinned Models - " +
@@ -175,7 +175,7 @@ TEST_F(LevelRenderTest, PropsOutOfViewKeepTheirTintAndStructuralOnesStayLit)
     for (DungeonProp* prop : {near, structural, away})
         prop->tint = {0.3f, 0.3f, 0.3f};
     level->DrawProps({20.0f, 0.0f, -26.0f}, nullptr, camera.view, &camera);
-    EXPECT_EQ(level->propsDrawn, 2);
+    EXPECT_EQ(level->counters.propsDrawn, 2);
     EXPECT_TRUE(near->visible);
     EXPECT_FALSE(away->visible);
     EXPECT_EQ(away->tint.x, 0.3f);
@@ -184,7 +184,7 @@ TEST_F(LevelRenderTest, PropsOutOfViewKeepTheirTintAndStructuralOnesStayLit)
     EXPECT_FLOAT_EQ(near->tint.x, 1.0f - (6.0f / 18.0f) * (6.0f / 18.0f));
 
     // Without the torch every drawn prop is fully lit.
-    level->torchLit = false;
+    level->render.torchLit = false;
     level->DrawProps({20.0f, 0.0f, -26.0f}, nullptr, camera.view, &camera);
     EXPECT_EQ(near->tint.x, 1.0f);
 }
@@ -259,7 +259,7 @@ TEST_F(LevelDrawTest, TheRingPassAddsBehindGeometryAndRestoresTheDepthTest)
 {
     Character* seen = AddCreature({20.0f, 0.0f, -20.0f});
     level->DrawCharacters(nullptr, camera.view, &camera);
-    EXPECT_EQ(level->charactersDrawn, 1);
+    EXPECT_EQ(level->counters.charactersDrawn, 1);
     EXPECT_TRUE(seen->visuals.drawnThisFrame);
     world.device->ClearLog();
     level->DrawAlignmentRings(nullptr, camera.view, &camera);
@@ -276,17 +276,17 @@ TEST_F(LevelDrawTest, RenderModeOneDrawsNoCreaturesAndNoRings)
 {
     AddCreature({20.0f, 0.0f, -20.0f});
     world.device->ClearLog();
-    level->charactersDrawn = 7;
-    level->renderMode = 1;
+    level->counters.charactersDrawn = 7;
+    level->render.renderMode = 1;
     level->DrawCharacters(nullptr, camera.view, &camera);
     level->DrawAlignmentRings(nullptr, camera.view, &camera);
-    EXPECT_EQ(level->charactersDrawn, 0);
+    EXPECT_EQ(level->counters.charactersDrawn, 0);
     EXPECT_TRUE(world.device->TakeLog().empty());
 
-    level->renderMode = 0;
+    level->render.renderMode = 0;
     AddCreature({900.0f, 0.0f, -900.0f});
     level->DrawCharacters(nullptr, camera.view, &camera);
-    EXPECT_EQ(level->charactersDrawn, 1) << "the one out of view is not counted";
+    EXPECT_EQ(level->counters.charactersDrawn, 1) << "the one out of view is not counted";
 }
 
 TEST_F(LevelDrawTest, ProjectedPropsTakeTheLightMapOnlyOnTheStructuralOnes)
@@ -374,12 +374,12 @@ TEST_F(LevelDrawTest, DaylightCoversTheShadowTargetOnlyInTheTown)
 {
     level->DrawDaylight();
     EXPECT_TRUE(world.device->TakeLog().empty()) << "a dungeon burns the torch";
-    cache.ReleaseTexture(level->shadowFadeTexture);
-    level->shadowFadeTexture = cache.AddTexture(world.device, "TARGETS/shadow.png", "", false, false);
-    level->torchLit = false;
+    cache.ReleaseTexture(level->render.shadowFadeTexture);
+    level->render.shadowFadeTexture = cache.AddTexture(world.device, "TARGETS/shadow.png", "", false, false);
+    level->render.torchLit = false;
     level->DrawDaylight();
-    EXPECT_TRUE(LogsEqual(
-        Decisions(), {Tag(FromId<Material>(level->shadowFadeTexture)), "DrawPrimitive TriangleFan 0 2"}));
+    EXPECT_TRUE(LogsEqual(Decisions(), {Tag(FromId<Material>(level->render.shadowFadeTexture)),
+                                        "DrawPrimitive TriangleFan 0 2"}));
 }
 
 TEST_F(LevelDrawTest, LightsAndShadowsOfCreaturesFollowTheirLightAndTheirName)
@@ -408,10 +408,12 @@ TEST_F(LevelDrawTest, LightsAndShadowsOfCreaturesFollowTheirLightAndTheirName)
     const auto tag = [&](ResourceId id) { return Tag(FromId<Material>(id)); };
     level->DrawCharacterLights(MatrixIdentity());
     // The newest creature comes first.
-    EXPECT_EQ(textures(world.device->TakeLog()),
-              (std::vector<std::string>{tag(level->redLightTexture), tag(torchBearer->light.lightTexture)}));
+    EXPECT_EQ(
+        textures(world.device->TakeLog()),
+        (std::vector<std::string>{tag(level->render.redLightTexture), tag(torchBearer->light.lightTexture)}));
     level->DrawNamedShadows(MatrixIdentity());
-    EXPECT_EQ(textures(world.device->TakeLog()), (std::vector<std::string>{tag(level->redShadowTexture)}));
+    EXPECT_EQ(textures(world.device->TakeLog()),
+              (std::vector<std::string>{tag(level->render.redShadowTexture)}));
     cache.ReleaseTexture(torchBearer->light.lightTexture);
     torchBearer->light.lightTexture = 0;
 }
@@ -422,7 +424,7 @@ TEST_F(LevelDrawTest, TheFogOverlayIsSkippedInRenderModeSix)
     level->DrawMeshOverlay(camera.view);
     const size_t fog = CountLogLines(world.device->TakeLog(), "Draw");
     EXPECT_GT(fog, 0u);
-    level->renderMode = 6;
+    level->render.renderMode = 6;
     level->DrawMeshOverlay(camera.view);
     EXPECT_TRUE(world.device->TakeLog().empty());
 }
@@ -473,8 +475,8 @@ class LevelTownRenderTest : public LevelRenderTest
         ASSERT_TRUE(tree.Ok());
         level = test_level::Town(world.services, world.folder.Path(), {-12.0f, 0.0f, -12.0f},
                                  {12.0f, 0.0f, 12.0f});
-        level->townScene = cache.AddScene(world.device, "TOWN/town.scn", "", true, false, 1, false);
-        ASSERT_NE(FromId<Scene>(level->townScene), nullptr);
+        level->town.townScene = cache.AddScene(world.device, "TOWN/town.scn", "", true, false, 1, false);
+        ASSERT_NE(FromId<Scene>(level->town.townScene), nullptr);
         camera.eye = {0.0f, 80.0f, -40.0f};
         camera.target = {0.0f, 0.0f, 0.0f};
         camera.Update();
@@ -500,7 +502,7 @@ TEST_F(LevelTownRenderTest, TheScenesOpaqueHalfThenItsShadowWhenProjected)
         {"shadow detail 0", 0, 1, true, false},
         {"no target", 1, 1, false, false},
     };
-    Scene* scene = FromId<Scene>(level->townScene);
+    Scene* scene = FromId<Scene>(level->town.townScene);
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
@@ -515,13 +517,13 @@ TEST_F(LevelTownRenderTest, TheScenesOpaqueHalfThenItsShadowWhenProjected)
         EXPECT_EQ(CountLogLines(log, Rs("ZBias", 16)), c.projected ? 1u : 0u);
         EXPECT_GT(CountLogLines(log, "DrawIndexedPrimitive"), 0u);
         EXPECT_TRUE(scene->drawBlended);
-        EXPECT_EQ(level->statisticsText, "");
+        EXPECT_EQ(level->counters.statisticsText, "");
     }
 }
 
 TEST_F(LevelTownRenderTest, TheBlendedHalfComesAfterTheCharactersUnlitAndAlone)
 {
-    Scene* scene = FromId<Scene>(level->townScene);
+    Scene* scene = FromId<Scene>(level->town.townScene);
     level->DrawTownScene(camera.view, &camera);
     const std::vector<std::string> log = world.device->TakeLog();
     ASSERT_FALSE(log.empty());
@@ -539,7 +541,7 @@ class LevelMapTest : public LevelRenderTest
     {
         std::unique_ptr<Item> object = Item::CreatePortal(world.services, "OBJECT", at, {-1.0f, 0.0f, -1.0f},
                                                           {1.0f, 2.0f, 1.0f}, static_cast<int32_t>(type));
-        return level->items.AddToFront(object.release());
+        return level->contents.items.AddToFront(object.release());
     }
     // The icon index each drawn icon bound, in drawing order.
     std::vector<int> Icons()
@@ -552,7 +554,7 @@ class LevelMapTest : public LevelRenderTest
                 continue;
             int found = -1;
             for (int k = 0; k < Level::kMapIconCount; ++k)
-                if (log[i] == Tag(FromId<Material>(level->mapIcons[static_cast<size_t>(k)])))
+                if (log[i] == Tag(FromId<Material>(level->render.mapIcons[static_cast<size_t>(k)])))
                     found = k;
             icons.push_back(found);
         }
@@ -565,11 +567,11 @@ TEST_F(LevelMapTest, DungeonIconsShowWhatTheHeroHasSeen)
     Build(kRooms);
     Character hero(world.services);
     hero.identity.headIndex = 0;
-    level->exploredMap->Clear();
+    level->grids.exploredMap->Clear();
     // Explored cells are 2 units: (5, 5) is explored and (7, 7), beside (8, 7); (8, 8) and its neighbours
     // not.
-    level->exploredMap->Set(5, 5, 1);
-    level->exploredMap->Set(7, 7, 1);
+    level->grids.exploredMap->Set(5, 5, 1);
+    level->grids.exploredMap->Set(7, 7, 1);
     const Vec3 seen{11.0f, 0.0f, -11.0f};
     const Vec3 unseen{17.0f, 0.0f, -17.0f};
     const Vec3 besideSeen{17.0f, 0.0f, -15.0f};
@@ -590,7 +592,7 @@ TEST_F(LevelMapTest, DungeonIconsShowWhatTheHeroHasSeen)
     hero.journey.quests.push_back(std::move(fulfilled));
     Character* away = AddCreature(seen, Alignment::Good);
     away->ai.aiState = AiStates::kInTown;
-    level->characters.AddToFront(&hero);
+    level->contents.characters.AddToFront(&hero);
 
     AddObject(ItemType::StairsDown, besideSeen);
     AddObject(ItemType::StairsUp, besideSeen);
@@ -600,7 +602,7 @@ TEST_F(LevelMapTest, DungeonIconsShowWhatTheHeroHasSeen)
     world.device->ClearLog();
     level->DrawMap(MatrixIdentity(), &hero);
     // The hero is the test's own.
-    level->characters.Unlink(level->characters.Head());
+    level->contents.characters.Unlink(level->contents.characters.Head());
     // The map quads leave the depth test off for the icons.
     EXPECT_EQ(CountLogLines(world.device->GetLog(), "SetRenderState ZEnable 0"), 1u);
     // Newest first: the owed giver, the spent one, the one with quests, the friend; then stairs down on a

@@ -107,13 +107,14 @@ TEST_F(SpawnTableTest, TheTownFillsForDepthZeroAndFishesAtThree)
          {{"Rat", "EVIL", 0, 3, 0}, {"Bat", "EVIL", 1, 3, 0}, {"Crow", "GOOD", 0, 3, 0}});
     const auto town = Built(0, 3);
     const auto& potions = items->byType[static_cast<size_t>(ItemType::Potion)];
-    EXPECT_EQ(WeightOf(town->potionTable, potions, "Town Tonic"), 900);
-    EXPECT_EQ(WeightOf(town->potionTable, potions, "Deep Tonic"), 0);
-    EXPECT_EQ(WeightOf(town->fishTable, All(), "Carp"), 1000 - items->FindByName("Carp")->fishingRarity);
-    EXPECT_EQ(WeightOf(town->fishTable, All(), "Trout"), 0);
-    EXPECT_EQ(WeightOf(town->monsterTable, monsters->allTemplates, "Rat"), 1000);
-    EXPECT_EQ(WeightOf(town->monsterTable, monsters->allTemplates, "Bat"), 0);
-    EXPECT_EQ(WeightOf(town->monsterTable, monsters->allTemplates, "Crow"), 0);
+    EXPECT_EQ(WeightOf(town->tables.potionTable, potions, "Town Tonic"), 900);
+    EXPECT_EQ(WeightOf(town->tables.potionTable, potions, "Deep Tonic"), 0);
+    EXPECT_EQ(WeightOf(town->tables.fishTable, All(), "Carp"),
+              1000 - items->FindByName("Carp")->fishingRarity);
+    EXPECT_EQ(WeightOf(town->tables.fishTable, All(), "Trout"), 0);
+    EXPECT_EQ(WeightOf(town->tables.monsterTable, monsters->allTemplates, "Rat"), 1000);
+    EXPECT_EQ(WeightOf(town->tables.monsterTable, monsters->allTemplates, "Bat"), 0);
+    EXPECT_EQ(WeightOf(town->tables.monsterTable, monsters->allTemplates, "Crow"), 0);
 }
 
 TEST_F(SpawnTableTest, TheDepthsOfTheHardestDifficulty)
@@ -125,13 +126,14 @@ TEST_F(SpawnTableTest, TheDepthsOfTheHardestDifficulty)
           {"Hatchling", "EVIL", 99, 99, 0},
           {"Elder", "EVIL", 99, 100, 0}});
     const auto level = Built(40, 3);
-    EXPECT_EQ(WeightOf(level->lootTable, items->takeableGoods, "Ember"), 1000);
-    EXPECT_EQ(WeightOf(level->lootTable, items->takeableGoods, "Cinder"), 0);
+    EXPECT_EQ(WeightOf(level->tables.lootTable, items->takeableGoods, "Ember"), 1000);
+    EXPECT_EQ(WeightOf(level->tables.lootTable, items->takeableGoods, "Cinder"), 0);
     const auto& all = monsters->allTemplates;
-    EXPECT_EQ(WeightOf(level->monsterTable, all, "Wyrm"), 1000);
-    EXPECT_EQ(WeightOf(level->monsterTable, all, "Drake"), 0);
-    EXPECT_EQ(WeightOf(level->deepMonsterTable, all, "Hatchling"), 0) << "M + 1 only: it must reach M + 2";
-    EXPECT_EQ(WeightOf(level->deepMonsterTable, all, "Elder"), 1000);
+    EXPECT_EQ(WeightOf(level->tables.monsterTable, all, "Wyrm"), 1000);
+    EXPECT_EQ(WeightOf(level->tables.monsterTable, all, "Drake"), 0);
+    EXPECT_EQ(WeightOf(level->tables.deepMonsterTable, all, "Hatchling"), 0)
+        << "M + 1 only: it must reach M + 2";
+    EXPECT_EQ(WeightOf(level->tables.deepMonsterTable, all, "Elder"), 1000);
     static_assert(ItemDepthFactorByDifficulty[3] == 1.4f && MonsterDepthFactorByDifficulty[3] == 3.0f);
 }
 
@@ -146,15 +148,16 @@ TEST_F(SpawnTableTest, GemStockReachesFurtherAtHalfTheRarity)
          {});
     const auto level = Built(10, 1);
     const auto& goods = items->takeableGoods;
-    EXPECT_EQ(WeightOf(level->gemStockTable, goods, "Rare Opal"), 250);
-    EXPECT_EQ(WeightOf(level->gemStockTable, goods, "Rare Ruby"), 0) << "it covers D, where its rarity rules";
-    EXPECT_EQ(WeightOf(level->gemStockTable, goods, "Far Opal"), 0);
-    EXPECT_EQ(WeightOf(level->gemStockTable, goods, "Garnet"), 800);
-    EXPECT_EQ(WeightOf(level->gemStockTable, goods, "Near Garnet"), 800);
-    EXPECT_EQ(WeightOf(level->gemTable, goods, "Garnet"), 600);
-    EXPECT_EQ(WeightOf(level->gemTable, goods, "Near Garnet"), 0);
-    EXPECT_EQ(WeightOf(level->jewelTable, goods, "Garnet"), 600);
-    EXPECT_EQ(WeightOf(level->deepLootTable, goods, "Near Garnet"), 600);
+    EXPECT_EQ(WeightOf(level->tables.gemStockTable, goods, "Rare Opal"), 250);
+    EXPECT_EQ(WeightOf(level->tables.gemStockTable, goods, "Rare Ruby"), 0)
+        << "it covers D, where its rarity rules";
+    EXPECT_EQ(WeightOf(level->tables.gemStockTable, goods, "Far Opal"), 0);
+    EXPECT_EQ(WeightOf(level->tables.gemStockTable, goods, "Garnet"), 800);
+    EXPECT_EQ(WeightOf(level->tables.gemStockTable, goods, "Near Garnet"), 800);
+    EXPECT_EQ(WeightOf(level->tables.gemTable, goods, "Garnet"), 600);
+    EXPECT_EQ(WeightOf(level->tables.gemTable, goods, "Near Garnet"), 0);
+    EXPECT_EQ(WeightOf(level->tables.jewelTable, goods, "Garnet"), 600);
+    EXPECT_EQ(WeightOf(level->tables.deepLootTable, goods, "Near Garnet"), 600);
 }
 
 TEST_F(SpawnTableTest, UniqueWeaponsNeverPayQuests)
@@ -171,14 +174,15 @@ TEST_F(SpawnTableTest, UniqueWeaponsNeverPayQuests)
     const auto all = All();
     const auto& weapons = items->byCategory[static_cast<size_t>(ItemCategory::Weapon)];
     const auto& shields = items->byType[static_cast<size_t>(ItemType::Shield)];
-    EXPECT_EQ(WeightOf(level->weaponTable, weapons, "Named Blade"), 900);
-    EXPECT_EQ(WeightOf(level->questRewardTable, all, "Named Blade"), 0);
-    EXPECT_EQ(WeightOf(level->questRewardTable, all, "Plain Blade"), 900);
-    EXPECT_EQ(WeightOf(level->questRewardTable, all, "Short Blade"), 0);
-    EXPECT_EQ(WeightOf(level->questRewardTable, all, "Tonic"), 0);
-    EXPECT_EQ(WeightOf(level->deepWeaponTable, weapons, "Late Blade"), 900) << "reached within five depths";
-    EXPECT_EQ(WeightOf(level->weaponTable, weapons, "Late Blade"), 0);
-    EXPECT_EQ(WeightOf(level->deepShieldTable, shields, "Buckler"), 900);
-    EXPECT_EQ(WeightOf(level->shieldTable, shields, "Buckler"), 0);
+    EXPECT_EQ(WeightOf(level->tables.weaponTable, weapons, "Named Blade"), 900);
+    EXPECT_EQ(WeightOf(level->tables.questRewardTable, all, "Named Blade"), 0);
+    EXPECT_EQ(WeightOf(level->tables.questRewardTable, all, "Plain Blade"), 900);
+    EXPECT_EQ(WeightOf(level->tables.questRewardTable, all, "Short Blade"), 0);
+    EXPECT_EQ(WeightOf(level->tables.questRewardTable, all, "Tonic"), 0);
+    EXPECT_EQ(WeightOf(level->tables.deepWeaponTable, weapons, "Late Blade"), 900)
+        << "reached within five depths";
+    EXPECT_EQ(WeightOf(level->tables.weaponTable, weapons, "Late Blade"), 0);
+    EXPECT_EQ(WeightOf(level->tables.deepShieldTable, shields, "Buckler"), 900);
+    EXPECT_EQ(WeightOf(level->tables.shieldTable, shields, "Buckler"), 0);
 }
 } // namespace

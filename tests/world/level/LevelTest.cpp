@@ -46,84 +46,86 @@ TEST_F(LevelTest, TravelQuestionsAndTheirTargets)
     {
         SCOPED_TRACE(c.name);
         Level level(world.services, 1, "");
-        level.depth = level.targetDepth = c.depth;
+        level.depth = level.travel.targetDepth = c.depth;
         if (c.portal)
             level.RequestPortalTravel(c.argument);
         else
             level.ConfirmTravelText(c.argument, false);
-        EXPECT_EQ(level.travelPrompt, c.prompt);
-        EXPECT_EQ(level.targetDepth, c.target);
-        EXPECT_EQ(level.travelByPortal, c.byPortal);
+        EXPECT_EQ(level.travel.travelPrompt, c.prompt);
+        EXPECT_EQ(level.travel.targetDepth, c.target);
+        EXPECT_EQ(level.travel.travelByPortal, c.byPortal);
     }
 
     // Answering "No" asks the portal question back to the own depth: the prompt and the flag stay, the
     // travel is withdrawn; the revival's immediate travel survives it.
     Level level(world.services, 1, "");
-    level.depth = level.targetDepth = 4;
+    level.depth = level.travel.targetDepth = 4;
     level.ConfirmTravelText(-3, true);
-    EXPECT_TRUE(level.travelImmediately);
-    EXPECT_EQ(level.targetDepth, 1);
+    EXPECT_TRUE(level.travel.travelImmediately);
+    EXPECT_EQ(level.travel.targetDepth, 1);
     level.RequestPortalTravel(0);
     level.RequestPortalTravel(level.depth);
-    EXPECT_EQ(level.targetDepth, level.depth);
-    EXPECT_EQ(level.travelPrompt, "Return to the dungeon?");
-    EXPECT_TRUE(level.travelByPortal);
-    EXPECT_TRUE(level.travelImmediately);
+    EXPECT_EQ(level.travel.targetDepth, level.depth);
+    EXPECT_EQ(level.travel.travelPrompt, "Return to the dungeon?");
+    EXPECT_TRUE(level.travel.travelByPortal);
+    EXPECT_TRUE(level.travel.travelImmediately);
 }
 
 TEST_F(LevelTest, PostsWaitUntilAcknowledgedAndTipsLeaveInOrder)
 {
     Level level(world.services, 1, "");
     level.PopTip();
-    EXPECT_FALSE(level.tipPending);
+    EXPECT_FALSE(level.prompts.tipPending);
     level.QueueTip("first");
     level.QueueTip("second");
-    EXPECT_TRUE(level.tipPending);
+    EXPECT_TRUE(level.prompts.tipPending);
     level.PopTip();
-    ASSERT_EQ(level.tipQueue.size(), 1u);
-    EXPECT_EQ(level.tipQueue.front(), "second");
-    EXPECT_TRUE(level.tipPending);
+    ASSERT_EQ(level.prompts.tipQueue.size(), 1u);
+    EXPECT_EQ(level.prompts.tipQueue.front(), "second");
+    EXPECT_TRUE(level.prompts.tipPending);
     level.PopTip();
-    EXPECT_FALSE(level.tipPending);
-    EXPECT_TRUE(level.tipQueue.empty());
+    EXPECT_FALSE(level.prompts.tipPending);
+    EXPECT_TRUE(level.prompts.tipQueue.empty());
 
     level.PostQuestion("Pray at the shrine?", "Pray", "Leave");
     level.PostPlacementQuestion("Enchant an item?", {1, 2, 3}, "Enchant", "Cancel");
     level.PostMessage("You must have a fishing pole to go fishing.");
-    EXPECT_TRUE(level.messagePending && level.questionPending && level.placementQuestionPending);
-    EXPECT_EQ(level.messageText, "You must have a fishing pole to go fishing.");
-    EXPECT_EQ(level.acceptLabel, "Enchant");
-    EXPECT_EQ(level.declineLabel, "Cancel");
-    EXPECT_EQ(level.placementPosition, (Vec3{1, 2, 3}));
+    EXPECT_TRUE(level.prompts.messagePending && level.prompts.questionPending &&
+                level.prompts.placementQuestionPending);
+    EXPECT_EQ(level.prompts.messageText, "You must have a fishing pole to go fishing.");
+    EXPECT_EQ(level.prompts.acceptLabel, "Enchant");
+    EXPECT_EQ(level.prompts.declineLabel, "Cancel");
+    EXPECT_EQ(level.prompts.placementPosition, (Vec3{1, 2, 3}));
     level.AcknowledgeMessage();
     level.AcknowledgeQuestion();
     level.AcknowledgePlacementQuestion();
-    EXPECT_FALSE(level.messagePending || level.questionPending || level.placementQuestionPending);
+    EXPECT_FALSE(level.prompts.messagePending || level.prompts.questionPending ||
+                 level.prompts.placementQuestionPending);
 }
 
 TEST_F(LevelTest, UpdateOfNoTimeChangesNothingAndATimeStepRunsEveryPass)
 {
     auto level = Dungeon({"###", "#.#", "###"});
-    level->emitterPositions = {{5, 6, 7}};
-    level->emitterTransforms = {MatrixTranslation(100, 100, 100)};
-    level->emitterTypes = {3};
+    level->town.emitterPositions = {{5, 6, 7}};
+    level->town.emitterTransforms = {MatrixTranslation(100, 100, 100)};
+    level->town.emitterTypes = {3};
     level->AddArrowTrail({4, 1, -4}, {10, 1, -4});
-    level->flickerPhase = 1.0f;
+    level->render.flickerPhase = 1.0f;
 
     GameSrand(77);
     level->Update(0.0f);
-    EXPECT_EQ(level->flickerPhase, 1.0f);
+    EXPECT_EQ(level->render.flickerPhase, 1.0f);
     EXPECT_TRUE(world.particles.emitted.empty());
-    EXPECT_EQ(level->trails.Head()->element->alpha, 255.0f);
+    EXPECT_EQ(level->contents.trails.Head()->element->alpha, 255.0f);
     const int next = GameRand();
     GameSrand(77);
     EXPECT_EQ(GameRand(), next) << "a paused update draws nothing";
 
     for (int frame = 0; frame < 50; ++frame)
         level->Update(0.5f);
-    EXPECT_GE(level->flickerPhase, 0.0f);
-    EXPECT_LT(level->flickerPhase, 2.0f * math::kPi);
-    EXPECT_TRUE(level->trails.IsEmpty());
+    EXPECT_GE(level->render.flickerPhase, 0.0f);
+    EXPECT_LT(level->render.flickerPhase, 2.0f * math::kPi);
+    EXPECT_TRUE(level->contents.trails.IsEmpty());
     ASSERT_EQ(world.particles.emitted.size(), 50u);
     const TableParticles::Emitted& emitted = world.particles.emitted[0];
     EXPECT_EQ(emitted.type, 3);
@@ -157,23 +159,23 @@ TEST_F(LevelTest, TheStyleSizesTheCellsUnlessItCannot)
         const std::string path =
             world.folder.Write("TEMPLATES/sized.dat", formats::WriteLevelStyle(file).Str());
         const Level level(world.services, 1, path);
-        ASSERT_NE(level.style, nullptr);
-        EXPECT_FLOAT_EQ(level.tileWidth, c.width);
-        EXPECT_FLOAT_EQ(level.tileHeight, c.height);
-        EXPECT_FLOAT_EQ(level.cellSize, c.cell);
-        EXPECT_FLOAT_EQ(level.mapCellSize, c.mapCell);
-        EXPECT_EQ(level.cellsPerTile, c.perTile);
+        ASSERT_NE(level.geometry.style, nullptr);
+        EXPECT_FLOAT_EQ(level.geometry.tileWidth, c.width);
+        EXPECT_FLOAT_EQ(level.geometry.tileHeight, c.height);
+        EXPECT_FLOAT_EQ(level.grids.cellSize, c.cell);
+        EXPECT_FLOAT_EQ(level.grids.mapCellSize, c.mapCell);
+        EXPECT_EQ(level.grids.cellsPerTile, c.perTile);
     }
     const Level none(world.services, 1, "");
-    EXPECT_EQ(none.style, nullptr);
-    EXPECT_FLOAT_EQ(none.tileWidth, 8.0f);
-    EXPECT_FLOAT_EQ(none.tileHeight, 10.0f);
-    EXPECT_FLOAT_EQ(none.cellSize, 1.2f);
-    EXPECT_FLOAT_EQ(none.mapCellSize, 16.0f);
-    EXPECT_TRUE(none.torchLit);
-    EXPECT_EQ(none.lastRevealPosition, (Vec3{-999, -999, -999}));
-    EXPECT_FLOAT_EQ(none.projectionBias.m[1][1], -0.5f);
-    EXPECT_FLOAT_EQ(none.projectionBias.m[3][0], 0.501953125f);
+    EXPECT_EQ(none.geometry.style, nullptr);
+    EXPECT_FLOAT_EQ(none.geometry.tileWidth, 8.0f);
+    EXPECT_FLOAT_EQ(none.geometry.tileHeight, 10.0f);
+    EXPECT_FLOAT_EQ(none.grids.cellSize, 1.2f);
+    EXPECT_FLOAT_EQ(none.grids.mapCellSize, 16.0f);
+    EXPECT_TRUE(none.render.torchLit);
+    EXPECT_EQ(none.grids.lastRevealPosition, (Vec3{-999, -999, -999}));
+    EXPECT_FLOAT_EQ(none.render.projectionBias.m[1][1], -0.5f);
+    EXPECT_FLOAT_EQ(none.render.projectionBias.m[3][0], 0.501953125f);
 }
 
 // The level's art comes from the sample content, and the level gives every reference back.
@@ -189,20 +191,20 @@ TEST_F(LevelTest, TheSampleArtLoadsAndTeardownGivesItBack)
             const Material* material = FromId<Material>(id);
             return material && material->hasTexture;
         };
-        for (const ResourceId id : level.mapIcons)
+        for (const ResourceId id : level.render.mapIcons)
             EXPECT_TRUE(textured(id));
-        EXPECT_TRUE(textured(level.torchLightMaterial));
-        EXPECT_TRUE(textured(level.redLightTexture));
-        EXPECT_TRUE(textured(level.redShadowTexture));
-        EXPECT_TRUE(textured(level.shadowFadeTexture));
-        EXPECT_NE(level.arrowTrailMaterial, 0u);
-        const StaticMesh* trail = FromId<StaticMesh>(level.arrowTrailMesh);
+        EXPECT_TRUE(textured(level.render.torchLightMaterial));
+        EXPECT_TRUE(textured(level.render.redLightTexture));
+        EXPECT_TRUE(textured(level.render.redShadowTexture));
+        EXPECT_TRUE(textured(level.render.shadowFadeTexture));
+        EXPECT_NE(level.render.arrowTrailMaterial, 0u);
+        const StaticMesh* trail = FromId<StaticMesh>(level.render.arrowTrailMesh);
         ASSERT_NE(trail, nullptr);
         EXPECT_TRUE(trail->IsLoaded());
-        ASSERT_NE(level.mapIconSprite, nullptr);
-        EXPECT_EQ(level.mapIconSprite->material, FromId<Material>(level.mapIcons[0]));
-        EXPECT_EQ(level.mapIconSprite->GetWidth(), 24.0f);
-        EXPECT_EQ(level.torchSprite->material, FromId<Material>(level.torchLightMaterial));
+        ASSERT_NE(level.render.mapIconSprite, nullptr);
+        EXPECT_EQ(level.render.mapIconSprite->material, FromId<Material>(level.render.mapIcons[0]));
+        EXPECT_EQ(level.render.mapIconSprite->GetWidth(), 24.0f);
+        EXPECT_EQ(level.render.torchSprite->material, FromId<Material>(level.render.torchLightMaterial));
     }
     world.cache.PurgeAll();
     EXPECT_EQ(world.cache.Materials().Size(), 0u);
@@ -228,19 +230,19 @@ TEST_F(LevelTest, WorldTextsLastUntilCleared)
     Character hero(world.services);
     const WorldText* text = level.AddWorldText(&hero, nullptr, {1, 2, 3}, "+5 XP", 1.0f, true, 0.5f, false);
     level.AddWorldText("TRAPPED!", {0, 10, 0});
-    ASSERT_EQ(level.worldTexts.Head()->next->element, text);
+    ASSERT_EQ(level.contents.worldTexts.Head()->next->element, text);
     EXPECT_EQ(text->alpha, 255.0f);
     EXPECT_EQ(text->label, nullptr);
     EXPECT_EQ(text->subject, &hero);
     EXPECT_EQ(text->subjectOwner, nullptr);
     EXPECT_TRUE(text->highlighted);
     EXPECT_EQ(text->fadeRate, 0.5f);
-    const WorldText* trap = level.worldTexts.Head()->element;
+    const WorldText* trap = level.contents.worldTexts.Head()->element;
     EXPECT_EQ(trap->text, "TRAPPED!");
     EXPECT_EQ(trap->scale, 0.75f);
     EXPECT_EQ(trap->fadeRate, 1.0f);
     EXPECT_FALSE(trap->highlighted || trap->largeFont);
     level.ClearWorldTexts();
-    EXPECT_TRUE(level.worldTexts.IsEmpty());
+    EXPECT_TRUE(level.contents.worldTexts.IsEmpty());
 }
 } // namespace

@@ -24,10 +24,10 @@ TEST_F(LevelTest, ATrailFadesOutInAFrameOf0_85Seconds)
     EXPECT_EQ(trail->alpha, 255.0f);
     for (int step = 0; step < 16; ++step)
         level.UpdateTrails(0.05f);
-    ASSERT_FALSE(level.trails.IsEmpty());
+    ASSERT_FALSE(level.contents.trails.IsEmpty());
     EXPECT_NEAR(trail->alpha, 15.0f, 0.01f);
     level.UpdateTrails(0.05f);
-    EXPECT_TRUE(level.trails.IsEmpty());
+    EXPECT_TRUE(level.contents.trails.IsEmpty());
 }
 
 TEST_F(LevelTest, ATrailLiesAlongItsShot)

@@ -69,7 +69,7 @@ class TownFolkTest : public ::testing::Test
     static std::map<std::string, Character*> People(const Level& level)
     {
         std::map<std::string, Character*> people;
-        for (auto* node = level.characters.Head(); node; node = node->next)
+        for (auto* node = level.contents.characters.Head(); node; node = node->next)
             people[node->element->identity.name] = node->element;
         return people;
     }
@@ -135,7 +135,7 @@ TEST_F(TownFolkTest, AStashAlreadyThereAndAQuestTheHeroCarriesAreNotMadeAgain)
     hero.AddQuest(carried);
     level->PlaceTownNPCs(&hero);
     int stashes = 0, offers = 0, givers = 0;
-    for (auto* node = level->characters.Head(); node; node = node->next)
+    for (auto* node = level->contents.characters.Head(); node; node = node->next)
     {
         const Character& c = *node->element;
         stashes += c.party.isStash ? 1 : 0;
@@ -155,6 +155,6 @@ TEST_F(TownFolkTest, ADungeonLevelGetsNoTownFolk)
     const TemplateManifest manifest(folder->Path() + "TEMPLATES/manifest.dat");
     auto level = sample->Generate(manifest.Entries()[0], 11, 1);
     level->PlaceTownNPCs(nullptr);
-    EXPECT_TRUE(level->characters.IsEmpty());
+    EXPECT_TRUE(level->contents.characters.IsEmpty());
 }
 } // namespace

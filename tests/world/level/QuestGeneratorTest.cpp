@@ -205,7 +205,7 @@ TEST_F(QuestGeneratorTest, OneSeededQuestOfEveryKindFromTheSampleTexts)
         {6, 45, false, false,
          "46 6 [Sulmar] [Cellar Rat] [Cellar Rat] 1 5 0 107310g 16814x 8058f | Long ago the ^Ember Vault^ "
          "was sealed beneath this town.~Now ^Sulmar^ has broken the seal and waits on the ^46th^ "
-         "level.~~Destroy it, and Emberford will remember your name. | Destroy ^Sulmar^ the ^Cellar Rat^ and "
+         "level.~~Destroy it, and Grove will remember your name. | Destroy ^Sulmar^ the ^Cellar Rat^ and "
          "its ^Cellar Rat^ minions on ^level 46^. | At last! ^Sulmar^ has been destroyed! Your ^journey^ is "
          "complete!~~You receive~^16814 Experience^~^8058 Fame^~^107310 Gold^~~Come back and ^speak^ to me "
          "when you would like to ^retire!^ | ^Sulmar^ the ^Cellar Rat^ still awaits you on ^level 46^. "

@@ -129,7 +129,7 @@ class QuestTargetsTest : public LevelTest
     std::vector<Character*> Characters() const
     {
         std::vector<Character*> found;
-        for (auto* node = level->characters.Head(); node; node = node->next)
+        for (auto* node = level->contents.characters.Head(); node; node = node->next)
             found.push_back(node->element);
         return found;
     }
@@ -241,7 +241,7 @@ TEST_F(QuestTargetsTest, TheHerosQuestsOfTheDepthArePlaced)
     EXPECT_EQ(Characters().size(), 2u);
     EXPECT_FALSE(hero.journey.quests[2]->targetPlaced);
     EXPECT_FALSE(hero.journey.masterQuest->targetPlaced);
-    EXPECT_EQ(first.visitorCalls, 0);
+    EXPECT_EQ(first.counters.visitorCalls, 0);
 
     RecordingLevel& restored = Enter(4);
     PlaceQuestTargets(hero, restored, true);
@@ -253,11 +253,11 @@ TEST_F(QuestTargetsTest, TheHerosQuestsOfTheDepthArePlaced)
     // The visitors the level gains come beside the two targets.
     EXPECT_NE(Named("Grubnak"), nullptr);
     EXPECT_NE(Named("Ulfang"), nullptr);
-    EXPECT_EQ(rebuilt.visitorCalls, 1);
+    EXPECT_EQ(rebuilt.counters.visitorCalls, 1);
 
     RecordingLevel& restoredAgain = Enter(4);
     PlaceQuestTargets(hero, restoredAgain, true);
-    EXPECT_EQ(restoredAgain.visitorCalls, 0);
+    EXPECT_EQ(restoredAgain.counters.visitorCalls, 0);
 }
 
 TEST_F(QuestTargetsTest, AHuntPlacesPlainMonstersEachAtItsOwnPoint)
@@ -296,7 +296,7 @@ TEST_F(QuestTargetsTest, TheTargetCarriesTheWantedItem)
     Character* target = Named("Grubnak");
     ASSERT_NE(target, nullptr);
     EXPECT_TRUE(CarriesIdol(*target));
-    EXPECT_EQ(l.items.Head(), nullptr);
+    EXPECT_EQ(l.contents.items.Head(), nullptr);
 }
 
 // The item stays on the floor at the spot on a draw of 0 in 0..50, and is hidden in a container otherwise.
@@ -314,7 +314,7 @@ TEST_F(QuestTargetsTest, AFoundItemLiesOnTheFloorOrInAContainer)
             ScopedRandScript script({draw, draw, draw, draw, draw, draw, draw, draw, draw, draw});
             quest.PlaceTargets(l);
         }
-        auto* node = l.items.Head();
+        auto* node = l.contents.items.Head();
         ASSERT_NE(node, nullptr);
         if (draw == 0)
         {

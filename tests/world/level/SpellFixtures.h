@@ -69,7 +69,7 @@ class SpellTest : public LevelTest
         auto* c = new KeepingCharacter(world.services);
         c->placement.position = at;
         c->party.alignment = alignment;
-        level.characters.AddToFront(c);
+        level.contents.characters.AddToFront(c);
         return c;
     }
     // Standing on the ground point, with a box a projectile's segment meets.
@@ -83,14 +83,14 @@ class SpellTest : public LevelTest
     static int CountTexts(Level& level, const std::string& text, bool highlighted)
     {
         int n = 0;
-        for (auto* node = level.worldTexts.Head(); node; node = node->next)
+        for (auto* node = level.contents.worldTexts.Head(); node; node = node->next)
             n += node->element->text == text && node->element->highlighted == highlighted;
         return n;
     }
     static int CountInstances(const Level& level)
     {
         int n = 0;
-        for (auto* node = level.spellInstances.Head(); node; node = node->next)
+        for (auto* node = level.contents.spellInstances.Head(); node; node = node->next)
             ++n;
         return n;
     }

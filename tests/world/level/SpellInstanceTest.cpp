@@ -16,8 +16,8 @@ const std::vector<std::string> kRoom = {"#########", "#.......#", "#.......#", "
 
 void AddWall(Level& level, float at)
 {
-    level.collision->AddMesh(WallAt(at), MatrixIdentity(), 3);
-    level.collision->BuildTree();
+    level.geometry.collision->AddMesh(WallAt(at), MatrixIdentity(), 3);
+    level.geometry.collision->BuildTree();
 }
 
 bool IsFinite(const Matrix& m)
@@ -147,7 +147,7 @@ TEST_F(SpellTest, SpellInstanceEdgeCases)
              level.UpdateSpellInstances(1.0f);
              EXPECT_EQ(CountInstances(level), 0);
              EXPECT_TRUE(behind->kept.empty());
-             EXPECT_TRUE(level.worldTexts.IsEmpty());
+             EXPECT_TRUE(level.contents.worldTexts.IsEmpty());
          }},
         {"a location projectile releases at the wall and strikes every fitting character in range",
          [&](Level& level)
@@ -299,7 +299,7 @@ TEST_F(SpellTest, TheDataSeamStartsAnInstanceWithoutASpell)
     LevelServices& seam = *level;
     seam.AddSpellInstance(Visual(SfxMotion::StationaryTarget, 2.0f), drinker, drinker, {}, {}, 0.0f);
     ASSERT_EQ(CountInstances(*level), 1);
-    const SpellInstance* started = level->spellInstances.Head()->element;
+    const SpellInstance* started = level->contents.spellInstances.Head()->element;
     EXPECT_EQ(started->spell, nullptr);
     EXPECT_EQ(started->caster, drinker);
     EXPECT_EQ(started->position, drinker->placement.position) << "placed on its target";

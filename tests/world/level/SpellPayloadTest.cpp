@@ -153,7 +153,7 @@ TEST_F(SpellTest, PayloadWithoutACasterDoesNothing)
     ScopedRandScript script({7});
     ApplyPayload(*spell, *level, nullptr, target, true);
     EXPECT_TRUE(target->kept.empty());
-    EXPECT_TRUE(level->worldTexts.IsEmpty());
+    EXPECT_TRUE(level->contents.worldTexts.IsEmpty());
     EXPECT_EQ(GameRand(), 7) << "no roll was drawn";
 }
 
@@ -216,7 +216,7 @@ TEST_F(SpellTest, CastPayloadSfxStartsEveryImpactVisualAtThePoint)
     EXPECT_EQ(CountInstances(*level), 0) << "nothing without a caster";
     CastPayloadSfx(*spell, *level, caster, {4, 0, -4});
     ASSERT_EQ(CountInstances(*level), 2);
-    const SpellInstance* newest = level->spellInstances.Head()->element;
+    const SpellInstance* newest = level->contents.spellInstances.Head()->element;
     EXPECT_EQ(newest->modelPath, "SPELLS/b.mdl");
     EXPECT_EQ(newest->caster, caster);
     EXPECT_EQ(newest->target, nullptr);
