@@ -4,8 +4,8 @@
 // console cannot finish the master quest (its foe is a boss forty depths down), so the runs that retire a
 // hero start from this: veteran_save TO.
 #include "data/Inventory.h"
+#include "tests/support/NewHeroSave.h"
 #include "tools/formats/FileOutput.h"
-#include "tools/formats/SaveGameFile.h"
 
 #include <cstdio>
 
@@ -16,38 +16,14 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: veteran_save TO\n");
         return 2;
     }
-    formats::SaveGameFile file;
-    formats::SavedCharacter& hero = file.hero;
-    hero.templateName = hero.ownTemplateName = "PLAYER";
-    hero.name = hero.nameCopy = "Tester";
-    hero.isHero = 1;
-    hero.headIndex = 0;
-    hero.hairIndex = 0;
-    hero.gameSeed = 4321;
-    hero.position = {12.0f, 0.0f, 5.0f};
-    hero.life = 118.0f;
-    hero.maxLife = 118;
-    hero.stamina = 51.0f;
-    hero.maxStamina = 51;
-    hero.resistances[7] = 100;
-    hero.attributes = {25, 0, 20, 0, 25, 0, 10, 0};
-    hero.walkSpeed = 13.0f;
-    hero.runSpeed = 22.0f;
-    hero.gold = 500;
-    formats::SavedItem& ring = hero.items.emplace_back();
+    formats::SaveGameFile file = NewHeroSave("Tester", 4321, {12.0f, 0.0f, 5.0f});
+    file.hero.gold = 500;
+    formats::SavedItem& ring = file.hero.items.emplace_back();
     ring.name = ring.fullName = "Copper Ring";
     ring.slot = Slots::kFirstBackpack;
     ring.value = 150;
     ring.identified = 1;
-    formats::SavedCharacter& pet = file.followers.emplace_back();
-    pet.templateName = pet.ownTemplateName = "Terrier";
-    pet.name = pet.nameCopy = "Rex";
-    pet.position = {16.0f, 0.0f, 3.0f};
-    pet.life = 60.0f;
-    pet.maxLife = 60;
-    pet.resistances[7] = 100;
-    pet.walkSpeed = 12.0f;
-    pet.runSpeed = 24.0f;
+    file.followers.front().position = {16.0f, 0.0f, 3.0f};
     if (!formats::SaveBytes(argv[1], formats::WriteSaveGame(file)))
     {
         std::fprintf(stderr, "veteran_save: %s could not be written\n", argv[1]);

@@ -28,19 +28,6 @@ describe()
     "$E2E_SESSION" --save "$1" || tour_fail "none" "$1 does not read"
 }
 
-# Takes pictures for up to the seconds given until the box (x y w h) shows the colour test's colour.
-wait_for_box()
-{
-    local seconds=$1 what=$2 test=$3 x=$4 y=$5 w=$6 h=$7 deadline
-    deadline=$(($(date +%s) + seconds))
-    while [ "$(date +%s)" -le "$deadline" ]; do
-        tour_shot
-        "$test" "$(e2e_mean_colour "$TOUR_SHOT" "$x" "$y" "$w" "$h")" && return 0
-        sleep 0.3
-    done
-    tour_fail "$x,$y ${w}x$h" "$what never came"
-}
-
 bronze()
 {
     local r g b
@@ -53,24 +40,31 @@ mkdir -p "$TOUR_FOLDER/SAVE"
 "$E2E_VETERAN_SAVE" "$retired_save" || tour_fail "none" "the veteran's save could not be written"
 e2e_start_in_town "$TOUR_GAME"
 
+tour_step "the elder is found by the ring at his feet"
+# The elder stands within four units of his marker, and stays there: the yellow ring at his feet is the only
+# yellow of the square there, so a black picture stands for the square without him. He is looked for before
+# the levels come, whose yellow halos and rising texts would pull the ring's centre off him.
+read -r marker_x marker_y <<<"$(e2e_window_point $hero_x $hero_z $elder_x 0 $elder_z)"
+read -r _ head_y <<<"$(e2e_window_point $hero_x $hero_z $elder_x 3 $elder_z)"
+convert -size 640x480 xc:black "$TOUR_OUTPUT/black.png"
+# Leaves the ring's centre in ring_x and ring_y when the picture shows it.
+elder_ring()
+{
+    read -r ring_x ring_y <<<"$(e2e_ring_centre "$1" "$TOUR_OUTPUT/black.png" "$marker_x" "$marker_y" 72 57)"
+    [ -n "${ring_y:-}" ]
+}
+tour_wait_until "the ring at the elder's feet" "around $marker_x,$marker_y of the window" elder_ring
+
 tour_step "the console's god gives the hero ten levels"
 tour_console "god"
 
 tour_step "a click on the elder walks the hero to him and he greets him"
-# The elder stands within four units of his marker: the yellow ring at his feet is the only yellow of the
-# square there, so a black picture stands for the square without him.
-tour_shot
-read -r marker_x marker_y <<<"$(e2e_window_point $hero_x $hero_z $elder_x 0 $elder_z)"
-read -r _ head_y <<<"$(e2e_window_point $hero_x $hero_z $elder_x 3 $elder_z)"
-convert -size 640x480 xc:black "$TOUR_OUTPUT/black.png"
-read -r ring_x ring_y <<<"$(e2e_ring_centre "$TOUR_SHOT" "$TOUR_OUTPUT/black.png" "$marker_x" "$marker_y" 72 57)"
-[ -n "${ring_y:-}" ] || tour_fail "around $marker_x,$marker_y of the window" "no ring at the elder's feet"
 tour_click $((ring_x * 1024 / 640)) $(((ring_y - (marker_y - head_y)) * 768 / 480))
-wait_for_box 30 "the elder's greeting" e2e_is_stone $dialog_box
+tour_wait_for_box "the elder's greeting" e2e_is_stone $dialog_box
 tour_click 424 460
 
 tour_step "the ring laid in the retirement's slot with Shift, and Retire"
-wait_for_box 20 "the question of the heirloom" e2e_is_stone $question_box
+tour_wait_for_box "the question of the heirloom" e2e_is_stone $question_box
 empty_slot=$TOUR_OUTPUT/slot-empty.bmp
 cp "$TOUR_SHOT" "$empty_slot"
 xdotool keydown --window "$E2E_WINDOW" Shift_L
@@ -83,7 +77,7 @@ tour_shot
 tour_click 256 532
 
 tour_step "the farewell offers Create Descendent once it has faded in"
-wait_for_box 60 "the farewell's Create Descendent" bronze $descendant_box
+tour_wait_for_box "the farewell's Create Descendent" bronze $descendant_box
 tour_click 852 674
 
 tour_step "the descendant's road into the town"
@@ -91,8 +85,7 @@ e2e_new_game_road "$E2E_PID" "$E2E_WINDOW" "$TOUR_FOLDER" Heir Pup || tour_fail 
 e2e_wait_for_file "$E2E_PID" "$heir_save" || tour_fail "the whole window" "the descendant's town wrote no save"
 tour_shot
 e2e_shows_new_game "$TOUR_SHOT" && tour_fail "the whole window" "the main menu shows, not the town"
-e2e_close_game "$E2E_PID" "$E2E_WINDOW" || tour_fail "the whole window" "the game did not end with exit code 0"
-E2E_PID=""
+tour_close_game
 
 tour_step "the saves: the descendant one generation on with the ring, the retired hero without it"
 heir=$(describe "$heir_save")
