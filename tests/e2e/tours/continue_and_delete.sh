@@ -37,7 +37,7 @@ e2e_start_in_town "$TOUR_GAME" || tour_fail "the whole window" "no game was ente
 
 tour_step "the console's gold fills the purse, and descend with Yes enters depth 1"
 tour_console "gold"
-tour_descend
+tour_travel descend 1
 read -r depth gold <<<"$(depth_and_gold "$save")"
 [ "$depth" = 1 ] && [ "$gold" -gt 0 ] || tour_fail "none" "the entry save holds depth $depth with gold $gold"
 
