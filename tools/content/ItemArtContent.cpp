@@ -9,6 +9,7 @@
 #include "tools/content/FigureArt.h"
 #include "tools/content/GearModels.h"
 #include "tools/content/HeroFigure.h"
+#include "tools/content/ItemIcons.h"
 #include "tools/content/Modules.h"
 
 #include "tools/formats/PngWriter.h"
@@ -89,20 +90,30 @@ struct ItemFacts
     int cellsHigh = 1;
 };
 
-// The facts of the first block naming each model or worn model.
-std::map<std::string, ItemFacts> FactsByModel(const std::string& text)
+// What the item blocks say of their art: the facts of the first block naming each model or worn model, and
+// each icon picture's item with the picture's mask beside it.
+struct ItemTable
 {
-    std::map<std::string, ItemFacts> facts;
+    std::map<std::string, ItemFacts> byModel;
+    std::map<std::string, std::pair<IconItem, std::string>> byIcon;
+};
+
+ItemTable ReadItemTable(const std::string& text)
+{
+    ItemTable table;
     std::istringstream lines(text);
     std::string line;
     ItemFacts block;
     std::vector<std::string> models;
+    std::vector<std::string> icon;
     const auto value = [&line](const char* key) -> std::string
     {
         const std::string open = std::string("<") + key + ">:";
         const size_t at = line.find(open);
         return at == std::string::npos ? std::string() : line.substr(at + open.size());
     };
+    // Effect blocks inside an item have a TYPE and a VALUE of their own, which are not the item's.
+    int inner = 0;
     while (std::getline(lines, line))
     {
         if (!line.empty() && line.back() == '\r')
@@ -111,38 +122,58 @@ std::map<std::string, ItemFacts> FactsByModel(const std::string& text)
         {
             block = {};
             models.clear();
+            icon.clear();
+            inner = 0;
         }
         else if (line.find("[/ITEM]") != std::string::npos)
         {
             for (const std::string& model : models)
-                facts.emplace(model, block);
+                table.byModel.emplace(model, block);
+            // ICON:picture:mask:width:height, the height in pixels of 48 a cell.
+            if (icon.size() >= 4)
+            {
+                const std::string& picture = icon[0];
+                const std::string stem = Stem(picture.substr(picture.rfind('/') + 1));
+                const IconItem item{block.type, stem, block.value, std::max(1, std::atoi(icon[2].c_str())),
+                                    std::max(1, std::atoi(icon[3].c_str()))};
+                table.byIcon.emplace(picture, std::make_pair(item, icon[1]));
+            }
         }
+        else if (const size_t open = line.find_first_not_of(" \t");
+                 open != std::string::npos && line[open] == '[')
+            inner += line.compare(open, 2, "[/") == 0 ? -1 : 1;
+        else if (inner > 0)
+            continue;
         else if (const std::string type = value("TYPE"); !type.empty())
             block.type = type;
         else if (const std::string worth = value("VALUE"); !worth.empty())
             block.value = std::atoi(worth.c_str());
-        else if (const std::string icon = value("ICON"); !icon.empty())
+        else if (const std::string fields = value("ICON"); !fields.empty())
         {
-            // ICON:picture:mask:width:height, the height in pixels of 48 a cell.
-            const size_t last = icon.rfind(':');
-            if (last != std::string::npos)
-                block.cellsHigh = std::max(1, std::atoi(icon.c_str() + last + 1) / 48);
+            std::istringstream parts(fields);
+            for (std::string part; std::getline(parts, part, ':');)
+                icon.push_back(part);
+            if (icon.size() >= 4)
+                block.cellsHigh = std::max(1, std::atoi(icon[3].c_str()) / 48);
         }
         else
             for (const char* key : {"MODEL", "ANIMATED_MODEL"})
                 if (const std::string model = value(key); !model.empty())
                     models.push_back(model);
     }
-    return facts;
+    return table;
 }
 
 // The hero's worn model of an armour, boots or gloves, in the gear's cell its worth gives.
 std::optional<formats::SkinnedMeshFile> WornMesh(const ItemFacts& item)
 {
     if (item.type == "SHIRT")
-        return HeroWornMesh(WornPart::Armour, item.value < 150   ? WornCell::Padded
-                                              : item.value < 500 ? WornCell::Mail
-                                                                 : WornCell::Scale);
+    {
+        const Worth worth = WorthOf(item.value);
+        return HeroWornMesh(WornPart::Armour, worth == Worth::Cheap    ? WornCell::Padded
+                                              : worth == Worth::Common ? WornCell::Mail
+                                                                       : WornCell::Scale);
+    }
     if (item.type == "BOOTS")
         return HeroWornMesh(WornPart::Boots, WornCell::Leather);
     if (item.type == "GLOVES")
@@ -243,7 +274,16 @@ void BuildItemArtContent(ContentTree& tree)
     std::set<std::string> written(tree.Names().begin(), tree.Names().end());
     const auto once = [&written](const std::string& name) { return written.insert(name).second; };
 
+    const ItemTable table = ReadItemTable(items);
     std::set<std::string> icons;
+    // An item's icon is a picture of it, its mask its silhouette.
+    for (const auto& [name, icon] : table.byIcon)
+        if (once(name) && once(icon.second))
+        {
+            const IconPictures pictures = ItemIconPictures(icon.first);
+            tree.Write(name, WritePng(pictures.picture, false));
+            tree.Write(icon.second, WritePng(pictures.mask, false));
+        }
     for (const std::string& text : {items, spells})
         for (const std::string& name : NamedFiles(text, "ICON"))
         {
@@ -263,11 +303,10 @@ void BuildItemArtContent(ContentTree& tree)
         if (once(name))
             tree.Write(name, WriteStaticMesh(CollisionBoxMesh(1.2f, 2.0f)));
 
-    const std::map<std::string, ItemFacts> facts = FactsByModel(items);
-    const auto factsOf = [&facts](const std::string& name)
+    const auto factsOf = [&table](const std::string& name)
     {
-        const auto found = facts.find(name);
-        return found == facts.end() ? ItemFacts{} : found->second;
+        const auto found = table.byModel.find(name);
+        return found == table.byModel.end() ? ItemFacts{} : found->second;
     };
     bool gearPictureUsed = false;
     for (const std::string& name : NamedFiles(items, "ANIMATED_MODEL"))

@@ -260,10 +260,11 @@ tour_pixels_differing()
     { compare -metric AE -fuzz 20% "$1[$box]" "$2[$box]" null: 2>&1 || true; } | awk '{printf "%d\n", $1}'
 }
 
-# The largest of them, or nothing.
+# The largest of them, or nothing. The list is read whole: a reader that left early would kill the writer,
+# and under pipefail the caller's assignment would end the tour with nothing said.
 tour_changed_box()
 {
-    tour_changed_boxes "$@" | head -n 1
+    tour_changed_boxes "$@" | awk 'NR == 1'
 }
 
 # The pointer goes to rest on the heads-up bar's lower edge, over no item, window or creature of the world,
