@@ -417,15 +417,16 @@ e2e_window_point()
     }'
 }
 
-# Waits up to a minute until two of the game's pictures in a row (taken into the
+# Waits up to three minutes until two of the game's pictures in a row (taken into the
 # folder) differ in fewer pixels than the limit: a walking hero moves the whole
 # town under the camera (a hundred thousand pixels a picture), one standing still
-# only the idle creatures. On a busy machine the game's frames come slowly and so
-# does his walk, so the wait goes by the clock rather than by a count of pictures.
+# only the idle creatures. On a busy machine the game's frames come slowly and,
+# each frame's step being capped, so does his walk: a walk up the square took over a
+# minute at the start of a full run, so the wait goes by the clock, and long.
 # Prints the last picture; says what never stood still.
 e2e_wait_until_still()
 {
-    local pid=$1 window=$2 folder=$3 limit=$4 what=$5 previous shot moved until=$((SECONDS + 60))
+    local pid=$1 window=$2 folder=$3 limit=$4 what=$5 previous shot moved until=$((SECONDS + 180))
     previous=$(e2e_screenshot "$pid" "$window" "$folder") || return 1
     while [ "$SECONDS" -lt "$until" ]; do
         sleep 0.2
@@ -437,7 +438,7 @@ e2e_wait_until_still()
         fi
         previous=$shot
     done
-    echo "FAIL: $what: the picture never stood still" >&2
+    echo "FAIL: $what: the picture never stood still (the last two differed in ${moved:-no} pixels, $limit allowed)" >&2
     return 1
 }
 
