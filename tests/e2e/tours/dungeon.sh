@@ -2,10 +2,12 @@
 # A player's tour of the dungeon: from a new game's town, where the console's "god" makes the hero stronger,
 # its "descend" asks to go down and "Yes" enters depth 1, whose entry saves. The journal (J) shows the count
 # of monsters defeated; a chest mimic made by the console wakes and comes for the hero, and a held click
-# swept round him attacks it until it dies, and the journal's count has changed. A mimic always carries a
-# find: Alt shows its name over it where it fell and a click under the name has the hero take it, which the
-# save of depth 2 (the console's "descend" again) holds among his things. The console's "ascend" brings him
-# up beside depth 1's stairs down: a click under their plate asks to go down, and "Yes" enters depth 2.
+# swept round him attacks it until the journal's count has changed and nothing bites him any more (the
+# console heals him between the rounds). A mimic always carries a find: Alt shows its name over it where it
+# fell, a name none of the plates before the fight bore, and a click under the name has the hero take it,
+# which the save of depth 2 (the console's "descend" again) holds among his things. The console's "ascend"
+# brings him up beside depth 1's stairs down: a click under their plate asks to go down, and "Yes" enters
+# depth 2.
 # Clay golems from the console then kill the hero, the "OK" under the death notice brings up Dorn's revival,
 # its first offer revives him where he fell, and the save written when the window closes holds him alive at
 # depth 2.
@@ -59,6 +61,25 @@ question_within()
     popup_within "$1" || return 1
     shows_death_notice "$TOUR_SHOT" && tour_fail "$popup_box" "the hero died $2"
     shows_question "$TOUR_SHOT"
+}
+# The red of the hero's life on the heads-up bar, in pixels of a picture.
+life_red()
+{
+    convert "$1[90x16+135+458]" +repage -fx 'u.r > 0.5 && u.g < 0.25' -format '%[fx:round(mean * w * h)]' info:
+}
+# Whether something still bites the hero: his life falls over a few pictures, with the pointer off the bar
+# (its tooltip covers the bar's end, where a few bites show first).
+bitten()
+{
+    local first
+    xdotool mousemove --window "$E2E_WINDOW" 600 60
+    tour_shot
+    first=$(life_red "$TOUR_SHOT")
+    for _ in 1 2 3 4 5 6; do
+        tour_shot
+        [ "$(life_red "$TOUR_SHOT")" -lt $((first - 8)) ] && return 0
+    done
+    return 1
 }
 # A picture of what the hero carries: the inventory window open and the pointer resting on the bar.
 carried_picture()
@@ -118,7 +139,9 @@ ends_of_size()
 # of a size or a side tried before: the first with something below it that answers the pointer is clicked
 # (tour_click_below_plate), is tried from then on and stays in clicked. A plate where nothing answers leaves
 # the hero standing and the plates where they were found, so the next is tried without looking again, up to
-# five of them. False when none answers.
+# five of them; it is tried from then on as well, with every plate of its size: the barrels the swept clicks
+# broke keep their plates, all of one size, and nothing of them answers the pointer. False when none
+# answers.
 clicked=""
 click_untried()
 {
@@ -133,14 +156,25 @@ click_untried()
             tried_size "$plate" && continue
         fi
         looked=$((looked + 1))
-        tour_click_below_plate "${plate% [lr]*}" || continue
         if [ -n "$side" ]; then
             tried_sides+=("$side")
         else
             tried+=("$w $h")
         fi
+        tour_click_below_plate "${plate% [lr]*}" || continue
         clicked=$plate
         return 0
+    done
+    return 1
+}
+# The sizes of the plates in view before the fight: the barrels, chests, stairs and gold lying about keep
+# theirs wherever the camera stands, and what the mimic drops has a name of its own.
+before=()
+seen_before()
+{
+    local size
+    for size in "${before[@]}"; do
+        sized "$1" "$size" && return 0
     done
     return 1
 }
@@ -161,6 +195,11 @@ carried=$(things "$TOUR_SAVE")
 tour_step "a chest mimic from the console is killed by a held click swept round the hero"
 defeated_count "$TOUR_OUTPUT/defeated-before.png"
 carried_picture "$TOUR_OUTPUT/carried-before.bmp"
+tour_find_plates
+for plate in "${TOUR_PLATES[@]}"; do
+    read -r _ _ w h <<<"$plate"
+    before+=("$w $h")
+done
 # Ten levels leave a hero who spends no points with little more life than before: the rats of depth 1 and
 # the mimic's bites add up while the pictures are taken, so the console heals him before the fight and
 # after each round of it, and again before each depth where more wait.
@@ -188,21 +227,32 @@ for attempt in 1 2 3 4 5 6 7 8; do
     # The count's digits are a dozen pixels high in the small window: one changed to another differs in a
     # score of pixels or fewer, and the same digits again in none.
     changed=$(e2e_pixels_differing "$TOUR_OUTPUT/defeated-before.png" "$TOUR_OUTPUT/defeated-after.png")
-    [ "$changed" -gt 4 ] && break
     tour_console "heal"
+    # The first foe to fall may be a rat of the depth as well as the mimic: one that still bites the hero
+    # (the mimic, or another rat) is at his side, and the swept clicks go on.
+    [ "$changed" -gt 4 ] && ! bitten && break
 done
 [ "$changed" -gt 4 ] || tour_fail "$defeated_box" "the journal's count of monsters defeated never changed"
 
 tour_step "Alt shows the name of what the mimic dropped, and a click under it has the hero take it"
 # A question still up from the swept clicks is answered first.
 question_within 1 "fighting the mimic" && tour_click 600 460
-# The nearest plate is tried first. The stairs' up ask to go up instead, and the hero stays; a find he
-# takes shows in his inventory or on his belt. A plate that led elsewhere is known by its size from then
-# on, the camera having followed the hero.
+# The nearest plate of a size not in view before the fight is tried first, then the rest, nearest first.
+# The stairs' up ask to go up instead, and the hero stays; a find he takes shows in his inventory or on his
+# belt. A plate that led elsewhere is known by its size from then on, the camera having followed the hero.
 taken=""
 for _ in 1 2 3 4 5; do
     tour_find_plates
-    click_untried "${TOUR_PLATES[@]}" || break
+    new=()
+    old=()
+    for plate in "${TOUR_PLATES[@]}"; do
+        if seen_before "$plate"; then
+            old+=("$plate")
+        else
+            new+=("$plate")
+        fi
+    done
+    click_untried "${new[@]}" "${old[@]}" || break
     for _ in 1 2 3 4; do
         if question_within 2 "looking for what the mimic dropped"; then
             tour_click 600 460
@@ -244,7 +294,7 @@ for _ in 1 2 3 4; do
         fi
     done
     click_untried "${stairs_sized[@]}" "${side_by_side[@]}" "${others[@]}" || break
-    if question_within 8 "beside the stairs down of depth 1"; then
+    if question_within 15 "beside the stairs down of depth 1"; then
         asked=yes
         break
     fi
