@@ -471,16 +471,22 @@ tour_click_below_plate()
 }
 
 # Picks up the item lying nearest the hero, by a click under its plate; fails, naming what, when no plate
-# shows or nothing under it answers the pointer.
+# shows or nothing under any answers the pointer. An item that lies behind the heads-up bar shows its plate
+# above the bar's edge but nothing of itself to point at: when nothing answers, a click on the ground
+# halfway to the nearest plate walks the hero towards it, the camera with him, and the plates are looked for
+# again.
 tour_pick_up()
 {
-    local plate
-    tour_find_plates
-    [ "${#TOUR_PLATES[@]}" -gt 0 ] || tour_fail "the whole window" "Alt shows no plate over $1"
-    # Nearest first; a box that is no plate (something that stood still only while Alt was held) has
-    # nothing below it that answers, and the next one is tried.
-    for plate in "${TOUR_PLATES[@]}"; do
-        tour_click_below_plate "$plate" && return 0
+    local plate x y w h
+    for _ in 1 2 3; do
+        tour_find_plates
+        [ "${#TOUR_PLATES[@]}" -gt 0 ] || tour_fail "the whole window" "Alt shows no plate over $1"
+        # Nearest first; a box that is no plate has nothing below it that answers, and the next one is tried.
+        for plate in "${TOUR_PLATES[@]}"; do
+            tour_click_below_plate "$plate" && return 0
+        done
+        read -r x y w h <<<"${TOUR_PLATES[0]}"
+        tour_click_pixel $(((320 + x + w / 2) / 2)) $(((240 + y) / 2))
     done
     tour_fail "${TOUR_PLATES[0]} (window)" "nothing below the plates over $1 answers the pointer"
 }
