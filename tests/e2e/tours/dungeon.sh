@@ -156,6 +156,7 @@ click_untried()
             tried_size "$plate" && continue
         fi
         looked=$((looked + 1))
+        echo "at ${SECONDS} s: the pointer goes down from the plate at $plate"
         if [ -n "$side" ]; then
             tried_sides+=("$side")
         else
@@ -298,6 +299,10 @@ for _ in 1 2 3 4; do
         asked=yes
         break
     fi
+    # The plate led elsewhere and the hero walked off towards it, away from the stairs: he is brought back
+    # beside them for the next try.
+    tour_travel "descend" 2
+    tour_travel "ascend" 1
 done
 [ -n "$asked" ] || tour_fail "the whole window" "no plate near the hero led to the question to go down"
 tour_yes_to_depth 2
