@@ -199,8 +199,9 @@ bool ParentListingKey(const std::string& path, std::string& key, std::string& le
     return true;
 }
 
-// The game wrote or made an entry: the listing of its folder, when one is held, gains it.
-void NoteEntryAdded(const std::string& path)
+// The game wrote, made or removed an entry: the listing of its folder, when one is held, follows. A listing
+// of the entry itself as a folder goes either way: one just made may have been listed as missing.
+void NoteEntryChanged(const std::string& path, bool added)
 {
     std::string key, leaf;
     if (!ParentListingKey(path, key, leaf))
@@ -208,20 +209,12 @@ void NoteEntryAdded(const std::string& path)
     std::lock_guard<std::mutex> lock(g_mutex);
     const auto it = g_folders.find(key);
     if (it != g_folders.end() && it->second.read)
-        AddToListing(it->second, leaf);
-    // A folder just made may have been listed as missing.
-    g_folders.erase(key == "." ? leaf + "/" : key + leaf + "/");
-}
-
-void NoteEntryRemoved(const std::string& path)
-{
-    std::string key, leaf;
-    if (!ParentListingKey(path, key, leaf))
-        return;
-    std::lock_guard<std::mutex> lock(g_mutex);
-    const auto it = g_folders.find(key);
-    if (it != g_folders.end() && it->second.read)
-        RemoveFromListing(it->second, leaf);
+    {
+        if (added)
+            AddToListing(it->second, leaf);
+        else
+            RemoveFromListing(it->second, leaf);
+    }
     g_folders.erase(key == "." ? leaf + "/" : key + leaf + "/");
 }
 
@@ -400,7 +393,7 @@ std::FILE* OpenGameFile(const std::string& name, const char* mode)
     }
     std::FILE* file = std::fopen(path.c_str(), mode);
     if (file && !ModeNeedsExistingFile(mode))
-        NoteEntryAdded(path);
+        NoteEntryChanged(path, true);
     return file;
 }
 
@@ -443,7 +436,7 @@ MakeDirectoryResult MakeDirectory(const std::string& name)
         return MakeDirectoryResult::Failed;
     if (::mkdir(path.c_str(), 0755) == 0)
     {
-        NoteEntryAdded(path);
+        NoteEntryChanged(path, true);
         return MakeDirectoryResult::Created;
     }
     return errno == EEXIST ? MakeDirectoryResult::AlreadyExists : MakeDirectoryResult::Failed;
@@ -454,7 +447,7 @@ bool RemoveGameFile(const std::string& name)
     std::string path;
     if (!Resolve(name, false, path) || std::remove(path.c_str()) != 0)
         return false;
-    NoteEntryRemoved(path);
+    NoteEntryChanged(path, false);
     return true;
 }
 
@@ -469,7 +462,7 @@ bool RemoveFileExactly(const std::string& folder, const std::string& fileName)
     // unlink never takes a folder.
     if (::unlink((path + "/" + fileName).c_str()) != 0)
         return false;
-    NoteEntryRemoved(path + "/" + fileName);
+    NoteEntryChanged(path + "/" + fileName, false);
     return true;
 }
 
@@ -480,8 +473,8 @@ bool RenameGameFile(const std::string& from, const std::string& to)
         return false;
     if (std::rename(source.c_str(), target.c_str()) != 0)
         return false;
-    NoteEntryRemoved(source);
-    NoteEntryAdded(target);
+    NoteEntryChanged(source, false);
+    NoteEntryChanged(target, true);
     return true;
 }
 
