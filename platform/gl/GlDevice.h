@@ -116,6 +116,9 @@ class GlDevice : public BasicDevice
     bool DrawsStraightToWindow() const { return drawToWindow; }
 
     HResult Reset(PresentParameters& params) override;
+    // The programs not drawn with in this many frames after a trim are deleted at its end.
+    static constexpr uint64_t kTrimFrames = 300;
+    void TrimCaches() override;
 
     // Makes this device's GL context current (resources call it before deleting GL objects).
     bool MakeCurrent();
@@ -173,6 +176,8 @@ class GlDevice : public BasicDevice
     void ApplyRasterState();
     void ApplyTextures(const ProgramKey& key);
     void UploadDrawValues(GlProgram& program);
+    // A trim's frames are over: the programs none of them drew with go.
+    void DropProgramsOfATrim();
     const VertexLayout& LayoutFor(uint32_t fvf);
     void UploadTexture(DeviceBaseTexture* texture);
     uint32_t SamplerFor(uint32_t stage, const DeviceBaseTexture* texture);
@@ -269,6 +274,10 @@ class GlDevice : public BasicDevice
     uint32_t boundTextureTargets[kShaderStages] = {};
     uint32_t boundSamplers[kShaderStages] = {};
     uint64_t programSwitches = 0;
+    uint64_t presentedFrames = 0;
+    // The frame a trim was asked in, and the frame its programs are looked at (0: no trim waits).
+    uint64_t trimFrom = 0;
+    uint64_t trimDue = 0;
     uint64_t streamedBytes = 0;
     uint64_t bufferUpdates = 0;
     uint64_t textureUploads = 0;

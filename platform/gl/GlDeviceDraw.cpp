@@ -141,6 +141,7 @@ HResult GlDevice::OnDraw(const DrawCall& call)
         ++sharedVersion;
         uniformsDirty = false;
     }
+    currentEntry->lastUsedFrame = presentedFrames;
     UploadDrawValues(*currentEntry);
     ApplyTextures(lastKey);
 

@@ -6,6 +6,8 @@
 
 #include <SDL.h>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -228,10 +230,30 @@ void GlDevice::CopyBackToFront()
     targetFramebuffer = 0xFFFFFFFFu;
 }
 
+void GlDevice::TrimCaches()
+{
+    trimFrom = presentedFrames;
+    trimDue = presentedFrames + kTrimFrames;
+}
+
+void GlDevice::DropProgramsOfATrim()
+{
+    trimDue = 0;
+    if (programs->DropUnusedSince(trimFrom) == 0)
+        return;
+    currentEntry = nullptr;
+    currentProgram = 0;
+    programDirty = true;
+    // What the renderer kept for those programs went back to the heap; hand the free pages back too.
+    malloc_trim(0);
+}
+
 HResult GlDevice::OnPresent()
 {
     if (!MakeCurrent())
         return kDeviceErrorDeviceLost;
+    if (++presentedFrames == trimDue)
+        DropProgramsOfATrim();
     Window* window = GetPresentParameters().deviceWindow;
     int drawW = 0;
     int drawH = 0;

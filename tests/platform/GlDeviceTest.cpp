@@ -944,3 +944,50 @@ TEST(GlDevice, TheFrameCountersSeeStreamedVerticesResentBuffersAndTextureUploads
     texture->Release();
     vb->Release();
 }
+
+TEST(GlDevice, ATrimLetsGoOfTheProgramsItsFramesDrawNoneWithAndOneMetAgainIsBuiltAnew)
+{
+    GlTestDevice gl;
+    REQUIRE_GL_DEVICE(gl);
+    gl.device->SetRenderState(RenderState::ZEnable, 0);
+    gl.device->SetRenderState(RenderState::TextureFactor, 0xFFFF0000u);
+    UseDiffuseAlpha(gl.device);
+    UseDiffuseColor(gl.device);
+    // The white quad takes its diffuse colour, the red one the texture factor: two programs.
+    const auto draw = [&](bool white, bool red)
+    {
+        gl.device->SetTextureStageState(0, TextureStageState::ColorArg2, TextureArg::kTFactor);
+        if (white)
+        {
+            gl.device->SetTextureStageState(0, TextureStageState::ColorOp,
+                                            static_cast<uint32_t>(TextureOp::SelectArg1));
+            DrawQuad(gl.device, 0, 0, 8, 8, 0.5f, 0xFFFFFFFFu);
+        }
+        if (red)
+        {
+            gl.device->SetTextureStageState(0, TextureStageState::ColorOp,
+                                            static_cast<uint32_t>(TextureOp::SelectArg2));
+            DrawQuad(gl.device, 8, 0, 16, 8, 0.5f, 0xFFFFFFFFu);
+        }
+    };
+    draw(true, true);
+    gl.device->Present();
+    const size_t both = gl.device->GetProgramCount();
+    gl.device->TrimCaches();
+    for (uint64_t frame = 1; frame < GlDevice::kTrimFrames; ++frame)
+    {
+        draw(false, true);
+        gl.device->Present();
+    }
+    EXPECT_EQ(gl.device->GetProgramCount(), both) << "nothing goes before the trim's frames are over";
+    draw(false, true);
+    gl.device->Present();
+    EXPECT_EQ(gl.device->GetProgramCount(), both - 1);
+
+    gl.device->Clear(0, nullptr, ClearFlag::kTarget, 0xFF000000u, 1.0f, 0);
+    draw(true, true);
+    const std::vector<uint32_t> pixels = gl.PresentAndRead();
+    EXPECT_EQ(gl.device->GetProgramCount(), both);
+    EXPECT_EQ(gl.Pixel(pixels, 4, 4), 0xFFFFFFFFu);
+    EXPECT_EQ(gl.Pixel(pixels, 12, 4), 0xFFFF0000u);
+}
