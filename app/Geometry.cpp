@@ -5,65 +5,12 @@
 
 namespace
 {
-bool AxisInside(float aMin, float aMax, float bMin, float bMax)
-{
-    return bMax <= aMax && bMin >= aMin;
-}
-bool AxisOverlaps(float aMin, float aMax, float bMin, float bMax)
-{
-    return bMax >= aMin && bMin <= aMax;
-}
-
-int Classify(float d)
-{
-    if (d < -kGeometryTolerance)
-        return 0;
-    if (d > kGeometryTolerance)
-        return 1;
-    return 2;
-}
-
 float DistanceSquared(const Vec3& a, const Vec3& b)
 {
     const Vec3 d = a - b;
     return Vec3Dot(d, d);
 }
-
-bool PlaneCrossing(const Vec3& p0, const Vec3& p1, const Vec3& q, const Vec3& n, bool segment, Vec3& out)
-{
-    const Vec3 d = p1 - p0;
-    const float denominator = Vec3Dot(d, n);
-    if (std::fabs(denominator) < kGeometryTolerance)
-        return false;
-    const float t = Vec3Dot(q - p0, n) / denominator;
-    if (segment && (t < 0.0f || t > 1.0f))
-        return false;
-    out = p0 + d * t;
-    return true;
-}
 } // namespace
-
-bool BoxContains(const Vec3& aMin, const Vec3& aMax, const Vec3& bMin, const Vec3& bMax)
-{
-    return AxisInside(aMin.x, aMax.x, bMin.x, bMax.x) && AxisInside(aMin.y, aMax.y, bMin.y, bMax.y) &&
-           AxisInside(aMin.z, aMax.z, bMin.z, bMax.z);
-}
-
-bool BoxOverlaps(const Vec3& aMin, const Vec3& aMax, const Vec3& bMin, const Vec3& bMax)
-{
-    return AxisOverlaps(aMin.x, aMax.x, bMin.x, bMax.x) && AxisOverlaps(aMin.y, aMax.y, bMin.y, bMax.y) &&
-           AxisOverlaps(aMin.z, aMax.z, bMin.z, bMax.z);
-}
-
-bool BoxContainsBoxXZ(const Vec3& aMin, const Vec3& aMax, const Vec3& bMin, const Vec3& bMax)
-{
-    return AxisInside(aMin.x, aMax.x, bMin.x, bMax.x) && AxisInside(aMin.z, aMax.z, bMin.z, bMax.z);
-}
-
-bool BoxesOverlapXZ(const Vec3& aMin, const Vec3& aMax, const Vec3& bMin, const Vec3& bMax)
-{
-    return AxisOverlaps(aMin.x, aMax.x, bMin.x, bMax.x) && AxisOverlaps(aMin.z, aMax.z, bMin.z, bMax.z);
-}
 
 bool PointInBoxInset(const Vec3& min, const Vec3& max, const Vec3& p, float margin)
 {
@@ -76,37 +23,11 @@ bool PointInBoxExpanded(const Vec3& min, const Vec3& max, const Vec3& p, float m
     return PointInBoxInset(min, max, p, -margin);
 }
 
-void GrowBox(Vec3& min, Vec3& max, float x, float y, float z)
-{
-    if (x < min.x)
-        min.x = x;
-    if (x > max.x)
-        max.x = x;
-    if (y < min.y)
-        min.y = y;
-    if (y > max.y)
-        max.y = y;
-    if (z < min.z)
-        min.z = z;
-    if (z > max.z)
-        max.z = z;
-}
-
 void ExtendBoxBySquareXZ(Vec3& min, Vec3& max, float x, float /*y*/, float z)
 {
     const float h = std::max(std::fabs(x), std::fabs(z));
     GrowBox(min, max, h, 0.0f, h);
     GrowBox(min, max, -h, 0.0f, -h);
-}
-
-int ClassifyPointPlane(const Vec3& p, const Vec3& q, const Vec3& n)
-{
-    return Classify(Vec3Dot(q - p, n));
-}
-
-int ClassifyPointPlaneOffset(const Vec3& p, const Vec3& q, const Vec3& n, float offset)
-{
-    return Classify(Vec3Dot(q - p, n) + offset);
 }
 
 void ClosestPointOnSegment(const Vec3& a, const Vec3& b, const Vec3& p, Vec3& out)
@@ -142,16 +63,6 @@ void ClosestPointOnTriangleEdges(const Vec3& a, const Vec3& b, const Vec3& c, co
     }
     if (DistanceSquared(onCA, p) < best)
         out = onCA;
-}
-
-bool SegmentPlaneIntersection(const Vec3& p0, const Vec3& p1, const Vec3& q, const Vec3& n, Vec3& out)
-{
-    return PlaneCrossing(p0, p1, q, n, true, out);
-}
-
-bool LinePlaneIntersection(const Vec3& p0, const Vec3& p1, const Vec3& q, const Vec3& n, Vec3& out)
-{
-    return PlaneCrossing(p0, p1, q, n, false, out);
 }
 
 float RayPlaneDistance(const Vec3& origin, const Vec3& direction, const Vec3& n, float d)

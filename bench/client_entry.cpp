@@ -74,6 +74,13 @@ void ForgetDepth(Client& client, GraphicsDevice* device, int32_t depth)
                   [&](const std::unique_ptr<VisitedLevel>& seen) { return seen->depth == depth; });
 }
 
+// Apart, so a profile tells the timed entry from the untimed one back to town.
+[[gnu::noinline]] void TimedEntry(Client& client, GraphicsDevice* device, int32_t depth)
+{
+    client.EnterLevel(device, depth, true, false, false);
+    benchmark::DoNotOptimize(client.level.get());
+}
+
 // firstVisit: before each timed entry the hero goes back to town and forgets the depth's snapshot.
 void EnterLevels(benchmark::State& state, bool firstVisit, bool compressed = false)
 {
@@ -106,8 +113,7 @@ void EnterLevels(benchmark::State& state, bool firstVisit, bool compressed = fal
                 ForgetDepth(client, device, depth);
                 state.ResumeTiming();
             }
-            client.EnterLevel(device, depth, true, false, false);
-            benchmark::DoNotOptimize(client.level.get());
+            TimedEntry(client, device, depth);
         }
         client.LeaveLevel();
     }

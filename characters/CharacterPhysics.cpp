@@ -48,6 +48,18 @@ struct Contact
     Vec3 colour;
     Character* character = nullptr;
 };
+
+// A blocked walk planned anew. A walk up to the target is planned as it began, to where he stands with his
+// own tiles lifted for the search: planned onto them the search would stop short of them, or find them
+// taken and end the walk.
+void Replan(Character& c, Level& level)
+{
+    const int32_t state = c.ai.aiState;
+    if (c.ai.target && (state == AiStates::kApproach || state == AiStates::kWalkToTrader))
+        c.AttackTarget(c.ai.target, level);
+    else
+        c.MoveTo(level, c.placement.destinationPoint.x, c.placement.destinationPoint.z);
+}
 } // namespace
 
 void Character::UpdatePhysics(float dt, Level& level)
@@ -191,19 +203,23 @@ void Character::UpdatePhysics(float dt, Level& level)
         else if (p.sinceCollisionRepath > p.repathDelay)
         {
             p.sinceCollisionRepath = 0.0f;
-            MoveTo(level, p.destinationPoint.x, p.destinationPoint.z);
+            Replan(*this, level);
             UnlinkFromLevel(level);
         }
     }
     else if (slid && p.moving)
     {
-        if (HorizontalDistance(p.position, p.destinationPoint) <= kSlideArrival * p.collisionRadius)
+        // Near the end of a walk up to a foe the slide arrives only where a blow reaches him: the end is
+        // his centre, and three radii short of it can be short of his reach too.
+        const bool nearEnd =
+            HorizontalDistance(p.position, p.destinationPoint) <= kSlideArrival * p.collisionRadius;
+        if (nearEnd && (ai.aiState != AiStates::kApproach || !ai.target || InReach()))
             StopMoving();
         else if (p.sinceCollisionRepath > p.repathDelay)
         {
             p.sinceCollisionRepath = 0.0f;
             level.AddOccupant(slideContact);
-            MoveTo(level, p.destinationPoint.x, p.destinationPoint.z);
+            Replan(*this, level);
             UnlinkFromLevel(level);
             level.RemoveOccupant(slideContact);
             if (p.pathGrid && !p.pathGrid->searchComplete)

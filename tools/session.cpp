@@ -654,7 +654,11 @@ constexpr float kLongStep = 0.25f;
 constexpr int32_t kLongDrawEvery = 4;
 constexpr int32_t kLongDeepest = 10;
 constexpr float kLongTownSeconds = 10.0f;
-constexpr float kLongLegSeconds = 50.0f;
+// A round through the town and all ten depths fits in the first five minutes, so the heap's peak of those
+// minutes already holds what every later round holds again (the snapshots of all ten depths, the largest
+// levels): a later peak above it is growth. With legs twice as long, how far the first round got by then
+// hung on how often the hero fell, and fights that went better read as a heap that grew.
+constexpr float kLongLegSeconds = 25.0f;
 constexpr double kLongEarlySeconds = 300.0;
 // Time enough to walk across the town.
 constexpr float kLongWalkSeconds = 40.0f;

@@ -124,6 +124,30 @@ template <class Node, std::size_t... C> void SplitNode(Node& node, std::index_se
     node.split = true;
 }
 
+// The first child of a split square node, in child order, that contains the box; null when none does. A
+// level's collision tree takes every triangle down this way: the four children pair two x ranges with two
+// z ranges, so two tests an axis decide it instead of a box test a child.
+template <class Node>
+Node* ContainingChild(const Node& node, const Vec3& itemMinimum, const Vec3& itemMaximum)
+{
+    // Children 0 and 2 share the low x half, 1 and 3 the high; 0 and 1 the high z half, 2 and 3 the low.
+    const Node& lowXHighZ = *node.children[0];
+    const Node& highX = *node.children[1];
+    const Node& lowZ = *node.children[2];
+    const auto inside = [](float low, float high, float itemLow, float itemHigh)
+    { return itemHigh <= high && itemLow >= low; };
+    const bool inLowX = inside(lowXHighZ.boxMinimum.x, lowXHighZ.boxMaximum.x, itemMinimum.x, itemMaximum.x);
+    const bool inHighX = inside(highX.boxMinimum.x, highX.boxMaximum.x, itemMinimum.x, itemMaximum.x);
+    if (!inLowX && !inHighX)
+        return nullptr;
+    const int x = inLowX ? 0 : 1;
+    if (inside(lowXHighZ.boxMinimum.z, lowXHighZ.boxMaximum.z, itemMinimum.z, itemMaximum.z))
+        return node.children[x];
+    if (inside(lowZ.boxMinimum.z, lowZ.boxMaximum.z, itemMinimum.z, itemMaximum.z))
+        return node.children[2 + x];
+    return nullptr;
+}
+
 // Walks down from the node to where an item of box (itemMinimum, itemMaximum) is stored,
 // splitting unsplit nodes on the way that are larger than the minimum size and contain the
 // item. The item stays at the first node none of whose children contain it.
@@ -141,14 +165,17 @@ Node& FindInsertionNode(Node& start, const Vec3& itemMinimum, const Vec3& itemMa
         Node* next = nullptr;
         if (node->split)
         {
-            for (Node* child : node->children)
-            {
-                if (Contains(shape, child->boxMinimum, child->boxMaximum, itemMinimum, itemMaximum))
+            if constexpr (shape == TreeShape::Square)
+                next = ContainingChild(*node, itemMinimum, itemMaximum);
+            else
+                for (Node* child : node->children)
                 {
-                    next = child;
-                    break;
+                    if (Contains(shape, child->boxMinimum, child->boxMaximum, itemMinimum, itemMaximum))
+                    {
+                        next = child;
+                        break;
+                    }
                 }
-            }
         }
         if (next == nullptr)
             return *node;

@@ -89,6 +89,35 @@ TEST(CharacterFightTest, ApproachGivesUpStrikesAndReplans)
     }
 }
 
+// A foe that steps aside while the hero walks up to him, less far than a re-plan waits for: the hero walks
+// to where he stood, plans anew there at once and strikes him, never standing short of him longer than the
+// frame his walk ends in, and never giving him up.
+TEST(CharacterFightTest, AFoeSteppingAsideIsFollowedIntoReachAndStruck)
+{
+    Fight f;
+    f.GiveBody(f.hero);
+    f.monster.SetPosition({0.0f, 1.5f, 30.0f});
+    f.hero.ai.target = &f.monster;
+    f.hero.SetState(AiStates::kApproach);
+    f.hero.Think(0.02f, *f.level);
+    ASSERT_TRUE(f.hero.placement.moving);
+    f.monster.SetPosition({10.0f, 1.5f, 30.0f});
+    bool struck = false;
+    int standing = 0;
+    int longestStand = 0;
+    for (int frame = 0; frame < 400 && !struck; ++frame)
+    {
+        f.hero.Update(f.hero.placement.position, 0.02f, *f.level);
+        struck = f.hero.combat.attackTimer > 0.0f;
+        ASSERT_EQ(&f.monster, f.hero.ai.target) << "given up at frame " << frame;
+        const bool stands = !struck && !f.hero.placement.moving && !f.hero.InReach();
+        standing = stands ? standing + 1 : 0;
+        longestStand = std::max(longestStand, standing);
+    }
+    EXPECT_TRUE(struck);
+    EXPECT_LE(longestStand, 1);
+}
+
 TEST(CharacterFightTest, TalkingToTownFolk)
 {
     struct Case

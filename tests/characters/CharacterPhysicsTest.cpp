@@ -1,4 +1,5 @@
 #include "characters/PathGrid.h"
+#include "data/Attack.h"
 #include "data/Item.h"
 #include "data/ItemTemplate.h"
 #include "engine/scene/Path.h"
@@ -16,18 +17,40 @@ constexpr float kStep = 0.02f;
 
 } // namespace
 
-// A town with a wall across it at x = 6, facing west, and a character on the ground at (2, 0) facing the
-// wall, walking to the goal.
-Character& MovementTest::WalkerBeforeAWall(float goalX, float goalZ)
+// A town with a wall across it at x = 6, facing west.
+Level& MovementTest::WalledTown()
 {
     Town();
     AddQuad(*level, {6.0f, -1.0f, -12.0f}, {6.0f, 10.0f, -12.0f}, {6.0f, 10.0f, 12.0f}, {6.0f, -1.0f, 12.0f},
             {-1.0f, 0.0f, 0.0f});
     test_level::Rebuild(*level);
+    return *level;
+}
+
+// The walled town and a character on the ground at (2, 0) facing the wall, walking to the goal.
+Character& MovementTest::WalkerBeforeAWall(float goalX, float goalZ)
+{
+    WalledTown();
     Character& c = Add(2.0f, 0.0f, 90.0f);
     c.PlaceAt(*level);
     c.MoveTo(*level, goalX, goalZ);
     return c;
+}
+
+// A foe held by the level at (x, z), counted on his tiles, and the walker, who strikes as far as the reach,
+// sent up to him.
+Character& MovementTest::FoeOfAWalker(Character& walker, float x, float z, float reach)
+{
+    Add(0.0f, 0.0f);
+    auto owned = std::move(characters.back());
+    characters.pop_back();
+    Character* foe = level->AddCharacter(std::move(owned), {x, 0.0f, z});
+    walker.combat.attacks.push_back(
+        std::make_unique<Attack>("PUNCH", false, reach, reach + 2.0f, 1, 1, 0, 1.0f));
+    walker.ChooseAttack();
+    walker.ai.aiState = AiStates::kApproach;
+    walker.AttackTarget(foe, *level);
+    return *foe;
 }
 
 TEST_F(MovementTest, RestingCharacterCostsNothing)
@@ -135,6 +158,77 @@ TEST_F(MovementTest, SlideNearTheDestinationArrives)
     EXPECT_FALSE(c.placement.moving);
     EXPECT_GT(c.placement.position.x, 4.0f);
     EXPECT_LE(c.placement.position.x, 4.5f + 15.0f * kStep);
+}
+
+// Three radii from the end of a walk up to a foe, his centre, may still be out of his reach: a slide there
+// arrives only in reach of him, as near as for any other walk otherwise.
+TEST_F(MovementTest, SlideNearAFoeArrivesOnlyInReachOfHim)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t state;
+        float reach;
+        bool arrives;
+    };
+    const Case cases[] = {
+        {"up to a foe, out of reach", AiStates::kApproach, 3.0f, false},
+        {"up to a foe, in reach", AiStates::kApproach, 6.0f, true},
+        {"a walk of another kind", AiStates::kIdle, 3.0f, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        WalledTown();
+        Character& walker = Add(2.0f, 0.0f, 90.0f);
+        walker.PlaceAt(*level);
+        // Against the wall the walker stands 4.3 from him: within the 4.5 of three radii, and 3.3 from his
+        // reach with both bodies' edges taken off.
+        FoeOfAWalker(walker, 4.5f, 4.3f, c.reach);
+        ASSERT_TRUE(walker.placement.moving);
+        walker.ai.aiState = c.state;
+        for (int step = 0; step < 30 && walker.placement.moving; ++step)
+        {
+            walker.placement.sinceCollisionRepath = 0.0f;
+            walker.placement.velocity.x = 15.0f;
+            walker.placement.velocity.z = 0.0f;
+            walker.UpdatePhysics(kStep, *level);
+        }
+        // The sweeps of one step may run out on the floor just before the wall, a step's walk at most.
+        EXPECT_GT(walker.placement.position.x, 4.0f);
+        EXPECT_LE(walker.placement.position.x, 4.5f + 15.0f * kStep);
+        EXPECT_EQ(c.arrives, !walker.placement.moving);
+    }
+}
+
+// A walk up to a foe that slides along a wall re-plans past his own tiles, as its first plan did: the search
+// reaches him and the walk goes on, instead of ending at the slide for want of a way onto his tiles.
+TEST_F(MovementTest, SlideTowardAFoeRePlansPastHisTiles)
+{
+    WalledTown();
+    Character& walker = Add(2.0f, 0.0f, 90.0f);
+    walker.PlaceAt(*level);
+    const Character& foe = FoeOfAWalker(walker, 4.5f, 9.0f, 3.0f);
+    ASSERT_TRUE(walker.placement.moving);
+    walker.placement.repathDelay = 0.5f;
+    const auto before = Occupied();
+    bool rePlanned = false;
+    for (int step = 0; step < 60 && !rePlanned; ++step)
+    {
+        walker.placement.sincePathRequest = 5.0f;
+        walker.placement.sinceCollisionRepath += kStep;
+        walker.placement.velocity.x = 15.0f;
+        walker.placement.velocity.z = 0.0f;
+        walker.UpdatePhysics(kStep, *level);
+        rePlanned = walker.placement.sincePathRequest == 0.0f;
+    }
+    ASSERT_TRUE(rePlanned);
+    EXPECT_TRUE(walker.placement.moving);
+    EXPECT_TRUE(walker.placement.pathGrid->searchComplete);
+    EXPECT_EQ(foe.placement.position.x, walker.placement.destinationPoint.x);
+    EXPECT_EQ(foe.placement.position.z, walker.placement.destinationPoint.z);
+    EXPECT_TRUE(foe.placement.linked);
+    EXPECT_EQ(before, Occupied());
 }
 
 TEST_F(MovementTest, MonsterOnTheDestinationStopsTheWalker)

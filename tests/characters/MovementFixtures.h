@@ -76,7 +76,9 @@ class MovementTest : public ::testing::Test
     }
 
     // CharacterPhysicsTest.cpp.
+    Level& WalledTown();
     Character& WalkerBeforeAWall(float goalX, float goalZ);
+    Character& FoeOfAWalker(Character& walker, float x, float z, float reach);
 
     static void Face(Character& c, float heading)
     {

@@ -1,6 +1,7 @@
 #include "data/ItemDatabase.h"
 #include "data/MonsterTemplateSet.h"
 #include "data/SpellDatabase.h"
+#include "data/TemplateReading.h"
 #include "platform/core/Paths.h"
 #include "support/TempFolder.h"
 #include "tools/content/Modules.h"
@@ -77,6 +78,8 @@ TEST_F(TemplateContentTest, ItemsForAFirstDescent)
     const ItemTemplate* gold = db->FindByName("GOLD");
     ASSERT_NE(nullptr, gold);
     EXPECT_EQ(static_cast<int32_t>(ItemType::Gold), gold->type);
+    // Never a find of the spawn tables: a mimic's loot or a chest's content drawn as gold would be one coin.
+    EXPECT_EQ(kRarityNeverRandom, gold->rarity);
     const ItemTemplate* chest = db->FindByName("small chest");
     ASSERT_NE(nullptr, chest);
     EXPECT_FALSE(chest->takeable);
@@ -119,12 +122,12 @@ TEST_F(TemplateContentTest, MonsterFamiliesAcrossTheDepths)
 {
     std::unique_ptr<MonsterTemplateSet> set;
     ExpectClean([&set] { set = std::make_unique<MonsterTemplateSet>(nullptr, "MONSTERS\\monsters.dat"); });
-    const std::vector<std::string> families{"RAT",   "SPIDER", "SKELETON",  "GOBLIN", "WOLF",
-                                            "GOLEM", "WRAITH", "TOWNSFOLK", "PET"};
+    const std::vector<std::string> families{"RAT",   "SPIDER", "SKELETON", "GOBLIN",    "WOLF",
+                                            "GOLEM", "WRAITH", "MIMIC",    "TOWNSFOLK", "PET"};
     EXPECT_EQ(families, set->familyNames);
-    // Eleven dungeon creatures, of which the two shallow rats get no deep copies; the smith, the elder, the
-    // eight other town folk and the two pets stay single.
-    EXPECT_EQ(11u + 9u * 2u + 12u, set->allTemplates.size());
+    // Twelve dungeon creatures, of which the two shallow rats and the mimic get no deep copies; the smith,
+    // the elder, the eight other town folk and the two pets stay single.
+    EXPECT_EQ(12u + 9u * 2u + 12u, set->allTemplates.size());
     int minimum = 1000, maximum = 0;
     for (const MonsterTemplate* monster : set->allTemplates)
     {
@@ -144,6 +147,17 @@ TEST_F(TemplateContentTest, MonsterFamiliesAcrossTheDepths)
     EXPECT_EQ("BITE", rat->unarmedAttacks[0]->animationName);
     EXPECT_EQ(dir.Path() + "MONSTERS/RAT/", rat->animationPath);
     EXPECT_EQ(nullptr, set->FindByName("Elite Cellar Rat"));
+    // The chest that bites sits still under a chest's name until the hero comes within hearing, then runs
+    // at him and never flees.
+    const MonsterTemplate* mimic = set->FindByName("chest mimic");
+    ASSERT_NE(nullptr, mimic);
+    EXPECT_EQ("MIMIC", mimic->family);
+    EXPECT_EQ("Small Chest", mimic->mimicName);
+    EXPECT_EQ(static_cast<int32_t>(Alignment::Evil), mimic->alignment);
+    EXPECT_EQ(0.0f, mimic->walkingSpeed);
+    EXPECT_LT(0.0f, mimic->runningSpeed);
+    EXPECT_EQ(1.0f, mimic->bravery);
+    EXPECT_LT(12.0f, mimic->motionRadius);
     const MonsterTemplate* widow = set->FindByName("Legendary Widow Spider");
     ASSERT_NE(nullptr, widow);
     EXPECT_EQ(std::vector<std::string>{"Poison"}, widow->spells);

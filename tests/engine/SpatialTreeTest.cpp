@@ -145,6 +145,41 @@ TEST(SpatialTreeTest, WhereItemsAreStored)
     EXPECT_FALSE(whole.Root()->split) << "the root's edge equals the minimum size";
 }
 
+TEST(SpatialTreeTest, AnItemOnADividingLineGoesUnderTheFirstChildThatHoldsIt)
+{
+    // Children of a square: 0 low x and high z, 1 high x and high z, 2 low x and low z, 3 high x and low z.
+    const struct
+    {
+        const char* where;
+        Vec3 minimum, maximum;
+        int child;
+    } cases[] = {
+        {"inside the low x, high z quarter", {10, 0, 60}, {20, 1, 70}, 0},
+        {"inside the high x, low z quarter", {60, 0, 10}, {70, 1, 20}, 3},
+        {"flat on x = 50 in the high z half", {50, 0, 60}, {50, 1, 70}, 0},
+        {"flat on x = 50 in the low z half", {50, 0, 10}, {50, 1, 20}, 2},
+        {"flat on z = 50 in the high x half", {60, 0, 50}, {70, 1, 50}, 1},
+        {"a point on the centre", {50, 0, 50}, {50, 1, 50}, 0},
+        {"across x = 50", {49, 0, 60}, {51, 1, 70}, -1},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.where);
+        Quadtree tree({0, 0, 0}, {100, 10, 100}, 1.0f);
+        QuadtreeNode& root = *tree.Root();
+        // Splits the root first, so the case's item chooses among children that exist.
+        root.Insert(0, {1, 0, 1}, {2, 1, 2}, tree.MinimumSize());
+        root.Insert(1, c.minimum, c.maximum, tree.MinimumSize());
+        int holder = -1;
+        for (int k = 0; k < 4; ++k)
+            if (DepthOf(*root.children[static_cast<size_t>(k)], 1u) >= 0)
+                holder = k;
+        EXPECT_EQ(c.child, holder);
+        EXPECT_EQ(c.child < 0 ? 0 : DepthOf(*root.children[static_cast<size_t>(c.child)], 1u) + 1,
+                  DepthOf(root, 1u));
+    }
+}
+
 TEST(SpatialTreeTest, DegenerateMinimumSizeStopsSplittingAtTheFloor)
 {
     for (const float minimumSize : {0.0f, -5.0f, std::nanf("")})

@@ -7,6 +7,7 @@
 #include "frontend/FrontEnd.h"
 #include "platform/core/Paths.h"
 #include "platform/core/Random.h"
+#include "tests/support/NewHeroSave.h"
 #include "tests/support/RecordingGameUi.h"
 #include "tools/formats/SaveGameFile.h"
 #include "ui/ConfirmDialog.h"
@@ -27,24 +28,12 @@ namespace
 // A saved game as the game writes it: the hero, his terrier, no left levels.
 formats::SaveGameFile HeroFile(const std::string& name, int32_t generation = 0)
 {
-    formats::SaveGameFile file;
+    formats::SaveGameFile file = NewHeroSave(name, 0, {});
     formats::SavedCharacter& hero = file.hero;
-    hero.templateName = hero.ownTemplateName = "PLAYER";
-    hero.name = hero.nameCopy = name;
-    hero.isHero = 1;
-    hero.headIndex = 0;
-    hero.hairIndex = 0;
     hero.generation = generation;
     hero.level = 17;
     hero.fameRank = 5;
     hero.age = 3725.5f;
-    hero.walkSpeed = 15.0f;
-    hero.runSpeed = 20.0f;
-    formats::SavedCharacter& pet = file.followers.emplace_back();
-    pet.templateName = pet.ownTemplateName = "TERRIER";
-    pet.name = pet.nameCopy = "Rex";
-    pet.walkSpeed = 15.0f;
-    pet.runSpeed = 20.0f;
     return file;
 }
 

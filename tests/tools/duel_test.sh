@@ -18,8 +18,11 @@ done
 # The second grep reads its input whole: one that stopped at the first match would leave the first writing
 # into a closed pipe, and pipefail would then fail the test on a log that shows the reward.
 grep -A1 " death " "$out/a" | grep " reward " >/dev/null || { echo "no reward after the death"; cat "$out/a"; exit 1; }
-bites=$(tr -d '\r' <"$content/MONSTERS/monsters.dat" | awk '/<NAME>:Cellar Rat$/ { rat = 1 }
-    rat && /\[UNARMED_ATTACK\]/ { n++ } rat && /\[\/MONSTER\]/ { exit } END { print n + 0 }')
+# awk reads the file itself: one that left a pipe early would kill its writer, and under pipefail the
+# assignment would then end the script with nothing said.
+bites=$(awk '{ sub(/\r$/, "") } /<NAME>:Cellar Rat$/ { rat = 1 }
+    rat && /\[UNARMED_ATTACK\]/ { n++ } rat && /\[\/MONSTER\]/ { exit } END { print n + 0 }' \
+    "$content/MONSTERS/monsters.dat")
 if [ "$bites" -lt 1 ] || ! head -n 1 "$out/a" | grep -q "^rat Cellar Rat life [0-9]* bites $bites$"; then
     echo "the rat does not bite with its template's $bites attacks: $(head -n 1 "$out/a")"
     exit 1

@@ -36,10 +36,10 @@ PaintedBox Rod(float half, float bottom, float top, int cell)
     return {{-half, bottom, -half}, {half, top, half}, cell};
 }
 
-// The cheap, the common and the dear kind of a piece, by what it is worth.
 int MaterialFor(int value, int cheap, int common, int dear)
 {
-    return value < 150 ? cheap : value < 500 ? common : dear;
+    const Worth worth = WorthOf(value);
+    return worth == Worth::Cheap ? cheap : worth == Worth::Common ? common : dear;
 }
 
 Boxes Sword(float length)
@@ -54,7 +54,7 @@ Boxes Sword(float length)
 Boxes Club(float length, int value)
 {
     Boxes boxes = {Rod(0.09f, -0.1f, length * 0.62f, Wood)};
-    if (value < 150)
+    if (WorthOf(value) == Worth::Cheap)
         boxes.push_back(Rod(0.22f, length * 0.55f, length, DarkWood));
     else
         for (const float turn : {0.0f, 1.0f})
@@ -141,7 +141,7 @@ Boxes Shield(int cellsHigh, int value)
 
 Boxes Helmet(int value)
 {
-    if (value < 150)
+    if (WorthOf(value) == Worth::Cheap)
         return {{{-0.41f, 0.55f, -0.43f}, {0.41f, 1.0f, 0.43f}, Leather},
                 {{-0.43f, 0.52f, -0.45f}, {0.43f, 0.6f, 0.45f}, Grip}};
     return {{{-0.42f, 0.5f, -0.44f}, {0.42f, 1.02f, 0.44f}, Steel},
@@ -187,6 +187,11 @@ Boxes Belt()
             {{-0.16f, 0.0f, -0.16f}, {0.16f, 0.14f, 0.16f}, Gold}};
 }
 } // namespace
+
+Worth WorthOf(int value)
+{
+    return value < 150 ? Worth::Cheap : value < 500 ? Worth::Common : Worth::Dear;
+}
 
 formats::RgbaImage GearPicture()
 {

@@ -16,6 +16,15 @@ namespace content
 inline constexpr const char* kGearPicture = "ITEMS/gear.png";
 formats::RgbaImage GearPicture();
 
+// The cheap, the common and the dear kind of a piece, by what it is worth: its metal, its cloth or mail.
+enum class Worth
+{
+    Cheap,
+    Common,
+    Dear
+};
+Worth WorthOf(int value);
+
 // The boxes of an item of the type key ("SWORD", "SHIELD" ...) whose icon is `cellsHigh` cells tall and
 // whose value is `value`; none for a type that is no gear.
 std::optional<std::vector<PaintedBox>> GearBoxes(const std::string& type, int cellsHigh, int value);

@@ -1,7 +1,8 @@
 // The art the item and spell tables name: for every piece of gear a model of its type (GearModels.h), for
 // every other model a small painted box, for the worn models of armour, boots and gloves a body of the hero's
 // skeleton, for every collision name a box to bump into (a static mesh, as the items' collision is read),
-// for every icon a picture with its mask, and for every light a soft round glow. The tables are the one list
+// for every icon a picture of the item or the spell with its silhouette for a mask (ItemIcons.h,
+// SpellIcons.h), and for every light a soft round glow. The tables are the one list
 // of these names, so this module reads them back from the tree rather than keep a second list that could
 // drift from them; each file is made from its name and its item's type, size and value alone, so the same
 // tables always give the same bytes.
@@ -9,7 +10,9 @@
 #include "tools/content/FigureArt.h"
 #include "tools/content/GearModels.h"
 #include "tools/content/HeroFigure.h"
+#include "tools/content/ItemIcons.h"
 #include "tools/content/Modules.h"
+#include "tools/content/SpellIcons.h"
 
 #include "tools/formats/PngWriter.h"
 #include "tools/formats/SkinnedMeshFile.h"
@@ -46,14 +49,27 @@ std::uint32_t NameSeed(const std::string& name)
     return hash;
 }
 
-bool EndsWith(const std::string& text, const std::string& tail)
-{
-    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
-}
-
 std::string Stem(const std::string& name)
 {
     return name.substr(0, name.rfind('.'));
+}
+
+// What a table line holds after "<KEY>:", empty when the line holds no such key.
+std::string KeyValue(const std::string& line, const char* key)
+{
+    const std::string open = std::string("<") + key + ">:";
+    const size_t at = line.find(open);
+    return at == std::string::npos ? std::string() : line.substr(at + open.size());
+}
+
+// A line's values, which are kept apart by colons.
+std::vector<std::string> Fields(const std::string& values)
+{
+    std::vector<std::string> fields;
+    std::istringstream split(values);
+    for (std::string field; std::getline(split, field, ':');)
+        fields.push_back(field);
+    return fields;
 }
 
 // The names of the files a table's lines name below its own folders, in the order met.
@@ -62,18 +78,12 @@ std::vector<std::string> NamedFiles(const std::string& text, const std::string& 
     std::vector<std::string> names;
     std::istringstream lines(text);
     std::string line;
-    const std::string open = "<" + key + ">:";
     while (std::getline(lines, line))
     {
         // The tables are written with CR LF line ends.
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
-        const size_t at = line.find(open);
-        if (at == std::string::npos)
-            continue;
-        std::istringstream fields(line.substr(at + open.size()));
-        std::string field;
-        while (std::getline(fields, field, ':'))
+        for (const std::string& field : Fields(KeyValue(line, key.c_str())))
             if (field.rfind("ITEMS/", 0) == 0 || field.rfind("SPELLS/", 0) == 0 ||
                 field.rfind("PLAYER/", 0) == 0)
                 names.push_back(field);
@@ -89,20 +99,25 @@ struct ItemFacts
     int cellsHigh = 1;
 };
 
-// The facts of the first block naming each model or worn model.
-std::map<std::string, ItemFacts> FactsByModel(const std::string& text)
+// What the item blocks say of their art: the facts of the first block naming each model or worn model, and
+// each icon picture's item with the picture's mask beside it.
+struct ItemTable
 {
-    std::map<std::string, ItemFacts> facts;
+    std::map<std::string, ItemFacts> byModel;
+    std::map<std::string, std::pair<IconItem, std::string>> byIcon;
+};
+
+ItemTable ReadItemTable(const std::string& text)
+{
+    ItemTable table;
     std::istringstream lines(text);
     std::string line;
     ItemFacts block;
     std::vector<std::string> models;
-    const auto value = [&line](const char* key) -> std::string
-    {
-        const std::string open = std::string("<") + key + ">:";
-        const size_t at = line.find(open);
-        return at == std::string::npos ? std::string() : line.substr(at + open.size());
-    };
+    std::vector<std::string> icon;
+    const auto value = [&line](const char* key) { return KeyValue(line, key); };
+    // Effect blocks inside an item have a TYPE and a VALUE of their own, which are not the item's.
+    int inner = 0;
     while (std::getline(lines, line))
     {
         if (!line.empty() && line.back() == '\r')
@@ -111,76 +126,107 @@ std::map<std::string, ItemFacts> FactsByModel(const std::string& text)
         {
             block = {};
             models.clear();
+            icon.clear();
+            inner = 0;
         }
         else if (line.find("[/ITEM]") != std::string::npos)
         {
             for (const std::string& model : models)
-                facts.emplace(model, block);
+                table.byModel.emplace(model, block);
+            // ICON:picture:mask:width:height, the height in pixels of 48 a cell.
+            if (icon.size() >= 2)
+            {
+                const std::string& picture = icon[0];
+                const std::string stem = Stem(picture.substr(picture.rfind('/') + 1));
+                IconItem item{block.type, stem, block.value};
+                if (icon.size() >= 4)
+                {
+                    item.width = std::max(1, std::atoi(icon[2].c_str()));
+                    item.height = std::max(1, std::atoi(icon[3].c_str()));
+                }
+                table.byIcon.emplace(picture, std::make_pair(item, icon[1]));
+            }
         }
+        else if (const size_t open = line.find_first_not_of(" \t");
+                 open != std::string::npos && line[open] == '[')
+            inner += line.compare(open, 2, "[/") == 0 ? -1 : 1;
+        else if (inner > 0)
+            continue;
         else if (const std::string type = value("TYPE"); !type.empty())
             block.type = type;
         else if (const std::string worth = value("VALUE"); !worth.empty())
             block.value = std::atoi(worth.c_str());
-        else if (const std::string icon = value("ICON"); !icon.empty())
+        else if (const std::string fields = value("ICON"); !fields.empty())
         {
-            // ICON:picture:mask:width:height, the height in pixels of 48 a cell.
-            const size_t last = icon.rfind(':');
-            if (last != std::string::npos)
-                block.cellsHigh = std::max(1, std::atoi(icon.c_str() + last + 1) / 48);
+            icon = Fields(fields);
+            if (icon.size() >= 4)
+                block.cellsHigh = std::max(1, std::atoi(icon[3].c_str()) / 48);
         }
         else
             for (const char* key : {"MODEL", "ANIMATED_MODEL"})
                 if (const std::string model = value(key); !model.empty())
                     models.push_back(model);
     }
-    return facts;
+    return table;
+}
+
+// Each spell's icon: its picture and mask, its sphere and its size (48 x 48 unless the line says).
+struct SpellIcon
+{
+    std::string picture, mask, sphere;
+    int width = 48, height = 48;
+};
+
+std::vector<SpellIcon> ReadSpellIcons(const std::string& text)
+{
+    std::vector<SpellIcon> icons;
+    std::istringstream lines(text);
+    std::string line;
+    SpellIcon spell;
+    const auto value = [&line](const char* key) { return KeyValue(line, key); };
+    while (std::getline(lines, line))
+    {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.find("[SPELL]") != std::string::npos)
+            spell = {};
+        else if (line.find("[/SPELL]") != std::string::npos)
+        {
+            if (!spell.mask.empty())
+                icons.push_back(spell);
+        }
+        else if (const std::string sphere = value("SPHERE"); !sphere.empty())
+            spell.sphere = sphere;
+        else if (const std::string fields = value("ICON"); !fields.empty())
+        {
+            const std::vector<std::string> parts = Fields(fields);
+            spell.picture = parts[0];
+            spell.mask = parts.size() > 1 ? parts[1] : std::string();
+            if (parts.size() >= 4)
+            {
+                spell.width = std::max(1, std::atoi(parts[2].c_str()));
+                spell.height = std::max(1, std::atoi(parts[3].c_str()));
+            }
+        }
+    }
+    return icons;
 }
 
 // The hero's worn model of an armour, boots or gloves, in the gear's cell its worth gives.
 std::optional<formats::SkinnedMeshFile> WornMesh(const ItemFacts& item)
 {
     if (item.type == "SHIRT")
-        return HeroWornMesh(WornPart::Armour, item.value < 150   ? WornCell::Padded
-                                              : item.value < 500 ? WornCell::Mail
-                                                                 : WornCell::Scale);
+    {
+        const Worth worth = WorthOf(item.value);
+        return HeroWornMesh(WornPart::Armour, worth == Worth::Cheap    ? WornCell::Padded
+                                              : worth == Worth::Common ? WornCell::Mail
+                                                                       : WornCell::Scale);
+    }
     if (item.type == "BOOTS")
         return HeroWornMesh(WornPart::Boots, WornCell::Leather);
     if (item.type == "GLOVES")
         return HeroWornMesh(WornPart::Gloves, WornCell::Leather);
     return std::nullopt;
-}
-
-RgbaImage IconPicture(std::uint32_t seed)
-{
-    const float r = 0.35f + 0.6f * static_cast<float>(seed & 0xFF) / 255.0f;
-    const float g = 0.35f + 0.6f * static_cast<float>((seed >> 8) & 0xFF) / 255.0f;
-    const float b = 0.35f + 0.6f * static_cast<float>((seed >> 16) & 0xFF) / 255.0f;
-    RgbaImage image(kPictureSize, kPictureSize);
-    for (int y = 0; y < kPictureSize; ++y)
-        for (int x = 0; x < kPictureSize; ++x)
-        {
-            const float u = static_cast<float>(x) / kPictureSize, v = static_cast<float>(y) / kPictureSize;
-            const float shade = (0.7f + 0.3f * TileFractal(u * 4, v * 4, 4, 3, seed)) * (1.1f - 0.4f * v);
-            SetPixel(image, x, y, r * shade, g * shade, b * shade);
-        }
-    return image;
-}
-
-// White inside a rounded square, black outside, so the icon shows as a token with soft corners.
-RgbaImage MaskPicture()
-{
-    RgbaImage image(kPictureSize, kPictureSize);
-    const float half = kPictureSize / 2.0f, inner = half * 0.7f, round = half * 0.2f;
-    for (int y = 0; y < kPictureSize; ++y)
-        for (int x = 0; x < kPictureSize; ++x)
-        {
-            const float dx = std::fmax(std::fabs(x + 0.5f - half) - inner, 0.0f);
-            const float dy = std::fmax(std::fabs(y + 0.5f - half) - inner, 0.0f);
-            const float edge = std::sqrt(dx * dx + dy * dy) - round;
-            const float a = std::fmin(std::fmax(0.5f - edge, 0.0f), 1.0f);
-            SetPixel(image, x, y, a, a, a);
-        }
-    return image;
 }
 
 RgbaImage GlowPicture(std::uint32_t seed)
@@ -243,18 +289,32 @@ void BuildItemArtContent(ContentTree& tree)
     std::set<std::string> written(tree.Names().begin(), tree.Names().end());
     const auto once = [&written](const std::string& name) { return written.insert(name).second; };
 
+    const ItemTable table = ReadItemTable(items);
     std::set<std::string> icons;
+    // An item's icon is a picture of it, its mask its silhouette.
+    for (const auto& [name, icon] : table.byIcon)
+        if (once(name) && once(icon.second))
+        {
+            const IconPictures pictures = ItemIconPictures(icon.first);
+            tree.Write(name, WritePng(pictures.picture, false));
+            tree.Write(icon.second, WritePng(pictures.mask, false));
+        }
+    // A spell's is the sign of what it does, glowing in its sphere's colour.
+    for (const SpellIcon& spell : ReadSpellIcons(spells))
+        if (once(spell.picture) && once(spell.mask))
+        {
+            const std::string file = spell.picture.substr(spell.picture.rfind('/') + 1);
+            const IconPictures pictures =
+                SpellIconPictures(Stem(file), spell.sphere, spell.width, spell.height);
+            tree.Write(spell.picture, WritePng(pictures.picture, false));
+            tree.Write(spell.mask, WritePng(pictures.mask, false));
+        }
     for (const std::string& text : {items, spells})
         for (const std::string& name : NamedFiles(text, "ICON"))
         {
             icons.insert(name);
-            if (!once(name))
-                continue;
-            // The second picture of an icon line is its mask.
-            if (EndsWith(name, "_a.png"))
-                tree.Write(name, WritePng(MaskPicture(), false));
-            else
-                tree.Write(name, WritePng(IconPicture(NameSeed(name)), false));
+            if (once(name))
+                tree.Fail("no picture is drawn for the icon " + name);
         }
     for (const std::string& name : NamedFiles(items, "LIGHT"))
         if (once(name))
@@ -263,11 +323,10 @@ void BuildItemArtContent(ContentTree& tree)
         if (once(name))
             tree.Write(name, WriteStaticMesh(CollisionBoxMesh(1.2f, 2.0f)));
 
-    const std::map<std::string, ItemFacts> facts = FactsByModel(items);
-    const auto factsOf = [&facts](const std::string& name)
+    const auto factsOf = [&table](const std::string& name)
     {
-        const auto found = facts.find(name);
-        return found == facts.end() ? ItemFacts{} : found->second;
+        const auto found = table.byModel.find(name);
+        return found == table.byModel.end() ? ItemFacts{} : found->second;
     };
     bool gearPictureUsed = false;
     for (const std::string& name : NamedFiles(items, "ANIMATED_MODEL"))

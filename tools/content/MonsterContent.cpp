@@ -1,6 +1,6 @@
-// The sample creatures: a rat of two boxes (body and head) on two bones, the hero's two pets and the
-// dungeon's wolf and spider on four legs, the folk on two legs (goblins, the dead, the golem, the wraith
-// and the town's people), and a collision box for every creature the templates name.
+// The sample creatures: a rat of two boxes (body and head) on two bones, a chest that bites, the hero's two
+// pets and the dungeon's wolf and spider on four legs, the folk on two legs (goblins, the dead, the golem,
+// the wraith and the town's people), and a collision box for every creature the templates name.
 #include "tools/content/ContentArt.h"
 #include "tools/content/FigureArt.h"
 #include "tools/content/Modules.h"
@@ -90,6 +90,131 @@ void BuildRat(ContentTree& tree)
          {}},
     };
     WriteFigureClips(tree, folder, rat, clips);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// The mimic: a chest on the floor like any other until it wakes, its lid a jaw hinged at the back with teeth
+// under its front edge and a pair of yellow eyes that show only when it gapes.
+
+enum MimicBone : int
+{
+    MimicBody,
+    MimicLid,
+};
+
+enum MimicCell : int
+{
+    MimicWood,
+    MimicIron,
+    MimicMaw,
+    MimicTooth,
+    MimicEye,
+};
+
+constexpr Vec3 kMimicHalf{1.3f, 0.6f, 0.9f};
+constexpr float kMimicLidHeight = 0.45f;
+
+// The lid's turn about its hinge: positive angles lift its front edge.
+Matrix MimicGape(float radians)
+{
+    return MatrixRotationX(-radians);
+}
+
+void BuildMimic(ContentTree& tree)
+{
+    const Vec3 h = kMimicHalf;
+    Figure mimic;
+    mimic.AddBone("BODY", -1, {0, h.y, 0});
+    mimic.AddBone("LID", MimicBody, {0, h.y, -h.z});
+    const float lidDepth = 2 * h.z + 0.04f;
+    const std::vector<Figure::Box> boxes = {
+        {MimicBody, {-h.x, -h.y, -h.z}, {h.x, h.y, h.z}, MimicWood, {}},
+        // The iron bands round the body, and the maw inside it.
+        {MimicBody,
+         {-h.x * 0.75f, -h.y - 0.02f, -h.z - 0.02f},
+         {-h.x * 0.6f, h.y, h.z + 0.02f},
+         MimicIron,
+         {}},
+        {MimicBody, {h.x * 0.6f, -h.y - 0.02f, -h.z - 0.02f}, {h.x * 0.75f, h.y, h.z + 0.02f}, MimicIron, {}},
+        {MimicBody,
+         {-h.x * 0.9f, h.y * 0.7f, -h.z * 0.85f},
+         {h.x * 0.9f, h.y + 0.01f, h.z * 0.85f},
+         MimicMaw,
+         {}},
+        {MimicBody, {-h.x * 0.85f, h.y, h.z * 0.8f}, {h.x * 0.85f, h.y + 0.12f, h.z * 0.92f}, MimicTooth, {}},
+        {MimicLid, {-h.x - 0.02f, 0, 0}, {h.x + 0.02f, kMimicLidHeight, lidDepth}, MimicWood, {}},
+        {MimicLid,
+         {-h.x * 0.75f, -0.01f, -0.02f},
+         {-h.x * 0.6f, kMimicLidHeight + 0.03f, lidDepth + 0.02f},
+         MimicIron,
+         {}},
+        {MimicLid,
+         {h.x * 0.6f, -0.01f, -0.02f},
+         {h.x * 0.75f, kMimicLidHeight + 0.03f, lidDepth + 0.02f},
+         MimicIron,
+         {}},
+        {MimicLid,
+         {-h.x * 0.85f, -0.14f, lidDepth - 0.16f},
+         {h.x * 0.85f, 0, lidDepth - 0.04f},
+         MimicTooth,
+         {}},
+        {MimicLid, {-h.x * 0.5f, -0.1f, lidDepth * 0.35f}, {-h.x * 0.25f, 0, lidDepth * 0.5f}, MimicEye, {}},
+        {MimicLid, {h.x * 0.25f, -0.1f, lidDepth * 0.35f}, {h.x * 0.5f, 0, lidDepth * 0.5f}, MimicEye, {}},
+    };
+    const std::string folder = MonsterFolder("mimic");
+    tree.Write(folder + "mimic.sms", WriteSkinnedMesh(mimic.Mesh(boxes, "mimic.png", false)));
+    const std::vector<Colour> palette = {{0.45f, 0.3f, 0.16f},
+                                         {0.3f, 0.3f, 0.32f},
+                                         {0.45f, 0.06f, 0.08f},
+                                         {0.9f, 0.86f, 0.72f},
+                                         {0.95f, 0.8f, 0.1f}};
+    tree.Write(folder + "mimic.png", WritePng(PalettePicture(palette, 77), false));
+
+    // It goes by hops, the lid clapping at every landing, the faster the longer it runs.
+    const auto hop = [](float height, float clap)
+    {
+        return [height, clap](float t, Figure::Pose& p)
+        {
+            const float s = std::fabs(std::sin(2 * kPi * t));
+            p.shifts[MimicBody].y = height * s;
+            p.turns[MimicBody] = MatrixRotationX(-0.12f * std::sin(2 * kPi * t));
+            p.turns[MimicLid] = MimicGape(clap * s);
+        };
+    };
+    const std::vector<FigureClip> clips = {
+        // Shut and still: a chest like any other.
+        {"IDLE", "idle.clp", 20, 10, true, [](float, Figure::Pose&) {}, {}},
+        {"WALK", "walk.clp", 12, 24, true, hop(0.25f, 0.3f), {{0, "FOOTSTEP"}}},
+        {"RUN", "run.clp", 10, 24, true, hop(0.45f, 0.5f), {{0, "FOOTSTEP"}}},
+        // The lid flies open and slams shut on what stands before it.
+        {"BITE",
+         "bite.clp",
+         10,
+         20,
+         false,
+         [](float t, Figure::Pose& p)
+         {
+             const float open = std::sin(kPi * Ease(Between(t, 0.0f, 0.7f)));
+             p.shifts[MimicBody].z = 0.35f * open;
+             p.turns[MimicLid] = MimicGape(1.1f * open);
+         },
+         {{6, "HIT"}}},
+        // Over onto its side, the jaw hanging open.
+        {"DIE",
+         "die.clp",
+         16,
+         20,
+         false,
+         [](float t, Figure::Pose& p)
+         {
+             const float k = Ease(Between(t, 0.0f, 0.6f));
+             p.turns[MimicBody] = MatrixRotationZ(kPi / 2 * k);
+             p.shifts[MimicBody].y = (kMimicHalf.x - kMimicHalf.y) * k;
+             p.turns[MimicLid] = MimicGape(1.4f * Ease(Between(t, 0.2f, 0.8f)));
+         },
+         {}},
+    };
+    WriteFigureClips(tree, folder, mimic, clips);
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -534,13 +659,14 @@ struct CollisionBox
 const CollisionBox kCollisionBoxes[] = {
     {"rat", 0.75f, 0.8f},    {"spider", 1.2f, 1.2f}, {"skeleton", 2.0f, 5.6f}, {"goblin", 1.6f, 4.2f},
     {"wolf", 1.5f, 2.4f},    {"golem", 3.0f, 8.0f},  {"wraith", 2.0f, 6.0f},   {"townsman", 2.5f, 6.2f},
-    {"terrier", 1.0f, 1.4f}, {"cat", 0.9f, 1.2f},
+    {"terrier", 1.0f, 1.4f}, {"cat", 0.9f, 1.2f},    {"mimic", 1.4f, 1.6f},
 };
 } // namespace
 
 void BuildMonsterContent(ContentTree& tree)
 {
     BuildRat(tree);
+    BuildMimic(tree);
     std::uint32_t seed = 81;
     for (const Pet& pet : kPets)
         BuildPet(tree, pet, seed++);

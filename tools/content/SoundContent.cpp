@@ -478,7 +478,7 @@ void BuildSoundContent(ContentTree& tree)
     // The creatures' voices, each at its own pitch: a grumble, a snarl as it strikes, a dying fall.
     const std::pair<const char*, double> creatures[] = {{"rat", 900},    {"spider", 1400}, {"skeleton", 300},
                                                         {"goblin", 420}, {"wolf", 260},    {"golem", 90},
-                                                        {"wraith", 180}};
+                                                        {"wraith", 180}, {"mimic", 150}};
     std::uint32_t seed = 80;
     for (const auto& [model, pitch] : creatures)
     {

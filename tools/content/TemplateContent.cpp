@@ -287,6 +287,8 @@ void WriteOtherItems(BlockTextWriter& w)
         .Line("MODEL", "ITEMS/gold.mdl")
         .Line("VALUE", 1)
         .Line("PURCHASEABLE", 0)
+        // Gold lies in piles and purses of amounts the level rolls; a find drawn from the tables is a thing.
+        .Line("RARITY", 1000)
         .Line("ICON", "ITEMS/gold.png", "ITEMS/gold_a.png", 48, 48)
         .Line("TAKE_SOUND", "SOUNDS/coins.wav")
         .Line("LAND_SOUND", "SOUNDS/coins_land.wav")
@@ -480,7 +482,21 @@ const Monster kMonsters[] = {
      "Fear"},
 };
 
-void WriteMonster(BlockTextWriter& w, const Monster& m)
+// A mimic poses as a small chest, whose name its plate shows; it keeps still until something comes near
+// enough for it to hear, and never runs from a fight.
+struct Disguise
+{
+    const char* mimicName;
+    float motionRadius;
+};
+
+// Always laden: a mimic carries gold and a find of its depth, which it drops when it dies.
+const Monster kMimics[] = {
+    {"MIMIC", "Chest Mimic", "mimic", 10, 14, 25, 10, 6, 12, 4, 1, 12, 950, "BITE", 2, 4, 14.0f, nullptr},
+};
+const Disguise kMimicDisguise = {"Small Chest", 16.0f};
+
+void WriteMonster(BlockTextWriter& w, const Monster& m, const Disguise* disguise = nullptr)
 {
     w.Open("MONSTER")
         .Line("FAMILY", m.family)
@@ -488,7 +504,7 @@ void WriteMonster(BlockTextWriter& w, const Monster& m)
         .Line("ALIGNMENT", "EVIL")
         .Line("MODEL", MonsterModelPath(m.model))
         .Line("COLLISION_MODEL", MonsterCollisionPath(m.model))
-        .Line("WALKING_SPEED", std::floor(m.speed * 1.2f + 0.5f) / 2.0f)
+        .Line("WALKING_SPEED", disguise ? 0.0f : std::floor(m.speed * 1.2f + 0.5f) / 2.0f)
         .Line("RUNNING_SPEED", m.speed)
         .Line("HP", m.hpMin, m.hpMax)
         .Line("EXPERIENCE", m.experience)
@@ -500,7 +516,7 @@ void WriteMonster(BlockTextWriter& w, const Monster& m)
         .Line("MAXIMUM_DEPTH", m.maximumDepth)
         .Line("RARITY", m.rarity)
         .Line("SCALE", 0.9f, 1.1f)
-        .Line("BRAVERY", 0.7f)
+        .Line("BRAVERY", disguise ? 1.0f : 0.7f)
         .Line("ANIMATION_PATH", MonsterFolder(m.model))
         .Line("DEATH_SOUND", MonsterSoundPath(m.model, "death"))
         .Line("IDLE_SOUND", MonsterSoundPath(m.model, "idle"))
@@ -508,6 +524,8 @@ void WriteMonster(BlockTextWriter& w, const Monster& m)
         .Line("ATTACK_SOUND", m.attack, MonsterSoundPath(m.model, "attack"))
         .Line("STRIKE_SOUND", m.attack, "SOUNDS/hit_flesh.wav")
         .Line("MISS_SOUND", m.attack, "SOUNDS/whoosh.wav");
+    if (disguise)
+        w.Line("MIMIC_NAME", disguise->mimicName).Line("MOTION_RADIUS", disguise->motionRadius);
     if (m.armor > 0)
         w.Line("DAMAGE_RESISTANCE", "PIERCING", m.armor);
     if (m.spell)
@@ -625,6 +643,8 @@ void BuildTemplateContent(ContentTree& tree)
     monsters.Comment(" Creatures of the dungeon by family, then the town folk and the pets.");
     for (const Monster& monster : kMonsters)
         WriteMonster(monsters, monster);
+    for (const Monster& mimic : kMimics)
+        WriteMonster(monsters, mimic, &kMimicDisguise);
     WriteTownFolk(monsters);
     tree.WriteText("MONSTERS/monsters.dat", monsters);
 }

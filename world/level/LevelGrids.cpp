@@ -160,7 +160,12 @@ void Level::RebuildBlockedGrid()
     const auto probeX = [&](uint32_t tx) { return ox + static_cast<float>(tx) * size + half; };
     const auto probeZ = [&](uint32_t tz) { return oz - static_cast<float>(tz) * size - half; };
     const CollisionMesh* mesh = geometry.collision ? geometry.collision->mesh.get() : nullptr;
-    std::vector<std::pair<uint32_t, uint32_t>> filed;
+    // The probes each triangle reaches: a block of columns and rows.
+    struct Reach
+    {
+        uint32_t triangle, x0, xEnd, z0, zEnd;
+    };
+    std::vector<Reach> reaches;
     // Each triangle's verdict, read once rather than once for every probe it reaches.
     std::vector<HitVerdict> verdicts;
     if (mesh && grids.gridWidth > 0 && grids.gridHeight > 0)
@@ -177,7 +182,7 @@ void Level::RebuildBlockedGrid()
             return true;
         };
         verdicts.resize(mesh->GetTriangleCount(), HitVerdict::Either);
-        filed.reserve(geometry.collision->candidates.size() * 4);
+        reaches.reserve(geometry.collision->candidates.size());
         for (const uint32_t triangle : geometry.collision->candidates)
         {
             if (triangle >= mesh->GetTriangleCount())
@@ -203,29 +208,31 @@ void Level::RebuildBlockedGrid()
             uint32_t zEnd = z0;
             while (zEnd <= z1 && probeZ(zEnd) >= low.z)
                 ++zEnd;
-            for (uint32_t tx = x0; tx <= x1; ++tx)
-            {
-                const float px = probeX(tx);
-                if (!(px >= low.x))
-                    continue;
-                if (!(px <= high.x))
-                    break;
-                for (uint32_t tz = z0; tz < zEnd; ++tz)
-                    filed.emplace_back(static_cast<uint32_t>(TileIndex(tx, tz)), triangle);
-            }
+            while (x0 <= x1 && !(probeX(x0) >= low.x))
+                ++x0;
+            uint32_t xEnd = x0;
+            while (xEnd <= x1 && probeX(xEnd) <= high.x)
+                ++xEnd;
+            if (x0 < xEnd && z0 < zEnd)
+                reaches.push_back({triangle, x0, xEnd, z0, zEnd});
         }
     }
+    const auto eachProbe = [&](const auto& visit)
+    {
+        for (const Reach& r : reaches)
+            for (uint32_t tx = r.x0; tx < r.xEnd; ++tx)
+                for (uint32_t tz = r.z0; tz < r.zEnd; ++tz)
+                    visit(TileIndex(tx, tz), r.triangle);
+    };
     // Sorted by probe, keeping the gather order within each.
     std::vector<uint32_t> firsts(grids.blockedGrid.size() + 1, 0);
-    for (const auto& entry : filed)
-        ++firsts[entry.first + 1];
+    eachProbe([&](size_t tile, uint32_t) { ++firsts[tile + 1]; });
     for (size_t i = 1; i < firsts.size(); ++i)
         firsts[i] += firsts[i - 1];
-    std::vector<uint32_t> reaching(filed.size());
+    std::vector<uint32_t> reaching(firsts.back());
     {
         std::vector<uint32_t> next(firsts.begin(), firsts.end() - 1);
-        for (const auto& entry : filed)
-            reaching[next[entry.first]++] = entry.second;
+        eachProbe([&](size_t tile, uint32_t triangle) { reaching[next[tile]++] = triangle; });
     }
 
     std::vector<uint32_t> reached;

@@ -829,13 +829,15 @@ e2e_expect_no_missing_files()
 
 # A key held until the game has drawn a frame that saw it held, then let go; prints that frame's picture. A
 # fixed hold can fall between two frames of a game a busy machine slows down, and a key let go within one
-# frame is never seen. The picture is asked for after the key went down, so the frame that takes it has
-# handled the key first.
+# frame is never seen. The key is held until a picture saved after one saved after the press, as a click
+# is: the first may come from the frame under way at the press, answering a picture asked for earlier (a
+# busy game answers the second ask of e2e_screenshot late), and that frame may not have read the key.
 e2e_press_seen()
 {
-    local pid=$1 window=$2 folder=$3 key=$4 shot status=0
+    local pid=$1 window=$2 folder=$3 key=$4 first shot status=0
     xdotool keydown --window "$window" "$key"
-    shot=$(e2e_screenshot "$pid" "$window" "$folder") || status=1
+    first=$(e2e_screenshot "$pid" "$window" "$folder") &&
+        shot=$(e2e_screenshot "$pid" "$window" "$folder" "$first") || status=1
     xdotool keyup --window "$window" "$key"
     [ "$status" -eq 0 ] && echo "$shot"
 }

@@ -9,6 +9,7 @@ TOUR_SHOT=""
 TOUR_GAME=""
 TOUR_FOLDER=""
 TOUR_XVFB_PID=""
+TOUR_SAVE=""
 E2E_DESKTOP_PID=""
 
 # Starts the X server, copies the program folder and sets the clean-up; leaves the copied executable in
@@ -208,17 +209,26 @@ tour_start_game()
     E2E_WINDOW=$(e2e_wait_for_window "$E2E_PID") || tour_fail "the whole window" "the game opened no window"
 }
 
-# The console's "descend" asks to go down and "Yes" enters depth 1, whose entry saves.
-tour_descend()
+# "Yes" under the question to travel that stands on the screen enters the depth given, whose entry save must
+# hold it; that save's description (session --save) stays in TOUR_SAVE.
+tour_yes_to_depth()
 {
-    local save=$TOUR_FOLDER/SAVE/0.DSG entry description
+    local depth=$1 save=$TOUR_FOLDER/SAVE/0.DSG entry
     entry=$(stat -c %i "$save")
-    tour_console "descend"
-    tour_expect "the question to go down" covered e2e_is_stone 290 335 190 60
     tour_click 424 460
     e2e_wait_for_file "$E2E_PID" "$save" "$entry" || tour_fail "the whole window" "no level entry saved"
-    description=$("$E2E_SESSION" --save "$save") || tour_fail "none" "the entry save does not read"
-    grep -q '^save depth 1 ' <<<"$description" || tour_fail "none" "the entry save is not of depth 1: $description"
+    TOUR_SAVE=$("$E2E_SESSION" --save "$save") || tour_fail "none" "the entry save does not read"
+    grep -q "^save depth $depth " <<<"$TOUR_SAVE" ||
+        tour_fail "none" "the entry save is not of depth $depth: $TOUR_SAVE"
+}
+
+# A line of the console that travels ("descend", "descend 2", "ascend") asks its question, and "Yes" enters
+# the depth given (tour_yes_to_depth).
+tour_travel()
+{
+    tour_console "$1"
+    tour_wait_until "the question of \"$1\"" "290,335 190x60" e2e_shows_popup
+    tour_yes_to_depth "$2"
 }
 
 # The patches of two pictures of the window that differ by more than a fifth of the colour range, within
@@ -250,10 +260,11 @@ tour_pixels_differing()
     { compare -metric AE -fuzz 20% "$1[$box]" "$2[$box]" null: 2>&1 || true; } | awk '{printf "%d\n", $1}'
 }
 
-# The largest of them, or nothing.
+# The largest of them, or nothing. The list is read whole: a reader that left early would kill the writer,
+# and under pipefail the caller's assignment would end the tour with nothing said.
 tour_changed_box()
 {
-    tour_changed_boxes "$@" | head -n 1
+    tour_changed_boxes "$@" | awk 'NR == 1'
 }
 
 # The pointer goes to rest on the heads-up bar's lower edge, over no item, window or creature of the world,
@@ -274,16 +285,15 @@ tour_shot_holding()
     xdotool keyup --window "$E2E_WINDOW" "$1"
 }
 
-# Picks up the item lying nearest the hero: Alt writes the name of every lying item on a plate over it (the
-# stairs' and other fixtures' at the screen's edges), so the plates are what a picture with Alt held shows
-# and those before and after it without do not; what moved meanwhile (the pet, the folk) differs between
-# those two as well. The item lies below its plate, the further the taller it is: the pointer goes down from
-# the plate until the game shows the plate without Alt, as it does for the item under the pointer, and a
-# click there has the hero walk to the item and take it into his pack. Fails, naming what, when no plate
-# shows or nothing under one answers the pointer.
-tour_pick_up()
+# The name plates of the items lying in view, nearest the hero first, into TOUR_PLATES (one "x y w h" of
+# window pixels each): Alt writes the name of every lying item on a plate over it (the stairs' and other
+# fixtures' at the screen's edges), so the plates are what a picture with Alt held shows and those before
+# and after it without do not; what moved meanwhile (the pet, the folk) differs between those two as well.
+# The picture without Alt stays as plates-off.bmp for tour_click_below_plate.
+TOUR_PLATES=()
+tour_find_plates()
 {
-    local what=$1 plain plates box x y w h dy
+    local plain plates
     # The item under the pointer has its plate shown anyway.
     tour_rest_pointer
     plain=$TOUR_OUTPUT/plates-off.bmp
@@ -294,23 +304,41 @@ tour_pick_up()
     tour_shot
     # A plate is at least a short name wide; in its box the picture with Alt differs from those without far
     # more than they differ from each other. The hero stands in the middle of the window.
-    box=$(tour_changed_boxes "$plain" "$plates" | while read -r x y w h; do
+    mapfile -t TOUR_PLATES < <(tour_changed_boxes "$plain" "$plates" | while read -r x y w h; do
         [ "$w" -ge 30 ] || continue
         [ "$(tour_pixels_differing "$plain" "$plates" "$x" "$y" "$w" "$h")" -gt \
             $((3 * $(tour_pixels_differing "$plain" "$TOUR_SHOT" "$x" "$y" "$w" "$h"))) ] || continue
         echo "$(((x + w / 2 - 320) ** 2 + (y + h / 2 - 240) ** 2)) $x $y $w $h"
-    done | sort -n | head -n 1 | cut -d' ' -f2-)
-    [ -n "$box" ] || tour_fail "the whole window" "Alt shows no plate over $what"
-    read -r x y w h <<<"$box"
+    done | sort -n | cut -d' ' -f2-)
+}
+
+# Clicks the item under a plate that tour_find_plates found ("x y w h"): the item lies below its plate, the
+# further the taller it is, so the pointer goes down from the plate until the game shows the plate without
+# Alt, as it does for the item under the pointer, and a click there has the hero walk to the item and take
+# it (or use it, a fixture). False when nothing below the plate answers the pointer.
+tour_click_below_plate()
+{
+    local x y w h dy
+    read -r x y w h <<<"$1"
     for dy in $(seq 4 6 76); do
         xdotool mousemove --window "$E2E_WINDOW" $((x + w / 2)) $((y + h + dy))
         tour_shot
-        if [ -n "$(tour_changed_box "$plain" "$TOUR_SHOT" "$x" "$y" "$w" "$h")" ]; then
+        if [ -n "$(tour_changed_box "$TOUR_OUTPUT/plates-off.bmp" "$TOUR_SHOT" "$x" "$y" "$w" "$h")" ]; then
             xdotool mousedown 1
             tour_shot
             xdotool mouseup 1
             return 0
         fi
     done
-    tour_fail "$x,$y ${w}x$h (window)" "nothing below the plate over $what answers the pointer"
+    return 1
+}
+
+# Picks up the item lying nearest the hero, by a click under its plate; fails, naming what, when no plate
+# shows or nothing under it answers the pointer.
+tour_pick_up()
+{
+    tour_find_plates
+    [ "${#TOUR_PLATES[@]}" -gt 0 ] || tour_fail "the whole window" "Alt shows no plate over $1"
+    tour_click_below_plate "${TOUR_PLATES[0]}" ||
+        tour_fail "${TOUR_PLATES[0]} (window)" "nothing below the plate over $1 answers the pointer"
 }

@@ -37,7 +37,7 @@ e2e_start_in_town "$TOUR_GAME" || tour_fail "the whole window" "no game was ente
 
 tour_step "the console's gold fills the purse, and descend with Yes enters depth 1"
 tour_console "gold"
-tour_descend
+tour_travel descend 1
 read -r depth gold <<<"$(depth_and_gold "$save")"
 [ "$depth" = 1 ] && [ "$gold" -gt 0 ] || tour_fail "none" "the entry save holds depth $depth with gold $gold"
 
@@ -51,8 +51,11 @@ saved=$(stat -c %Y.%i "$save")
 tour_click 512 364
 tour_wait_for 120 e2e_shows_continue "52,372 40x12" "\"Save and Exit\" did not come back to a main menu offering \"Continue Game\""
 [ "$(stat -c %Y.%i "$save")" != "$saved" ] || tour_fail "none" "\"Save and Exit\" wrote no save"
-[ "$(depth_and_gold "$save")" = "1 $gold" ] ||
-    tour_fail "none" "the save holds depth and gold $(depth_and_gold "$save"), not 1 $gold"
+# The hero gathers the gold lying within his reach by himself, and a pile may lie where he arrived.
+read -r depth exited <<<"$(depth_and_gold "$save")"
+[ "$depth" = 1 ] && [ "$exited" -ge "$gold" ] ||
+    tour_fail "none" "the save holds depth and gold $depth $exited, not 1 and $gold or more"
+gold=$exited
 
 tour_step "the load screen lists the hero and his retired copy; the retired one cannot be continued"
 "$E2E_RETIRED_COPY" "$save" "$retired" || tour_fail "none" "no retired copy was made"

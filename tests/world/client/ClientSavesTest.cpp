@@ -7,6 +7,7 @@
 #include "characters/Player.h"
 #include "data/ItemRecordFile.h"
 #include "data/MonsterTemplate.h"
+#include "tests/support/NewHeroSave.h"
 #include "tools/formats/SaveGameFile.h"
 #include "world/client/SaveFile.h"
 #include "world/level/Difficulty.h"
@@ -46,32 +47,7 @@ class ClientSavesTest : public ClientTest
         client.reset();
         std::filesystem::remove_all(folder->Path() + "SAVE");
 
-        formats::SaveGameFile file;
-        formats::SavedCharacter& hero = file.hero;
-        hero.templateName = hero.ownTemplateName = "PLAYER";
-        hero.name = hero.nameCopy = "Aldric";
-        hero.isHero = 1;
-        hero.headIndex = 0;
-        hero.hairIndex = 0;
-        hero.gameSeed = seed;
-        hero.position = {start.x, start.y, start.z};
-        hero.life = 118.0f;
-        hero.maxLife = 118;
-        hero.stamina = 51.0f;
-        hero.maxStamina = 51;
-        hero.resistances[7] = 100;
-        hero.attributes = {25, 0, 20, 0, 25, 0, 10, 0};
-        hero.walkSpeed = 13.0f;
-        hero.runSpeed = 22.0f;
-        formats::SavedCharacter& pet = file.followers.emplace_back();
-        pet.templateName = pet.ownTemplateName = "Terrier";
-        pet.name = pet.nameCopy = "Rex";
-        pet.life = 60.0f;
-        pet.maxLife = 60;
-        pet.resistances[7] = 100;
-        pet.walkSpeed = 12.0f;
-        pet.runSpeed = 24.0f;
-        return file;
+        return NewHeroSave("Aldric", seed, {start.x, start.y, start.z});
     }
 
     void WriteSave(const formats::SaveGameFile& file)

@@ -162,46 +162,47 @@ TEST_F(QuestGeneratorTest, OneSeededQuestOfEveryKindFromTheSampleTexts)
     // The sample monsters set no BASE_LEVEL: the master quest falls back to the first evil creature.
     const Case cases[] = {
         {0, 4, false, true,
-         "4 0 [Ogzor the Hungry] [Restless Bones] [Plague Rat] 1 0 0 2442g 1177x 390f | A ^Ogzor the Hungry^ "
+         "4 0 [Corzor the Grim] [Bone Archer] [Restless Bones] 1 0 0 2127g 1137x 393f | A ^Corzor the Grim^ "
          "has made its lair on the ^4th^ level. It took my brother. Put an end to it. I'll give you this "
-         "^Short Sword^ as reward! | Destroy ^Ogzor the Hungry^ the ^Restless Bones^ on ^level 4^. Your "
-         "reward is a ^Short Sword^. | You have my thanks for defeating ^Ogzor the Hungry!^ - here is your "
-         "reward!~~You receive~^1177 Experience^~^390 Fame^~^2442 Gold^~~^Short Sword Received^ | Please "
-         "return when you have defeated ^Ogzor the Hungry^."},
+         "^Short Sword^ as reward! | Destroy ^Corzor the Grim^ the ^Bone Archer^ on ^level 4^. Your reward "
+         "is a ^Short Sword^. | You have my thanks for defeating ^Corzor the Grim!^ - here is your "
+         "reward!~~You receive~^1137 Experience^~^393 Fame^~^2127 Gold^~~^Short Sword Received^ | Please "
+         "return when you have defeated ^Corzor the Grim^."},
         {1, 6, false, false,
-         "8 1 [Bone Archer] [Bone Archer] [Goblin Cutter] 6 0 0 7532g 1024x 765f | ^Bone Archers^ have "
-         "crawled up into the ^8th^ level. Kill ^6^ of them before they reach the town. | Destroy ^6 Bone "
-         "Archers^ on ^level 8^. | Thank you for clearing out that infestation for me! Here is your "
-         "reward!~~You receive~^1024 Experience^~^765 Fame^~^7532 Gold^ | Please return when all of the "
-         "^Bone Archers^ have been killed."},
+         "8 1 [Plague Rat] [Plague Rat] [Plague Rat] 10 0 0 4010g 957x 569f | ^Plague Rats^ have crawled up "
+         "into the ^8th^ level. Kill ^10^ of them before they reach the town. | Destroy ^10 Plague Rats^ on "
+         "^level 8^. | Thank you for clearing out that infestation for me! Here is your reward!~~You "
+         "receive~^957 Experience^~^569 Fame^~^4010 Gold^ | Please return when all of the ^Plague Rats^ have "
+         "been killed."},
         {2, 2, true, true,
-         "3 2 [Narmar] [Grey Wolf] [Grey Wolf] 1 0 1 3375g 998x 292f | ^Narmar^ stole the ^Copper Ring^ from "
-         "our shrine and fled to the ^3rd^ level. Slay it and bring the relic home. I'll give you this "
-         "^Short Sword^ as reward!~~You can find the ^Dungeon Entrance^ on the ^east^ side of town... | "
-         "Destroy ^Narmar^ the ^Grey Wolf^ on ^level 3^ and retrieve ^Copper Ring^. Your reward is a ^Short "
-         "Sword^. | Ah! You've found the ^Copper Ring!^ And here is your reward. My thanks to you!~~You "
-         "receive~^998 Experience^~^292 Fame^~^3375 Gold^~~^Short Sword Received^ | Please return when you "
-         "have found the ^Copper Ring^."},
+         "3 2 [Stormshade] [Cellar Rat] [Cellar Rat] 1 0 1 2142g 1228x 183f | ^Stormshade^ stole the ^Copper "
+         "Ring^ from our shrine and fled to the ^3rd^ level. Slay it and bring the relic home. I'll give you "
+         "this ^Short Sword^ as reward!~~You can find the ^Dungeon Entrance^ on the ^east^ side of town... | "
+         "Destroy ^Stormshade^ the ^Cellar Rat^ on ^level 3^ and retrieve ^Copper Ring^. Your reward is a "
+         "^Short Sword^. | Ah! You've found the ^Copper Ring!^ And here is your reward. My thanks to "
+         "you!~~You receive~^1228 Experience^~^183 Fame^~^2142 Gold^~~^Short Sword Received^ | Please return "
+         "when you have found the ^Copper Ring^."},
         {3, 8, true, false,
-         "10 3 [Bloodbringer] [Goblin Cutter] [Cave Spider] 0 0 1 8609g 1658x 796f | I dropped the ^Copper "
-         "Ring^ while fleeing the ^10th^ level. Please find it for me. | Retrieve ^Copper Ring^ from ^level "
-         "10^. | Thank goodness! You've found the ^Copper Ring^! And here is your reward. My thanks to "
-         "you!~~You receive~^1658 Experience^~^796 Fame^~^8609 Gold^ | Please return when you have found the "
-         "^Copper Ring^."},
+         "10 3 [Gloomtooth the Devourer] [Grey Wolf] [Grey Wolf] 0 0 1 10883g 1700x 519f | I dropped the "
+         "^Copper Ring^ while fleeing the ^10th^ level. Please find it for me. | Retrieve ^Copper Ring^ from "
+         "^level 10^. | Thank goodness! You've found the ^Copper Ring^! And here is your reward. My thanks "
+         "to you!~~You receive~^1700 Experience^~^519 Fame^~^10883 Gold^ | Please return when you have found "
+         "the ^Copper Ring^."},
         {4, 10, false, true,
-         "11 4 [Duskshade] [Widow Spider] [Cave Spider] 1 5 0 5654g 4561x 597f | ^Duskshade^ leads a band of "
-         "^5 Cave Spiders^ on the ^11th^ level. Break them. I'll give you this ^Short Sword^ as reward! | "
-         "Destroy ^Duskshade^ the ^Widow Spider^ and its ^Cave Spider^ minions on ^level 11^. Your reward is "
-         "a ^Short Sword^. | You have my gratitude for dispatching ^Duskshade^ and its ^minions^! Here is "
-         "your reward!~~You receive~^4561 Experience^~^597 Fame^~^5654 Gold^~~^Short Sword Received^ | "
-         "Please return when you have defeated ^Duskshade^ and its ^minions^."},
+         "11 4 [Bonefang the Wicked] [Bone Archer] [Bone Archer] 1 4 0 12953g 3344x 732f | ^Bonefang the "
+         "Wicked^ leads a band of ^4 Bone Archers^ on the ^11th^ level. Break them. I'll give you this "
+         "^Short Sword^ as reward! | Destroy ^Bonefang the Wicked^ the ^Bone Archer^ and its ^Bone Archer^ "
+         "minions on ^level 11^. Your reward is a ^Short Sword^. | You have my gratitude for dispatching "
+         "^Bonefang the Wicked^ and its ^minions^! Here is your reward!~~You receive~^3344 Experience^~^732 "
+         "Fame^~^12953 Gold^~~^Short Sword Received^ | Please return when you have defeated ^Bonefang the "
+         "Wicked^ and its ^minions^."},
         {5, 12, true, false,
-         "13 5 [Gloomshade] [Goblin Cutter] [Goblin Cutter] 1 6 1 9888g 5724x 688f | The ^Copper Ring^ is "
-         "guarded by ^Gloomshade^ and ^6^ of its ^Goblin Cutters^ on the ^13th^ level. | Destroy "
-         "^Gloomshade^ the ^Goblin Cutter^ and its ^Goblin Cutter^ minions on ^level 13^ and return the "
-         "^Copper Ring^. | Thank you for retrieving the ^Copper Ring^ from ^Gloomshade^ and its ^minions^! "
-         "Here is your reward!~~You receive~^5724 Experience^~^688 Fame^~^9888 Gold^ | Please return when "
-         "you have defeated ^Gloomshade^ and its ^minions^ and found the ^Copper Ring^."},
+         "13 5 [Xan'ric] [Elite Goblin Cutter] [Cave Spider] 1 3 1 10748g 6445x 1124f | The ^Copper Ring^ is "
+         "guarded by ^Xan'ric^ and ^3^ of its ^Cave Spiders^ on the ^13th^ level. | Destroy ^Xan'ric^ the "
+         "^Elite Goblin Cutter^ and its ^Cave Spider^ minions on ^level 13^ and return the ^Copper Ring^. | "
+         "Thank you for retrieving the ^Copper Ring^ from ^Xan'ric^ and its ^minions^! Here is your "
+         "reward!~~You receive~^6445 Experience^~^1124 Fame^~^10748 Gold^ | Please return when you have "
+         "defeated ^Xan'ric^ and its ^minions^ and found the ^Copper Ring^."},
         {6, 45, false, false,
          "46 6 [Sulmar] [Cellar Rat] [Cellar Rat] 1 5 0 107310g 16814x 8058f | Long ago the ^Ember Vault^ "
          "was sealed beneath this town.~Now ^Sulmar^ has broken the seal and waits on the ^46th^ "
@@ -210,6 +211,7 @@ TEST_F(QuestGeneratorTest, OneSeededQuestOfEveryKindFromTheSampleTexts)
          "complete!~~You receive~^16814 Experience^~^8058 Fame^~^107310 Gold^~~Come back and ^speak^ to me "
          "when you would like to ^retire!^ | ^Sulmar^ the ^Cellar Rat^ still awaits you on ^level 46^. "
          "Return when you have ^defeated^ it..."},
+
     };
     for (const Case& c : cases)
     {
