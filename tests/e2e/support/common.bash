@@ -417,15 +417,17 @@ e2e_window_point()
     }'
 }
 
-# Waits up to 30 s until two of the game's pictures in a row (taken into the
+# Waits up to a minute until two of the game's pictures in a row (taken into the
 # folder) differ in fewer pixels than the limit: a walking hero moves the whole
 # town under the camera (a hundred thousand pixels a picture), one standing still
-# only the idle creatures. Prints the last picture; says what never stood still.
+# only the idle creatures. On a busy machine the game's frames come slowly and so
+# does his walk, so the wait goes by the clock rather than by a count of pictures.
+# Prints the last picture; says what never stood still.
 e2e_wait_until_still()
 {
-    local pid=$1 window=$2 folder=$3 limit=$4 what=$5 previous shot moved
+    local pid=$1 window=$2 folder=$3 limit=$4 what=$5 previous shot moved until=$((SECONDS + 60))
     previous=$(e2e_screenshot "$pid" "$window" "$folder") || return 1
-    for _ in $(seq 1 80); do
+    while [ "$SECONDS" -lt "$until" ]; do
         sleep 0.2
         shot=$(e2e_screenshot "$pid" "$window" "$folder") || return 1
         moved=$(e2e_pixels_differing "$previous" "$shot" 3)
