@@ -1,5 +1,6 @@
 #include "app/widgets/WidgetBatch.h"
 
+#include "app/Geometry.h"
 #include "app/widgets/TextLabel.h"
 #include "app/widgets/UiImage.h"
 #include "platform/device/GraphicsDevice.h"
@@ -65,10 +66,12 @@ WidgetBox BoxOfVertices(const WidgetVertex* vertices, uint32_t count, const Matr
     return box;
 }
 
+// Boxes that only touch meet too: the pixels along a shared edge go to one of them, the way the edge lies.
 bool Overlap(const WidgetBox& a, const WidgetBox& b)
 {
-    return !a.empty && !b.empty && a.left <= b.right && b.left <= a.right && a.bottom <= b.top &&
-           b.bottom <= a.top;
+    return !a.empty && !b.empty &&
+           BoxOverlaps({a.left, a.bottom, 0.0f}, {a.right, a.top, 0.0f}, {b.left, b.bottom, 0.0f},
+                       {b.right, b.top, 0.0f});
 }
 } // namespace
 
