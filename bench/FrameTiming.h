@@ -51,8 +51,10 @@ inline double ThreadCpuMilliseconds()
 }
 
 // The time from each pass mark to the next, the renderer waited for at both: what the draws between them
-// cost, not what queueing them did; and the main thread's own processor time over the same stretch (the
-// renderer prepares the vertices there, before its threads fill the pixels).
+// cost, not what queueing them did; the main thread's own processor time over the same stretch (the
+// renderer prepares the vertices there, before its threads fill the pixels); and the processor time of every
+// thread over it, the renderer's filling threads included, which a busy machine stretches far less than the
+// wall time.
 class PassClock final : public PassListener
 {
   public:
@@ -62,18 +64,21 @@ class PassClock final : public PassListener
         device.Finish();
         const auto now = std::chrono::steady_clock::now();
         const double cpu = ThreadCpuMilliseconds();
+        const double allCpu = 1000.0 * ProcessCpuSeconds();
         const uint64_t primitives = device.GetPrimitiveCount();
         const uint64_t draws = device.GetDrawCount();
         if (!current.empty())
         {
             milliseconds[current] += std::chrono::duration<double, std::milli>(now - since).count();
             mainCpu[current] += cpu - cpuSince;
+            allThreadsCpu[current] += allCpu - allCpuSince;
             primitivesDrawn[current] += static_cast<double>(primitives - primitivesSince);
             drawsMade[current] += static_cast<double>(draws - drawsSince);
         }
         current = name;
         since = now;
         cpuSince = cpu;
+        allCpuSince = allCpu;
         primitivesSince = primitives;
         drawsSince = draws;
     }
@@ -87,11 +92,13 @@ class PassClock final : public PassListener
     GlDevice& device;
     std::map<std::string, double> milliseconds;
     std::map<std::string, double> mainCpu;
+    std::map<std::string, double> allThreadsCpu;
     std::map<std::string, double> primitivesDrawn;
     std::map<std::string, double> drawsMade;
     std::string current;
     std::chrono::steady_clock::time_point since;
     double cpuSince = 0.0;
+    double allCpuSince = 0.0;
     uint64_t primitivesSince = 0;
     uint64_t drawsSince = 0;
 };
@@ -121,6 +128,7 @@ inline void TimeFrames(benchmark::State& state, GlDevice& device, const std::fun
         state.counters[name + " ms"] = ms / frames;
         state.counters[name + " %"] = total > 0.0 ? 100.0 * ms / total : 0.0;
         state.counters[name + " main cpu ms"] = clock.mainCpu[name] / frames;
+        state.counters[name + " all threads cpu ms"] = clock.allThreadsCpu[name] / frames;
         state.counters[name + " primitives"] = clock.primitivesDrawn[name] / frames;
         state.counters[name + " draws"] = clock.drawsMade[name] / frames;
     }

@@ -1,5 +1,6 @@
 #include "frontend/FrontEndBackdrop.h"
 
+#include "app/Geometry.h"
 #include "app/Material.h"
 #include "app/RefManager.h"
 #include "app/Settings.h"
@@ -19,10 +20,12 @@
 #include "engine/render/Camera.h"
 #include "engine/render/RenderTarget.h"
 #include "engine/render/SceneLighting.h"
+#include "engine/scene/BoundingBox.h"
 #include "engine/scene/Scene.h"
 #include "platform/device/GraphicsDevice.h"
 #include "world/client/Client.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -34,6 +37,8 @@ constexpr float kShadowFar = 2000.0f;
 // colour outside them.
 constexpr Color kShadowClear = 0x00FFFFFF;
 constexpr uint32_t kShadowDepthBias = 16;
+// Beyond a preview's own reach, what its shadow map's filtering spreads: a few texels of the smallest map.
+constexpr float kShadowSpread = 1.0f;
 constexpr float kLightLevel = 0.5f;
 
 bool Begins(const std::string& upperName, const char* word)
@@ -297,6 +302,44 @@ bool FrontEndBackdrop::BlurOn() const
     return settings_ && settings_->GetInt(IntSetting::MotionBlur) != 0 && game_ && game_->blurTarget;
 }
 
+// The light looks straight down, so the shadow map is white but under the previews: the ground each of them
+// could cover from where it stands, whatever it holds and however it moves (nothing reaches further from
+// its middle than its own greatest extent), at every height of the scene. Without it (a preview without a
+// body's box, or one reaching past the map's edge, where the clamped border would carry it on) the whole
+// scene takes the shadow pass.
+bool FrontEndBackdrop::ShadowReach(const Scene& scene, ProjectedReach& reach) const
+{
+    const Vec3& light = heroStand_.position;
+    bool any = false;
+    for (const Character* preview : {static_cast<const Character*>(heroPreview_.get()),
+                                     static_cast<const Character*>(petPreview_.get())})
+    {
+        if (!preview)
+            continue;
+        if (!preview->visuals.bounds)
+            return false;
+        const Vec3 size = preview->visuals.bounds->localMaximum - preview->visuals.bounds->localMinimum;
+        const float extent = std::max({std::fabs(size.x), std::fabs(size.y), std::fabs(size.z)}) *
+                                 std::fabs(preview->visuals.scale) +
+                             kShadowSpread;
+        const Vec3 at = preview->GetPosition();
+        if (!(std::fabs(at.x - light.x) + extent < kShadowSide * 0.5f &&
+              std::fabs(at.z - light.z) + extent < kShadowSide * 0.5f))
+            return false;
+        const Vec3 low{at.x - extent, scene.boundsMinimum.y, at.z - extent};
+        const Vec3 high{at.x + extent, scene.boundsMaximum.y, at.z + extent};
+        if (!any)
+        {
+            reach.low = low;
+            reach.high = high;
+        }
+        GrowBox(reach.low, reach.high, low);
+        GrowBox(reach.low, reach.high, high);
+        any = true;
+    }
+    return any;
+}
+
 void FrontEndBackdrop::RenderOffscreen(GraphicsDevice* device, bool shown)
 {
     if (!shown)
@@ -378,7 +421,9 @@ bool FrontEndBackdrop::RenderBackdrop(GraphicsDevice* device, bool shown)
             device->MarkPass("projected shadow");
             device->SetRenderState(RenderState::ZBias, kShadowDepthBias);
             device->SetTexture(0, game_->shadowTarget->GetRenderTargetTexture());
-            scene->DrawProjected(device, view, lightView_, nullptr, true);
+            ProjectedReach reach;
+            scene->DrawProjected(device, view, lightView_, nullptr, true,
+                                 ShadowReach(*scene, reach) ? &reach : nullptr);
             device->SetRenderState(RenderState::ZBias, 0);
         }
     }

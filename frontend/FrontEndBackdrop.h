@@ -35,9 +35,11 @@ class GraphicsDevice;
 class Monster;
 class Player;
 class RefManager;
+class Scene;
 class Settings;
 class SoundManager;
 struct CharacterRecord;
+struct ProjectedReach;
 
 class FrontEndBackdrop
 {
@@ -128,6 +130,7 @@ class FrontEndBackdrop
     void AttachPreviewEffects();
     bool ShadowsOn() const;
     bool BlurOn() const;
+    bool ShadowReach(const Scene& scene, ProjectedReach& reach) const;
     void Stand(Player* hero);
     void Stand(Monster* pet);
     void ReadMarkers();

@@ -35,6 +35,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <vector>
 
 class AppStateQueue;
 class Camera;
@@ -250,6 +251,8 @@ class GameUI final : public GameUiServices
     // backdrop drawn with the texture given, centred half the text's height below the label's top.
     void PlacePlate(GraphicsDevice* device, TextLabel& label, UiImage* backdrop, Vec2 at,
                     ResourceId backdropTexture) const;
+    // The same place, without drawing.
+    void PositionPlate(TextLabel& label, UiImage* backdrop, Vec2 at, ResourceId backdropTexture) const;
     // The level seen from above in the square of the lower left (or past the left half's panels), at the
     // zoom's height over the hero.
     void RenderMap(GraphicsDevice* device, Level* level);
@@ -377,6 +380,8 @@ class GameUI final : public GameUiServices
     UiButton* OwnButtonUnderCursor();
     void UpdateOwnButtonHover();
     void RenderItemPlates(GraphicsDevice* device, Level& level, const Matrix& view, const Matrix& projection);
+    // The plates placed this frame, with their backdrops on the shadow, in the picture their order gives.
+    void DrawPlates(GraphicsDevice* device, const std::vector<Item*>& plated) const;
     void RenderMarkers(GraphicsDevice* device, Level& level, const Matrix& view, const Matrix& projection);
     void RenderTargetPanel(GraphicsDevice* device);
     void RenderCursor(GraphicsDevice* device);

@@ -9,6 +9,7 @@
 #include "app/widgets/TextLabel.h"
 #include "app/widgets/UiButton.h"
 #include "app/widgets/UiImage.h"
+#include "app/widgets/WidgetBatch.h"
 #include "characters/Character.h"
 #include "characters/CharacterTables.h"
 #include "characters/Quest.h"
@@ -26,6 +27,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -102,8 +104,7 @@ bool ShowsNamePlate(const Character& character)
     return character.party.isStash;
 }
 
-void GameUI::PlacePlate(GraphicsDevice* device, TextLabel& label, UiImage* backdrop, Vec2 at,
-                        ResourceId backdropTexture) const
+void GameUI::PositionPlate(TextLabel& label, UiImage* backdrop, Vec2 at, ResourceId backdropTexture) const
 {
     const float hw = label.GetTextWidth() / 2 + kPlateMargin;
     const float hh = label.GetTextHeight() / 2 + kPlateMargin;
@@ -124,8 +125,15 @@ void GameUI::PlacePlate(GraphicsDevice* device, TextLabel& label, UiImage* backd
         else
             backdrop->SetPosition(at.x - backdrop->GetWidth() / 2, centreY - backdrop->GetHeight() / 2);
         backdrop->material = FromId<Material>(backdropTexture);
-        backdrop->Render(device);
     }
+}
+
+void GameUI::PlacePlate(GraphicsDevice* device, TextLabel& label, UiImage* backdrop, Vec2 at,
+                        ResourceId backdropTexture) const
+{
+    PositionPlate(label, backdrop, at, backdropTexture);
+    if (backdrop)
+        backdrop->Render(device);
     label.Render(device);
 }
 
@@ -195,7 +203,7 @@ void GameUI::RenderItemPlates(GraphicsDevice* device, Level& level, const Matrix
         return;
     const bool nothingHovered = !hoveredItem && !hoveredSpell;
     const Vec3 up = CameraUp(view);
-    const auto plate = [&](Item& item, ResourceId backdrop)
+    const auto place = [&](Item& item, ResourceId backdrop)
     {
         Vec3 anchor = item.position;
         if (item.box)
@@ -203,18 +211,59 @@ void GameUI::RenderItemPlates(GraphicsDevice* device, Level& level, const Matrix
                                             kPlateRiseLimit);
         Vec2 at;
         if (!ProjectToScreen(anchor, view, projection, at))
-            return;
+            return false;
         if (!item.nameLabel || item.labelIdentified != item.identified)
             item.BuildNameLabel(FromId<Material>(fontTexture), FromId<BitmapFont>(font));
-        if (item.nameLabel)
-            PlacePlate(device, *item.nameLabel, item.nameBackdrop.get(), at, backdrop);
+        if (!item.nameLabel)
+            return false;
+        PositionPlate(*item.nameLabel, item.nameBackdrop.get(), at, backdrop);
+        return true;
     };
+    std::vector<Item*> plated;
     if (labelsShown)
         for (auto* node = level.contents.items.Head(); node; node = node->next)
-            if (node->element && (node->element != hoveredWorldItem || !nothingHovered))
-                plate(*node->element, shadowTexture);
-    if (hoveredWorldItem && nothingHovered)
-        plate(*hoveredWorldItem, highlightTexture);
+            if (node->element && (node->element != hoveredWorldItem || !nothingHovered) &&
+                place(*node->element, shadowTexture))
+                plated.push_back(node->element);
+    DrawPlates(device, plated);
+    if (hoveredWorldItem && nothingHovered && place(*hoveredWorldItem, highlightTexture))
+    {
+        if (hoveredWorldItem->nameBackdrop)
+            hoveredWorldItem->nameBackdrop->Render(device);
+        hoveredWorldItem->nameLabel->Render(device);
+    }
+}
+
+void GameUI::DrawPlates(GraphicsDevice* device, const std::vector<Item*>& plated) const
+{
+    // Plates crowd round the hero, and a later one covers an earlier one where they meet. Plates that meet
+    // go in layers in their order and a layer never holds two that meet, so drawing a layer's backdrops in
+    // one draw and then its texts in another gives the picture of drawing them plate by plate.
+    std::vector<WidgetBox> boxes;
+    boxes.reserve(plated.size());
+    for (const Item* item : plated)
+        boxes.push_back(
+            Union(item->nameBackdrop ? BoxOf(*item->nameBackdrop) : WidgetBox{}, BoxOf(*item->nameLabel)));
+    const std::vector<uint32_t> layers = OverlapLayers(boxes);
+    const uint32_t layerCount = layers.empty() ? 0 : *std::max_element(layers.begin(), layers.end()) + 1;
+    WidgetBatch backdrops;
+    WidgetBatch texts;
+    for (uint32_t layer = 0; layer < layerCount; ++layer)
+    {
+        backdrops.Clear();
+        texts.Clear();
+        for (size_t i = 0; i < plated.size(); ++i)
+            if (layers[i] == layer)
+            {
+                if (plated[i]->nameBackdrop)
+                    backdrops.AddImage(*plated[i]->nameBackdrop);
+                texts.AddLabel(*plated[i]->nameLabel);
+            }
+        BindWidgetTexture(device, FromId<Material>(shadowTexture));
+        backdrops.Draw(device);
+        BindWidgetTexture(device, FromId<Material>(fontTexture));
+        texts.Draw(device);
+    }
 }
 
 void GameUI::RenderMarkers(GraphicsDevice* device, Level& level, const Matrix& view, const Matrix& projection)

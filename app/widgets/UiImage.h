@@ -44,6 +44,8 @@ class UiImage
     float GetWidth() const { return width; }
     float GetHeight() const { return height; }
     const Matrix& GetTranslation() const { return translation; }
+    // The view Render draws under: the translation, turned first when there is a rotation.
+    Matrix PlacedMatrix() const;
     VertexBuffer* GetVertexBuffer() const { return vertexBuffer.Get(); }
 
     // Degrees about the anchor point.
@@ -52,8 +54,6 @@ class UiImage
     Material* material;
 
   private:
-    Matrix PlacedMatrix() const;
-
     int anchor;
     float x = 0.0f;
     float y = 0.0f;

@@ -73,6 +73,13 @@ inline constexpr std::uint32_t kTangentClone = 0x40212;
 class SceneMesh;
 
 // One triangle group, drawn with one material as one indexed range of its mesh's buffers.
+// Where a projected texture can change the frame: outside this world box it is white.
+struct ProjectedReach
+{
+    Vec3 low;
+    Vec3 high;
+};
+
 class ScenePart
 {
   public:
@@ -107,6 +114,8 @@ class ScenePart
     std::int32_t renderClass = 0;
     std::uint32_t minimumVertex = 0;
     std::uint32_t maximumVertex = 0;
+    // Every corner's colour is white: the projected pass multiplies by the texture alone here.
+    bool whiteCorners = false;
 
   private:
     // The stage a second material goes on, or -1 when it gets none.
@@ -204,12 +213,14 @@ class Scene
     void DrawOffscreenPass(GraphicsDevice* device, const Matrix& view, bool extra);
     void DrawOffscreen(GraphicsDevice* device, const Matrix& view, const ScenePartLists<ScenePart>& lists,
                        bool extra);
-    // Multiplies the texture the caller put on stage 0, projected from the projector's view.
+    // Multiplies the texture the caller put on stage 0, projected from the projector's view. Given the
+    // texture's reach, the parts with white corners are drawn only over the pixels the reach covers, and
+    // not at all when they lie outside it: elsewhere they would multiply the frame by white.
     void DrawProjected(GraphicsDevice* device, const Matrix& cameraView, const Matrix& projectorView,
-                       const Matrix* projection, bool orthographic);
+                       const Matrix* projection, bool orthographic, const ProjectedReach* reach = nullptr);
     void DrawProjectedParts(GraphicsDevice* device, const Matrix& cameraView, const Matrix& projectorView,
                             const ScenePartLists<ScenePart>& lists, const Matrix* projection,
-                            bool orthographic);
+                            bool orthographic, const ProjectedReach* reach = nullptr);
 
     void DrawPartLists(GraphicsDevice* device, const std::vector<std::vector<ScenePart*>>& slots);
     void DrawSecondLayers(GraphicsDevice* device, const std::vector<std::vector<ScenePart*>>& slots,

@@ -5,7 +5,10 @@
 #include "engine/scene/Scene.h"
 
 #include "app/Material.h"
+#include "engine/render/ScreenRect.h"
 #include "engine/scene/SceneStates.h"
+
+#include <algorithm>
 
 namespace
 {
@@ -324,14 +327,14 @@ void Scene::DrawOffscreen(GraphicsDevice* device, const Matrix& view, const Scen
 }
 
 void Scene::DrawProjected(GraphicsDevice* device, const Matrix& cameraView, const Matrix& projectorView,
-                          const Matrix* projection, bool orthographic)
+                          const Matrix* projection, bool orthographic, const ProjectedReach* reach)
 {
-    DrawProjectedParts(device, cameraView, projectorView, partLists, projection, orthographic);
+    DrawProjectedParts(device, cameraView, projectorView, partLists, projection, orthographic, reach);
 }
 
 void Scene::DrawProjectedParts(GraphicsDevice* device, const Matrix& cameraView, const Matrix& projectorView,
                                const ScenePartLists<ScenePart>& lists, const Matrix* projection,
-                               bool orthographic)
+                               bool orthographic, const ProjectedReach* reach)
 {
     const bool alphaWrite = Setting(settings, IntSetting::AlphaWrite) != 0;
     const float farClip = settings ? settings->GetFloat(FloatSetting::FarClip) : 0.0f;
@@ -366,15 +369,54 @@ void Scene::DrawProjectedParts(GraphicsDevice* device, const Matrix& cameraView,
     Set(device, RS::SrcBlend, Blend::Zero);
     Stage(device, 0, TS::ColorOp, TextureOp::Modulate);
 
+    // The whole frame's viewport and projection, and the part of the screen each white-cornered part is
+    // drawn over: where it meets the texture's reach.
+    DeviceViewport whole;
+    Matrix wholeProjection = MatrixIdentity();
+    if (reach)
+    {
+        device->GetViewport(whole);
+        device->GetTransform(TransformType::Projection, wholeProjection);
+    }
+    ScreenRect cut;
+    const auto useRect = [&](const ScreenRect& rect)
+    {
+        if (rect.left == cut.left && rect.top == cut.top && rect.right == cut.right &&
+            rect.bottom == cut.bottom)
+            return;
+        cut = rect;
+        device->SetViewport(cut.Empty() ? whole : ViewportWithin(whole, cut));
+        device->SetTransform(TransformType::Projection,
+                             cut.Empty() ? wholeProjection : ProjectionWithin(wholeProjection, whole, cut));
+    };
+
     const SceneMesh* lastMesh = nullptr;
     for (const std::int32_t c : {rc::kOpaque, rc::kReflective, rc::kNormalMapped, rc::kEnvironmentMapped})
         for (const auto& list : ClassLists(lists, c))
             for (const ScenePart* part : list)
-                if (part->enabled)
+            {
+                if (!part->enabled)
+                    continue;
+                ScreenRect rect;
+                if (reach && part->whiteCorners)
                 {
-                    BindPart(device, *part, lastMesh);
-                    part->Draw(device);
+                    const Vec3 low{std::max(reach->low.x, part->boxMinimum.x),
+                                   std::max(reach->low.y, part->boxMinimum.y),
+                                   std::max(reach->low.z, part->boxMinimum.z)};
+                    const Vec3 high{std::min(reach->high.x, part->boxMaximum.x),
+                                    std::min(reach->high.y, part->boxMaximum.y),
+                                    std::min(reach->high.z, part->boxMaximum.z)};
+                    if (!(low.x <= high.x && low.y <= high.y && low.z <= high.z))
+                        continue;
+                    rect = BoxOnScreen(low, high, cameraView, wholeProjection, whole);
+                    if (rect.Empty())
+                        continue;
                 }
+                useRect(rect);
+                BindPart(device, *part, lastMesh);
+                part->Draw(device);
+            }
+    useRect(ScreenRect{});
 
     Set(device, RS::ZWriteEnable, 1u);
     Set(device, RS::AlphaBlendEnable, 0u);

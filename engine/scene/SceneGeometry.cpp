@@ -250,11 +250,20 @@ std::size_t SceneMesh::AddPart(RefManager* cache, Settings* settings,
     std::uint32_t count = 0;
     std::uint32_t lowest = vertexCount;
     std::uint32_t highest = 0;
+    const int diffuse = DescribeVertexFormat(vertexFormat).diffuse;
+    p.whiteCorners = diffuse >= 0;
     for (const auto& triangle : group.triangles)
     {
         for (int k = 0; k < 3; ++k)
         {
             const std::uint32_t v = cornerVertices[triangle[static_cast<std::size_t>(k)]];
+            if (p.whiteCorners)
+            {
+                std::uint32_t colour = 0;
+                std::memcpy(&colour,
+                            vertexBytes_.data() + static_cast<std::size_t>(v) * vertexStride + diffuse, 4);
+                p.whiteCorners = (colour & 0x00FFFFFFu) == 0x00FFFFFFu;
+            }
             if (count == 0 && k == 0)
                 p.boxMinimum = p.boxMaximum = positions[v];
             GrowBox(p.boxMinimum, p.boxMaximum, positions[v]);

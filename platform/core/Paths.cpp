@@ -11,20 +11,26 @@
 #include <cstdio>
 #include <mutex>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace
 {
-struct FolderIndex
+// What one read of a folder found. Looked up by the folder's path as the walk spells it ("." for the
+// working folder, else ending in "/"), so a name resolves from listings instead of a stat per component.
+struct FolderListing
 {
+    bool read = false;
+    // The folder's time when its entries were read (zero when it was missing then).
     timespec modified{};
     // When the entries were read; a folder changed well before that cannot hide an entry from them.
     timespec scanned{};
+    std::unordered_set<std::string> names;
     // Lower-cased name -> spelling on disk; the first in sorted order wins a tie.
     std::unordered_map<std::string, std::string> byLowerName;
 };
 
 std::mutex g_mutex;
-std::unordered_map<std::string, FolderIndex> g_folders;
+std::unordered_map<std::string, FolderListing> g_folders;
 std::string g_programDirectoryOverride;
 
 std::string ToLowerAscii(std::string s)
@@ -78,52 +84,89 @@ std::vector<std::string> ScanFolder(const std::string& folder)
     return names;
 }
 
-// Finds a folder entry whatever its case. The index is rebuilt only when the folder's
-// modification time says its entries changed, so files the game writes itself are found.
-bool LookUpInFolder(const std::string& folder, const std::string& component, std::string& spelling)
+void AddToListing(FolderListing& listing, const std::string& name)
 {
+    listing.names.insert(name);
+    const auto [it, added] = listing.byLowerName.emplace(ToLowerAscii(name), name);
+    if (!added && name < it->second)
+        it->second = name;
+}
+
+void RemoveFromListing(FolderListing& listing, const std::string& name)
+{
+    if (listing.names.erase(name) == 0)
+        return;
+    const std::string lower = ToLowerAscii(name);
+    const auto it = listing.byLowerName.find(lower);
+    if (it == listing.byLowerName.end() || it->second != name)
+        return;
+    // Another spelling of the same name may still stand in the folder.
+    listing.byLowerName.erase(it);
+    for (const std::string& other : listing.names)
+        if (ToLowerAscii(other) == lower)
+            AddToListing(listing, other);
+}
+
+// The folder's time is taken before its entries, so a change made during the read leaves it older than
+// the folder's and the next miss reads again.
+void ReadListing(FolderListing& listing, const std::string& folder)
+{
+    listing = FolderListing{};
+    listing.read = true;
     struct stat st;
     if (!Exists(folder, &st) || !S_ISDIR(st.st_mode))
-        return false;
-    std::lock_guard<std::mutex> lock(g_mutex);
-    FolderIndex& index = g_folders[folder];
-    const auto rescan = [&]
+        return;
+    listing.modified = st.st_mtim;
+    ::clock_gettime(CLOCK_REALTIME, &listing.scanned);
+    for (const std::string& name : ScanFolder(folder))
+        AddToListing(listing, name);
+}
+
+bool FindInListing(const FolderListing& listing, const std::string& component, std::string& spelling)
+{
+    if (listing.names.count(component) != 0)
     {
-        index.byLowerName.clear();
-        index.modified = st.st_mtim;
-        ::clock_gettime(CLOCK_REALTIME, &index.scanned);
-        for (const std::string& name : ScanFolder(folder))
-            index.byLowerName.emplace(ToLowerAscii(name), name);
-    };
-    const bool fresh = index.byLowerName.empty() || !SameTime(index.modified, st.st_mtim);
-    if (fresh)
-        rescan();
-    auto it = index.byLowerName.find(ToLowerAscii(component));
-    // A folder's time moves in clock ticks, not per change: an entry added in the tick the index was
-    // built leaves the time as it was. A miss in a folder changed about then looks again before it is
-    // believed; one in a folder that has stood still since long before is believed at once.
-    if (it == index.byLowerName.end() && !fresh && ChangedNearScan(index.modified, index.scanned))
-    {
-        rescan();
-        it = index.byLowerName.find(ToLowerAscii(component));
+        spelling = component;
+        return true;
     }
-    if (it == index.byLowerName.end())
+    const auto it = listing.byLowerName.find(ToLowerAscii(component));
+    if (it == listing.byLowerName.end())
         return false;
     spelling = it->second;
     return true;
 }
 
-// Maps a game name to its spelling on disk. With allowMissingLast the final component
-// may be absent (a file or folder about to be created) and keeps the given spelling. When the name
-// is found as written, `found` (if given) receives what the disk said of it; its mode stays 0 else.
-bool Resolve(const std::string& name, bool allowMissingLast, std::string& out, struct stat* found = nullptr)
+// Finds a folder entry whatever its case (its exact spelling first) from the folder's listing, read once.
+// The game's own writes and removals keep the listing true; a miss is still asked of the disk, since
+// another program (a test, the player) may have added the file since: the folder is read again when its
+// time moved, or when it changed about the time of the last read, in a tick that may not have moved it.
+bool LookUpInFolder(const std::string& folder, const std::string& component, std::string& spelling)
 {
-    if (found)
-        found->st_mode = 0;
-    const std::string cleaned = CleanPathSeparators(name);
-    if (cleaned.empty())
+    std::lock_guard<std::mutex> lock(g_mutex);
+    FolderListing& listing = g_folders[folder];
+    const bool fresh = !listing.read;
+    if (fresh)
+        ReadListing(listing, folder);
+    if (FindInListing(listing, component, spelling))
+        return true;
+    if (fresh)
         return false;
-    std::vector<std::string> parts;
+    struct stat st;
+    if (!Exists(folder, &st) || !S_ISDIR(st.st_mode))
+    {
+        listing = FolderListing{};
+        listing.read = true;
+        return false;
+    }
+    if (SameTime(listing.modified, st.st_mtim) && !ChangedNearScan(listing.modified, listing.scanned))
+        return false;
+    ReadListing(listing, folder);
+    return FindInListing(listing, component, spelling);
+}
+
+// The components of a cleaned name, without "." and empty ones; false when one is "..".
+bool SplitComponents(const std::string& cleaned, std::vector<std::string>& parts)
+{
     size_t start = 0;
     while (start <= cleaned.size())
     {
@@ -137,6 +180,84 @@ bool Resolve(const std::string& name, bool allowMissingLast, std::string& out, s
             parts.push_back(part);
         start = slash + 1;
     }
+    return true;
+}
+
+// The key of the folder that holds a path on disk, as the walk in Resolve spells it, and the entry's name.
+bool ParentListingKey(const std::string& path, std::string& key, std::string& leaf)
+{
+    const std::string cleaned = CleanPathSeparators(path);
+    std::vector<std::string> parts;
+    if (cleaned.empty() || !SplitComponents(cleaned, parts) || parts.empty())
+        return false;
+    leaf = parts.back();
+    key = cleaned[0] == '/' ? "/" : "";
+    for (size_t i = 0; i + 1 < parts.size(); ++i)
+        key += parts[i] + "/";
+    if (key.empty())
+        key = ".";
+    return true;
+}
+
+// The game wrote, made or removed an entry: the listing of its folder, when one is held, follows. A listing
+// of the entry itself as a folder goes either way: one just made may have been listed as missing.
+void NoteEntryChanged(const std::string& path, bool added)
+{
+    std::string key, leaf;
+    if (!ParentListingKey(path, key, leaf))
+        return;
+    std::lock_guard<std::mutex> lock(g_mutex);
+    const auto it = g_folders.find(key);
+    if (it != g_folders.end() && it->second.read)
+    {
+        if (added)
+            AddToListing(it->second, leaf);
+        else
+            RemoveFromListing(it->second, leaf);
+    }
+    g_folders.erase(key == "." ? leaf + "/" : key + leaf + "/");
+}
+
+// One walk of the components through the listings; the folders it looked in are kept in `walked`.
+bool WalkListings(const std::vector<std::string>& parts, bool absolute, bool allowMissingLast,
+                  std::string& out, bool& missingLast, std::vector<std::string>& walked)
+{
+    missingLast = false;
+    std::string path = absolute ? "/" : "";
+    for (size_t i = 0; i < parts.size(); ++i)
+    {
+        const bool last = i + 1 == parts.size();
+        const std::string folder = path.empty() ? "." : path;
+        walked.push_back(folder);
+        std::string spelling;
+        if (!LookUpInFolder(folder, parts[i], spelling))
+        {
+            if (!(last && allowMissingLast))
+                return false;
+            spelling = parts[i];
+            missingLast = true;
+        }
+        path += spelling;
+        if (!last)
+            path += '/';
+    }
+    out = path;
+    return true;
+}
+
+// Maps a game name to its spelling on disk. With allowMissingLast the final component
+// may be absent (a file or folder about to be created) and keeps the given spelling. When the name
+// exists, `found` (if given) receives what the disk said of it; its mode stays 0 else.
+bool Resolve(const std::string& name, bool allowMissingLast, std::string& out, struct stat* found = nullptr)
+{
+    if (found)
+        found->st_mode = 0;
+    const std::string cleaned = CleanPathSeparators(name);
+    if (cleaned.empty())
+        return false;
+    std::vector<std::string> parts;
+    if (!SplitComponents(cleaned, parts))
+        return false;
     if (Exists(cleaned, found))
     {
         out = cleaned;
@@ -148,23 +269,34 @@ bool Resolve(const std::string& name, bool allowMissingLast, std::string& out, s
         out.assign(1, absolute ? '/' : '.');
         return true;
     }
-    std::string path = absolute ? "/" : "";
-    for (size_t i = 0; i < parts.size(); ++i)
+    // Listings can hold entries another program took away since: what the walk found is looked at once
+    // (the entry, or the folder a new entry goes in), and when it is not there, every listing on the way is
+    // dropped and read again from the disk.
+    for (int attempt = 0; attempt < 2; ++attempt)
     {
-        const bool last = i + 1 == parts.size();
-        std::string candidate = path + parts[i];
-        if (!Exists(candidate))
+        std::vector<std::string> walked;
+        bool missingLast = false;
+        if (!WalkListings(parts, absolute, allowMissingLast, out, missingLast, walked))
+            return false;
+        struct stat st;
+        if (!missingLast && Exists(out, &st))
         {
-            std::string spelling;
-            if (LookUpInFolder(path.empty() ? "." : path, parts[i], spelling))
-                candidate = path + spelling;
-            else if (!(last && allowMissingLast))
-                return false;
+            if (found)
+                *found = st;
+            return true;
         }
-        path = last ? candidate : candidate + "/";
+        if (missingLast)
+        {
+            const size_t slash = out.rfind('/');
+            const std::string folder = slash == std::string::npos ? "." : out.substr(0, slash + 1);
+            if (Exists(folder, &st) && S_ISDIR(st.st_mode))
+                return true;
+        }
+        std::lock_guard<std::mutex> lock(g_mutex);
+        for (const std::string& folder : walked)
+            g_folders.erase(folder);
     }
-    out = path;
-    return true;
+    return false;
 }
 
 bool ModeNeedsExistingFile(const char* mode)
@@ -259,7 +391,10 @@ std::FILE* OpenGameFile(const std::string& name, const char* mode)
             g_missingFileHook(name);
         return nullptr;
     }
-    return std::fopen(path.c_str(), mode);
+    std::FILE* file = std::fopen(path.c_str(), mode);
+    if (file && !ModeNeedsExistingFile(mode))
+        NoteEntryChanged(path, true);
+    return file;
 }
 
 bool IsSafeDataName(const std::string& name)
@@ -300,14 +435,20 @@ MakeDirectoryResult MakeDirectory(const std::string& name)
     if (!Resolve(name, true, path))
         return MakeDirectoryResult::Failed;
     if (::mkdir(path.c_str(), 0755) == 0)
+    {
+        NoteEntryChanged(path, true);
         return MakeDirectoryResult::Created;
+    }
     return errno == EEXIST ? MakeDirectoryResult::AlreadyExists : MakeDirectoryResult::Failed;
 }
 
 bool RemoveGameFile(const std::string& name)
 {
     std::string path;
-    return Resolve(name, false, path) && std::remove(path.c_str()) == 0;
+    if (!Resolve(name, false, path) || std::remove(path.c_str()) != 0)
+        return false;
+    NoteEntryChanged(path, false);
+    return true;
 }
 
 bool RemoveFileExactly(const std::string& folder, const std::string& fileName)
@@ -319,7 +460,10 @@ bool RemoveFileExactly(const std::string& folder, const std::string& fileName)
     if (!Resolve(folder, false, path))
         return false;
     // unlink never takes a folder.
-    return ::unlink((path + "/" + fileName).c_str()) == 0;
+    if (::unlink((path + "/" + fileName).c_str()) != 0)
+        return false;
+    NoteEntryChanged(path + "/" + fileName, false);
+    return true;
 }
 
 bool RenameGameFile(const std::string& from, const std::string& to)
@@ -327,7 +471,11 @@ bool RenameGameFile(const std::string& from, const std::string& to)
     std::string source, target;
     if (!Resolve(from, false, source) || !Resolve(to, true, target))
         return false;
-    return std::rename(source.c_str(), target.c_str()) == 0;
+    if (std::rename(source.c_str(), target.c_str()) != 0)
+        return false;
+    NoteEntryChanged(source, false);
+    NoteEntryChanged(target, true);
+    return true;
 }
 
 std::vector<DirectoryEntry> ListDirectory(const std::string& name)

@@ -9,7 +9,11 @@
 // so every file the game opens goes through here:
 // - both separators work and doubled separators collapse;
 // - each component is matched without regard to case (exact spelling first), from a
-//   cached index of each folder, so repeated look-ups do not scan folders again;
+//   listing of each folder read once, so a look-up costs no more than a stat or two;
+// - what the game writes, renames, makes or removes through here updates those listings;
+//   a name the listings miss is still asked of the disk (its folder read again when it
+//   changed), and an entry they name that has gone sends the look-up back to the disk,
+//   so files another program adds or takes away are seen;
 // - no path with a ".." component is ever opened.
 // Names that come from data files additionally go through IsSafeDataName / OpenDataFile,
 // which refuse absolute names so a data file cannot reach outside the program folder.

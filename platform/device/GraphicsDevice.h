@@ -138,6 +138,12 @@ class GraphicsDevice
     // profiler that listens on the device; a device nobody listens to does nothing with it.
     virtual void MarkPass(const char* name) = 0;
 
+    // --- caches -------------------------------------------------------------------------------
+    // The game has moved on to another place (a level entry): what the device built for the draws of the
+    // old one and does not meet again in the next frames may go, so a stay in town does not hold the
+    // dungeon's. A device that builds nothing per set-up has nothing to let go.
+    virtual void TrimCaches() {}
+
     // --- bookkeeping for resources (called by DeviceResource) ----------------------------------
     virtual void OnResourceDestroyed(DeviceResource* resource) = 0;
 

@@ -532,14 +532,15 @@ HResult SaveTextureToDdsFile(const std::string& fileName, DeviceBaseTexture* tex
     if (target.empty())
         target = folder + "/" + leaf;
     const std::string temporary = target + ".tmp";
-    std::FILE* file = std::fopen(temporary.c_str(), "wb");
+    // Through the path service, so its listing of the folder knows the copy at once.
+    std::FILE* file = OpenGameFile(temporary, "wb");
     if (file == nullptr)
         return kResultFail;
     const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
     const bool closed = std::fclose(file) == 0;
-    if (!written || !closed || std::rename(temporary.c_str(), target.c_str()) != 0)
+    if (!written || !closed || !RenameGameFile(temporary, target))
     {
-        std::remove(temporary.c_str());
+        RemoveGameFile(temporary);
         return kResultFail;
     }
     return kResultOk;

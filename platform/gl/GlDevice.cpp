@@ -83,7 +83,8 @@ GlDevice::GlDevice(GraphicsSystem* system, const GlContextInfo& contextInfo,
                    const DeviceCreationParameters& creation, const PresentParameters& params, void* glContext)
     : BasicDevice(system, creation, params,
                   EmulatedDeviceCaps(static_cast<uint32_t>(contextInfo.maxTextureSize))),
-      info(contextInfo), decodeBlocks(IsSoftwareRasteriser(contextInfo.renderer)), context(glContext),
+      info(contextInfo), decodeBlocks(IsSoftwareRasteriser(contextInfo.renderer)),
+      depthlessTarget(IsSoftwareRasteriser(contextInfo.renderer)), context(glContext),
       programs(std::make_unique<GlProgramCache>())
 {
     MakeCurrent();

@@ -114,8 +114,15 @@ class GlDevice : public BasicDevice
 
     // The frame in progress (or the last one presented) is drawn straight into the window.
     bool DrawsStraightToWindow() const { return drawToWindow; }
+    // Whether the frames go through our own back buffer, whose colour alone takes the draws that use no
+    // depth: on from creation on a software rasteriser, off elsewhere. The window's own path can be tested
+    // with it off there too. Builds the back buffer again; whether it could.
+    bool SetDepthlessTarget(bool on);
 
     HResult Reset(PresentParameters& params) override;
+    // The programs not drawn with in this many frames after a trim are deleted at its end.
+    static constexpr uint64_t kTrimFrames = 300;
+    void TrimCaches() override;
 
     // Makes this device's GL context current (resources call it before deleting GL objects).
     bool MakeCurrent();
@@ -158,7 +165,9 @@ class GlDevice : public BasicDevice
     bool BuildPresentProgram();
     void WarmUpPrograms();
     void ApplyPresentationMode(const PresentParameters& params);
-    void BindTargetFramebuffer();
+    // The frame's target for the next draw or clear; depthless when it neither tests nor writes depth or
+    // stencil, which may then go to our back buffer's colour alone.
+    void BindTargetFramebuffer(bool depthless = false);
     void CopyBackToFront();
     uint32_t InCurrentTarget();
     // The framebuffer this frame's back buffer is: the window (0) or our own.
@@ -173,6 +182,8 @@ class GlDevice : public BasicDevice
     void ApplyRasterState();
     void ApplyTextures(const ProgramKey& key);
     void UploadDrawValues(GlProgram& program);
+    // A trim's frames are over: the programs none of them drew with go.
+    void DropProgramsOfATrim();
     const VertexLayout& LayoutFor(uint32_t fvf);
     void UploadTexture(DeviceBaseTexture* texture);
     uint32_t SamplerFor(uint32_t stage, const DeviceBaseTexture* texture);
@@ -187,6 +198,10 @@ class GlDevice : public BasicDevice
     // A software rasteriser decodes block-compressed texels again at every texel it samples: it gets
     // them decoded once, at upload, where the no-blocks path can decode them.
     bool decodeBlocks = false;
+    // A software rasteriser fills draws by a far faster path while no depth buffer is bound (the interface,
+    // the menus' screens, a full-screen overlay): there the back buffer is our own, and the draws that use no
+    // depth go to its colour alone.
+    bool depthlessTarget = false;
     void* context = nullptr;
     std::unique_ptr<GlProgramCache> programs;
 
@@ -194,7 +209,8 @@ class GlDevice : public BasicDevice
     uint32_t backFramebuffer = 0;
     uint32_t backColor = 0;
     uint32_t backDepth = 0;
-    uint32_t backTexture = 0; // the colour, when not multisampled
+    uint32_t backTexture = 0;    // the colour, when not multisampled
+    uint32_t backColourOnly = 0; // a framebuffer of that colour without the depth buffer
     uint32_t frontFramebuffer = 0;
     uint32_t frontTexture = 0;
     uint32_t presentProgram = 0;
@@ -269,6 +285,10 @@ class GlDevice : public BasicDevice
     uint32_t boundTextureTargets[kShaderStages] = {};
     uint32_t boundSamplers[kShaderStages] = {};
     uint64_t programSwitches = 0;
+    uint64_t presentedFrames = 0;
+    // The frame a trim was asked in, and the frame its programs are looked at (0: no trim waits).
+    uint64_t trimFrom = 0;
+    uint64_t trimDue = 0;
     uint64_t streamedBytes = 0;
     uint64_t bufferUpdates = 0;
     uint64_t textureUploads = 0;

@@ -112,7 +112,8 @@ HResult GlDevice::OnDraw(const DrawCall& call)
 {
     if (!MakeCurrent())
         return kDeviceErrorDeviceLost;
-    BindTargetFramebuffer();
+    const DeviceState& state = GetState();
+    BindTargetFramebuffer(RS(state, RenderState::ZEnable) == 0 && RS(state, RenderState::StencilEnable) == 0);
     if (rasterDirty)
         ApplyRasterState();
     if (programDirty || call.fvf != lastKeyFvf || !currentEntry)
@@ -141,6 +142,7 @@ HResult GlDevice::OnDraw(const DrawCall& call)
         ++sharedVersion;
         uniformsDirty = false;
     }
+    currentEntry->lastUsedFrame = presentedFrames;
     UploadDrawValues(*currentEntry);
     ApplyTextures(lastKey);
 
@@ -255,7 +257,9 @@ HResult GlDevice::OnClear(uint32_t count, const ClearRect* rects, uint32_t flags
 {
     if (!MakeCurrent())
         return kDeviceErrorDeviceLost;
-    BindTargetFramebuffer();
+    // A colour clear stays where the draws before it went; one of depth or stencil needs them.
+    BindTargetFramebuffer(!(flags & (ClearFlag::kZBuffer | ClearFlag::kStencil)) && backColourOnly &&
+                          targetFramebuffer == backColourOnly);
     GLbitfield mask = 0;
     if (flags & ClearFlag::kTarget)
     {

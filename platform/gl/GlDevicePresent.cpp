@@ -6,6 +6,8 @@
 
 #include <SDL.h>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -35,6 +37,13 @@ bool GlDevice::BuildBackBuffer(std::string& error)
     return built;
 }
 
+bool GlDevice::SetDepthlessTarget(bool on)
+{
+    depthlessTarget = on;
+    std::string error;
+    return BuildBackBuffer(error);
+}
+
 bool GlDevice::BuildOwnBackBuffer(std::string& error)
 {
     const PresentParameters& params = GetPresentParameters();
@@ -46,8 +55,11 @@ bool GlDevice::BuildOwnBackBuffer(std::string& error)
     if (samples == 0)
     {
         // A texture, so the gamma pass reads the frame where it was drawn.
+        // On a software rasteriser the driver lays the texels out in the order of our frame's, the window's
+        // own: drawn and shown without a change of layout at every pixel.
+        const GLenum layout = depthlessTarget && colorFormat == GL_RGBA8 ? GL_RGBA : colorFormat;
         backTexture =
-            MakePlainTexture(colorFormat, static_cast<GLsizei>(backWidth), static_cast<GLsizei>(backHeight),
+            MakePlainTexture(layout, static_cast<GLsizei>(backWidth), static_cast<GLsizei>(backHeight),
                              GL_BGRA, GL_UNSIGNED_BYTE, GL_LINEAR);
         for (uint32_t& bound : boundTextures)
             bound = 0xFFFFFFFFu;
@@ -83,6 +95,18 @@ bool GlDevice::BuildOwnBackBuffer(std::string& error)
     {
         error = "the back buffer could not be made";
         return false;
+    }
+    if (depthlessTarget && backTexture)
+    {
+        glGenFramebuffers(1, &backColourOnly);
+        glBindFramebuffer(GL_FRAMEBUFFER, backColourOnly);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, backTexture, 0);
+        // Without it every draw goes to the whole back buffer, as before.
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+        {
+            glDeleteFramebuffers(1, &backColourOnly);
+            backColourOnly = 0;
+        }
     }
     return true;
 }
@@ -123,13 +147,15 @@ void GlDevice::ReleaseOwnBackBuffer()
 {
     if (backFramebuffer)
         glDeleteFramebuffers(1, &backFramebuffer);
+    if (backColourOnly)
+        glDeleteFramebuffers(1, &backColourOnly);
     if (backColor)
         glDeleteRenderbuffers(1, &backColor);
     if (backDepth)
         glDeleteRenderbuffers(1, &backDepth);
     if (backTexture)
         glDeleteTextures(1, &backTexture);
-    backFramebuffer = backColor = backDepth = backTexture = 0;
+    backFramebuffer = backColor = backDepth = backTexture = backColourOnly = 0;
     targetFramebuffer = 0xFFFFFFFFu;
 }
 
@@ -228,10 +254,30 @@ void GlDevice::CopyBackToFront()
     targetFramebuffer = 0xFFFFFFFFu;
 }
 
+void GlDevice::TrimCaches()
+{
+    trimFrom = presentedFrames;
+    trimDue = presentedFrames + kTrimFrames;
+}
+
+void GlDevice::DropProgramsOfATrim()
+{
+    trimDue = 0;
+    if (programs->DropUnusedSince(trimFrom) == 0)
+        return;
+    currentEntry = nullptr;
+    currentProgram = 0;
+    programDirty = true;
+    // What the renderer kept for those programs went back to the heap; hand the free pages back too.
+    malloc_trim(0);
+}
+
 HResult GlDevice::OnPresent()
 {
     if (!MakeCurrent())
         return kDeviceErrorDeviceLost;
+    if (++presentedFrames == trimDue)
+        DropProgramsOfATrim();
     Window* window = GetPresentParameters().deviceWindow;
     int drawW = 0;
     int drawH = 0;

@@ -178,12 +178,14 @@ void GlDevice::SetClipOrigin(bool upperLeft)
     clipOriginKnown = true;
 }
 
-void GlDevice::BindTargetFramebuffer()
+void GlDevice::BindTargetFramebuffer(bool depthless)
 {
-    const uint32_t wanted = InCurrentTarget();
+    uint32_t wanted = InCurrentTarget();
     // The presented frame is about to be drawn over.
     if (frontInBack && wanted == backFramebuffer)
         frontInBack = false;
+    if (depthless && backColourOnly && wanted == backFramebuffer)
+        wanted = backColourOnly;
     if (targetFramebuffer == wanted)
         return;
     glBindFramebuffer(GL_FRAMEBUFFER, wanted);
@@ -199,7 +201,7 @@ uint32_t GlDevice::BackBufferTarget()
     if (!backChosen)
     {
         rampPass = GammaPassWanted();
-        drawToWindow = windowSuitsBack && !rampPass;
+        drawToWindow = windowSuitsBack && !rampPass && !depthlessTarget;
         if (drawToWindow)
         {
             int w = 0;

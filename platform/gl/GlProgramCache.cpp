@@ -71,6 +71,19 @@ void GlProgramCache::Clear()
     programs.clear();
 }
 
+size_t GlProgramCache::DropUnusedSince(uint64_t frame)
+{
+    return std::erase_if(programs,
+                         [&](const auto& entry)
+                         {
+                             if (entry.second.builtAhead || entry.second.lastUsedFrame >= frame)
+                                 return false;
+                             if (entry.second.id)
+                                 glDeleteProgram(entry.second.id);
+                             return true;
+                         });
+}
+
 GlProgram* GlProgramCache::Get(const ProgramKey& key)
 {
     const auto found = programs.find(key);

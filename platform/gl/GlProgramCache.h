@@ -1,6 +1,6 @@
 #pragma once
 
-// Generated fixed-function programs, compiled on first use and kept for the device's life.
+// Generated fixed-function programs, compiled on first use and kept until a trim finds them unused.
 
 #include <cstdint>
 #include <string>
@@ -37,6 +37,10 @@ struct GlProgram
     uint64_t transformVersion = 0;
     uint64_t factorVersion = 0;
     uint64_t materialVersion = 0;
+    // The device's frame count at the last draw with the program.
+    uint64_t lastUsedFrame = 0;
+    // Built ahead with the device, so no first draw waits for it: a trim leaves it.
+    bool builtAhead = false;
 };
 
 class GlProgramCache
@@ -48,8 +52,11 @@ class GlProgramCache
     GlProgramCache& operator=(const GlProgramCache&) = delete;
 
     // The linked program for a key; its id is 0 when it failed to build (the reason is
-    // kept). The entry stays at its address for the cache's life.
+    // kept). The entry stays at its address until a DropUnusedSince takes it.
     GlProgram* Get(const ProgramKey& key);
+    // Deletes every program last drawn with before the frame (the context must be current); the number
+    // deleted.
+    size_t DropUnusedSince(uint64_t frame);
     size_t Size() const { return programs.size(); }
     const std::string& LastError() const { return lastError; }
     // Deletes every program (the context must be current).

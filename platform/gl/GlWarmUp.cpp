@@ -18,7 +18,7 @@ void GlDevice::WarmUpPrograms()
     }
     WarmUpSetUps setUps(this, flat, cube);
     // Everything goes back as a new device has it; only the programs stay.
-    setUps.Run([&](uint32_t fvf) { programs->Get(BuildProgramKey(GetState(), fvf)); },
+    setUps.Run([&](uint32_t fvf) { programs->Get(BuildProgramKey(GetState(), fvf))->builtAhead = true; },
                [&] { ResetStates(); });
     // The window blit too, when frames go through our own back buffer: a driver builds its
     // copy code at the first one, which would otherwise fall on the first Present. Into the

@@ -25,10 +25,10 @@ run_once()
     pid=$E2E_PID
     window=$E2E_WINDOW
     for _ in $(seq 1 600); do
-        grep -q '^VERSION:1.21' "$folder/config.dat" && break
+        grep -q "^VERSION:$E2E_DATA_VERSION" "$folder/config.dat" && break
         sleep 0.1
     done
-    if ! grep -q '^VERSION:1.21' "$folder/config.dat"; then
+    if ! grep -q "^VERSION:$E2E_DATA_VERSION" "$folder/config.dat"; then
         echo "FAIL: the data version was not stored" >&2
         exit 1
     fi

@@ -125,6 +125,7 @@ TEST(GlDeviceOwnDisplay, ClearRectanglesAndViewportsLandWhereTheyAreCountedFromT
 {
     GlTestDevice gl(64, 64, PixelFormat::D24S8, MultiSampleType::None, true);
     REQUIRE_GL_DEVICE(gl);
+    ASSERT_TRUE(gl.device->SetDepthlessTarget(false));
     // Straight into the window, then through our own back buffer (a full-screen ramp that is no
     // identity; the front copy holds the frame before the ramp).
     for (const uint16_t step : {uint16_t(257), uint16_t(128)})
@@ -231,7 +232,9 @@ struct WorldVertex
 };
 
 // Two overlapping quads of a perspective scene; the nearer must win whatever the order.
-void DrawDepthPair(GraphicsDevice* device, bool nearFirst)
+// With depthlessBetween, a quad over the middle with no depth test between the two: the second quad still
+// meets the first one's depth (a software rasteriser's device draws it into the colour alone).
+void DrawDepthPair(GraphicsDevice* device, bool nearFirst, bool depthlessBetween = false)
 {
     const WorldVertex nearQuad[4] = {
         {-1, -1, 2, 0xFFFF0000u}, {-1, 1, 2, 0xFFFF0000u}, {1, -1, 2, 0xFFFF0000u}, {1, 1, 2, 0xFFFF0000u}};
@@ -239,8 +242,18 @@ void DrawDepthPair(GraphicsDevice* device, bool nearFirst)
         {-4, -4, 5, 0xFF00FF00u}, {-4, 4, 5, 0xFF00FF00u}, {4, -4, 5, 0xFF00FF00u}, {4, 4, 5, 0xFF00FF00u}};
     device->SetVertexFormat(Fvf::kXyz | Fvf::kDiffuse);
     const WorldVertex* order[2] = {nearFirst ? nearQuad : farQuad, nearFirst ? farQuad : nearQuad};
-    for (const WorldVertex* quad : order)
-        device->DrawPrimitiveUser(PrimitiveType::TriangleStrip, 2, quad, sizeof(WorldVertex));
+    device->DrawPrimitiveUser(PrimitiveType::TriangleStrip, 2, order[0], sizeof(WorldVertex));
+    if (depthlessBetween)
+    {
+        const WorldVertex between[4] = {{-3, -3, 3, 0xFF0000FFu},
+                                        {-3, 3, 3, 0xFF0000FFu},
+                                        {3, -3, 3, 0xFF0000FFu},
+                                        {3, 3, 3, 0xFF0000FFu}};
+        device->SetRenderState(RenderState::ZEnable, 0);
+        device->DrawPrimitiveUser(PrimitiveType::TriangleStrip, 2, between, sizeof(WorldVertex));
+        device->SetRenderState(RenderState::ZEnable, ZBufferType::kTrue);
+    }
+    device->DrawPrimitiveUser(PrimitiveType::TriangleStrip, 2, order[1], sizeof(WorldVertex));
 }
 
 } // namespace
@@ -253,14 +266,25 @@ TEST(GlDevice, DepthTestResolvesTheNearerSurfaceAndClipsBeforeTheNearPlane)
     gl.device->SetRenderState(RenderState::CullMode, static_cast<uint32_t>(Cull::None));
     gl.device->SetTransform(TransformType::Projection,
                             MatrixPerspectiveFovLH(math::kPi / 2, 1.0f, 1.0f, 10.0f));
-    for (const bool nearFirst : {true, false})
+    struct Case
     {
-        SCOPED_TRACE(nearFirst ? "near first" : "far first");
+        const char* what;
+        bool nearFirst, depthlessBetween;
+    };
+    for (const Case& c : {Case{"near first", true, false}, Case{"far first", false, false},
+                          Case{"near first, a quad without depth between", true, true},
+                          Case{"far first, a quad without depth between", false, true}})
+    {
+        SCOPED_TRACE(c.what);
         gl.device->Clear(0, nullptr, ClearFlag::kTarget | ClearFlag::kZBuffer, 0xFF000000u, 1.0f, 0);
-        DrawDepthPair(gl.device, nearFirst);
+        DrawDepthPair(gl.device, c.nearFirst, c.depthlessBetween);
         const std::vector<uint32_t> pixels = gl.PresentAndRead();
-        EXPECT_EQ(gl.Pixel(pixels, 32, 32), 0xFFFF0000u) << ColorText(gl.Pixel(pixels, 32, 32));
-        EXPECT_EQ(gl.Pixel(pixels, 10, 10), 0xFF00FF00u) << "the far quad shows around the near one";
+        // The quad without depth covers the whole view over the first quad and leaves its depth: the second
+        // quad is drawn over it wherever it passes the first one's depth.
+        const uint32_t middle = c.depthlessBetween && c.nearFirst ? 0xFF0000FFu : 0xFFFF0000u;
+        const uint32_t round = c.depthlessBetween && !c.nearFirst ? 0xFF0000FFu : 0xFF00FF00u;
+        EXPECT_EQ(gl.Pixel(pixels, 32, 32), middle) << ColorText(gl.Pixel(pixels, 32, 32));
+        EXPECT_EQ(gl.Pixel(pixels, 10, 10), round) << ColorText(gl.Pixel(pixels, 10, 10));
     }
     // In front of the near plane nothing is drawn.
     gl.device->Clear(0, nullptr, ClearFlag::kTarget | ClearFlag::kZBuffer, 0xFF000000u, 1.0f, 0);
@@ -650,6 +674,7 @@ TEST(GlDeviceOwnDisplay, AKeptFrontCopyHoldsThePresentedFrameWhileTheNextIsDrawn
 {
     GlTestDevice gl(64, 64, PixelFormat::D24S8, MultiSampleType::None, true);
     REQUIRE_GL_DEVICE(gl);
+    ASSERT_TRUE(gl.device->SetDepthlessTarget(false));
     auto clear = [&](uint32_t color)
     { gl.device->Clear(0, nullptr, ClearFlag::kTarget | ClearFlag::kZBuffer, color, 1.0f, 0); };
     auto readFront = [&](HResult expected = kResultOk)
@@ -767,6 +792,7 @@ TEST(GlDeviceOwnDisplay, AFullScreenRampGoesToTheDisplayWhereItTakesOneAndAWindo
         SCOPED_TRACE(fullScreen ? "full screen" : "windowed");
         GlTestDevice gl(64, 64, PixelFormat::D24S8, MultiSampleType::None, fullScreen);
         REQUIRE_GL_DEVICE(gl);
+        ASSERT_TRUE(gl.device->SetDepthlessTarget(false));
         ASSERT_TRUE(FocusTestWindow(*gl.window)) << "the window system gave the window no focus";
         uint16_t before[3][256];
         gl.window->GetDisplayGammaRamp(before[0], before[1], before[2]);
@@ -825,8 +851,14 @@ TEST(GlDevice, TheWindowAndOurOwnBackBufferGiveTheSamePixels)
     };
     GlTestDevice gl(96, 96);
     REQUIRE_GL_DEVICE(gl);
+    // The depthless draws go to our back buffer's colour alone, then the window's own path, then our back
+    // buffer with its depth.
+    ASSERT_TRUE(gl.device->SetDepthlessTarget(true));
+    const auto [colourStraight, colour] = draw(gl, 96);
+    ASSERT_TRUE(gl.device->SetDepthlessTarget(false));
     const auto [windowStraight, window] = draw(gl, 96);
     const auto [ownStraight, own] = draw(gl, 80);
+    EXPECT_FALSE(colourStraight);
     EXPECT_TRUE(windowStraight);
     EXPECT_FALSE(ownStraight);
     size_t lit = 0;
@@ -835,6 +867,7 @@ TEST(GlDevice, TheWindowAndOurOwnBackBufferGiveTheSamePixels)
     {
         lit += window[i] != 0xFF000000u;
         different += window[i] != own[i];
+        different += window[i] != colour[i];
     }
     EXPECT_GT(lit, 900u);
     EXPECT_EQ(different, 0u);
@@ -943,4 +976,51 @@ TEST(GlDevice, TheFrameCountersSeeStreamedVerticesResentBuffersAndTextureUploads
     gl.device->SetTexture(0, nullptr);
     texture->Release();
     vb->Release();
+}
+
+TEST(GlDevice, ATrimLetsGoOfTheProgramsItsFramesDrawNoneWithAndOneMetAgainIsBuiltAnew)
+{
+    GlTestDevice gl;
+    REQUIRE_GL_DEVICE(gl);
+    gl.device->SetRenderState(RenderState::ZEnable, 0);
+    gl.device->SetRenderState(RenderState::TextureFactor, 0xFFFF0000u);
+    UseDiffuseAlpha(gl.device);
+    UseDiffuseColor(gl.device);
+    // The white quad takes its diffuse colour, the red one the texture factor: two programs.
+    const auto draw = [&](bool white, bool red)
+    {
+        gl.device->SetTextureStageState(0, TextureStageState::ColorArg2, TextureArg::kTFactor);
+        if (white)
+        {
+            gl.device->SetTextureStageState(0, TextureStageState::ColorOp,
+                                            static_cast<uint32_t>(TextureOp::SelectArg1));
+            DrawQuad(gl.device, 0, 0, 8, 8, 0.5f, 0xFFFFFFFFu);
+        }
+        if (red)
+        {
+            gl.device->SetTextureStageState(0, TextureStageState::ColorOp,
+                                            static_cast<uint32_t>(TextureOp::SelectArg2));
+            DrawQuad(gl.device, 8, 0, 16, 8, 0.5f, 0xFFFFFFFFu);
+        }
+    };
+    draw(true, true);
+    gl.device->Present();
+    const size_t both = gl.device->GetProgramCount();
+    gl.device->TrimCaches();
+    for (uint64_t frame = 1; frame < GlDevice::kTrimFrames; ++frame)
+    {
+        draw(false, true);
+        gl.device->Present();
+    }
+    EXPECT_EQ(gl.device->GetProgramCount(), both) << "nothing goes before the trim's frames are over";
+    draw(false, true);
+    gl.device->Present();
+    EXPECT_EQ(gl.device->GetProgramCount(), both - 1);
+
+    gl.device->Clear(0, nullptr, ClearFlag::kTarget, 0xFF000000u, 1.0f, 0);
+    draw(true, true);
+    const std::vector<uint32_t> pixels = gl.PresentAndRead();
+    EXPECT_EQ(gl.device->GetProgramCount(), both);
+    EXPECT_EQ(gl.Pixel(pixels, 4, 4), 0xFFFFFFFFu);
+    EXPECT_EQ(gl.Pixel(pixels, 12, 4), 0xFFFF0000u);
 }

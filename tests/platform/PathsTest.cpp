@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -192,4 +193,98 @@ TEST_F(PathsTest, AnExactRemovalTakesOnlyTheFileOfThatSpelling)
         EXPECT_EQ(std::filesystem::exists(dir.Path() + "game/SAVE/1.DSG"), upperThere && !c.removed);
     }
     EXPECT_TRUE(std::filesystem::is_directory(dir.Path() + "game/SAVE/3.DSG"));
+}
+
+namespace
+{
+enum class Change
+{
+    None,
+    WrittenByGame,
+    WrittenBehind,
+    RemovedByGame,
+    RemovedBehind,
+    RenamedBehind,
+};
+
+// Every folder below the root as if it last changed at the same moment an hour ago: a listing read then
+// is not read again on a miss unless the folder's time moves, so only the game's own changes can keep it
+// true.
+void AgeFolders(const std::string& root, std::filesystem::file_time_type old)
+{
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root))
+        if (entry.is_directory())
+            std::filesystem::last_write_time(entry.path(), old);
+}
+} // namespace
+
+TEST_F(PathsTest, LookUpsFollowTheGamesOwnChangesAndThoseMadeBehindIt)
+{
+    const struct
+    {
+        Change change;
+        // For the changes: the name the game gives, or the spelling on disk behind it ("from>to" to rename).
+        const char* file;
+        // Whether the folder's time may move with the change, as it would: false sets it back to an hour
+        // ago after the change.
+        bool timeMoves;
+        const char* lookUp;
+        const char* content; // nullptr: not found
+    } steps[] = {
+        {Change::WrittenBehind, "Data/Items/one.dat", false, "DATA\\ITEMS\\ONE.DAT", "one.dat"},
+        {Change::None, "", false, "Data/Items/one.dat", "one.dat"},
+        {Change::None, "", false, "data//items\\One.Dat", "one.dat"},
+        {Change::None, "", false, "data/items/two.dat", nullptr},
+        {Change::None, "", false, "data/gone/one.dat", nullptr},
+        {Change::WrittenByGame, "DATA/ITEMS/Two.dat", false, "data/items/TWO.DAT", "Two.dat"},
+        {Change::WrittenBehind, "Data/Items/three.dat", true, "DATA/ITEMS/THREE.DAT", "three.dat"},
+        {Change::RemovedByGame, "DATA/ITEMS/ONE.DAT", false, "data/items/one.dat", nullptr},
+        {Change::RemovedBehind, "Data/Items/Two.dat", false, "DATA/ITEMS/TWO.DAT", nullptr},
+        {Change::RenamedBehind, "Data/Items/three.dat>Data/Items/THREE.DAT", false, "data/items/three.dat",
+         "three.dat"},
+        // A save written after its folder was renamed behind the game lands in the folder as it now is.
+        {Change::RenamedBehind, "Data/Items>Data/ITEMS", false, "data/items/three.dat", "three.dat"},
+        {Change::WrittenByGame, "data/items/four.dat", false, "Data/ITEMS/four.dat", "four.dat"},
+    };
+    const std::string game = dir.Path() + "game/";
+    const auto old = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE(std::string(step.file) + " then " + step.lookUp);
+        const std::string file = step.file;
+        const size_t arrow = file.find('>');
+        switch (step.change)
+        {
+        case Change::None:
+            break;
+        case Change::WrittenByGame:
+        {
+            std::FILE* f = OpenGameFile(game + file, "wb");
+            ASSERT_NE(f, nullptr);
+            std::fputs(file.substr(file.rfind('/') + 1).c_str(), f);
+            std::fclose(f);
+            break;
+        }
+        case Change::WrittenBehind:
+            dir.Write("game/" + file, file.substr(file.rfind('/') + 1));
+            break;
+        case Change::RemovedByGame:
+            ASSERT_TRUE(RemoveGameFile(game + file));
+            break;
+        case Change::RemovedBehind:
+            ASSERT_TRUE(std::filesystem::remove(game + file));
+            break;
+        case Change::RenamedBehind:
+            std::filesystem::rename(game + file.substr(0, arrow), game + file.substr(arrow + 1));
+            break;
+        }
+        if (!step.timeMoves)
+            AgeFolders(game, old);
+        const std::string found = ReadAll(OpenGameFile(game + step.lookUp, "rb"));
+        EXPECT_EQ(GameFileExists(game + step.lookUp), step.content != nullptr);
+        if (step.content)
+        {
+            EXPECT_EQ(found, step.content);
+        }
+    }
 }

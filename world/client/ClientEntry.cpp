@@ -27,6 +27,7 @@
 #include "engine/render/SceneLighting.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
+#include "platform/device/GraphicsDevice.h"
 #include "world/client/GameUiServices.h"
 #include "world/level/Difficulty.h"
 #include "world/level/Level.h"
@@ -485,6 +486,8 @@ void Client::HandLevelToInterface(GraphicsDevice* device)
         ReleaseDungeonArt();
     if (resources)
         resources->PurgeAll();
+    if (device)
+        device->TrimCaches();
     ShowProgress(device, 95.0f);
 }
 

@@ -795,12 +795,19 @@ e2e_start_by_menus()
     e2e_enter_game "$E2E_PID" "$E2E_WINDOW" "$folder" "$button" "$save"
 }
 
+# The data version a start after the first finds in its settings. A script that does not look at the first
+# start writes it beforehand: the one-time compression of every picture (initial_load.sh) then does not
+# hold up each of its starts by seconds.
+E2E_DATA_VERSION=1.21
+
 # The same in a 640 x 480 window with the dungeon seed 4321 and without tips (so no window covers the town
-# at the first entry), letting the camera settle on the hero over the first frames.
+# at the first entry), as a start after the first, letting the camera settle on the hero over the first
+# frames.
 e2e_start_in_town()
 {
     local game=$1
-    printf 'FULLSCREEN:0\nSCREENWIDTH:640\nSCREENHEIGHT:480\nDUNGEONSEED:4321\nSHOWTIPS:0\n' >"$(dirname "$game")/config.dat"
+    printf 'FULLSCREEN:0\nSCREENWIDTH:640\nSCREENHEIGHT:480\nDUNGEONSEED:4321\nSHOWTIPS:0\nVERSION:%s\n' \
+        "$E2E_DATA_VERSION" >"$(dirname "$game")/config.dat"
     e2e_start_by_menus "$game" || return 1
     sleep 2
 }

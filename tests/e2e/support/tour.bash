@@ -285,45 +285,182 @@ tour_shot_holding()
     xdotool keyup --window "$E2E_WINDOW" "$1"
 }
 
+# The boxes ("x y w h", window pixels) of what Alt shows in four pictures: one without it (plain), two with
+# it held (on, held) and one after (after). A pixel is a plate's when both pictures with Alt differ from
+# those without and nothing moved there between the two of either kind: what walks by (the pet, the folk,
+# a rat) is left out pixel by pixel, so a plate beside the walking pet is a box of its own. Plates overlap
+# where items lie close together, and each shows at least a stretch of its lower edge: a box taller than
+# one plate gives one plate's box (27 pixels high) above each such stretch (tour_plate_edges).
+tour_plate_boxes()
+{
+    local plain=$1 on=$2 held=$3 after=$4 mask
+    mask=$(mktemp "${TMPDIR:-/tmp}/dorn_tour_plates.XXXXXX.png")
+    convert \( "$plain" "$on" -compose difference -composite -colorspace gray -threshold 20% \) \
+        \( "$after" "$held" -compose difference -composite -colorspace gray -threshold 20% \) \
+        -compose multiply -composite \
+        \( "$on" "$held" -compose difference -composite -colorspace gray -threshold 10% -negate \) \
+        -compose multiply -composite \
+        \( "$plain" "$after" -compose difference -composite -colorspace gray -threshold 10% -negate \) \
+        -compose multiply -composite -morphology Dilate Square:2 "$mask"
+    convert "$mask" -define connected-components:verbose=true -define connected-components:area-threshold=100 \
+        -connected-components 8 null: 2>/dev/null |
+        awk '/gray\(255\)|srgb\(255,255,255\)|white/ { split($2, g, /[x+]/); print g[3], g[4], g[1], g[2] }' |
+        tour_join_words |
+        while read -r x y w h; do
+            if [ "$h" -le 34 ]; then
+                echo "$x $y $w $h"
+            else
+                convert "$mask[${w}x${h}+${x}+${y}]" +repage -depth 8 txt:- | tour_plate_edges "$x" "$y" "$w"
+            fi
+        done
+    rm -f "$mask"
+}
+
+# Over dark ground a plate's backdrop shows nothing and only its letters do, each word a box of its own:
+# boxes ("x y w h", one a line) of one line of text less than ten pixels apart are joined into one.
+tour_join_words()
+{
+    awk '{ x[NR] = $1; y[NR] = $2; w[NR] = $3; h[NR] = $4 }
+        END {
+            n = NR
+            do {
+                joined = 0
+                for (i = 1; i <= n; ++i) for (j = 1; j <= n; ++j) {
+                    if (i == j || !w[i] || !w[j] || h[i] > 34 || h[j] > 34) continue
+                    top = y[i] > y[j] ? y[i] : y[j]
+                    bottom = y[i] + h[i] < y[j] + h[j] ? y[i] + h[i] : y[j] + h[j]
+                    least = h[i] < h[j] ? h[i] : h[j]
+                    if (2 * (bottom - top) < least || x[j] < x[i] || x[j] - (x[i] + w[i]) >= 10) continue
+                    right = x[i] + w[i] > x[j] + w[j] ? x[i] + w[i] : x[j] + w[j]
+                    low = y[i] + h[i] > y[j] + h[j] ? y[i] + h[i] : y[j] + h[j]
+                    y[i] = y[i] < y[j] ? y[i] : y[j]
+                    w[i] = right - x[i]
+                    h[i] = low - y[i]
+                    w[j] = 0
+                    joined = 1
+                }
+            } while (joined)
+            for (i = 1; i <= n; ++i) if (w[i]) print x[i], y[i], w[i], h[i]
+        }'
+}
+
+# The plates whose edges show in a box of a plate mask (its pixels as ImageMagick's txt lists them, the box
+# at left, top, of the width given), as tour_plate_boxes prints them. A plate drawn over another hides part
+# of its upper or its lower edge, seldom both. The columns whose lowest (or highest) plate pixel lies within
+# two pixels of a stretch's first make a stretch; stretches on one level less than 24 pixels apart are one
+# edge, broken where something as dark as a plate's backdrop lies under it (the backdrop shows nothing
+# there) or a plate in front reaches further. Each edge gives the plate above it (below it); a plate whose
+# both edges show is given once.
+tour_plate_edges()
+{
+    awk -F'[,:( ]+' -v left="$1" -v top="$2" -v w="$3" '
+        NR > 1 && $3 + 0 > 128 {
+            if (!($1 in low) || $2 > low[$1]) low[$1] = $2
+            if (!($1 in high) || $2 < high[$1]) high[$1] = $2
+        }
+        # The edges of one side (the lowest pixels of each column, or the highest) as stretches s..e at b.
+        function stretches(edges, from, c, edge, start, base, i, j, k) {
+            n = 0
+            start = -1
+            for (c = 0; c <= w; ++c) {
+                edge = (c in edges) ? edges[c] : -100
+                if (start >= 0 && (c == w || edge < base - 2 || edge > base + 2)) {
+                    # A stretch of a few columns is no edge: a letter reaching down, a corner.
+                    if (c - start >= 6) { s[++n] = start; e[n] = c; b[n] = base }
+                    start = -1
+                }
+                if (start < 0 && edge >= 0) { start = c; base = edge }
+            }
+            for (i = 1; i <= n; ++i) {
+                if (gone[i]) continue
+                for (j = i + 1; j <= n && s[j] - e[i] < 24; ++j)
+                    if (b[j] - b[i] <= 2 && b[i] - b[j] <= 2) {
+                        for (k = i + 1; k <= j; ++k) gone[k] = 1
+                        e[i] = e[j]
+                    }
+                if (e[i] - s[i] >= 30) plate(left + s[i], top + b[i] - from, e[i] - s[i])
+            }
+            split("", gone)
+        }
+        function plate(x, y, width, i) {
+            for (i = 1; i <= found; ++i)
+                if ((px[i] - x) ^ 2 <= 16 && (py[i] - y) ^ 2 <= 16 && (pw[i] - width) ^ 2 <= 64) return
+            ++found; px[found] = x; py[found] = y; pw[found] = width
+            printf "%d %d %d %d\n", x, y, width, 27
+        }
+        END {
+            stretches(low, 26)
+            stretches(high, 0)
+        }'
+}
+
 # The name plates of the items lying in view, nearest the hero first, into TOUR_PLATES (one "x y w h" of
 # window pixels each): Alt writes the name of every lying item on a plate over it (the stairs' and other
-# fixtures' at the screen's edges), so the plates are what a picture with Alt held shows and those before
-# and after it without do not; what moved meanwhile (the pet, the folk) differs between those two as well.
-# The picture without Alt stays as plates-off.bmp for tour_click_below_plate.
+# fixtures' at the screen's edges), so the plates are what the pictures with Alt held show and those
+# before and after it without do not (tour_plate_boxes). The picture without Alt stays as plates-off.bmp
+# for tour_click_below_plate.
 TOUR_PLATES=()
 tour_find_plates()
 {
-    local plain plates
-    # The item under the pointer has its plate shown anyway.
+    local plain=$TOUR_OUTPUT/plates-off.bmp on=$TOUR_OUTPUT/plates-on.bmp held=$TOUR_OUTPUT/plates-held.bmp
+    local after=$TOUR_OUTPUT/plates-after.bmp previous
+    # The item under the pointer has its plate shown anyway. The camera follows the hero a moment after he
+    # stops, and every plate moves with it: the pictures are taken once two in a row differ in little more
+    # than the creatures' own stirring (or after a few, the plates that moved being left out).
     tour_rest_pointer
-    plain=$TOUR_OUTPUT/plates-off.bmp
+    for _ in 1 2 3 4 5 6 7 8; do
+        previous=$TOUR_SHOT
+        tour_shot
+        [ "$(e2e_pixels_differing "$previous" "$TOUR_SHOT")" -gt 4000 ] || break
+    done
     cp "$TOUR_SHOT" "$plain"
-    tour_shot_holding Alt_L
-    plates=$TOUR_OUTPUT/plates-on.bmp
-    cp "$TOUR_SHOT" "$plates"
+    xdotool keydown --window "$E2E_WINDOW" Alt_L
     tour_shot
-    # A plate is at least a short name wide; in its box the picture with Alt differs from those without far
-    # more than they differ from each other. The hero stands in the middle of the window.
-    mapfile -t TOUR_PLATES < <(tour_changed_boxes "$plain" "$plates" | while read -r x y w h; do
-        [ "$w" -ge 30 ] || continue
-        [ "$(tour_pixels_differing "$plain" "$plates" "$x" "$y" "$w" "$h")" -gt \
-            $((3 * $(tour_pixels_differing "$plain" "$TOUR_SHOT" "$x" "$y" "$w" "$h"))) ] || continue
+    cp "$TOUR_SHOT" "$on"
+    tour_shot
+    cp "$TOUR_SHOT" "$held"
+    xdotool keyup --window "$E2E_WINDOW" Alt_L
+    tour_shot
+    cp "$TOUR_SHOT" "$after"
+    # A plate is at least a short name wide. The plate of an item out of view stands at the window's edge,
+    # nearest where it lies, and nothing below it answers the pointer. The hero stands in the middle of the
+    # window.
+    mapfile -t TOUR_PLATES < <(tour_plate_boxes "$plain" "$on" "$held" "$after" | while read -r x y w h; do
+        [ "$w" -ge 30 ] && [ "$x" -gt 5 ] && [ "$y" -gt 3 ] && [ $((x + w)) -lt 635 ] || continue
         echo "$(((x + w / 2 - 320) ** 2 + (y + h / 2 - 240) ** 2)) $x $y $w $h"
     done | sort -n | cut -d' ' -f2-)
 }
 
-# Clicks the item under a plate that tour_find_plates found ("x y w h"): the item lies below its plate, the
-# further the taller it is, so the pointer goes down from the plate until the game shows the plate without
-# Alt, as it does for the item under the pointer, and a click there has the hero walk to the item and take
-# it (or use it, a fixture). False when nothing below the plate answers the pointer.
+# Whether a picture shows the plate of the item under the pointer in a box of the window ("x y w h"): that
+# one plate is drawn on a pale blue backdrop where Alt draws every plate on a dark one, so over any ground
+# most of its box (not its letters, pale on both) is bluer than without Alt (plates-off.bmp) and lighter
+# than with it (plates-on.bmp). The dark backdrop alone turns a warm floor greyer, which is bluer too, and
+# whatever walks through the box meanwhile (the pet, a rat) is lighter than a dark plate but not bluer.
+tour_shows_hovered_plate()
+{
+    local x y w h box
+    read -r x y w h <<<"$2"
+    box="${w}x${h}+${x}+${y}"
+    convert "$1[$box]" "$TOUR_OUTPUT/plates-off.bmp[$box]" "$TOUR_OUTPUT/plates-on.bmp[$box]" +repage \
+        -fx '(u.b - u.r) - (v.b - v.r) > 0.07 && u.intensity - u[2].intensity > 0.1' \
+        -format '%[fx:mean > 0.35]' info: 2>/dev/null | grep -q 1
+}
+
+# Clicks the item under a plate that tour_find_plates found ("x y w h"): the item lies below the top of its
+# plate, the further the taller it is (a flat one, gloves, under the plate's lower half), so the pointer
+# goes down from the plate's middle until the game shows the plate as it does for the item under the
+# pointer (tour_shows_hovered_plate), and a click there has the hero walk to the item and take it (or use
+# it, a fixture). False when nothing below the plate answers the pointer.
 tour_click_below_plate()
 {
     local x y w h dy
     read -r x y w h <<<"$1"
-    for dy in $(seq 4 6 76); do
+    for dy in $(seq $((-h / 2)) 6 76); do
+        # The heads-up bar along the bottom hides what lies below its upper edge.
+        [ $((y + h + dy)) -lt 396 ] || break
         xdotool mousemove --window "$E2E_WINDOW" $((x + w / 2)) $((y + h + dy))
         tour_shot
-        if [ -n "$(tour_changed_box "$TOUR_OUTPUT/plates-off.bmp" "$TOUR_SHOT" "$x" "$y" "$w" "$h")" ]; then
+        if tour_shows_hovered_plate "$TOUR_SHOT" "$1"; then
             xdotool mousedown 1
             tour_shot
             xdotool mouseup 1
@@ -334,11 +471,22 @@ tour_click_below_plate()
 }
 
 # Picks up the item lying nearest the hero, by a click under its plate; fails, naming what, when no plate
-# shows or nothing under it answers the pointer.
+# shows or nothing under any answers the pointer. An item that lies behind the heads-up bar shows its plate
+# above the bar's edge but nothing of itself to point at: when nothing answers, a click on the ground
+# halfway to the nearest plate walks the hero towards it, the camera with him, and the plates are looked for
+# again.
 tour_pick_up()
 {
-    tour_find_plates
-    [ "${#TOUR_PLATES[@]}" -gt 0 ] || tour_fail "the whole window" "Alt shows no plate over $1"
-    tour_click_below_plate "${TOUR_PLATES[0]}" ||
-        tour_fail "${TOUR_PLATES[0]} (window)" "nothing below the plate over $1 answers the pointer"
+    local plate x y w h
+    for _ in 1 2 3; do
+        tour_find_plates
+        [ "${#TOUR_PLATES[@]}" -gt 0 ] || tour_fail "the whole window" "Alt shows no plate over $1"
+        # Nearest first; a box that is no plate has nothing below it that answers, and the next one is tried.
+        for plate in "${TOUR_PLATES[@]}"; do
+            tour_click_below_plate "$plate" && return 0
+        done
+        read -r x y w h <<<"${TOUR_PLATES[0]}"
+        tour_click_pixel $(((320 + x + w / 2) / 2)) $(((240 + y) / 2))
+    done
+    tour_fail "${TOUR_PLATES[0]} (window)" "nothing below the plates over $1 answers the pointer"
 }

@@ -12,7 +12,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/../support/tour.bash"
 tour_begin boot "$1"
 settings=$TOUR_FOLDER/config.dat
 # The data version of a start after the first, so the one-time texture compression is not timed here.
-printf 'FULLSCREEN:0\nSCREENWIDTH:1024\nSCREENHEIGHT:768\nSHOWTIPS:0\nVERSION:1.21\n' >"$settings"
+printf 'FULLSCREEN:0\nSCREENWIDTH:1024\nSCREENHEIGHT:768\nSHOWTIPS:0\nVERSION:%s\n' "$E2E_DATA_VERSION" >"$settings"
 
 slowness=$(e2e_slowness "$TOUR_GAME")
 now() { date +%s%N; }

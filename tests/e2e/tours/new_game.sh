@@ -10,7 +10,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/../support/common.bash"
 source "$(dirname "${BASH_SOURCE[0]}")/../support/tour.bash"
 tour_begin new_game "$1"
 e2e_require_session
-printf 'FULLSCREEN:0\nSCREENWIDTH:1024\nSCREENHEIGHT:768\nSHOWTIPS:0\nVERSION:1.21\n' >"$TOUR_FOLDER/config.dat"
+printf 'FULLSCREEN:0\nSCREENWIDTH:1024\nSCREENHEIGHT:768\nSHOWTIPS:0\nVERSION:%s\n' "$E2E_DATA_VERSION" >"$TOUR_FOLDER/config.dat"
 
 # The town lies lit behind the interface: neither black nor an intro page.
 shows_town()

@@ -13,7 +13,7 @@ tour_begin options "$1"
 e2e_require_session
 settings=$TOUR_FOLDER/config.dat
 # The data version of a start after the first, so the one-time texture compression is not waited for.
-printf 'FULLSCREEN:0\nSCREENWIDTH:1024\nSCREENHEIGHT:768\nSHOWTIPS:1\nVERSION:1.21\n' >"$settings"
+printf 'FULLSCREEN:0\nSCREENWIDTH:1024\nSCREENHEIGHT:768\nSHOWTIPS:1\nVERSION:%s\n' "$E2E_DATA_VERSION" >"$settings"
 
 # The tips box of the options, at (760, 35): ticked, a sixth of its dark middle shows the tick's gold.
 tips_box_ticked()
